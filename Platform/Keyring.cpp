@@ -1,10 +1,15 @@
 #include "Platform/Keyring.h"
 
+#include "Platform/Defaults.h"
 #include "Platform/LazyModule.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <mutex>
 
 namespace Keyring {
 
@@ -17,50 +22,81 @@ template<typename Function> Function *entry(const char *name)
     return LazyModule::function<Function>("korvelo-keyring", name);
 }
 
-// Runs a local event loop on the calling thread until `ask` answers. The keyring's
-// replies are dispatched by the main thread's loop (the library behind it answers on the
-// desktop's default main context), so a background thread waits while the main thread
-// goes on, and the main thread itself must turn its own loop meanwhile. The loop quits
-// through a queued call, so an answer given before the loop runs still ends it.
+std::optional<QString> passwordOf(const Lookup &answer)
+{
+    return answer.outcome == Lookup::Outcome::found ? std::optional(answer.password) : std::nullopt;
+}
+
+// One wait for an answer, shared with the answer's callback, which may run after the
+// waiter gave up: it then finds no loop and drops the answer.
+template<typename Answer> struct Waiting
+{
+    std::mutex lock;
+    std::optional<Answer> answer;
+    QEventLoop *loop = nullptr;
+};
+
+// Runs a local event loop on the calling thread until `ask` answers or answerLimit()
+// passes. The keyring's replies are dispatched by the main thread's loop (the library
+// behind it answers on the desktop's default main context), so a background thread waits
+// while the main thread goes on, and the main thread itself must turn its own loop
+// meanwhile. The loop quits through a queued call, so an answer given before the loop
+// runs still ends it.
 //
 // A background thread's question is asked from the main thread: the library keeps one
 // queue of jobs for the process, and a job started on another thread while the main
-// thread has jobs of its own crashes it. The answer reaches the waiting thread through
-// its loop's queued quit, which also orders the write of `answer` before the read.
+// thread has jobs of its own crashes it. The question is copied there whole, since the
+// waiter may have given up before the main thread asks it.
 template<typename Answer>
-Answer waitFor(const std::function<void(std::function<void(Answer)>)> &ask)
+std::optional<Answer> waitFor(const std::function<void(std::function<void(Answer)>)> &ask)
 {
     QEventLoop loop;
-    std::optional<Answer> answer;
-    const auto answered = [&](Answer given) {
-        answer = std::move(given);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    const auto waiting = std::make_shared<Waiting<Answer>>();
+    waiting->loop = &loop;
+    const std::function<void(Answer)> answered = [waiting](Answer given) {
+        const std::lock_guard guard(waiting->lock);
+        if (!waiting->loop)
+            return;
+        waiting->answer = std::move(given);
+        QMetaObject::invokeMethod(waiting->loop, &QEventLoop::quit, Qt::QueuedConnection);
     };
+    QTimer::singleShot(answerLimit(), &loop, &QEventLoop::quit);
     QCoreApplication *application = QCoreApplication::instance();
     if (application && QThread::currentThread() != application->thread())
-        QMetaObject::invokeMethod(application, [&] { ask(answered); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(application, [ask, answered] { ask(answered); }, Qt::QueuedConnection);
     else
         ask(answered);
     loop.exec();
-    return *answer;
+    const std::lock_guard guard(waiting->lock);
+    waiting->loop = nullptr;
+    return std::move(waiting->answer);
 }
 
 } // namespace
 
 bool storeNow(const QString &service, const QString &account, const std::optional<QString> &password)
 {
-    return waitFor<bool>([&](std::function<void(bool)> done) { store(service, account, password, std::move(done)); });
+    return waitFor<bool>([service, account, password](std::function<void(bool)> done) {
+               store(service, account, password, std::move(done));
+           }).value_or(false);
 }
 
 std::optional<QString> readNow(const QString &service, const QString &account)
 {
-    return waitFor<std::optional<QString>>(
-        [&](std::function<void(std::optional<QString>)> found) { read(service, account, std::move(found)); });
+    return passwordOf(lookUpNow(service, account));
 }
 
 Lookup lookUpNow(const QString &service, const QString &account)
 {
-    return waitFor<Lookup>([&](std::function<void(Lookup)> answered) { lookUp(service, account, std::move(answered)); });
+    return waitFor<Lookup>([service, account](std::function<void(Lookup)> answered) {
+               lookUp(service, account, std::move(answered));
+           }).value_or(Lookup{Lookup::Outcome::noAnswer, {}});
+}
+
+std::chrono::seconds answerLimit()
+{
+    const qint64 seconds = Defaults::standard().integerValue(QStringLiteral("keyringWaitSeconds")).value_or(0);
+    return std::chrono::seconds(seconds > 0 ? seconds : 30);
 }
 
 void store(const QString &service, const QString &account, const std::optional<QString> &password,
@@ -85,9 +121,7 @@ void lookUp(const QString &service, const QString &account, std::function<void(L
 
 void read(const QString &service, const QString &account, std::function<void(std::optional<QString> password)> found)
 {
-    lookUp(service, account, [found = std::move(found)](const Lookup &answer) {
-        found(answer.outcome == Lookup::Outcome::found ? std::optional(answer.password) : std::nullopt);
-    });
+    lookUp(service, account, [found = std::move(found)](const Lookup &answer) { found(passwordOf(answer)); });
 }
 
 } // namespace Keyring

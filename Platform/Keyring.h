@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -20,10 +21,12 @@ void store(const QString &service, const QString &account, const std::optional<Q
 
 // What asking for an item found. A caller that would replace a missing item must tell
 // "no such item" from "no keyring to ask" (none running, locked and not opened, refused):
-// replacing an item it merely couldn't see would lose it.
+// replacing an item it merely couldn't see would lose it. A keyring that took the
+// question and gave no answer in time (its first-use prompt left open, a stalled daemon)
+// is said apart, so the caller can say why it gave up.
 struct Lookup
 {
-    enum class Outcome { found, noItem, unavailable };
+    enum class Outcome { found, noItem, unavailable, noAnswer };
     Outcome outcome = Outcome::unavailable;
     QString password; // when found
 };
@@ -38,9 +41,16 @@ void read(const QString &service, const QString &account, std::function<void(std
 // The same two, waiting for the answer in a local event loop of the calling thread; the
 // main thread's loop must be free to turn (it dispatches the keyring's replies), so a
 // background thread may call these while the main thread runs, and the main thread
-// itself. For code that must have the answer before going on (sending an e-mail).
+// itself. For code that must have the answer before going on (sending an e-mail). Each
+// waits at most answerLimit(): a keyring that keeps quiet past it counts as one that
+// refused (storeNow false, readNow none, lookUpNow noAnswer), and its late answer is
+// dropped.
 bool storeNow(const QString &service, const QString &account, const std::optional<QString> &password);
 std::optional<QString> readNow(const QString &service, const QString &account);
 Lookup lookUpNow(const QString &service, const QString &account);
+
+// How long the waiting calls wait: the setting "keyringWaitSeconds", 30 seconds when it
+// is unset or not above zero.
+std::chrono::seconds answerLimit();
 
 } // namespace Keyring

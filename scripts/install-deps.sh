@@ -139,3 +139,22 @@ if [[ ! -f "$face_models/face_detection_back_256x256_barracuda.onnx" || ! -d "$f
     || echo "The face networks couldn't be fetched: faces are not found" >&2
   rm -rf "$unpack"
 fi
+
+# The reference Content Credentials reader, the C2PA SDK built for WebAssembly, which the
+# signing tests run under node (offline) to check what the program signs. The package is
+# checked against the digest of the version pinned here before it is unpacked.
+c2pa_reader=/usr/local/share/korvelo-test-tools/c2pa-wasm
+if [[ ! -f "$c2pa_reader/pkg/c2pa_bg.wasm" ]]; then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  command -v npm >/dev/null || "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+  unpack=$(mktemp -d)
+  (cd "$unpack" && npm pack --silent @contentauth/c2pa-wasm@0.15.0 >/dev/null \
+    && echo '9c327ac3dfa673979a22003fd7afc1551b31af60c6472f94e4ba73f2ccba41aa  contentauth-c2pa-wasm-0.15.0.tgz' \
+      | sha256sum --quiet -c - \
+    && tar xzf contentauth-c2pa-wasm-0.15.0.tgz \
+    && "${sudo_cmd[@]}" mkdir -p "$c2pa_reader" \
+    && "${sudo_cmd[@]}" cp -r package/. "$c2pa_reader/") \
+    || echo "The reference Content Credentials reader couldn't be fetched: the signing tests fail" >&2
+  rm -rf "$unpack"
+fi

@@ -209,8 +209,11 @@ Embedded embedWebp(const QByteArray &webp, const QByteArray &store)
 {
     if (!webp.startsWith("RIFF") || webp.mid(8, 4) != "WEBP")
         throw Error(QStringLiteral("not a WebP file"));
-    const QByteArray chunk = evenPadded("C2PA" + le32(quint32(store.size())) + store);
-    const QByteArray body = webp.mid(8) + chunk;
+    const QByteArray chunk = "C2PA" + le32(quint32(store.size())) + store;
+    const QByteArray body = webp.mid(8) + evenPadded(chunk);
+    // The exclusion is the chunk without the byte that evens an odd one: the reference
+    // reader finds the manifest there and calls any other exclusion a mismatch; the byte
+    // is hashed like the rest.
     return {"RIFF" + le32(quint32(body.size())) + body, webp.size(), chunk.size()};
 }
 

@@ -28,7 +28,7 @@ Embedded embedJpeg(const QByteArray &jpeg, const QByteArray &store, int segmentP
 Embedded embedTiff(const QByteArray &tiff, const QByteArray &store);
 // PNG: a "caBX" chunk after the header chunk (read, never exported).
 Embedded embedPng(const QByteArray &png, const QByteArray &store);
-// WebP: a "C2PA" chunk at the end of the RIFF.
+// WebP: a "C2PA" chunk at the end of the RIFF; the exclusion leaves out its pad byte.
 Embedded embedWebp(const QByteArray &webp, const QByteArray &store);
 
 // The data hash assertion that leaves out the store's bytes.

@@ -78,6 +78,15 @@ QString ephemeralChain()
     return slot.pair->second;
 }
 
+// The keyring took the question and kept quiet: its first-use prompt may be open.
+QString unanswered()
+{
+    const qint64 seconds = Keyring::answerLimit().count();
+    return QStringLiteral("the keyring didn't answer within %1 second%2; it may be asking for its password")
+        .arg(seconds)
+        .arg(seconds == 1 ? QString() : QStringLiteral("s"));
+}
+
 QString storedChain()
 {
     QFile file(QDir(folder()).filePath(chainFiles[0]));
@@ -155,6 +164,8 @@ Key key()
     switch (stored.outcome) {
     case Keyring::Lookup::Outcome::unavailable:
         throw noSigner(QStringLiteral("this computer has no keyring"));
+    case Keyring::Lookup::Outcome::noAnswer:
+        throw noSigner(unanswered());
     case Keyring::Lookup::Outcome::found:
         if (std::shared_ptr<EVP_PKEY> key = owned(SigningCrypto::keyFromPkcs8(QByteArray::fromBase64(stored.password.toLatin1()))))
             return Key(std::move(key));

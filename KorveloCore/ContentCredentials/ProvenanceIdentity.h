@@ -70,7 +70,8 @@ void setAsideChain(const QString &why);
 // A new key can't use a chain stored for an earlier one, so that chain and its source
 // note are set aside under ".replaced-" and the UTC time, never deleted: a bought
 // certificate must stay findable. With no keyring to ask (none running, locked, refused)
-// this fails and changes nothing, since the key may well be there.
+// or one that doesn't answer in time (Keyring::answerLimit) this fails and changes
+// nothing, since the key may well be there.
 Key key();
 
 // Whether exports may be signed: with the authority's certificate installed, or with

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
@@ -34,8 +35,20 @@ bool signingAvailable();
 // TIFF, HEIC or WebP.
 bool canSign(const QString &path);
 
-// Signs the written export in place, naming `original` as the photo it was made from.
-// Throws Korvelo::Error with the reason; the export is then left as it was, unsigned.
+// Throws Korvelo::Error with the reason when this computer's signing identity can't be
+// had (no keyring to ask, one that doesn't answer in time); makes the test chain when the
+// key has none. Asked once before an export writes anything, so that an identity that
+// can't sign fails the run at once rather than each file after its wait.
+void checkSigner();
+
+// The export's bytes signed, naming `original` as the photo it was made from; the type
+// and title come from `exportPath`, where the bytes will be written (nothing is read or
+// written there). Throws Korvelo::Error with the reason.
+QByteArray signedBytes(const QByteArray &exportBytes, const QString &exportPath, const QString &original, const Edits &edits,
+                       const QString &appVersion);
+
+// Signs the written export in place, as signedBytes signs its bytes. Throws
+// Korvelo::Error with the reason; the export is then left as it was, unsigned.
 void sign(const QString &exportPath, const QString &original, const Edits &edits, const QString &appVersion);
 
 } // namespace Provenance

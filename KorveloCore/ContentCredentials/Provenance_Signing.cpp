@@ -167,7 +167,13 @@ bool canSign(const QString &path)
     return type && signable.contains(*type);
 }
 
-void sign(const QString &exportPath, const QString &original, const Edits &edits, const QString &appVersion)
+void checkSigner()
+{
+    Identity::chain();
+}
+
+QByteArray signedBytes(const QByteArray &exportBytes, const QString &exportPath, const QString &original, const Edits &edits,
+                       const QString &appVersion)
 {
     const std::optional<QString> exportType = mime(exportPath);
     const std::optional<QString> sourceType = mime(original);
@@ -191,13 +197,17 @@ void sign(const QString &exportPath, const QString &original, const Edits &edits
                     {QStringLiteral("claim_generator_info"), agent},
                     {QStringLiteral("dc:title"), QFileInfo(exportPath).fileName()}};
 
-    const QByteArray signedBytes = C2PA::signedFile(contents(exportPath), *exportType, credentials ? credentials->manifests : QByteArray(),
-                                                    [&](const C2PA::NewAssertion &binding) {
-                                                        draft.assertions = {ingredient, actions, binding};
-                                                        return C2PA::signedManifest(draft, signer);
-                                                    });
+    return C2PA::signedFile(exportBytes, *exportType, credentials ? credentials->manifests : QByteArray(),
+                            [&](const C2PA::NewAssertion &binding) {
+                                draft.assertions = {ingredient, actions, binding};
+                                return C2PA::signedManifest(draft, signer);
+                            });
+}
+
+void sign(const QString &exportPath, const QString &original, const Edits &edits, const QString &appVersion)
+{
     // Written beside the export and renamed over it: the export is whole, signed or not.
-    AtomicFile::write(exportPath, signedBytes);
+    AtomicFile::write(exportPath, signedBytes(contents(exportPath), exportPath, original, edits, appVersion));
 }
 
 } // namespace Provenance

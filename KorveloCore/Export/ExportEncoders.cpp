@@ -118,7 +118,8 @@ int tiffMessage(TIFF *, void *, const char *module, const char *format, va_list 
 
 namespace ExportEncoders {
 
-QByteArray jpeg(const QImage &picture, double quality, const QByteArray &exif, const QByteArray &icc, double resolution)
+QByteArray jpeg(const QImage &picture, double quality, const QByteArray &exif, const QByteArray &icc, double resolution,
+                const QByteArray &iptcSegments)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     tjhandle handle = tjInitCompress();
@@ -136,9 +137,9 @@ QByteArray jpeg(const QImage &picture, double quality, const QByteArray &exif, c
     QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
     tjFree(buffer);
     setDensity(bytes, resolution);
-    // After the JFIF header, as readers expect: the Exif segment, then the profile.
+    // After the JFIF header, as readers expect: the Exif segment, the profile, the IPTC block.
     const qsizetype afterHeader = quint8(bytes[3]) == 0xE0 ? 4 + ((quint8(bytes[4]) << 8) | quint8(bytes[5])) : 2;
-    QByteArray inserted = iccSegments(icc);
+    QByteArray inserted = iccSegments(icc) + iptcSegments;
     if (!exif.isEmpty() && exif.size() + 6 <= 65533)
         inserted.prepend(segment(0xE1, QByteArray("Exif\0\0", 6) + exif));
     bytes.insert(afterHeader, inserted);

@@ -11,10 +11,11 @@
 // profile; each may be empty. Quality is 0 to 1.
 namespace ExportEncoders {
 
-// With the resolution in the JFIF header too; the XMP is left to the caller, who may need
-// to spread a large packet over extension segments.
+// With the resolution in the JFIF header too, and `iptcSegments` (whole APP13 segments of
+// the IPTC-IIM block) after the profile; the XMP is left to the caller, who may need to
+// spread a large packet over extension segments.
 QByteArray jpeg(const QImage &picture, double quality, const QByteArray &exif, const QByteArray &icc,
-                double resolution);
+                double resolution, const QByteArray &iptcSegments);
 // Uncompressed 8-bit RGB with its resolution, orientation 1 and profile; the camera data
 // and XMP go in afterwards through Exiv2, which writes TIFF directories for them.
 QByteArray tiff(const QImage &picture, const QByteArray &icc, double resolution);

@@ -104,7 +104,7 @@ void describeNewFile(Exiv2::ExifData &exif, const ExportExif::NewFile &file)
 namespace ExportExif {
 
 QByteArray block(const QString &source, ExportSettings::MetadataSet set, bool removeLocation, double resolution,
-                 const NewFile &file)
+                 const NewFile &file, const QString &copyright)
 {
     Exiv2::ExifData exif;
     if (set == Set::All || set == Set::AllExceptCamera) {
@@ -120,6 +120,8 @@ QByteArray block(const QString &source, ExportSettings::MetadataSet set, bool re
         exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
         if (file.compressed)
             exif["Exif.Image.YCbCrPositioning"] = uint16_t(1);
+        if (!copyright.isEmpty())
+            exif["Exif.Image.Copyright"] = copyright.toStdString();
         if (std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum &d) { return d.groupName() == "Photo"; }))
             describeNewFile(exif, file);
         exif.sortByKey();
@@ -132,7 +134,7 @@ QByteArray block(const QString &source, ExportSettings::MetadataSet set, bool re
     }
 }
 
-QByteArray intoTiff(const QByteArray &tiff, const QByteArray &exif, const QByteArray &xmp)
+QByteArray intoTiff(const QByteArray &tiff, const QByteArray &exif, const QByteArray &xmp, const QByteArray &iim)
 {
     ImageSource::prepareExiv2();
     try {
@@ -147,6 +149,8 @@ QByteArray intoTiff(const QByteArray &tiff, const QByteArray &exif, const QByteA
         Exiv2::ExifData &carried = image->exifData();
         for (const Exiv2::Exifdatum &datum : block)
             carried[datum.key()] = datum.value();
+        if (!iim.isEmpty())
+            Exiv2::IptcParser::decode(image->iptcData(), reinterpret_cast<const Exiv2::byte *>(iim.constData()), uint32_t(iim.size()));
         if (!xmp.isEmpty()) {
             image->setXmpPacket(xmp.toStdString());
             // Written as given, so the packet keeps its toolkit and layout.

@@ -18,7 +18,8 @@ namespace ExportExif {
 // `removeLocation`. Maker notes and the source's thumbnail never travel. When camera data
 // travel, the EXIF directory also gets the tags the EXIF standard requires of the new file
 // (its version, colour space and pixel size, and for `compressed` files the component
-// order), and IFD0 of a compressed file its chroma positioning.
+// order), and IFD0 of a compressed file its chroma positioning. A `copyright` the export
+// carries goes in IFD0's Copyright with any set, over the source's.
 struct NewFile
 {
     QSize pixels;
@@ -26,11 +27,11 @@ struct NewFile
     bool compressed = true;  // YCbCr coded (JPEG, HEIC, WebP), not TIFF's RGB
 };
 QByteArray block(const QString &source, ExportSettings::MetadataSet set, bool removeLocation, double resolution,
-                 const NewFile &file);
+                 const NewFile &file, const QString &copyright);
 
-// A TIFF file's bytes with the EXIF block's tags and the XMP packet written in by Exiv2;
-// empty when Exiv2 can't write them.
-QByteArray intoTiff(const QByteArray &tiff, const QByteArray &exif, const QByteArray &xmp);
+// A TIFF file's bytes with the EXIF block's tags, the XMP packet and the IPTC-IIM block
+// (`iim`, none when empty) written in by Exiv2; empty when Exiv2 can't write them.
+QByteArray intoTiff(const QByteArray &tiff, const QByteArray &exif, const QByteArray &xmp, const QByteArray &iim);
 
 // The ICC profile a file carries (JPEG APP2, TIFF tag, PNG, WebP); empty when none.
 QByteArray iccProfile(const QString &path);

@@ -74,7 +74,7 @@ Failure Failure::video(const QString &path)
 Failure Failure::credentials(const QString &path, const QString &message)
 {
     return {Kind::Credentials, path,
-            QStringLiteral(": saved, but Content Credentials couldn't be added (") + message + QLatin1Char(')')};
+            QStringLiteral(": not saved, because Content Credentials couldn't be added (") + message + QLatin1Char(')')};
 }
 
 QString fileExtension(ExportSettings::Format format)

@@ -73,10 +73,15 @@ QByteArray encode(const QImage &picture, const Photo &photo, const ExportSetting
 Provenance::Edits declaredEdits(const Photo &photo, const ExportSettings &settings, QSize encoded,
                                 const IPTC::Values &iptc, const QString &target);
 
+// Whether the files of an export with these settings are signed: Content Credentials
+// asked for and this computer able to sign.
+bool asksToSign(const ExportSettings &settings);
+
 // Encodes and writes a new file at `target`, never over an existing one and never half
-// written under its name. Throws AtomicFile::Failure when the file system refuses
-// (EEXIST for a taken name), Failure::unwritable naming the target when encoding fails,
-// and Failure::credentials when the file was written but could not be signed.
+// written under its name; signed first when the settings ask. Throws AtomicFile::Failure
+// when the file system refuses (EEXIST for a taken name), Failure::unwritable naming the
+// target when encoding fails, and Failure::credentials, with nothing written, when the
+// file could not be signed.
 void write(const QImage &picture, const QString &target, const Photo &photo, const ExportSettings &settings,
            const IPTC::Values &iptc);
 

@@ -3,6 +3,7 @@
 #include "KorveloCore/Export/ExportEncoders.h"
 #include "KorveloCore/Export/ExportExif.h"
 #include "KorveloCore/Metadata/Embedded/JpegXMP.h"
+#include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
 #include "KorveloCore/Photos/Photo.h"
 
 #include <QColorSpace>
@@ -27,19 +28,28 @@ const QString &emptyPacket()
     return packet;
 }
 
-QString xmpPacket(const IPTC::Values &kept)
+IPTC::Changes exportChangesOf(const IPTC::Values &values)
 {
     IPTC::Changes changes;
-    for (auto value = kept.cbegin(); value != kept.cend(); ++value)
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
         changes.insert(value.key(), IPTC::Value(value.value()));
+    return changes;
+}
+
+QString xmpPacket(const IPTC::Values &kept)
+{
+    const IPTC::Changes changes = exportChangesOf(kept);
     return changes.isEmpty() ? emptyPacket() : IPTC::patch(emptyPacket(), changes, false);
 }
+
+const QString exportCopyrightField = QStringLiteral("Copyright");
 
 // What one encoding needs besides the quality, worked out once for the size search.
 struct Carried
 {
     QByteArray exif;
     QString xmp;
+    QByteArray iim; // the IPTC-IIM block, empty for none
     QByteArray icc;
     double resolution = 300;
 };
@@ -50,7 +60,8 @@ QByteArray encodedOnce(const QImage &picture, const Photo &photo, Format format,
     QByteArray bytes;
     switch (format) {
     case Format::Jpeg: {
-        const QByteArray pixels = ExportEncoders::jpeg(picture, quality, carried.exif, carried.icc, carried.resolution);
+        const QByteArray pixels = ExportEncoders::jpeg(picture, quality, carried.exif, carried.icc, carried.resolution,
+                                                       LegacyIptc::newJpegSegments(carried.iim).join());
         // A packet too large for one segment goes on in extension segments.
         const std::optional<PacketEdit> edit = pixels.isEmpty() ? std::nullopt : JpegXMP::withPacket(pixels, carried.xmp);
         bytes = edit ? edit->edits.applied(pixels) : QByteArray();
@@ -58,7 +69,7 @@ QByteArray encodedOnce(const QImage &picture, const Photo &photo, Format format,
     }
     case Format::Tiff: {
         const QByteArray pixels = ExportEncoders::tiff(picture, carried.icc, carried.resolution);
-        bytes = pixels.isEmpty() ? QByteArray() : ExportExif::intoTiff(pixels, carried.exif, xmp);
+        bytes = pixels.isEmpty() ? QByteArray() : ExportExif::intoTiff(pixels, carried.exif, xmp, carried.iim);
         break;
     }
     case Format::Heic: bytes = ExportEncoders::heic(picture, quality, carried.exif, xmp, carried.icc); break;
@@ -94,9 +105,15 @@ QByteArray encode(const QImage &picture, const Photo &photo, const ExportSetting
     carried.resolution = settings.resolution;
     const bool sRGB = !picture.colorSpace().isValid() || picture.colorSpace() == QColorSpace(QColorSpace::SRgb)
         || settings.format == Format::WebP;
+    const IPTC::Values kept = metadataKept(iptc, settings);
+    // The copyright also goes where most readers look first, EXIF and the IPTC-IIM block
+    // (JPEG and TIFF have one): many never read it from the XMP.
+    const QString copyright = kept.value(exportCopyrightField);
     carried.exif = ExportExif::block(photo.url(), settings.metadata, settings.removeLocation, settings.resolution,
-                                     {picture.size(), sRGB, settings.format != Format::Tiff});
-    carried.xmp = xmpPacket(metadataKept(iptc, settings));
+                                     {picture.size(), sRGB, settings.format != Format::Tiff}, copyright);
+    carried.xmp = xmpPacket(kept);
+    if (!copyright.isEmpty())
+        carried.iim = LegacyIptc::newBlock(exportChangesOf({{exportCopyrightField, copyright}}));
     if (settings.format != Format::WebP)
         carried.icc = (picture.colorSpace().isValid() ? picture.colorSpace() : QColorSpace(QColorSpace::SRgb)).iccProfile();
 

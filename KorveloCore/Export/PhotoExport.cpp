@@ -1,5 +1,6 @@
 #include "KorveloCore/Export/PhotoExport.h"
 
+#include "KorveloCore/ContentCredentials/ProvenanceSigning.h"
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/FileOps_Names.h"
@@ -32,6 +33,39 @@ std::optional<QString> folderProblem(const PhotoExport::Item &item, const Volume
     return std::nullopt;
 }
 
+// Why the signing identity can't be had, asked once before any photo is written: a
+// keyring that can't be asked fails the whole run at once, rather than each photo after
+// its own wait, and no photo goes out unsigned.
+std::optional<QString> exportSignerProblem(const ExportSettings &settings)
+{
+    if (!Exporter::asksToSign(settings))
+        return std::nullopt;
+    try {
+        Provenance::checkSigner();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
+}
+
+// Writes item `at` as `target` and records it as written or failed.
+void writePhotoExportItem(const PhotoExport::Item &item, qsizetype at, const QString &target, const ExportSettings &settings,
+                          const std::optional<QString> &signerProblem, PhotoExport::Result &result)
+{
+    if (signerProblem) {
+        result.failures.append(Exporter::Failure::credentials(target, *signerProblem).sentence());
+        return;
+    }
+    try {
+        Exporter::write(Exporter::render(item.photo, settings, item.watermarkText, item.placement), target, item.photo,
+                        settings, item.iptc);
+        result.written.append(target);
+        result.from.append(at);
+    } catch (const std::exception &error) {
+        result.failures.append(QString::fromUtf8(error.what()));
+    }
+}
+
 } // namespace
 
 QString PhotoExport::cleanStem(const QString &filled, const Photo &photo, const QString &extension)
@@ -51,6 +85,7 @@ PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSetti
     // with the square of a run of thousands into one folder. Names this run gives are in
     // `taken`, and the exact names are still looked for on disk.
     QHash<QString, FileOps::Names::PhotoStems> listed;
+    const std::optional<QString> signerProblem = exportSignerProblem(settings);
     Result result;
     for (qsizetype at = 0; at < items.size(); ++at) {
         const Item &item = items[at];
@@ -68,15 +103,7 @@ PhotoExport::Result PhotoExport::run(const QList<Item> &items, const ExportSetti
                     FileOps::freeStem(stem, {extension}, folder, taken.value(folder), listed.value(folder));
                 const QString name = free + QLatin1Char('.') + extension;
                 taken[folder].insert(name.toLower());
-                const QString target = QDir(folder).filePath(name);
-                try {
-                    Exporter::write(Exporter::render(item.photo, settings, item.watermarkText, item.placement), target,
-                                    item.photo, settings, item.iptc);
-                    result.written.append(target);
-                    result.from.append(at);
-                } catch (const std::exception &error) {
-                    result.failures.append(QString::fromUtf8(error.what()));
-                }
+                writePhotoExportItem(item, at, QDir(folder).filePath(name), settings, signerProblem, result);
             }
         }
         if (progress)

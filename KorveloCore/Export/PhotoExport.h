@@ -46,7 +46,8 @@ QString cleanStem(const QString &filled, const Photo &photo, const QString &exte
 // Writes every item with `settings` (their watermark already the job's). With
 // `skipTaken`, a photo whose name is already in its folder is counted as skipped. A
 // folder on a drive that is not connected fails its photos rather than being made again
-// on the disk beneath. `progress` hears the number of photos done after each one.
+// on the disk beneath. When the settings ask to sign and the signing identity can't be
+// had, every photo fails with the reason and none is written. `progress` hears the number of photos done after each one.
 Result run(const QList<Item> &items, const ExportSettings &settings, bool skipTaken, const Volumes &volumes,
            const std::function<void(qsizetype done)> &progress = {});
 

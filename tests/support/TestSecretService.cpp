@@ -6,6 +6,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+#include <csignal>
+
 TestSecretService::TestSecretService()
 {
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -20,8 +22,26 @@ TestSecretService::TestSecretService()
     }, ProgramRun::startUp);
 }
 
+// Only to the daemon: a process id of 0 (none started) would signal the whole group.
+void TestSecretService::signalDaemon(int signal)
+{
+    if (m_daemon.processId() > 0)
+        ::kill(pid_t(m_daemon.processId()), signal);
+}
+
+void TestSecretService::stall()
+{
+    signalDaemon(SIGSTOP);
+}
+
+void TestSecretService::resume()
+{
+    signalDaemon(SIGCONT);
+}
+
 TestSecretService::~TestSecretService()
 {
+    resume();
     m_daemon.terminate();
     m_daemon.waitForFinished();
 }

@@ -15,7 +15,15 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // Stops the daemon where it stands: it keeps its name on the bus and takes questions
+    // but answers none, as a keyring waiting at its first-use prompt does. resume() (and
+    // the destructor) lets it go on.
+    void stall();
+    void resume();
+
 private:
+    void signalDaemon(int signal);
+
     QProcess m_daemon;
     bool m_running = false;
 };

@@ -342,6 +342,21 @@ std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPT
     return replacements;
 }
 
+QByteArray newBlock(const IPTC::Changes &changes)
+{
+    // The record's version first, as the standard asks of every block.
+    static const QByteArray versionOnly = IptcIim::serialized({{IptcIim::applicationRecord, 0, QByteArray("\0\4", 2)}});
+    const auto made = newBlock(versionOnly, changes);
+    return made && made->changed ? made->bytes : QByteArray();
+}
+
+QList<QByteArray> newJpegSegments(const QByteArray &block)
+{
+    if (block.isEmpty())
+        return {};
+    return segmentsOf(withBlock({{PhotoshopResources::iptcId, QByteArray(2, '\0'), {}}}, block)).value_or(QList<QByteArray>());
+}
+
 std::optional<QByteArray> trailerBlock(QByteArrayView jpeg, const IPTC::Changes &changes)
 {
     const auto block = touchesBlock(changes) ? AfcpTrailer::entry(jpeg, AfcpTrailer::iptcTag) : std::nullopt;

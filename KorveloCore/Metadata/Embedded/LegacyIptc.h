@@ -33,6 +33,14 @@ IPTC::Items read(const QList<PhotoshopResources::Resource> &resources);
 // when the block can't be read or no longer fits the segments.
 std::optional<JpegXMP::Replacements> jpegSegments(QByteArrayView jpeg, const IPTC::Changes &changes);
 
+// A new block for a file that has none, holding `changes` as jpegSegments stores them.
+// Empty when none of the fields has a dataset or a value.
+QByteArray newBlock(const IPTC::Changes &changes);
+
+// A new block in the Photoshop APP13 segments of a JPEG that has none, with its digest;
+// none for an empty block or one too large for a segment.
+QList<QByteArray> newJpegSegments(const QByteArray &block);
+
 // The block of the AFCP trailer that ends a JPEG with `changes` stored as jpegSegments
 // stores them, to keep it in step with the standard block: readers that know the trailer
 // show its values too. None when the trailer holds no block that reads, or no dataset

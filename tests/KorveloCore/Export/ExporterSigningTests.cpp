@@ -4,6 +4,7 @@
 #include "Platform/Error.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/OutsideChecks.h"
+#include "tests/support/ReferenceC2PA.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestTimeStampAuthority.h"
 #include "Platform/Defaults.h"
@@ -93,6 +94,9 @@ TEST_F(ExporterSigning, EachFormatReadsBackIntactAndAChangedPictureByteBreaksIt)
             EXPECT_EQ(OutsideChecks::pixels(target).size(), QSize(160, 120));
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".kv-write-")), QStringList());
+        // The reference SDK agrees: credentials, valid but for our test signer.
+        for (const ReferenceC2PA::Reading &reading : ReferenceC2PA::read({target}))
+            EXPECT_EQ(reading.summary(), ReferenceC2PA::signedByTheTestSigner);
 
         QByteArray changed = TestFiles::contents(target);
         const qsizetype at = changed.indexOf(row.pictureMarker) + row.past;
@@ -103,7 +107,7 @@ TEST_F(ExporterSigning, EachFormatReadsBackIntactAndAChangedPictureByteBreaksIt)
     }
 }
 
-TEST_F(ExporterSigning, AnAuthoritysTimeStampIsTheSigningTimeAndABadAnswerLeavesTheExportUnsigned)
+TEST_F(ExporterSigning, AnAuthoritysTimeStampIsTheSigningTimeAndABadAnswerLeavesNoExport)
 {
     const Photo photo(Fixtures::writeJpeg(dir.path(), QStringLiteral("wedding.jpg")));
     // Within the test chain's validity, which begins five minutes before it is made.
@@ -137,12 +141,29 @@ TEST_F(ExporterSigning, AnAuthoritysTimeStampIsTheSigningTimeAndABadAnswerLeaves
             exported(photo, Format::Jpeg, QString::fromLatin1(c.name));
             ADD_FAILURE() << "signed";
         } catch (const Exporter::Failure &failure) {
-            EXPECT_TRUE(failure.sentence().startsWith(QString::fromLatin1(c.name) + QStringLiteral(".jpg: saved, but Content Credentials couldn't be added (") + c.reason))
+            EXPECT_TRUE(failure.sentence().startsWith(QString::fromLatin1(c.name)
+                                                      + QStringLiteral(".jpg: not saved, because Content Credentials couldn't be added (")
+                                                      + c.reason))
                 << failure.sentence().toStdString();
         }
-        EXPECT_EQ(Provenance::read(target).state, Provenance::State::none);
-        EXPECT_TRUE(OutsideChecks::exiv2Reads(target));
+        // Never an unsigned file under the name of an export that asked to sign.
+        EXPECT_FALSE(QFileInfo::exists(target));
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".kv-write-")), QStringList());
     Defaults::standard().remove(QStringLiteral("c2paTimestampURL"));
+}
+
+// A WebP chunk of odd length ends in a pad byte: the reference reader takes the manifest's
+// place without it. One more letter in the name (the claim carries it) changes the
+// store's length by one, so one of the two has that byte.
+TEST_F(ExporterSigning, AWebPReadsValidToTheReferenceReaderWithAStoreOfEitherLength)
+{
+    const Photo photo(Fixtures::writeJpeg(dir.path(), QStringLiteral("wedding.jpg")));
+    const QStringList exports{exported(photo, Format::WebP, QStringLiteral("a")), exported(photo, Format::WebP, QStringLiteral("ab"))};
+    const QList<ReferenceC2PA::Reading> readings = ReferenceC2PA::read(exports);
+    for (qsizetype at = 0; at < readings.size(); ++at) {
+        SCOPED_TRACE(exports[at].toStdString());
+        EXPECT_EQ(readings[at].summary(), ReferenceC2PA::signedByTheTestSigner);
+        EXPECT_EQ(Provenance::read(exports[at]).state, Provenance::State::untrusted);
+    }
 }

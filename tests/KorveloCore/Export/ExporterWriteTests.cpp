@@ -49,16 +49,17 @@ const IPTC::Values values{
     {QStringLiteral("City"), QStringLiteral("Paris")},
 };
 
-// How many of ExifTool's tags (every group, duplicates included) hold exactly `value`.
-int tagsHolding(const QByteArray &dump, const QString &value)
+// ExifTool's tags (every group, duplicates included) that hold exactly `value`, as
+// "[group] name", in the order it lists them.
+QStringList tagsHolding(const QByteArray &dump, const QString &value)
 {
-    int count = 0;
+    QStringList names;
     for (const QByteArray &line : dump.split('\n')) {
         const qsizetype colon = line.indexOf(": ");
         if (colon > 0 && QString::fromUtf8(line.mid(colon + 2)).trimmed() == value)
-            ++count;
+            names.append(QString::fromUtf8(line.first(colon)));
     }
-    return count;
+    return names;
 }
 
 QString tag(const QByteArray &dump, const QString &name)
@@ -109,10 +110,17 @@ TEST(ExporterWrite, EachFormatCarriesOnlyTheKeptMetadata)
         const QByteArray dump = tool(QStringLiteral("exiftool"), {QStringLiteral("-a"), QStringLiteral("-G1"),
                                                                   QStringLiteral("-S"), QStringLiteral("-n"), target});
         const bool all = row.set == Set::All;
-        EXPECT_EQ(tagsHolding(dump, QStringLiteral("Studio Rights")), 1);
+        // The copyright where readers look first, EXIF and the IPTC block (which HEIC and
+        // WebP files have no place for), as well as in the XMP.
+        const bool iptcBlock = row.format == Format::Jpeg || row.format == Format::Tiff;
+        QStringList copyrightTags{QStringLiteral("[IFD0] Copyright"), QStringLiteral("[XMP-dc] Rights")};
+        if (iptcBlock)
+            copyrightTags.append(QStringLiteral("[IPTC] CopyrightNotice"));
+        EXPECT_EQ(tagsHolding(dump, QStringLiteral("Studio Rights")), copyrightTags)
+            << tagsHolding(dump, QStringLiteral("Studio Rights")).join(u',').toStdString();
         for (const QString &value : {QStringLiteral("Ann Smith"), QStringLiteral("First dance"), QStringLiteral("Paris"),
                                      QStringLiteral("Canon"), QStringLiteral("2024:06:15 14:30:05")})
-            EXPECT_EQ(tagsHolding(dump, value), all ? 1 : 0) << value.toStdString();
+            EXPECT_EQ(tagsHolding(dump, value).size(), all ? 1 : 0) << value.toStdString();
         EXPECT_EQ(tag(dump, QStringLiteral("GPSLatitude")).isEmpty(), !all);
         EXPECT_EQ(tag(dump, QStringLiteral("Orientation")), QStringLiteral("1"));
         EXPECT_EQ(tag(dump, QStringLiteral("XResolution")), QStringLiteral("240"));
@@ -143,10 +151,10 @@ TEST(ExporterWrite, AllExceptCameraKeepsTheCaptureTimeAndLocationRemovalDropsThe
     const QString target = QDir(dir.path()).filePath(QStringLiteral("out.jpg"));
     Exporter::write(Exporter::render(photo, settings, std::nullopt), target, photo, settings, values);
     const QByteArray dump = tool(QStringLiteral("exiftool"), {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-S"), target});
-    EXPECT_EQ(tagsHolding(dump, QStringLiteral("2024:06:15 14:30:05")), 1);
-    EXPECT_EQ(tagsHolding(dump, QStringLiteral("Canon")), 0);
-    EXPECT_EQ(tagsHolding(dump, QStringLiteral("Paris")), 0);
-    EXPECT_EQ(tagsHolding(dump, QStringLiteral("Ann Smith")), 1);
+    EXPECT_EQ(tagsHolding(dump, QStringLiteral("2024:06:15 14:30:05")).size(), 1);
+    EXPECT_EQ(tagsHolding(dump, QStringLiteral("Canon")).size(), 0);
+    EXPECT_EQ(tagsHolding(dump, QStringLiteral("Paris")).size(), 0);
+    EXPECT_EQ(tagsHolding(dump, QStringLiteral("Ann Smith")).size(), 1);
     EXPECT_TRUE(tag(dump, QStringLiteral("GPSLatitude")).isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Keyring.h"
 
+#include "Platform/Defaults.h"
 #include "tests/support/TestSecretService.h"
 
 #include <gtest/gtest.h>
@@ -35,4 +36,24 @@ TEST(Keyring, ALookupTellsAnItemFromNoSuchItem)
     EXPECT_EQ(Keyring::readNow(service, account), QStringLiteral("kept"));
     EXPECT_TRUE(Keyring::storeNow(service, account, std::nullopt));
     EXPECT_EQ(Keyring::readNow(service, account), std::nullopt);
+}
+
+// A keyring that took the question and keeps quiet (its first-use prompt left open) is
+// given up after the set wait, and its late answers, once it goes on, reach nobody.
+TEST(Keyring, AKeyringThatDoesNotAnswerIsGivenUpAfterTheSetWait)
+{
+    TestSecretService keyring;
+    ASSERT_TRUE(keyring.isRunning());
+    Defaults::standard().setValue(QStringLiteral("keyringWaitSeconds"), 1);
+    EXPECT_EQ(Keyring::answerLimit(), std::chrono::seconds(1));
+    keyring.stall();
+    EXPECT_EQ(Keyring::lookUpNow(service, account).outcome, Keyring::Lookup::Outcome::noAnswer);
+    EXPECT_FALSE(Keyring::storeNow(service, account, QStringLiteral("kept")));
+    EXPECT_EQ(Keyring::readNow(service, account), std::nullopt);
+
+    // Back to the usual wait: the questions left waiting are answered first.
+    Defaults::standard().remove(QStringLiteral("keyringWaitSeconds"));
+    keyring.resume();
+    ASSERT_TRUE(Keyring::storeNow(service, account, QStringLiteral("kept")));
+    EXPECT_EQ(Keyring::readNow(service, account), QStringLiteral("kept"));
 }

@@ -1,4 +1,3 @@
-#include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "Platform/Defaults.h"
@@ -11,8 +10,8 @@
 #include <gtest/gtest.h>
 
 // A time-stamp authority that takes the request and never answers is given up after its
-// limit: the export stays, unsigned, saying why.
-TEST(ExporterSigningSlow, ASilentTimeStampAuthorityLeavesTheExportUnsigned)
+// limit: the export is not written, and the failure says why.
+TEST(ExporterSigningSlow, ASilentTimeStampAuthorityLeavesNoExport)
 {
     qputenv("KV_C2PA_EPHEMERAL", "");
     QTemporaryDir dir;
@@ -26,10 +25,10 @@ TEST(ExporterSigningSlow, ASilentTimeStampAuthorityLeavesTheExportUnsigned)
         Exporter::write(Exporter::render(photo, settings, std::nullopt), target, photo, settings, {});
         ADD_FAILURE() << "signed";
     } catch (const Exporter::Failure &failure) {
-        EXPECT_EQ(failure.sentence(), QStringLiteral("export.jpg: saved, but Content Credentials couldn't be added (the time-stamp "
+        EXPECT_EQ(failure.sentence(), QStringLiteral("export.jpg: not saved, because Content Credentials couldn't be added (the time-stamp "
                                                      "authority didn't answer within 30 seconds)"));
     }
-    EXPECT_EQ(Provenance::read(target).state, Provenance::State::none);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wedding.jpg")});
     EXPECT_EQ(silent.requests(), 1);
     Defaults::standard().remove(QStringLiteral("c2paTimestampURL"));
     qunsetenv("KV_C2PA_EPHEMERAL");
