@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of the hand-written readers (tests/fuzz) with clang, the
-# library instrumented under them, and runs each for a bounded time, seeded with the camera
-# samples. Usage: scripts/fuzz.sh [seconds per fuzzer, default 60]. A finding leaves its
-# input in the build folder and fails.
+# library instrumented under them, and runs each for a bounded time, seeded with every
+# camera sample. Usage: scripts/fuzz.sh [seconds per fuzzer, default 60], or
+# scripts/fuzz.sh --build-only (the default test run's check that the targets still build).
+# A finding leaves its input in the build folder and fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
 build=${KORVELO_FUZZ_BUILD_DIR:-build-fuzz}
 samples=../shared/fixtures/camera-samples
 
@@ -14,36 +14,26 @@ if [[ ! -f "$build/build.ninja" ]]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELO_FUZZING=ON -DKORVELO_BUILD_BENCH=OFF
 fi
 cmake --build "$build" --target fuzzers -j4
+[[ "${1:-}" == --build-only ]] && exit 0
+seconds=${1:-60}
 
-seed() { # fuzzer, then sample patterns; hand-made seeds in tests/fuzz/seeds/<fuzzer> join them
-  local fuzzer=$1
-  shift
+fuzzers=(cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa_store bmff_store camera_rating
+  spacesaver_engine camera_recordings pano_metadata)
+# Hand-made seeds in tests/fuzz/seeds/<fuzzer> join the samples: ratings, for one, live in
+# the Sony and Fujifilm maker notes too, and no sample carries stars there.
+for fuzzer in "${fuzzers[@]}"; do
   mkdir -p "$build/seeds/$fuzzer" "$build/corpus/$fuzzer"
-  for pattern in "$@"; do
-    cp -f "$samples"/$pattern "$build/seeds/$fuzzer/" 2>/dev/null || true
-  done
+  cp -f "$samples"/* "$build/seeds/$fuzzer/"
   if [[ -d tests/fuzz/seeds/$fuzzer ]]; then
     cp -f tests/fuzz/seeds/"$fuzzer"/* "$build/seeds/$fuzzer/"
   fi
-}
-seed cr3_boxes '*.cr3' '*.heic' '*.mov'
-seed psd_resources '*.psd' '*.tif'
-seed jpeg_markers 'IPTC.jpg' 'PhotoMechanic.jpg' 'ExifTool.jpg' 'Canon.jpg'
-seed jpeg_xmp 'ExtendedXMP.jpg' 'XMP.jpg' 'IPTC.jpg' 'Canon.jpg' 'Nikon.jpg'
-seed tiff_heif_items '*.tif' '*.heic'
-seed c2pa_store 'Canon.jpg' 'ExifTool.tif'
-seed bmff_store '*.heic' '*.mov' '*.mp4'
+done
 cp -f ../shared/fixtures/c2pa/video1.mp4 "$build/seeds/bmff_store/"
-seed spacesaver_engine 'NikonD70.jpg' 'GPS.jpg' 'Canon.jpg'
-cp -f ../shared/fixtures/ssimulacra2/*.q75.jpg "$build/seeds/spacesaver_engine/"
-seed camera_recordings '*.mov' '*.mp4'
-seed pano_metadata
-# Ratings live in XMP text, IFD0 and the Sony and Fujifilm maker notes (the samples carry
-# none of the last two with stars; the hand-made seeds do).
-seed camera_rating 'Sony.jpg' 'FujiFilm.jpg' 'FujiFilm.raf' 'XMP.jpg' 'ExifTool.jpg' 'Nikon.nef' 'Panasonic.rw2' \
-  'Olympus.jpg' 'Pentax.jpg' 'CanonRaw.cr2' 'DNG.dng'
+# Small pictures with fuller scan data than the samples' 8 x 8 thumbnails; the engine's
+# target refuses larger ones (spacesaver_engine.cpp).
+cp -f ../shared/fixtures/ssimulacra2/{nikond70,flir_thumb,fujifilm_thumb,exiftool_preview}.q75.jpg "$build/seeds/spacesaver_engine/"
 
-for fuzzer in cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa_store bmff_store camera_rating spacesaver_engine camera_recordings pano_metadata; do
+for fuzzer in "${fuzzers[@]}"; do
   echo "== $fuzzer for ${seconds}s"
   # A single allocation of more than 256 MiB counts as a finding: no reader may allocate
   # more than a small input could hold.

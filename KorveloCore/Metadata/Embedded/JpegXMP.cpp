@@ -183,6 +183,17 @@ QList<Other> others(QByteArrayView jpeg, const JpegSegments::Walk &walk, const R
     return kept;
 }
 
+// The edited file without the trailer that ends the original: the edit itself leaves it as
+// it was, and the file's writer then moves its offsets with the length of the segments
+// before it (AfcpTrailer::follow); found either way.
+QByteArrayView withoutTrailer(QByteArrayView original, QByteArrayView edited)
+{
+    const QByteArrayView trailer = original.sliced(AfcpTrailer::before(original).size());
+    if (!trailer.isEmpty() && edited.endsWith(trailer))
+        return edited.chopped(trailer.size());
+    return AfcpTrailer::before(edited);
+}
+
 } // namespace
 
 std::optional<QByteArray> packet(QByteArrayView jpeg)
@@ -227,8 +238,7 @@ bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray
 {
     const Found before = find(original);
     const Found after = find(edited);
-    // The offsets of a trailer move with the length of the segments before it.
-    const auto scan = JpegSegments::scanData(AfcpTrailer::before(edited));
+    const auto scan = JpegSegments::scanData(withoutTrailer(original, edited));
     if (!scan || JpegSegments::scanData(AfcpTrailer::before(original)) != scan || after.packet != readBack)
         return false;
     const auto was = others(original, before.walk, replacements);

@@ -36,7 +36,8 @@ std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet,
 
 // Whether `edited` walks to a scan, holds the same image data and the same segments
 // other than XMP (an APP13 may have been repaired, and `replacements` were made), and reads
-// back `readBack`.
+// back `readBack`. A trailer that ends the file (AfcpTrailer) is left out, whether its
+// offsets were moved yet or not: `withPacket`'s edits alone leave it as it was.
 bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray &readBack,
                 const Replacements &replacements = {});
 

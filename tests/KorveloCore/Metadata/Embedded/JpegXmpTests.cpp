@@ -1,3 +1,4 @@
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/Metadata/Embedded/ExtendedXMP.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
@@ -268,6 +269,37 @@ TEST_F(JpegXmp, FaithfulnessCatchesEveryOtherChange)
     EXPECT_FALSE(JpegXMP::isFaithful(old, cut, edit->readBack));
     EXPECT_FALSE(JpegXMP::isFaithful(old, exifDropped, edit->readBack));
     EXPECT_FALSE(JpegXMP::isFaithful(old, good, Fixtures::xmpPacket({.rating = 2})));
+}
+
+// A file that ends in a trailer of absolute offsets: the edit alone leaves the trailer as it
+// was, the file's writer moves its offsets after, and the check takes both for what they
+// are while still catching a change of the image data in front of it.
+TEST(JpegXmpTrailer, AnEditPassesTheCheckWithItsTrailerMovedOrNot)
+{
+    const QByteArray old = TestFiles::contents(ImageFiles::sample(QStringLiteral("AFCP.jpg")));
+    ASSERT_TRUE(AfcpTrailer::find(old));
+    const auto edit = JpegXMP::withPacket(old, QString::fromUtf8(Fixtures::xmpPacket({.rating = 3})));
+    ASSERT_TRUE(edit);
+    ByteEdits followed = edit->edits;
+    ASSERT_TRUE(AfcpTrailer::follow(old, followed));
+    const QByteArray alone = edit->edits.applied(old);
+    QByteArray scanChanged = followed.applied(old);
+    const qint64 inTheScan = AfcpTrailer::find(scanChanged)->start - 10;
+    scanChanged[inTheScan] = char(scanChanged[inTheScan] ^ 0x40);
+    const struct
+    {
+        const char *name;
+        QByteArray edited;
+        bool faithful;
+    } cases[] = {
+        {"trailer as it was", alone, true},
+        {"trailer moved", followed.applied(old), true},
+        {"image data changed", scanChanged, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JpegXMP::isFaithful(old, c.edited, edit->readBack), c.faithful);
+    }
 }
 
 TEST_F(JpegXmp, RefusesSegmentsThatLieAboutTheirLength)
