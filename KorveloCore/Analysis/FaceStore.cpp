@@ -1,15 +1,19 @@
 #include "KorveloCore/Analysis/FaceStore.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/FileDescriptor.h"
+#include "Platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
+
+Q_LOGGING_CATEGORY(faceStoreLog, "korvelo.analysis.store")
 
 namespace {
 
@@ -39,25 +43,21 @@ QByteArray encoded(const QList<PhotoFaces> &records)
     return lines;
 }
 
-// The whole buffer at the end of the file in one write, so lines of two writers never mix.
-void appendToFile(const QString &path, const QByteArray &bytes)
+// Logged here, where the file and the count are known; the caller decides what the user sees.
+[[noreturn]] void throwFacesUnsaved(const QString &path, qsizetype records, int error)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        return;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        done += written;
-    }
-    ::close(descriptor);
+    const FaceStore::Failure failure(path, error);
+    qCWarning(faceStoreLog).noquote() << failure.sentence() << "-" << records << "photos' faces and words not saved";
+    throw failure;
 }
 
 } // namespace
+
+FaceStore::Failure::Failure(const QString &path, int error)
+    : Korvelo::Error(QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::describe(error)))
+    , m_error(error)
+{
+}
 
 FaceStore::FaceStore(const QString &projectFolder)
     : m_folder(QDir::cleanPath(projectFolder))
@@ -85,7 +85,15 @@ void FaceStore::append(const QList<PhotoFaces> &records) const
     if (lines.isEmpty())
         return;
     const std::scoped_lock lock(*m_lock);
-    appendToFile(filePath(), lines);
+    // The whole buffer at the end of the file in one write, so lines of two writers never
+    // mix. Not flushed: a lost record is only a photo the next scan reads again.
+    FileDescriptor file(::open(QFile::encodeName(filePath()).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!file.isOpen())
+        throwFacesUnsaved(filePath(), records.size(), errno);
+    if (const int error = file.writeAll(lines.constData(), lines.size()))
+        throwFacesUnsaved(filePath(), records.size(), error);
+    if (const int error = file.close())
+        throwFacesUnsaved(filePath(), records.size(), error);
 }
 
 QHash<QString, PhotoFaces> FaceStore::load() const

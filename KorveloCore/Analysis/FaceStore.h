@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Analysis/PhotoFaces.h"
+#include "Platform/Error.h"
 
 #include <QHash>
 #include <QList>
@@ -13,8 +14,9 @@
 // The faces and words found in a project's photos, kept in the hidden JSON Lines file
 // ".korvelo-faces.jsonl" in the project folder so a photo is analysed once. One compact
 // record a line, appended as photos are analysed; the last line of a path wins, so a
-// reanalysed photo just appends. No operation reports an error: a file that can't be read
-// is an empty map, a line that doesn't decode (a torn last line) is skipped.
+// reanalysed photo just appends. Only appends report an error, since their records would
+// otherwise vanish unseen: a file that can't be read is an empty map, a line that doesn't
+// decode (a torn last line) is skipped, and a failed compaction leaves the file as it was.
 //
 // Every store of one file in the process shares one lock, held by a compaction from its
 // read to its rewrite, so appends made meanwhile by another store (the ingest's preparer
@@ -23,6 +25,18 @@ class FaceStore
 {
 public:
     static inline const QString fileName = QStringLiteral(".korvelo-faces.jsonl");
+
+    // Records that couldn't be appended: the file couldn't be opened or written (a full
+    // drive, a faces file that is a folder). Its sentence names the file.
+    class Failure : public Korvelo::Error
+    {
+    public:
+        Failure(const QString &path, int error);
+        int error() const noexcept { return m_error; }
+
+    private:
+        int m_error;
+    };
 
     // Touches no file.
     explicit FaceStore(const QString &projectFolder);
@@ -35,6 +49,8 @@ public:
     QString relative(const QString &photoPath) const;
 
     // Appends a line per record; records holding numbers JSON can't carry are left out.
+    // Logs and throws Failure when they can't be written; the photos of unwritten records
+    // are read again by the next scan, as they have no record.
     void append(const QList<PhotoFaces> &records) const;
     // The records by relative path, the last line of each path winning.
     QHash<QString, PhotoFaces> load() const;

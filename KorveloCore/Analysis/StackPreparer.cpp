@@ -107,7 +107,7 @@ void StackPreparer::prepare(const QString &file)
             full.swap(m_faceBatch);
     }
     if (withFaces && !full.isEmpty())
-        m_faces->append(full);
+        storeFaces(full);
     if (done % cacheSaveEvery == 0)
         m_cache->save();
 }
@@ -129,6 +129,16 @@ PhotoFaces StackPreparer::analyse(const QString &file, const QImage &picture) co
     return record;
 }
 
+void StackPreparer::storeFaces(const QList<PhotoFaces> &records) const
+{
+    try {
+        m_faces->append(records);
+    } catch (const FaceStore::Failure &) {
+        // The ingest goes on: the store has logged it, and the people scan that follows
+        // reads these photos again, as they have no record, and says so if it fails too.
+    }
+}
+
 void StackPreparer::finish(std::function<void()> then)
 {
     m_queue->addBarrier([self = shared_from_this(), then = std::move(then)] { self->end(then); });
@@ -143,7 +153,7 @@ void StackPreparer::end(const std::function<void()> &then)
         rest.swap(m_faceBatch);
     }
     if (m_faces)
-        m_faces->append(rest);
+        storeFaces(rest);
     {
         const std::scoped_lock lock(registry().lock);
         const auto registered = registry().active.constFind(m_cache->url());

@@ -60,6 +60,7 @@ private:
     void prepare(const QString &file);
     // The photo's faces file record, from the picture decoded for it.
     PhotoFaces analyse(const QString &file, const QImage &picture) const;
+    void storeFaces(const QList<PhotoFaces> &records) const;
     void end(const std::function<void()> &then);
 
     QString m_folder;

@@ -21,6 +21,9 @@ namespace {
 
 constexpr qsizetype fewestMessages = 11;
 constexpr qsizetype fewestAttitudes = 101;
+// The camera writes a message with every video frame: a million is over two hours at 120
+// frames a second, and keeps a damaged sample table from filling the memory.
+constexpr qsizetype mostMessages = 1'000'000;
 
 // Message paths, field number by field number.
 constexpr std::initializer_list<quint64> cameraPath = {1, 1};
@@ -181,7 +184,7 @@ std::optional<PanoMotion> attitudeMotion(const QList<QByteArray> &messages, doub
 
 std::optional<PanoMotion> attitudeMotion(const QString &path, const glm::mat3 &axes)
 {
-    const QList<QByteArray> messages = MP4Boxes::samples(path, "djmd");
+    const QList<QByteArray> messages = MP4Boxes::samples(path, "djmd", mostMessages);
     if (messages.size() < fewestMessages)
         return std::nullopt;
     const std::unique_ptr<MediaFile> file = MediaFile::open(path);

@@ -19,6 +19,9 @@ constexpr qsizetype fewestGyroSamples = 101;
 constexpr qsizetype fewestAccelSamples = 11;
 // Gravity is smoothed over this many samples: the camera writes a few dozen a second.
 constexpr int gravitySigma = 3;
+// The camera writes one metadata sample a second: a day of them is beyond any recording,
+// and keeps a damaged sample table from filling the memory.
+constexpr qsizetype mostMetadataSamples = 24 * 60 * 60;
 
 struct Camera
 {
@@ -111,7 +114,7 @@ std::optional<PanoMotion> gyroMotion(const QList<QByteArray> &samples, double du
 std::optional<PanoMotion> gyroMotion(const QString &path, const glm::mat3 &axes)
 {
     const std::unique_ptr<MediaFile> file = MediaFile::open(path);
-    return gyroMotion(MP4Boxes::samples(path, "gpmd"), file ? file->duration() : 0, axes);
+    return gyroMotion(MP4Boxes::samples(path, "gpmd", mostMetadataSamples), file ? file->duration() : 0, axes);
 }
 
 std::optional<PanoRig> rig(const QString &path)
@@ -127,7 +130,7 @@ std::optional<PanoRig> rig(const QString &path)
     rig.sources = {PanoRig::Source::trackOf(path, 0), PanoRig::Source::trackOf(path, 1)};
     rig.layout = *cells;
     // The samples are read once for both kinds of motion: a long recording holds thousands.
-    const QList<QByteArray> samples = MP4Boxes::samples(path, "gpmd");
+    const QList<QByteArray> samples = MP4Boxes::samples(path, "gpmd", mostMetadataSamples);
     const double duration = file->duration();
     rig.motion = gravityMotion(samples, duration);
     rig.motionKind = rig.motion ? PanoRig::MotionKind::level : PanoRig::MotionKind::stabilise;

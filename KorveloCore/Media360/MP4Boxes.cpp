@@ -139,6 +139,54 @@ private:
     std::optional<Entry> m_best;
 };
 
+// The sizes of a track's samples: one fixed size, or a size listed for each.
+class SampleSizes
+{
+public:
+    SampleSizes(QByteArray table, quint64 fileSize)
+        : m_table(std::move(table))
+        , m_fixed(be32(m_table, 4))
+    {
+        // Samples never share bytes, so a file holds no more samples of a fixed size than
+        // fit in it: a count of billions in a small file is a damaged table.
+        m_count = m_fixed ? std::min<quint64>(be32(m_table, 8), fileSize / m_fixed) : quint64(entries(m_table, 8, 12, 4));
+    }
+
+    quint64 count() const { return m_count; }
+    quint64 at(quint64 index) const { return m_fixed ? m_fixed : be32(m_table, 12 + 4 * qint64(index)); }
+
+private:
+    QByteArray m_table; // stsz
+    quint64 m_fixed;
+    quint64 m_count;
+};
+
+struct Chunk
+{
+    quint64 offset;
+    quint64 firstSample;
+    quint64 samples;
+};
+
+// Appends the chunk's samples, up to `limit` found in all. Its samples lie back to back, so
+// the first that reaches past the file's end ends the chunk: every later one would too.
+void readChunk(QFile &file, quint64 fileSize, const Chunk &chunk, const SampleSizes &sizes, qsizetype limit,
+               QList<QByteArray> &found)
+{
+    quint64 offset = chunk.offset;
+    for (quint64 s = 0; s < chunk.samples && found.size() < limit; ++s) {
+        const quint64 size = sizes.at(chunk.firstSample + s);
+        if (offset > fileSize || size > fileSize - offset)
+            return;
+        if (size <= quint64(longestRead)) {
+            QByteArray bytes = readAt(file, qint64(offset), qint64(size));
+            if (!bytes.isNull() || size == 0)
+                found.append(bytes);
+        }
+        offset += size;
+    }
+}
+
 bool containsBelow(QFile &file, quint64 from, quint64 to, QList<QByteArrayView> boxPath)
 {
     const QByteArrayView type = boxPath.takeFirst();
@@ -173,24 +221,17 @@ QList<QByteArray> samples(const QString &path, QByteArrayView format, qsizetype 
     const std::optional<Track> track = findTrack(file, format);
     if (!track)
         return {};
-    const quint64 fixedSize = be32(track->sizes, 4);
-    const quint64 sampleCount = fixedSize ? be32(track->sizes, 8) : quint64(entries(track->sizes, 8, 12, 4));
     const quint64 fileSize = quint64(file.size());
+    const SampleSizes sizes(track->sizes, fileSize);
     SamplesPerChunk perChunk(track->chunks);
     QList<QByteArray> found;
     quint64 index = 0;
-    for (qsizetype c = 0; c < track->offsets.size() && found.size() < limit && index < sampleCount; ++c) {
-        quint64 offset = track->offsets[c];
-        for (quint64 s = 0, n = perChunk.next(quint64(c) + 1); s < n && index < sampleCount && found.size() < limit; ++s, ++index) {
-            const quint64 size = fixedSize ? fixedSize : be32(track->sizes, 12 + 4 * qint64(index));
-            // A sample past the file's end is skipped rather than read short.
-            if (size <= quint64(longestRead) && offset <= fileSize && size <= fileSize - offset) {
-                QByteArray bytes = readAt(file, qint64(offset), qint64(size));
-                if (!bytes.isNull() || size == 0)
-                    found.append(bytes);
-            }
-            offset += size;
-        }
+    for (qsizetype c = 0; c < track->offsets.size() && found.size() < limit && index < sizes.count(); ++c) {
+        const quint64 inChunk = std::min(perChunk.next(quint64(c) + 1), sizes.count() - index);
+        readChunk(file, fileSize, {track->offsets[c], index, inChunk}, sizes, limit, found);
+        // Past the whole chunk even when it was cut short, so that the next chunk's
+        // samples keep their listed sizes.
+        index += inChunk;
     }
     return found;
 }

@@ -21,9 +21,11 @@ namespace MP4Boxes {
 QList<IsoBoxes::Box> children(QFile &file, quint64 from, quint64 to);
 
 // The samples, in chunk order, of the first track whose first sample description has the
-// four-character `format` (exact letter case), at most `limit` of them. A sample reaching
-// past the file's end, or of more than 64 MB, is skipped; a chunk's samples stop at the
-// track's sample count.
+// four-character `format` (exact letter case), at most `limit` of them. A sample of more
+// than 64 MB is skipped; a chunk's samples stop at the first that reaches past the file's
+// end and at the track's sample count, a count of fixed-size samples being no more than
+// the file can hold. Callers reading a whole track pass the most samples a real recording
+// could carry, so that a damaged table can't fill the memory.
 QList<QByteArray> samples(const QString &path, QByteArrayView format, qsizetype limit = std::numeric_limits<qsizetype>::max());
 
 // Whether the file holds a box along a path of container types from its top level, through

@@ -1,13 +1,17 @@
 #include "KorveloCore/Analysis/FaceStore.h"
 
 #include "tests/support/TestFiles.h"
+#include "tests/support/TmpfsMount.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -208,4 +212,80 @@ TEST_F(FaceStoreTest, AppendsOfAnotherStoreSurviveCompactions)
     EXPECT_EQ(loaded.size(), appends + 1);
     for (const QByteArray &line : TestFiles::contents(file()).split('\n'))
         EXPECT_TRUE(line.isEmpty() || QJsonDocument::fromJson(line).isObject()) << "a line was split";
+}
+
+namespace {
+
+QStringList faceStoreWarnings;
+
+// The failure an append throws, none when it returns; the warnings it logs land in
+// faceStoreWarnings.
+std::optional<FaceStore::Failure> appendFailure(const FaceStore &store, const QList<PhotoFaces> &records)
+{
+    faceStoreWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtWarningMsg)
+                faceStoreWarnings.append(message);
+        });
+    std::optional<FaceStore::Failure> failure;
+    try {
+        store.append(records);
+    } catch (const FaceStore::Failure &thrown) {
+        failure = thrown;
+    }
+    qInstallMessageHandler(previous);
+    return failure;
+}
+
+void expectFailureLogged(const FaceStore &store, int error)
+{
+    const std::optional<FaceStore::Failure> failure = appendFailure(store, {record("a.jpg"), record("b.jpg")});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->error(), error);
+    EXPECT_TRUE(failure->sentence().contains(store.filePath())) << failure->sentence().toStdString();
+    ASSERT_EQ(faceStoreWarnings.size(), 1);
+    EXPECT_TRUE(faceStoreWarnings[0].startsWith(failure->sentence()));
+    EXPECT_TRUE(faceStoreWarnings[0].contains(QStringLiteral("2 photos"))) << faceStoreWarnings[0].toStdString();
+}
+
+} // namespace
+
+TEST(FaceStore, AnAppendThatCannotOpenTheFileIsLoggedAndThrown)
+{
+    QTemporaryDir folder;
+    const QString asFolder = folder.filePath(QStringLiteral("faces file is a folder"));
+    ASSERT_TRUE(QDir().mkpath(asFolder + QLatin1Char('/') + FaceStore::fileName));
+    const struct
+    {
+        const char *name;
+        QString project;
+        int error;
+    } rows[] = {
+        {"the faces file is a folder", asFolder, EISDIR},
+        {"the project folder is gone", folder.filePath(QStringLiteral("gone")), ENOENT},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        expectFailureLogged(FaceStore(row.project), row.error);
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("gone")))) << "a vanished project is not made again";
+}
+
+TEST(FaceStore, AnAppendToAFullDriveIsLoggedAndThrown)
+{
+    TmpfsMount drive(64 * 1024);
+    if (!drive.isMounted())
+        GTEST_SKIP() << drive.reason().toStdString();
+    QFile filler(drive.filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(128 * 1024, 'x'));
+    filler.close();
+    const FaceStore store(drive.path());
+    expectFailureLogged(store, ENOSPC);
+
+    // Once there is room again, the next append reads back whole.
+    ASSERT_TRUE(filler.remove());
+    EXPECT_FALSE(appendFailure(store, {record("c.jpg")}));
+    EXPECT_EQ(store.load().keys(), QStringList{QStringLiteral("c.jpg")});
 }

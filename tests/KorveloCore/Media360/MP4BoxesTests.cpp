@@ -1,10 +1,19 @@
 #include "KorveloCore/Media360/MP4Boxes.h"
 
+#include "KorveloCore/Media360/DJI360.h"
+#include "KorveloCore/Media360/GoPro360.h"
+#include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/MovieBoxes.h"
 #include "tests/support/TestFiles.h"
 
+#include <glm/mat3x3.hpp>
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -165,4 +174,87 @@ TEST(MP4Boxes, AbsurdSampleTablesOfAHugeFileEndQuickly)
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found[0], moov.left(16));
     EXPECT_EQ(found[1], QByteArray(16, '\0'));
+}
+
+TEST(MP4Boxes, FixedSizeSamplesNoMoreThanTheFileHolds)
+{
+    // A sparse 16 MB file whose track counts 2^32 - 1 samples of 1 MB: samples never share
+    // bytes, so the file holds 16 of them however its chunks claim more.
+    struct Row
+    {
+        const char *name;
+        QByteArray chunks;
+        qsizetype expected;
+    };
+    constexpr quint64 fileSize = quint64(16) << 20;
+    constexpr quint32 sampleSize = 1 << 20;
+    const Row rows[] = {
+        {"a hundred chunks of one sample, all at the start", stsc({{1, 1}}) + offsets("stco", QList<quint64>(100, 0)), 16},
+        {"one chunk claiming every sample", stsc({{1, 0xFFFFFFFF}}) + offsets("stco", {0}), 16},
+        {"one chunk starting half a sample before the end", stsc({{1, 0xFFFFFFFF}}) + offsets("stco", {fileSize - sampleSize / 2}), 0},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged.360");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TestFiles::put(path, box("moov", trak(stsd("gpmd") + stsz(sampleSize, 0xFFFFFFFF) + row.chunks)));
+        QFile file(path);
+        ASSERT_TRUE(file.resize(qint64(fileSize)));
+        const QList<QByteArray> found = MP4Boxes::samples(path, "gpmd");
+        EXPECT_EQ(found.size(), row.expected);
+        EXPECT_TRUE(std::all_of(found.cbegin(), found.cend(), [](const QByteArray &sample) { return sample.size() == sampleSize; }));
+    }
+}
+
+namespace {
+
+// Caps the process's address space at what it maps now and `more` bytes: an allocation
+// past that fails, and the std::bad_alloc, which no reader catches, ends the process.
+void capAddressSpace(rlim_t more)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    rlim_t mapped = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                mapped = rlim_t(line.mid(7).trimmed().split(' ').first().toULongLong()) * 1024;
+        }
+    }
+    const rlimit limit{mapped + more, mapped + more};
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+} // namespace
+
+// The readers of a whole motion track, handed a damaged one: a sparse 256 MB file whose one
+// chunk claims 2^32 - 1 samples of 16 bytes, 16 million of which fit. Read whole, their
+// list alone would take over a gigabyte; the readers stop at the most a recording holds.
+TEST(MP4Boxes, MotionReadersOfADamagedTrackStayWithinTheirMemory)
+{
+    struct Row
+    {
+        const char *name;
+        const char *file;
+        QByteArrayView format;
+        std::function<std::optional<PanoMotion>(const QString &)> read;
+    };
+    const Row rows[] = {
+        {"GoPro MAX", "damaged.360", "gpmd", [](const QString &path) { return GoPro360::gyroMotion(path, glm::mat3(1)); }},
+        {"DJI 360", "damaged.osv", "djmd", [](const QString &path) { return DJI360::attitudeMotion(path, glm::mat3(1)); }},
+    };
+    QTemporaryDir dir;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(row.file);
+        TestFiles::put(path, box("moov", trak(stsd(row.format) + stsz(16, 0xFFFFFFFF) + stsc({{1, 0xFFFFFFFF}}) + offsets("stco", {0}))));
+        QFile file(path);
+        ASSERT_TRUE(file.resize(qint64(256) << 20));
+        EXPECT_EXIT(
+            {
+                capAddressSpace(rlim_t(256) << 20);
+                const bool found = offMainThread([&] { return row.read(path).has_value(); });
+                std::exit(found ? 1 : 0);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
