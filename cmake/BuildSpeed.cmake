@@ -54,6 +54,9 @@ if(CCACHE_PROGRAM AND KORVELO_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${korvelo_ccache_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${korvelo_ccache_launcher})
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
+  # clang stamps each .pch with its build time, which would make every source built on it
+  # a miss (the fuzz and sanitizer builds).
+  add_compile_options("$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
 endif()
 
 # mold links a test suite in a fraction of the time GNU ld takes (every suite, benchmark and

@@ -121,7 +121,7 @@ void ClockSyncModel::search(const Library &library)
     const int total = m_total;
     for (const ClockSync::Look &look : ClockSync::searchOrder(photos, false)) {
         const auto [camera, position] = placeOf.value(look.photo.path);
-        m_queue->add([self = QPointer<ClockSyncModel>(this), search = m_search, look, camera, position, total] {
+        m_queue->add([self = QPointer<ClockSyncModel>(this), search = m_search, look, camera = camera, position = position, total] {
             int had = 0;
             {
                 const std::scoped_lock held(search->lock);

@@ -190,8 +190,8 @@ QWidget *InfoView::makeButtons()
     // The bare arrows step through the photos; a text box being edited keeps them for its
     // caret, since it takes the shortcut over. With Ctrl they save first without asking.
     for (const auto &[key, offset] : {std::pair(Qt::Key_Left, -1), std::pair(Qt::Key_Right, +1)}) {
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [&m, offset] { m.step(offset); });
-        connect(new QShortcut(ctrl(key), this), &QShortcut::activated, this, [&m, offset] { m.step(offset, true); });
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [&m, offset = offset] { m.step(offset); });
+        connect(new QShortcut(ctrl(key), this), &QShortcut::activated, this, [&m, offset = offset] { m.step(offset, true); });
     }
     return area;
 }

@@ -276,7 +276,7 @@ void PeopleView::askMerge()
     m_mergeQuestion->setDefaultButton(merge);
     m_mergeQuestion->setWindowModality(Qt::WindowModal);
     m_mergeQuestion->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_mergeQuestion, &QMessageBox::finished, this, [this, merge, dragged, target] {
+    connect(m_mergeQuestion, &QMessageBox::finished, this, [this, merge, dragged = dragged, target = target] {
         const bool merging = m_mergeQuestion->clickedButton() == merge;
         m_mergeQuestion = nullptr;
         // However the question went away, it is no longer asked.

@@ -138,7 +138,7 @@ void start(MainController &main, const People &people)
     for (const auto &[name, recursive] : {std::pair{"KV_PEOPLE_FOLDER", true}, std::pair{"KV_PEOPLE_FOLDER_ONLY", false}}) {
         if (const std::optional<QString> folder = variable(name); folder && people.showFolder)
             later(main, peopleWindowDelay,
-                  [show = people.showFolder, folder = *folder, recursive](MainController &) { show(folder, recursive); });
+                  [show = people.showFolder, folder = *folder, recursive = recursive](MainController &) { show(folder, recursive); });
     }
     const std::optional<QString> pace = variable("KV_AUTOCULL");
     std::unique_ptr<AutoCull> cull = pace ? AutoCull::make(*pace) : nullptr;

@@ -19,7 +19,7 @@ namespace {
 
 // Shapes in whole numbers up to this read as a:b; others as a ratio to 1.
 constexpr qint64 smallShape = 32;
-const SocialSize newSize(QStringLiteral("New size"), 1080, 1350);
+const SocialSize newSize{QStringLiteral("New size"), 1080, 1350};
 
 QLineEdit *sideField(qint64 value, const QString &name)
 {

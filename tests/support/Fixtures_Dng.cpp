@@ -72,7 +72,7 @@ QString writeDng(const QString &folder, const QString &name, const DngFields &fi
 
     // The sub-IFD: the sensor's data already demosaiced (LinearRaw), 16 bits a sample.
     describe(tiff.get(), fields.rawSize, 3, 16, linearRaw, 0);
-    static const uint16_t white[1] = {65535};
+    static const uint32_t white[1] = {65535};
     TIFFSetField(tiff.get(), TIFFTAG_WHITELEVEL, 1, white);
     std::vector<uint16_t> rawRow(size_t(fields.rawSize.width()) * 3);
     for (int x = 0; x < fields.rawSize.width(); ++x) {

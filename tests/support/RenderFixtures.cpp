@@ -81,11 +81,20 @@ QImage scene(QSize size, quint32 seed)
     painter.fillRect(image.rect(), ground);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    // One number drawn a statement, in the order GCC drew them as a call's arguments: that
+    // order is the compiler's choice (clang goes left to right), and the scenes the tests'
+    // tolerances were set on must not change with the compiler.
     QRandomGenerator random(seed);
     for (int i = 0; i < 160; ++i) {
-        painter.setBrush(QColor(random.bounded(30, 226), random.bounded(30, 226), random.bounded(30, 226)));
+        const int blue = random.bounded(30, 226);
+        const int green = random.bounded(30, 226);
+        const int red = random.bounded(30, 226);
+        painter.setBrush(QColor(red, green, blue));
         const int w = random.bounded(std::max(size.width() / 30, 1), std::max(size.width() / 6, 2));
-        painter.drawEllipse(random.bounded(size.width()), random.bounded(size.height()), w, w * random.bounded(5, 15) / 10);
+        const int heightTenths = random.bounded(5, 15);
+        const int y = random.bounded(size.height());
+        const int x = random.bounded(size.width());
+        painter.drawEllipse(x, y, w, w * heightTenths / 10);
     }
     painter.end();
     return image;

@@ -81,10 +81,14 @@ TEST(MediaFile, ExactFramesAndKeyFrames)
     }
     EXPECT_TRUE(offMainThread([&] { return MediaFile::open(path)->frame(1, 0, MediaFile::Seek::exact); }).isNull());
     // Shrunk to fit, keeping its shape; never enlarged.
-    const std::pair<QSize, QSize> fits[] = {{QSize(16, 16), QSize(16, 12)}, {QSize(640, 640), QSize(64, 48)}, {QSize(), QSize(64, 48)}};
-    for (const auto &[bounds, size] : fits) {
-        const QImage picture = offMainThread([&] { return MediaFile::open(path)->frame(0, 0.2, MediaFile::Seek::exact, bounds); });
-        EXPECT_EQ(picture.size(), size);
+    const struct
+    {
+        QSize bounds;
+        QSize size;
+    } fits[] = {{QSize(16, 16), QSize(16, 12)}, {QSize(640, 640), QSize(64, 48)}, {QSize(), QSize(64, 48)}};
+    for (const auto &fit : fits) {
+        const QImage picture = offMainThread([&] { return MediaFile::open(path)->frame(0, 0.2, MediaFile::Seek::exact, fit.bounds); });
+        EXPECT_EQ(picture.size(), fit.size);
         EXPECT_EQ(picture.format(), QImage::Format_RGBA8888);
         EXPECT_TRUE(centreIs(picture, Qt::red));
     }

@@ -140,9 +140,13 @@ TEST(PanoRigThumbnail, SizeFollowsTheWidthAsked)
     const QString panorama = dir.filePath("panorama.mp4");
     TestVideos::tracks(panorama, {"color=c=red:s=3840x1920:r=1:d=2"});
     const PanoRig rig = rigOf(PanoRig::Equirect{}, {PanoRig::Source::file(panorama)});
-    const std::pair<int, QSize> rows[] = {{1536, {1536, 1024}}, {300, {300, 200}}, {10, {64, 42}}};
-    for (const auto &[maxPixel, size] : rows)
-        EXPECT_EQ(offMainThread([&] { return rig.view(maxPixel); }).size(), size) << maxPixel;
+    const struct
+    {
+        int maxPixel;
+        QSize size;
+    } rows[] = {{1536, {1536, 1024}}, {300, {300, 200}}, {10, {64, 42}}};
+    for (const auto &row : rows)
+        EXPECT_EQ(offMainThread([&] { return rig.view(row.maxPixel); }).size(), row.size) << row.maxPixel;
 }
 
 TEST(PanoRigThumbnail, SingleTracks)
@@ -153,7 +157,13 @@ TEST(PanoRigThumbnail, SingleTracks)
     const QString sound = dir.filePath("sound.mp4");
     TestVideos::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x32:r=1:d=1", "-f", "lavfi", "-i", "sine=d=1", "-c:v", "libx264", "-c:a", "aac", sound});
     using Track = PanoRig::SingleTrack;
-    const std::tuple<QString, int, bool, std::optional<Track>> rows[] = {
+    const struct
+    {
+        QString path;
+        int track;
+        bool audio;
+        std::optional<Track> expected;
+    } rows[] = {
         {silent, 1, true, Track{silent, 1, false}},
         {silent, 2, false, std::nullopt},
         {silent, -1, false, std::nullopt},
@@ -161,6 +171,7 @@ TEST(PanoRigThumbnail, SingleTracks)
         {sound, 0, false, Track{sound, 0, false}},
         {dir.filePath("missing.mp4"), 0, false, std::nullopt},
     };
-    for (const auto &[path, track, audio, expected] : rows)
-        EXPECT_EQ(offMainThread([&] { return PanoRig::singleTrack(path, track, audio); }), expected) << track;
+    for (const auto &row : rows)
+        EXPECT_EQ(offMainThread([&] { return PanoRig::singleTrack(row.path, row.track, row.audio); }), row.expected)
+            << row.track;
 }

@@ -31,10 +31,12 @@ QByteArray damaged(QByteArray clip)
 }
 
 // The clip behind an MP4 file-type box, as phones and action cameras write
-// them.
+// them: 24 bytes, the size its first four give, with two compatible brands.
 QByteArray mp4(const QByteArray &clip)
 {
-    return QByteArray("\0\0\0\030ftypisom\0\0\x02\0isom", 24) + clip;
+    static constexpr char fileTypeBox[] = "\0\0\0\030ftypisom\0\0\x02\0isommp41";
+    static_assert(sizeof fileTypeBox - 1 == 24);
+    return QByteArray(fileTypeBox, sizeof fileTypeBox - 1) + clip;
 }
 
 // A video with a photo's extension is no photo to any reader: nothing is read

@@ -146,9 +146,15 @@ TEST(SpaceSaver, APhotoChangedWhileSavingKeepsTheChange)
     using namespace SpaceSaver;
     QTemporaryDir root;
     const QString path = testPhoto(root.filePath("IMG_0007.jpg"));
+    // The future is declared before the lock: should a check below give up, the lock is let go
+    // first and the future's end, which waits for the rewrite, doesn't wait for ever.
+    std::future<Result> saving;
     std::unique_lock held(XMP::fileLock());
-    std::future<Result> saving = std::async(std::launch::async, [&path] { return process(path, path, {}); });
-    ASSERT_TRUE(Wait::untilBlockedOn(XMP::fileLock().native_handle())) << "the smaller photo is written and waits";
+    saving = std::async(std::launch::async, [&path] { return process(path, path, {}); });
+    // The engine's search for the scale comes first, which takes tens of seconds instrumented
+    // by the sanitizers on a busy machine.
+    ASSERT_TRUE(Wait::untilBlockedOn(XMP::fileLock().native_handle(), std::chrono::minutes(2)))
+        << "the smaller photo is written and waits";
     ASSERT_TRUE(ImageFiles::exiftoolWrite({"-XMP:Rating=5"}, path));
     held.unlock();
     const Result result = saving.get();

@@ -345,7 +345,12 @@ TEST_F(IptcFiles, ReadOnlyAndFullDisksLeaveEveryFormatAlone)
     TmpfsMount volume(1024 * 1024);
     if (!volume.isMounted())
         GTEST_SKIP() << qPrintable(volume.reason());
-    QList<std::pair<QString, QByteArray>> files;
+    struct Before
+    {
+        QString file;
+        QByteArray bytes;
+    };
+    QList<Before> files;
     for (const FileKind &kind : kinds) {
         const QString file = photo(kind.format, volume.path());
         files.append({file, TestFiles::contents(file)});
@@ -359,23 +364,23 @@ TEST_F(IptcFiles, ReadOnlyAndFullDisksLeaveEveryFormatAlone)
     filler.close();
 
     const QString large = QString(20000, QLatin1Char('w')); // more than any in-place room
-    for (const auto &[file, bytes] : files) {
-        SCOPED_TRACE(qPrintable(QFileInfo(file).fileName()));
-        const auto error = writeError([&] { IPTC::writeEmbedded(changes({{headline, large}}), file, std::nullopt); });
+    for (const Before &before : files) {
+        SCOPED_TRACE(qPrintable(QFileInfo(before.file).fileName()));
+        const auto error = writeError([&] { IPTC::writeEmbedded(changes({{headline, large}}), before.file, std::nullopt); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->reason(), XMP::WriteError::Reason::FileFailed);
         EXPECT_EQ(error->error(), ENOSPC);
-        EXPECT_EQ(TestFiles::contents(file), bytes);
+        EXPECT_EQ(TestFiles::contents(before.file), before.bytes);
     }
     EXPECT_TRUE(leftovers(volume.path()).isEmpty());
 
     ASSERT_TRUE(volume.remountReadOnly()) << qPrintable(volume.reason());
-    for (const auto &[file, bytes] : files) {
-        SCOPED_TRACE(qPrintable(QFileInfo(file).fileName()));
-        const auto error = writeError([&] { IPTC::writeEmbedded(changes({{headline, large}}), file, std::nullopt); });
+    for (const Before &before : files) {
+        SCOPED_TRACE(qPrintable(QFileInfo(before.file).fileName()));
+        const auto error = writeError([&] { IPTC::writeEmbedded(changes({{headline, large}}), before.file, std::nullopt); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->reason(), XMP::WriteError::Reason::ReadOnly);
-        EXPECT_EQ(TestFiles::contents(file), bytes);
+        EXPECT_EQ(TestFiles::contents(before.file), before.bytes);
     }
 }
 
