@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
 
 #include <QFileInfo>
@@ -72,13 +73,16 @@ QString FooterText::hiddenFilesText(const HiddenFiles &hidden)
 {
     // The log names every one; a line of the window stays readable.
     constexpr qsizetype named = 5;
+    QStringList groups;
+    for (const CardScanner::PassedOver &group : CardScanner::passedOver(hidden.names)) {
+        QString names = group.names.mid(0, named).join(QStringLiteral(", "));
+        if (group.names.size() > named)
+            names += QStringLiteral(" and ") + GroupedNumber::text(group.names.size() - named) + QStringLiteral(" more");
+        groups.append(names + QStringLiteral(" (") + group.reason + u')');
+    }
     const qsizetype count = hidden.names.size();
-    QString names = hidden.names.mid(0, named).join(QStringLiteral(", "));
-    if (count > named)
-        names += QStringLiteral(" and ") + GroupedNumber::text(count - named) + QStringLiteral(" more");
     return GroupedNumber::text(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
-        + QStringLiteral(" left on ") + hidden.card + QStringLiteral(": ") + names
-        + (count == 1 ? QStringLiteral(" (hidden name).") : QStringLiteral(" (hidden names)."));
+        + QStringLiteral(" left on ") + hidden.card + QStringLiteral(": ") + groups.join(QStringLiteral("; ")) + u'.';
 }
 
 QList<Line> FooterText::lines(const Facts &facts)

@@ -14,7 +14,7 @@ namespace FooterText {
 
 enum class State { ready, copying, done };
 
-// A card's files the run left there for their hidden names.
+// A card's files the run left there for their hidden names, or as symbolic links.
 struct HiddenFiles
 {
     QString card;
@@ -55,7 +55,8 @@ QString summary(int newFiles, qint64 newBytes, double speed, const std::optional
 // "3 photos were left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere."
 QString leftOnCardText(const IngestRunner::LeftOnCard &left);
 
-// "1 file left on EOS_DIGITAL: ..JPG (hidden name)."; a long list names the first few.
+// "1 file left on EOS_DIGITAL: ..JPG (hidden name)."; "3 files left on EOS_DIGITAL: ..JPG
+// (hidden name); IMG_0003.JPG, 102CANON (symbolic links)."; a long group names its first few.
 QString hiddenFilesText(const HiddenFiles &hidden);
 
 } // namespace FooterText

@@ -82,7 +82,9 @@ public:
     // The Copy/Move Photos sheet's run: each photo with its companions into its target
     // folder (`picked` when the sheet asks for a folder), renamed and given the metadata
     // template as chosen, one photo at a time off the main thread; a move lets a photo's
-    // files go only once their copies are verified.
+    // files go only once their copies are verified. A copy the template couldn't be
+    // written to is a failure, not counted as copied, though it stays where it went and
+    // the backup follows it there.
     void copyPhotos(const CopyModel &model, const std::optional<QString> &picked);
 
     // Copy Files: the operation photos' files on the clipboard, for a file manager's paste.

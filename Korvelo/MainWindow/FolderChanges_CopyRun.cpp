@@ -49,11 +49,16 @@ std::optional<MetadataTemplate> templateToApply(const CopyModel &model)
 }
 
 // The template on one copy; a number it uses is taken from the stored counter there and
-// then, never written back later over numbers others took.
-void applyTemplate(const MetadataTemplate &metadataTemplate, const QString &copy)
+// then, never written back later over numbers others took. Gives the failure line.
+std::optional<QString> applyTemplate(const MetadataTemplate &metadataTemplate, const QString &copy)
 {
     SequenceNumber number = metadataTemplate.usesSequence() ? SequenceNumber::take(1) : SequenceNumber::current();
-    metadataTemplate.applyToFile(copy, number, std::nullopt, false);
+    try {
+        metadataTemplate.applyToFile(copy, number, std::nullopt, false);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -72,6 +77,7 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
     auto copied = std::make_shared<std::atomic<int>>(0);
     const ProjectBackup::FailureHandler tell = m_main.windowMessages().redBanner();
     const bool move = model.move;
+    const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
     QList<FileStep> steps;
     for (qsizetype i = 0; i < photos.size(); ++i) {
         const Photo photo = photos.at(i);
@@ -86,22 +92,21 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
             } catch (const std::exception &error) {
                 return QString::fromUtf8(error.what());
             }
-            ++*copied;
             copies->append(done.main);
-            if (metadataTemplate) {
-                try {
-                    applyTemplate(*metadataTemplate, done.main);
-                } catch (const std::exception &error) {
-                    return QString::fromUtf8(error.what());
-                }
-            }
+            const std::optional<QString> templateFailure =
+                metadataTemplate ? applyTemplate(*metadataTemplate, done.main) : std::nullopt;
+            // The files are at their new place whatever became of the template: the
+            // backup goes there too, or it no longer matches the project.
             followBackup(done, move, tell);
+            if (templateFailure)
+                return QFileInfo(done.main).fileName() + u' ' + verb + QStringLiteral(" without the template: ")
+                       + *templateFailure;
+            ++*copied;
             return std::nullopt;
         });
     }
     const qsizetype count = photos.size();
     const std::weak_ptr<Library> sheet = m_main.library();
-    const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
     const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + QString::number(count)
                           + QStringLiteral(" photos");
     const bool openAfter = model.openAfter;

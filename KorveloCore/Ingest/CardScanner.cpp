@@ -37,13 +37,6 @@ bool isRealFolder(const QString &root, QLatin1String relative)
     return folder.isOpen();
 }
 
-// Hidden names, which cameras and computers give their own housekeeping files, are left
-// out; a regular file among them is listed apart, since it may still be a photo ("..JPG").
-bool isHidden(const QString &name)
-{
-    return name.startsWith(QLatin1Char('.'));
-}
-
 // Camera catalogues and thumbnail indexes the camera keeps beside the photos.
 bool isCatalogue(const QString &name)
 {
@@ -62,15 +55,17 @@ QDateTime fromTimespec(const struct statx_timestamp &stamp)
     return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1'000'000, QTimeZone::utc());
 }
 
-// What a walk of a card finds: its files, and the regular files with hidden names, by
-// their shown path. Hidden folders are not entered.
+// What a walk of a card finds: its files, the regular files with hidden names and the
+// symbolic links with plain names, by their shown path. Hidden folders are not entered.
 struct Listing
 {
     QList<SourceFile> files;
     QStringList hidden;
+    QStringList links;
 };
 
-// Symbolic links are neither entered nor listed: only regular files are a card's files.
+// Symbolic links are never entered nor taken as files: only regular files are a card's
+// files. One with a plain name is listed apart, since a photo may lie where it points.
 // `folder` is an open folder whose path is `native` as bytes and `shown` as text; it stays
 // open while its sub-folders are walked, so each is opened by its name inside it and never
 // through a swapped-in link.
@@ -85,7 +80,7 @@ void walk(int folder, const QByteArray &native, const QString &shown, Listing &l
     QList<QByteArray> folders;
     while (const dirent *entry = readdir(dir.get())) {
         const QString name = QFile::decodeName(entry->d_name);
-        const bool hidden = isHidden(name);
+        const bool hidden = isHiddenName(name);
         if (!hidden && isCatalogue(name))
             continue;
         struct statx info {};
@@ -96,6 +91,8 @@ void walk(int folder, const QByteArray &native, const QString &shown, Listing &l
                 folders.append(QByteArray(entry->d_name));
             continue;
         }
+        if (S_ISLNK(info.stx_mode) && !hidden)
+            listing.links.append(shown + QLatin1Char('/') + name);
         if (!S_ISREG(info.stx_mode))
             continue;
         if (hidden) {
@@ -220,9 +217,27 @@ QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
 
 QStringList hiddenFiles(const QString &url)
 {
-    QStringList hidden = list(url).hidden;
-    hidden.sort();
-    return hidden;
+    Listing listing = list(url);
+    listing.hidden.sort();
+    listing.links.sort();
+    return listing.hidden + listing.links;
+}
+
+bool isHiddenName(const QString &name)
+{
+    return name.startsWith(QLatin1Char('.'));
+}
+
+QList<PassedOver> passedOver(const QStringList &names)
+{
+    QList<PassedOver> groups{{{}, QStringLiteral("hidden name")}, {{}, QStringLiteral("symbolic link")}};
+    for (const QString &name : names)
+        groups[isHiddenName(name) ? 0 : 1].names.append(name);
+    groups.removeIf([](const PassedOver &group) { return group.names.isEmpty(); });
+    for (PassedOver &group : groups)
+        if (group.names.size() > 1)
+            group.reason += u's';
+    return groups;
 }
 
 QString tail(const QString &serial)

@@ -52,10 +52,25 @@ QStringList cards(const QStringList &drives);
 // cameras keyed.
 QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock);
 
-// The regular files scan() leaves out for their hidden names (beginning with a point), by
-// path in sorted order, whatever their lock flag: a camera or a computer may still have
-// named a photo so ("..JPG"). Hidden folders are not looked into.
+// What scan() leaves out that may still be a photo, whatever its lock flag: the regular
+// files with hidden names (a camera or a computer may still have named a photo so,
+// "..JPG"), then the symbolic links with plain names (to a file or a folder, which the
+// scan never follows), each group by path in sorted order. Hidden folders are not looked
+// into, and a hidden link is the computer's own.
 QStringList hiddenFiles(const QString &url);
+// Whether a name is hidden (begins with a point): cameras and computers name their own
+// housekeeping files so, and the scan leaves them out.
+bool isHiddenName(const QString &name);
+
+// The names of hiddenFiles()' entries grouped by why the scan left them, hidden names
+// first, each group in the given order with its reason: "hidden name(s)", "symbolic
+// link(s)". Groups without names are left out.
+struct PassedOver
+{
+    QStringList names;
+    QString reason;
+};
+QList<PassedOver> passedOver(const QStringList &names);
 
 // Gives every file of a shot (same folder and name without extension) the capture facts
 // of the shot's first file that yields them, RAW files first. Reads shots in parallel.

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Support/FileName.h"
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "Platform/AtomicFile.h"
@@ -131,11 +132,12 @@ QString IngestLog::sourceStarted(const QString &root, int planned, int alreadyCo
 
 QString IngestLog::hiddenFilesLeft(const QStringList &sourceNames)
 {
-    const bool one = sourceNames.size() == 1;
-    return QStringLiteral("%1 %2 left on the card: %3 (%4)")
-        .arg(QString::number(sourceNames.size()), one ? QStringLiteral("file") : QStringLiteral("files"),
-             inline_(sourceNames.join(QStringLiteral(", "))),
-             one ? QStringLiteral("hidden name") : QStringLiteral("hidden names"));
+    QStringList groups;
+    for (const CardScanner::PassedOver &group : CardScanner::passedOver(sourceNames))
+        groups.append(group.names.join(QStringLiteral(", ")) + QStringLiteral(" (") + group.reason + u')');
+    return QStringLiteral("%1 %2 left on the card: %3")
+        .arg(QString::number(sourceNames.size()), sourceNames.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"),
+             inline_(groups.join(QStringLiteral("; "))));
 }
 
 QString IngestLog::leftOnCard(const QString &sourceName, const QString &why)

@@ -47,8 +47,10 @@ public:
     static QString waitingForDrive(const QString &problem);
     static QString failedToCreate(const QString &path, const QString &error);
     static QString sourceStarted(const QString &root, int planned, int alreadyCopied);
-    // After the start line, when the card holds files with hidden names, which no ingest
-    // copies: "1 file left on the card: ..JPG (hidden name)".
+    // After the start line, when the card holds files with hidden names or symbolic links,
+    // which no ingest copies (CardScanner::hiddenFiles): "1 file left on the card: ..JPG
+    // (hidden name)", "3 files left on the card: ..JPG (hidden name); IMG_0003.JPG,
+    // 102CANON (symbolic links)".
     static QString hiddenFilesLeft(const QStringList &sourceNames);
     // After those, one per file the plan leaves on the card, with why:
     // "left on the card: IMG_0062.NEF (taken 9 Jun 2004, outside the project's days)".

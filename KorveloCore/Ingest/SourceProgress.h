@@ -33,8 +33,9 @@ struct SourceProgress
     bool removed = false;
     // The run was cancelled before the source was finished.
     bool stopped = false;
-    // The names of the source's files left on it because their names are hidden ("..JPG"):
-    // never planned, so not among filesTotal.
+    // The names of the source's files left on it because their names are hidden ("..JPG")
+    // or they are symbolic links (CardScanner::hiddenFiles): never planned, so not among
+    // filesTotal.
     QStringList hiddenFiles;
     int backupTotal = 0;
     // Backup copies finished without error.

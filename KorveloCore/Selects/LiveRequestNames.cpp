@@ -1,5 +1,7 @@
 #include "KorveloCore/Selects/LiveRequestNames.h"
 
+#include "KorveloCore/Support/FileName.h"
+
 namespace LiveRequestNames {
 
 QString cleaned(const QString &typed)
@@ -19,7 +21,8 @@ QString cleaned(const QString &typed)
 
 QString folderName(const QString &title)
 {
-    return QString(title).replace(QStringLiteral(" \u00B7 "), QStringLiteral(" ")).replace(u':', u'.');
+    return FileName::safe(QString(title).replace(QStringLiteral(" \u00B7 "), QStringLiteral(" ")).replace(u':', u'.'),
+                          QString());
 }
 
 QString parentFolder(bool rawsAndFinals)

@@ -12,7 +12,8 @@ namespace LiveRequestNames {
 // removed and every "/" made "-": a name can't add a folder level or a line to a job file.
 QString cleaned(const QString &typed);
 
-// The title as a folder name: " · " becomes a space and ":" a ".".
+// The title as a folder name: " · " becomes a space and ":" a "."; a long name is cut
+// between characters to what a folder's name can hold (FileName::maxNameBytes).
 QString folderName(const QString &title);
 
 // The folder that holds a project's live-request folders, relative to the project folder:

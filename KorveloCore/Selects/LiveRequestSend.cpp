@@ -4,8 +4,9 @@
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Selects/LiveRequestNames.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
+#include "Platform/DurableFolders.h"
+#include "Platform/SystemError.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -84,9 +85,9 @@ Recorded record(const Project &project, const QList<Photo> &photos, const QStrin
     const QString title = recorded.request.title();
     recorded.folder = project.folder + u'/' + LiveRequestNames::parentFolder(project.rawsAndFinals.value_or(false)) + u'/'
                       + LiveRequestNames::folderName(title);
-    // A folder that can't be made is the plug-in's to report when it exports: the record
-    // and the job matter more.
-    QDir().mkpath(recorded.folder);
+    // The record and the job matter more than the folder: they are written even without it.
+    if (const int error = DurableFolders::make(recorded.folder, project.folder))
+        recorded.folderFailure = SystemError::describe(error);
     recorded.job = LightroomLink::write({{QStringLiteral("kind"), QStringLiteral("request")},
                                          {QStringLiteral("project"), key},
                                          {QStringLiteral("projectName"), project.name},
@@ -114,6 +115,8 @@ Outcome outcome(int count, const Recorded &recorded, bool lightroomOpen, const s
         missed.append(QStringLiteral("wasn't recorded (") + *recorded.saveFailure + u')');
     if (!recorded.job.placed)
         missed.append(QStringLiteral("wasn't handed to Lightroom (") + recorded.job.reason + u')');
+    if (recorded.folderFailure)
+        missed.append(QStringLiteral("has no folder to export to (") + *recorded.folderFailure + u')');
     QString text = missed.isEmpty()
                        ? QStringLiteral("%1 sent to Live-Requests \u203A %2 (%3)")
                              .arg(QString::number(count), title,

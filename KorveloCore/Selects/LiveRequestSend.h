@@ -46,6 +46,8 @@ struct Recorded
     QString folder;
     // Why the store couldn't be written; empty when it was.
     std::optional<QString> saveFailure;
+    // Why the request's folder couldn't be made; empty when it was.
+    std::optional<QString> folderFailure;
     LightroomLink::Written job;
 };
 

@@ -100,7 +100,9 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
     FooterText::Facts leftByChoice = backedUp;
     leftByChoice.leftOnCards = {{"EOS_DIGITAL", 1, "other dates"}};
     FooterText::Facts hidden = done();
-    hidden.hiddenFiles = {{"EOS_DIGITAL", {"..JPG"}}, {"NIKON", {"._1", "._2", "._3", "._4", "._5", "._6", "._7"}}};
+    hidden.hiddenFiles = {{"EOS_DIGITAL", {"..JPG"}},
+                          {"NIKON", {"._1", "._2", "._3", "._4", "._5", "._6", "._7"}},
+                          {"CANON", {"..JPG", "IMG_0003.JPG", "102CANON"}}};
     struct Case
     {
         const char *name;
@@ -119,10 +121,11 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
         {"still backing up", backingUp,
          {{"Copied to this computer and checked. You can start culling; the backup carries on by itself.", Style::green},
           {"Backing up…", Style::secondary}}},
-        {"files with hidden names", hidden,
+        {"files with hidden names or links", hidden,
          {{"Copied and verified, but not everything: files stay on the card, so don't format it yet.", Style::orange},
           {"1 file left on EOS_DIGITAL: ..JPG (hidden name).", Style::orange},
-          {"7 files left on NIKON: ._1, ._2, ._3, ._4, ._5 and 2 more (hidden names).", Style::orange}}},
+          {"7 files left on NIKON: ._1, ._2, ._3, ._4, ._5 and 2 more (hidden names).", Style::orange},
+          {"3 files left on CANON: ..JPG (hidden name); IMG_0003.JPG, 102CANON (symbolic links).", Style::orange}}},
         {"photos left by choice", leftByChoice,
          {{"Copied, backed up and verified, but not everything: files stay on the card, so don't format it yet.",
            Style::orange},

@@ -4,7 +4,10 @@
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "Platform/Defaults.h"
 #include "tests/Korvelo/BackupActivity/ProjectBackupFixture.h"
+#include "tests/support/BackupTestMount.h"
 #include "tests/support/Wait.h"
 
 #include <QClipboard>
@@ -29,6 +32,12 @@ protected:
             alerts.append(alert.message + u' ' + alert.informative);
             return 0;
         });
+    }
+
+    void TearDown() override
+    {
+        Defaults::standard().remove(MetadataTemplate::key);
+        ProjectBackupTest::TearDown();
     }
 
     // Runs a file task to its report, then lets the backup queue finish.
@@ -84,6 +93,36 @@ TEST_F(MainControllerCopyRunBackup, TheBackupFollowsOnlyTheFilesTheRunMoved)
     EXPECT_EQ(contents(inBackup(QStringLiteral("Day 2/A.JPG"))), "ours A.JPG");
     EXPECT_EQ(contents(inBackup(QStringLiteral("Day 1/A.CR3"))), "ours A.CR3") << "the RAW stayed, so does its backup";
     EXPECT_NE(contents(inBackup(QStringLiteral("Day 2/A.CR3"))), "ours A.CR3");
+}
+
+// A move between two project folders on a drive too full for the template's sidecar: the
+// photo arrives without it, the backup's copy moves along all the same, and the photo is
+// counted once, as failed.
+TEST_F(MainControllerCopyRunBackup, AMoveWhoseTemplateFailsOnAFullDriveStillTakesTheBackupAlong)
+{
+    std::optional<BackupTestMount> photos = BackupTestMount::mount(inProject(QStringLiteral("Photos")), QStringLiteral("256k"));
+    if (!photos)
+        GTEST_SKIP() << "a tmpfs can't be mounted here (needs root)";
+    write(inProject(QStringLiteral("Photos/Day 1/A.CR3")), "ours A.CR3");
+    write(inBackup(QStringLiteral("Photos/Day 1/A.CR3")), "ours A.CR3");
+    ASSERT_TRUE(QDir().mkpath(inProject(QStringLiteral("Photos/Day 2"))));
+    fillUntilFree(photos->path(), 1);
+    MetadataTemplate headline;
+    headline.values = {{QStringLiteral("Headline"), QStringLiteral("Garden party")}};
+    headline.apply = {QStringLiteral("Headline")};
+    MetadataTemplate::setGlobal(headline);
+    CopyModel copy({Photo(inProject(QStringLiteral("Photos/Day 1/A.CR3")))},
+                   [](int) { return Variables::Context(QString(), PhotoInfo()); });
+    copy.move = true;
+    copy.applyTemplate = true;
+
+    ASSERT_TRUE(finishes([&] { controller.folderChanges().copyPhotos(copy, inProject(QStringLiteral("Photos/Day 2"))); }));
+    EXPECT_EQ(contents(inProject(QStringLiteral("Photos/Day 2/A.CR3"))), "ours A.CR3");
+    EXPECT_EQ(backupOf(QStringLiteral("Photos/Day 2")), QStringList{"A.CR3"}) << "the backup matches the project";
+    EXPECT_EQ(backupOf(QStringLiteral("Photos/Day 1")), QStringList{});
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().startsWith("0 of 1 photos moved A.CR3 moved without the template: "))
+        << alerts.first().toStdString();
 }
 
 // A photo dragged onto a project folder that holds a stranger sharing its stem (a note

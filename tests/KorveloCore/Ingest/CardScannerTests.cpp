@@ -118,6 +118,30 @@ TEST(CardScanner, FilesWithHiddenNamesAreListedApart)
     EXPECT_EQ(CardScanner::hiddenFiles(volume.filePath("MISC")), QStringList{volume.filePath("MISC/.outside.JPG")});
 }
 
+// A link below the base, to a file or a folder, may stand where a photo was: the scan
+// never follows it but lists it apart after the hidden names, whether or not its target
+// is there. A hidden link is the computer's own.
+TEST(CardScanner, SymbolicLinksAreListedApartAfterHiddenNames)
+{
+    QTemporaryDir volume;
+    for (const char *name : {"DCIM/100CANON/IMG_0001.JPG", "DCIM/100CANON/..JPG", "outside/IMG_0003.JPG", "outside/102/IMG_0004.JPG"})
+        touch(volume.filePath(QLatin1String(name)));
+    const std::pair<const char *, const char *> links[] = {{"outside/IMG_0003.JPG", "DCIM/100CANON/IMG_0003.JPG"},
+                                                           {"outside/102", "DCIM/102CANON"},
+                                                           {"outside/gone.JPG", "DCIM/100CANON/IMG_0005.JPG"},
+                                                           {"outside/IMG_0003.JPG", "DCIM/100CANON/.link.JPG"}};
+    for (const auto &[target, link] : links)
+        ASSERT_EQ(::symlink(QFile::encodeName(volume.filePath(QLatin1String(target))).constData(),
+                            QFile::encodeName(volume.filePath(QLatin1String(link))).constData()),
+                  0);
+
+    EXPECT_EQ(relativeNames(CardScanner::scan(volume.path(), IngestSettings::LockFilter::both), volume.path()),
+              QStringList{"DCIM/100CANON/IMG_0001.JPG"});
+    EXPECT_EQ(CardScanner::hiddenFiles(volume.path()),
+              (QStringList{volume.filePath("DCIM/100CANON/..JPG"), volume.filePath("DCIM/100CANON/IMG_0003.JPG"),
+                           volume.filePath("DCIM/100CANON/IMG_0005.JPG"), volume.filePath("DCIM/102CANON")}));
+}
+
 // A link at the card's root or base must not carry the scan to files elsewhere on the
 // computer, any more than a link further down.
 TEST(CardScanner, SymbolicLinksAreNotFollowedAtAnyLevel)

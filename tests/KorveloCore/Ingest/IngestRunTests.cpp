@@ -198,6 +198,27 @@ TEST_F(IngestRunTest, FilesWithHiddenNamesAreNamedAsLeftOnTheCard)
     EXPECT_TRUE(contents(*m_logFile).contains("2 files left on the card: ..JPG, .IMG_0002.CR3 (hidden names)\n"));
 }
 
+// A link on the card, to a photo or a folder elsewhere, is never followed: the card must
+// not read "safe to eject" while the ingest passed it over.
+TEST_F(IngestRunTest, SymbolicLinksAreNamedAsLeftOnTheCard)
+{
+    const int files = makeCard(2);
+    writeFile(m_temp.filePath("elsewhere/IMG_0003.JPG"), 5'000);
+    ASSERT_TRUE(QFile::link(m_temp.filePath("elsewhere/IMG_0003.JPG"), card() + "/DCIM/100CANON/IMG_0003.JPG"));
+    ASSERT_TRUE(QFile::link(m_temp.filePath("elsewhere"), card() + "/DCIM/102CANON"));
+    const auto plans = plan(settings());
+    ASSERT_EQ(plans[0].copies.size(), files);
+    const auto run = makeRun(plans, settings());
+    runToEnd(run);
+
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.state, SourceProgress::State::done);
+    EXPECT_EQ(progress.hiddenFiles, (QStringList{"IMG_0003.JPG", "102CANON"}));
+    const QStringList lines = run->logLines();
+    EXPECT_TRUE(lines.contains("2 files left on the card: IMG_0003.JPG, 102CANON (symbolic links)")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(linesStartingWith(lines, "Source CARD verified, safe to eject").isEmpty()) << lines.join('\n').toStdString();
+}
+
 TEST_F(IngestRunTest, CopyLeftoversOfACrashGoFromTheFoldersItWritesTo)
 {
     makeCard(4);

@@ -143,20 +143,47 @@ TEST_F(LiveRequestSendTest, AVanishedPhotoIsACopyFailure)
     EXPECT_EQ(SelectsRun::failureDetails(many), many.first(12).join(u'\n'));
 }
 
-TEST_F(LiveRequestSendTest, ARecordOrJobThatDidNotReachTheDiskIsNotAnnouncedAsSent)
+TEST_F(LiveRequestSendTest, ARecordJobOrFolderThatDidNotReachTheDiskIsNotAnnouncedAsSent)
 {
     TestFiles::put(LiveRequests::folder(), "in the way");
     TestFiles::put(LightroomLink::jobsFolder(), "in the way");
+    TestFiles::put(project.folder + QStringLiteral("/Live-Requests"), "in the way");
     const auto recorded = send({photo("Day 1/Batch1/Card/IMG_1.JPG", "one")}, Choice{});
     ASSERT_TRUE(recorded.saveFailure.has_value());
     EXPECT_FALSE(recorded.job.placed);
+    EXPECT_EQ(recorded.folderFailure, QStringLiteral("Not a directory"));
     const auto outcome = LiveRequestSend::outcome(1, recorded, true, std::nullopt);
     EXPECT_FALSE(outcome.good);
     EXPECT_TRUE(outcome.text.startsWith("The copies are in Selects, but Live-Requests \u203A " + recorded.request.title()
                                         + " wasn't recorded ("))
         << outcome.text.toStdString();
     EXPECT_TRUE(outcome.text.contains(" and wasn't handed to Lightroom (")) << outcome.text.toStdString();
+    EXPECT_TRUE(outcome.text.endsWith(" and has no folder to export to (Not a directory)")) << outcome.text.toStdString();
     EXPECT_FALSE(outcome.text.contains("ready to edit"));
+
+    QFile::remove(LiveRequests::folder());
+    QFile::remove(LightroomLink::jobsFolder());
+    const auto folderOnly = LiveRequestSend::outcome(1, send({photo("Day 1/Batch1/Card/IMG_2.JPG", "two")}, Choice{}), true,
+                                                     std::nullopt);
+    EXPECT_FALSE(folderOnly.good);
+    EXPECT_TRUE(folderOnly.text.endsWith(" has no folder to export to (Not a directory)")) << folderOnly.text.toStdString();
+}
+
+// A name longer than a folder's name may be: the collection keeps it whole, the request's
+// folder takes what fits, cut between characters (three-byte "€"s after a one-byte "a").
+TEST_F(LiveRequestSendTest, ALongNameGivesAFolderCutBetweenCharacters)
+{
+    const QString name = u'a' + QString(299, QChar(0x20AC));
+    const auto recorded = send({photo("Day 1/Batch1/Card/IMG_1.JPG", "one")}, Choice{false, {}, name, false});
+    EXPECT_EQ(recorded.request.name, name);
+    const QString folderName = QFileInfo(recorded.folder).fileName();
+    EXPECT_EQ(folderName.toUtf8().size(), 253) << "9 bytes of number and time, 1 for the a, 81 three-byte characters";
+    EXPECT_TRUE(folderName.endsWith(QString(81, QChar(0x20AC)) )) << folderName.toStdString();
+    EXPECT_TRUE(QFileInfo(recorded.folder).isDir()) << recorded.folder.toStdString();
+    EXPECT_EQ(recorded.folderFailure, std::nullopt);
+    const auto outcome = LiveRequestSend::outcome(1, recorded, true, std::nullopt);
+    EXPECT_TRUE(outcome.good);
+    EXPECT_TRUE(outcome.text.endsWith("(ready to edit in Lightroom shortly)")) << outcome.text.toStdString();
 }
 
 } // namespace
