@@ -1,6 +1,5 @@
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 
-#include "Korvelo/PeopleScanner/FaceBatch.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/FaceStore.h"
@@ -84,7 +83,7 @@ void PeopleScanner::scan(const Project &project, const std::optional<QStringList
     if (!FaceDetector::available() || m_running.contains(key) || !QFileInfo::exists(project.folder))
         return;
     m_running.insert(key);
-    m_jobs.insert(key, Job{project, 0, 0, QDateTime::currentDateTimeUtc(), std::nullopt, 0, false});
+    m_jobs.insert(key, Job{project, 0, 0, QDateTime::currentDateTimeUtc(), std::nullopt, 0, false, std::nullopt});
     post();
 
     auto progress = std::make_shared<Progress>();
@@ -139,7 +138,7 @@ void PeopleScanner::runScan(const Project &project, const QString &key, const st
         const std::scoped_lock lock(progress->lock);
         ++progress->done;
     });
-    batch.finish();
+    const std::optional<FaceBatch::Unsaved> unsaved = batch.finish();
     if (m_closing)
         return;
 
@@ -153,8 +152,9 @@ void PeopleScanner::runScan(const Project &project, const QString &key, const st
     }
     const Grouped grouped = group(records.values(), keep, project.folder);
     const int read = int(toRead.size());
-    QMetaObject::invokeMethod(this, [this, project, key, grouped, read] { finishScan(project, key, grouped, read); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, project, key, grouped, read, unsaved] { finishScan(project, key, grouped, read, unsaved); },
+        Qt::QueuedConnection);
 }
 
 PeopleScanner::Grouped PeopleScanner::group(const QList<PhotoFaces> &records, const QSet<QString> &keep,
@@ -222,15 +222,17 @@ void PeopleScanner::endWithNothingRead(const QString &key)
     post();
 }
 
-void PeopleScanner::finishScan(const Project &project, const QString &key, const Grouped &grouped, int read)
+void PeopleScanner::finishScan(const Project &project, const QString &key, const Grouped &grouped, int read,
+                               const std::optional<FaceBatch::Unsaved> &unsaved)
 {
     stopTimer(key);
     storePeople(key, grouped);
     m_running.remove(key);
-    Job job = m_jobs.value(key, Job{project, 0, 0, QDateTime::currentDateTimeUtc(), std::nullopt, 0, false});
+    Job job = m_jobs.value(key, Job{project, 0, 0, QDateTime::currentDateTimeUtc(), std::nullopt, 0, false, std::nullopt});
     job.done = read;
     job.total = read;
     job.finished = QDateTime::currentDateTimeUtc();
+    job.unsaved = unsaved;
     job.people = int(std::count_if(grouped.people.cbegin(), grouped.people.cend(),
                                    [](const PeopleGrouper::Person &person) { return person.photos().size() > 1; }));
     m_jobs.insert(key, job);

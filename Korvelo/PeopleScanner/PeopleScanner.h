@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/PeopleScanner/FaceBatch.h"
 #include "KorveloCore/Analysis/PeopleEdits.h"
 #include "KorveloCore/Analysis/PeopleGrouper.h"
 #include "KorveloCore/Analysis/PhotoFaces.h"
@@ -54,6 +55,7 @@ public:
         std::optional<QDateTime> finished;
         int people = 0; // people on more than one photo, once finished
         bool dismissed = false;
+        std::optional<FaceBatch::Unsaved> unsaved; // records the faces file missed, once finished
     };
 
     using Grouping = std::function<QList<PeopleGrouper::Person>(const QList<PhotoFaces> &, const PeopleEdits &)>;
@@ -117,7 +119,8 @@ private:
     Grouped group(const QList<PhotoFaces> &records, const QSet<QString> &keep, const QString &projectFolder);
     void copyProgress(const QString &key, Progress &progress);
     void endWithNothingRead(const QString &key);
-    void finishScan(const Project &project, const QString &key, const Grouped &grouped, int read);
+    void finishScan(const Project &project, const QString &key, const Grouped &grouped, int read,
+                    const std::optional<FaceBatch::Unsaved> &unsaved);
     // Stores the people unless a grouping that started later has stored its own.
     void storePeople(const QString &key, const Grouped &grouped);
     void stopTimer(const QString &key);

@@ -15,13 +15,27 @@ constexpr int doneBeforeEstimate = 21;
 
 const QString titlePrefix = QStringLiteral("Finding faces and words \u00B7 ");
 
+// A scan whose records didn't all reach the faces file says so: its people lack those
+// photos until a later scan reads them again.
+TaskRow finishedRow(const PeopleScanner::Job &job)
+{
+    const QString key = PeopleScanner::rowKeyPrefix + PeopleScanner::folderKey(job.project);
+    const QString time = BackupLog::timeText(*job.finished);
+    if (job.unsaved)
+        return {QStringLiteral("Faces and words: ") + GroupedNumber::text(job.unsaved->records)
+                    + QStringLiteral(" photos not saved"),
+                1.0, false, job.project.name + QStringLiteral(" \u00B7 ") + job.unsaved->reason + QStringLiteral(" \u00B7 ") + time,
+                key, TaskRow::State::Problem};
+    return {QStringLiteral("\u2713 Faces and words: all found"), 1.0, false,
+            job.project.name + QStringLiteral(" \u00B7 ") + GroupedNumber::text(job.people)
+                + QStringLiteral(" people \u00B7 ") + time,
+            key, TaskRow::State::Done};
+}
+
 TaskRow row(const PeopleScanner::Job &job, const QDateTime &now)
 {
     if (job.finished)
-        return {QStringLiteral("\u2713 Faces and words: all found"), 1.0, false,
-                job.project.name + QStringLiteral(" \u00B7 ") + GroupedNumber::text(job.people)
-                    + QStringLiteral(" people \u00B7 ") + BackupLog::timeText(*job.finished),
-                PeopleScanner::rowKeyPrefix + PeopleScanner::folderKey(job.project), TaskRow::State::Done};
+        return finishedRow(job);
     if (job.total < 1)
         return {titlePrefix + job.project.name, 0, true, QStringLiteral("Looking for new photos\u2026"), std::nullopt,
                 TaskRow::State::Working};

@@ -25,7 +25,7 @@ PeopleScanner::Job job(const QString &name, std::optional<qint64> finishedAgo, i
     Project project;
     project.name = name;
     project.folder = QStringLiteral("/photos/") + name;
-    PeopleScanner::Job job{project, total, done, now.addSecs(-100), std::nullopt, 4, false};
+    PeopleScanner::Job job{project, total, done, now.addSecs(-100), std::nullopt, 4, false, std::nullopt};
     if (finishedAgo)
         job.finished = now.addSecs(-*finishedAgo);
     return job;
@@ -308,6 +308,27 @@ TEST_F(PeopleScannerScan, TriesAPhotoThatCannotBeLoadedAgainAtTheNextScan)
     scanner.scan(gone);
     EXPECT_FALSE(scanner.isRunning(PeopleScanner::folderKey(gone)));
     EXPECT_FALSE(scanner.job(PeopleScanner::folderKey(gone)));
+}
+
+// Records that can't reach the faces file (here a folder stands at its name) leave a
+// finished row that says how many and why, in place of "all found".
+TEST_F(PeopleScannerScan, SaysWhenTheFacesFileCannotBeWritten)
+{
+    writePhoto(folder.filePath(QStringLiteral("a.jpg")));
+    writePhoto(folder.filePath(QStringLiteral("b.jpg")));
+    const QString faces = FaceStore(project.folder).filePath();
+    ASSERT_TRUE(QDir().mkpath(faces));
+    PeopleScanner scanner;
+    scanner.scan(project);
+    ASSERT_TRUE(finished(scanner));
+
+    const QList<TaskRow> rows = scanner.rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].title, QStringLiteral("Faces and words: 2 photos not saved"));
+    EXPECT_EQ(rows[0].detail.value_or(QString()).section(QStringLiteral(" \u00B7 "), 0, 1),
+              QStringLiteral("Wedding \u00B7 Couldn't write ") + faces + QStringLiteral(": Is a directory"));
+    EXPECT_EQ(rows[0].state, TaskRow::State::Problem);
+    EXPECT_EQ(rows[0].key, QStringLiteral("people|") + PeopleScanner::folderKey(project));
 }
 
 // A scan that read the corrections before the user named someone, and finishes after the
