@@ -91,6 +91,8 @@ bool BackupTestMount::attach()
     } else {
         const QByteArray options = "size=" + m_medium.size.toLatin1();
         m_mounted = ::mount("tmpfs", target.constData(), "tmpfs", 0, options.constData()) == 0;
+        if (m_mounted)
+            m_mark.putBack(m_path);
     }
     return m_mounted;
 }
@@ -100,6 +102,7 @@ BackupTestMount::BackupTestMount(BackupTestMount &&other) noexcept
     , m_medium(std::move(other.m_medium))
     , m_createdFolder(other.m_createdFolder)
     , m_mounted(other.m_mounted)
+    , m_mark(other.m_mark)
 {
     other.m_mounted = false;
     other.m_createdFolder = false;
@@ -126,6 +129,7 @@ bool BackupTestMount::unmount()
 {
     if (!m_mounted)
         return true;
+    m_mark.takeFrom(m_path);
     // Lazy, like a pulled drive: open files do not keep it in place.
     m_mounted = ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH) != 0;
     return !m_mounted;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/CarriedMark.h"
+
 #include <QString>
 
 #include <optional>
@@ -31,7 +33,8 @@ public:
     bool remountReadOnly();
     // Grows or shrinks a tmpfs, keeping its files.
     bool resize(const QString &size);
-    // Pulls the drive out: later writes under the path land on the folder beneath.
+    // Pulls the drive out: later writes under the path land on the folder beneath. A tmpfs
+    // comes back empty but for the drive's mark (CarriedMark).
     bool unmount();
     bool mountAgain();
 
@@ -51,6 +54,7 @@ private:
     Medium m_medium;
     bool m_createdFolder = false;
     bool m_mounted = false;
+    CarriedMark m_mark;
 };
 
 // Fills a mounted tmpfs until fewer than `leave` bytes are free.

@@ -45,6 +45,8 @@ TmpfsMount::~TmpfsMount()
 bool TmpfsMount::unmount()
 {
     if (m_mounted)
+        m_mark.takeFrom(m_path);
+    if (m_mounted)
         m_mounted = ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH) != 0;
     return !m_mounted;
 }
@@ -55,6 +57,8 @@ bool TmpfsMount::mountAgain()
     m_mounted = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, data.constData()) == 0;
     if (!m_mounted)
         m_reason = refusal("mounting a tmpfs");
+    else
+        m_mark.putBack(m_path);
     return m_mounted;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/CarriedMark.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,7 +25,8 @@ public:
 
     // Returns false (and sets reason()) when the remount is refused.
     bool remountReadOnly();
-    // Pulls the drive out (its files go with it) and plugs in an empty one again.
+    // Pulls the drive out (its files go with it) and plugs in an empty one again, which
+    // carries the mark the program gave the drive (CarriedMark).
     bool unmount();
     bool mountAgain();
 
@@ -33,4 +36,5 @@ private:
     qint64 m_bytes;
     bool m_mounted = false;
     QString m_reason;
+    CarriedMark m_mark;
 };

@@ -260,14 +260,6 @@ protected:
         QDir().mkpath(medium);
         return BackupTestMount::bind(medium, mountPoint);
     }
-
-    // A tmpfs comes back empty, where a real drive keeps its files: it is given back the
-    // mark the drive was given when its folder was chosen, or it would be another drive.
-    void restoreMark(const QString &mountPoint, const std::optional<QString> &mark)
-    {
-        if (GetParam() == Attached::tmpfs && mark)
-            write(mountPoint + QLatin1Char('/') + DriveIdentity::fileName, mark->toLatin1() + '\n');
-    }
 };
 
 QStringList everythingIn(const QString &folder)
@@ -317,7 +309,6 @@ TEST_P(UnpluggedDrive, KeepsItsJobsWaitingAndWritesNothingUnderItsMountPointUnti
     }
 
     ASSERT_TRUE(drive->mountAgain());
-    restoreMark(mountPoint, mark);
     queue->schedule(true);  // what the application does whenever a volume is mounted
     settle();
     EXPECT_TRUE(journalJobs().isEmpty());
