@@ -1,3 +1,4 @@
+#include "KorveloCore/Media360/DJI360.h"
 #include "KorveloCore/Media360/GoPro360.h"
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/MediaFile.h"
@@ -10,6 +11,7 @@
 #include "tests/support/GpmfItems.h"
 #include "tests/support/Insta360Trailer.h"
 #include "tests/support/MovieBoxes.h"
+#include "tests/support/SampleTables.h"
 #include "tests/support/TestVideos.h"
 
 #include <QImage>
@@ -24,7 +26,8 @@
 // rig of a 30-minute Insta360 recording under 300 ms, of a 10-minute GoPro MAX recording
 // under 100 ms and of a THETA clip under 150 ms; one orientation a drawn frame under 1 µs;
 // a 4K clip's poster frame under 60 ms; the thumbnail of a two-track recording under
-// 400 ms, its projection under 30 ms.
+// 400 ms, its projection under 30 ms; the motion of a recording whose tables are damaged
+// given up within 1 s.
 namespace {
 
 constexpr int gyroscopeRate = 1000;
@@ -275,3 +278,29 @@ static void BM_ThumbnailOfTwoTrackRecording(benchmark::State &state)
     state.counters["projection_target_ms"] = 30;
 }
 BENCHMARK(BM_ThumbnailOfTwoTrackRecording)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A GoPro MAX or DJI recording whose one chunk claims 2^32 - 1 samples of 16 bytes: the
+// readers stop at the most a real recording holds, whether the file is 256 MB or 5 GB.
+static void BM_MotionOfADamagedTrack(benchmark::State &state)
+{
+    const bool dji = state.range(0) == 1;
+    const qint64 size = state.range(1) << 20;
+    QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QString path = folder.filePath(dji ? "damaged.osv" : "damaged.360");
+    SampleTables::writeDamagedMotionTrack(path, dji ? "djmd" : "gpmd", size);
+    double elapsed = 0;
+    for (auto _ : state) {
+        BenchDisk::dropCache(path);
+        elapsed += BenchTiming::secondsOf([&] {
+            offMainThread([&] { return dji ? DJI360::attitudeMotion(path, glm::mat3(1)) : GoPro360::gyroMotion(path, glm::mat3(1)); });
+        });
+    }
+    state.SetLabel(QStringLiteral("%1, %2 MB").arg(dji ? "DJI" : "GoPro").arg(size >> 20).toStdString());
+    state.counters["read_ms"] = 1000 * elapsed / double(state.iterations());
+    state.counters["target_ms"] = 1000;
+}
+BENCHMARK(BM_MotionOfADamagedTrack)
+    ->ArgsProduct({{0, 1}, {256, 5 << 10}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();

@@ -168,20 +168,55 @@ struct Chunk
     quint64 samples;
 };
 
+// The bytes of a chunk, read a megabyte at a time: a motion track's samples are often a few
+// bytes each, and a read per sample would cost far more than the bytes.
+class ChunkWindow
+{
+public:
+    ChunkWindow(QFile &file, quint64 fileSize)
+        : m_file(file)
+        , m_fileSize(fileSize)
+    {
+    }
+
+    // The `size` bytes at `offset`, which the caller has checked lie within the file; null
+    // when they can't be read.
+    QByteArray at(quint64 offset, quint64 size)
+    {
+        if (offset < m_start || offset + size > m_start + quint64(m_bytes.size())) {
+            constexpr quint64 windowSize = 1 << 20;
+            m_start = offset;
+            m_bytes = readAt(m_file, qint64(offset), qint64(std::min(std::max(size, windowSize), m_fileSize - offset)));
+            if (quint64(m_bytes.size()) < size)
+                return {};
+        }
+        return m_bytes.mid(qsizetype(offset - m_start), qsizetype(size));
+    }
+
+private:
+    QFile &m_file;
+    quint64 m_fileSize;
+    quint64 m_start = 0;
+    QByteArray m_bytes;
+};
+
 // Appends the chunk's samples, up to `limit` found in all. Its samples lie back to back, so
 // the first that reaches past the file's end ends the chunk: every later one would too.
 void readChunk(QFile &file, quint64 fileSize, const Chunk &chunk, const SampleSizes &sizes, qsizetype limit,
                QList<QByteArray> &found)
 {
+    ChunkWindow window(file, fileSize);
     quint64 offset = chunk.offset;
     for (quint64 s = 0; s < chunk.samples && found.size() < limit; ++s) {
         const quint64 size = sizes.at(chunk.firstSample + s);
         if (offset > fileSize || size > fileSize - offset)
             return;
-        if (size <= quint64(longestRead)) {
-            QByteArray bytes = readAt(file, qint64(offset), qint64(size));
-            if (!bytes.isNull() || size == 0)
-                found.append(bytes);
+        if (size == 0)
+            found.append(QByteArray());
+        else if (size <= quint64(longestRead)) {
+            QByteArray bytes = window.at(offset, size);
+            if (!bytes.isNull())
+                found.append(std::move(bytes));
         }
         offset += size;
     }

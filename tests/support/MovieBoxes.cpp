@@ -15,11 +15,6 @@ namespace {
 constexpr quint32 timescale = 1000;
 constexpr quint32 metadataTrackId = 100;
 
-QByteArray fullBox(QByteArrayView type, const QByteArray &body)
-{
-    return box(type, QByteArray(4, '\0') + body);
-}
-
 QByteArray identityMatrix()
 {
     const QByteArray gap(12, '\0');
@@ -78,6 +73,11 @@ QByteArray bigEndian(quint64 value, int bytes)
 QByteArray box(QByteArrayView type, const QByteArray &payload)
 {
     return IsoBoxes::header(type, payload.size()) + payload;
+}
+
+QByteArray fullBox(QByteArrayView type, const QByteArray &body)
+{
+    return box(type, QByteArray(4, '\0') + body);
 }
 
 void addMetadataTrack(const QString &path, QByteArrayView format, const QList<QByteArray> &samples, double seconds)

@@ -12,6 +12,8 @@ namespace MovieBoxes {
 QByteArray bigEndian(quint64 value, int bytes);
 // A box of `type` around `payload`.
 QByteArray box(QByteArrayView type, const QByteArray &payload);
+// A full box: version and flags, then `body`.
+QByteArray fullBox(QByteArrayView type, const QByteArray &body);
 
 // Adds a timed-metadata track whose first sample description has the four-character
 // `format`, its samples spread evenly over `seconds`. A failure fails the running test.

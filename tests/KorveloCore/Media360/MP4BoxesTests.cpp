@@ -4,6 +4,7 @@
 #include "KorveloCore/Media360/GoPro360.h"
 #include "tests/KorveloCore/Media360/OffMainThread.h"
 #include "tests/support/MovieBoxes.h"
+#include "tests/support/SampleTables.h"
 #include "tests/support/TestFiles.h"
 
 #include <glm/mat3x3.hpp>
@@ -19,47 +20,7 @@ namespace {
 
 using MovieBoxes::bigEndian;
 using MovieBoxes::box;
-
-// A full box: version and flags, then the body.
-QByteArray fullBox(QByteArrayView type, const QByteArray &body)
-{
-    return box(type, QByteArray(4, '\0') + body);
-}
-
-QByteArray stsd(QByteArrayView format)
-{
-    return fullBox("stsd", bigEndian(1, 4) + bigEndian(16, 4) + format.toByteArray() + QByteArray(4, '\0'));
-}
-
-QByteArray stsz(quint32 fixed, quint32 count, const QList<quint32> &sizes = {})
-{
-    QByteArray body = bigEndian(fixed, 4) + bigEndian(count, 4);
-    for (quint32 size : sizes)
-        body += bigEndian(size, 4);
-    return fullBox("stsz", body);
-}
-
-QByteArray stsc(const QList<std::pair<quint32, quint32>> &entries)
-{
-    QByteArray body = bigEndian(quint64(entries.size()), 4);
-    for (const auto &[first, samples] : entries)
-        body += bigEndian(first, 4) + bigEndian(samples, 4) + bigEndian(1, 4);
-    return fullBox("stsc", body);
-}
-
-QByteArray offsets(QByteArrayView type, const QList<quint64> &chunks)
-{
-    const int width = type == "co64" ? 8 : 4;
-    QByteArray body = bigEndian(quint64(chunks.size()), 4);
-    for (quint64 chunk : chunks)
-        body += bigEndian(chunk, width);
-    return fullBox(type, body);
-}
-
-QByteArray trak(const QByteArray &tables)
-{
-    return box("trak", box("mdia", box("minf", box("stbl", tables))));
-}
+using namespace SampleTables;
 
 // 256 bytes counting up, as the payload of the file's first box: byte i lies at offset 8 + i.
 QByteArray data()
@@ -246,9 +207,7 @@ TEST(MP4Boxes, MotionReadersOfADamagedTrackStayWithinTheirMemory)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const QString path = dir.filePath(row.file);
-        TestFiles::put(path, box("moov", trak(stsd(row.format) + stsz(16, 0xFFFFFFFF) + stsc({{1, 0xFFFFFFFF}}) + offsets("stco", {0}))));
-        QFile file(path);
-        ASSERT_TRUE(file.resize(qint64(256) << 20));
+        writeDamagedMotionTrack(path, row.format, qint64(256) << 20);
         EXPECT_EXIT(
             {
                 capAddressSpace(rlim_t(256) << 20);
