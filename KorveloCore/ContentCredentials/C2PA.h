@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 // Our Content Credentials layer for reading: finds the C2PA manifest store a file carries
 // (JUMBF boxes), decodes its claims and assertions (CBOR), checks their hashes, the COSE
 // signature and the signer's certificate chain, and gives the store as JSON with the
@@ -44,6 +46,10 @@ QSet<QString> readableMimeTypes();
 // The bytes of the manifest store the file carries, where its type keeps one; empty when
 // it carries none. Throws Error when the file can't be read or its store box is damaged.
 QByteArray storeOf(const QString &mimeType, const QString &path);
+
+// The address the file's XMP gives for credentials kept elsewhere; absent when it gives
+// none. Nothing is fetched. Throws Error when the file can't be read.
+std::optional<QString> remoteManifestOf(const QString &mimeType, const QString &path);
 
 // The manifest store of one file, read and checked when made. Throws Error when the file
 // can't be read, carries no manifest store, or the store can't be decoded. A file whose XMP

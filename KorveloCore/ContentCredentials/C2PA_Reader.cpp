@@ -238,12 +238,31 @@ QString compact(const QJsonObject &json)
     return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
+// The XMP box of an ISO base media file: a top-level "uuid" box of XMP's extended type.
+// Larger ones are no metadata, and reading them would take a video's worth of memory.
+QByteArray bmffXmpPacket(const QString &path)
+{
+    static const QByteArray xmpUuid("\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC", Bmff::uuidLength);
+    constexpr qint64 largestXmp = 16 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        unreadable(path);
+    const Bmff::Source source = Bmff::fileSource(file);
+    for (const IsoBoxes::Box &box : IsoBoxes::walk(source.read, 0, source.size).boxes) {
+        if (box.type == "uuid" && box.payloadSize() <= largestXmp && source.read(box.payload(), Bmff::uuidLength) == xmpUuid)
+            return source.read(box.payload() + Bmff::uuidLength, box.payloadSize() - Bmff::uuidLength);
+    }
+    return {};
+}
+
 // Where the file's XMP packet lies: a TIFF's tag, read where it lies, not the whole
-// picture; the metadata bytes of the other types.
+// picture; a video's box, read alone; the metadata bytes of the other types.
 std::optional<QByteArray> xmpBytes(const QString &mimeType, const QString &path)
 {
     if (mimeType == tiffType || mimeType == dngType)
         return tiffTag(path, xmpTag);
+    if (bmffTypes.contains(mimeType))
+        return bmffXmpPacket(path);
     return MetadataBytes::read(path);
 }
 
@@ -251,8 +270,7 @@ std::optional<QByteArray> xmpBytes(const QString &mimeType, const QString &path)
 // their address; one that carries none throws.
 QString remoteStoreJson(const QString &mimeType, const QString &path)
 {
-    const auto bytes = xmpBytes(mimeType, path);
-    const auto address = bytes ? remoteManifest(*bytes) : std::nullopt;
+    const auto address = remoteManifestOf(mimeType, path);
     if (!address)
         throw Error(QStringLiteral("JumbfNotFound: no manifest store in the file"));
     return compact({{QStringLiteral("manifests"), QJsonObject()}, {QStringLiteral("remote_manifest"), *address}});
@@ -283,11 +301,24 @@ bool isPrerelease(const Jumbf::Box &store, const Manifest &manifest)
         || hashesContentAlone(store, manifest);
 }
 
+// A store whose box declares more bytes than the file holds for it was cut off part way.
+bool storeIsCutOff(const QByteArray &store)
+{
+    const auto declared = ByteReader::be32(store, 0);
+    return declared && *declared > quint64(store.size());
+}
+
 } // namespace
 
 QByteArray storeOf(const QString &mimeType, const QString &path)
 {
     return storeBytes(mimeType, path);
+}
+
+std::optional<QString> remoteManifestOf(const QString &mimeType, const QString &path)
+{
+    const auto bytes = xmpBytes(mimeType, path);
+    return bytes ? remoteManifest(*bytes) : std::nullopt;
 }
 
 QSet<QString> readableMimeTypes()
@@ -302,6 +333,8 @@ Reader::Reader(const Settings &settings, const QString &mimeType, const QString 
         m_json = remoteStoreJson(mimeType, path);
         return;
     }
+    if (storeIsCutOff(bytes))
+        throw Error(QStringLiteral("InvalidAsset: the manifest store is cut off part way"));
     const auto store = Jumbf::superbox(bytes, QStringLiteral("c2pa"));
     if (!store)
         throw Error(QStringLiteral("InvalidClaim: the manifest store can't be decoded"));

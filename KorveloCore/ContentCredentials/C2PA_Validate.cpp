@@ -2,7 +2,7 @@
 
 #include "KorveloCore/ContentCredentials/C2PA_BmffHash.h"
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
-#include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/Jumbf.h"
 #include "KorveloCore/FileFormats/MetadataBytes.h"
 
 #include <QCborArray>
@@ -229,23 +229,18 @@ bool hashSpan(QFile &file, qint64 from, qint64 to, Crypto::Digest &digest)
     return true;
 }
 
-// A manifest store grows when update manifests join it, after the earlier manifest's data
-// hash excluded it at its old size: in a JPEG, an exclusion that begins the store's APP11
-// segments takes in all of them as they are now.
+// A manifest store grows in place when update manifests join it, after the earlier
+// manifest's data hash left it out at its old size: an exclusion that begins where the
+// store's pieces begin takes them in as they are now, whatever the container.
 QList<Range> grownToStore(QList<Range> ranges, const QString &path)
 {
-    const auto header = MetadataBytes::read(path);
-    if (!header || !JpegSegments::isJpeg(*header))
+    const auto bytes = MetadataBytes::read(path);
+    const auto place = bytes ? Jumbf::placeOfStore(*bytes) : std::nullopt;
+    if (!place)
         return ranges;
-    const QList<JpegSegments::Segment> segments = JpegSegments::walk(*header).segments;
     for (Range &range : ranges) {
-        auto it = std::find_if(segments.begin(), segments.end(), [&](const JpegSegments::Segment &segment) {
-            return segment.offset == range.start && segment.marker == JpegSegments::APP11;
-        });
-        while (it != segments.end() && it->marker == JpegSegments::APP11) {
-            range.length = std::max(range.length, it->end() - range.start);
-            ++it;
-        }
+        if (range.start == place->start)
+            range.length = std::max(range.length, place->length);
     }
     return ranges;
 }
@@ -333,17 +328,6 @@ void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QStr
         checks.fail(QStringLiteral("assertion.dataHash.mismatch"), url, QStringLiteral("asset hash does not match"));
 }
 
-// The manifest whose hard binding covers the file: the active one, or for an update
-// manifest the last standard manifest before it.
-const Manifest *bindingManifest(const QList<Manifest> &manifests)
-{
-    for (auto it = manifests.rbegin(); it != manifests.rend(); ++it) {
-        if (!it->isUpdate)
-            return &*it;
-    }
-    return nullptr;
-}
-
 // The manifest an ingredient's hashed URI names ("self#jumbf=/c2pa/<label>/…"), among
 // those of the store.
 const Manifest *ingredientManifest(const QList<Manifest> &manifests, const QCborMap &ingredient)
@@ -358,6 +342,30 @@ const Manifest *ingredientManifest(const QList<Manifest> &manifests, const QCbor
             return &manifest;
     }
     return nullptr;
+}
+
+// The manifest of the ingredient an update manifest updates: its "parentOf" one.
+const Manifest *parentManifest(const QList<Manifest> &manifests, const Manifest &update)
+{
+    for (const Assertion &assertion : update.assertions) {
+        const QCborMap ingredient = assertion.data.value_or(QCborValue()).toMap();
+        if (assertion.label.startsWith(QLatin1String("c2pa.ingredient"))
+            && ingredient.value(QLatin1String("relationship")).toString() == QLatin1String("parentOf"))
+            return ingredientManifest(manifests, ingredient);
+    }
+    return nullptr;
+}
+
+// The manifest whose hard binding covers the file: the active one, or for an update
+// manifest its parent's, followed back through earlier updates to a standard manifest.
+// Another manifest of the store (a component's, say) binds another file. Absent when the
+// chain breaks or loops.
+const Manifest *bindingManifest(const QList<Manifest> &manifests)
+{
+    const Manifest *manifest = &manifests.last();
+    for (qsizetype steps = 0; manifest && manifest->isUpdate && steps < manifests.size(); ++steps)
+        manifest = parentManifest(manifests, *manifest);
+    return manifest && !manifest->isUpdate ? manifest : nullptr;
 }
 
 // The codes an ingredient recorded when it was taken in.

@@ -1,5 +1,6 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 
+#include "KorveloCore/ContentCredentials/C2PA.h"
 #include "KorveloCore/ContentCredentials/C2PA_Bmff.h"
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
@@ -29,7 +30,8 @@ bool holdsManifestStore(QByteArrayView payload)
 
 bool jpegHasJUMBF(QByteArrayView jpeg)
 {
-    for (const JpegSegments::Segment &segment : JpegSegments::walk(jpeg).segments) {
+    // A file cut off inside the store's segment still carries (damaged) credentials.
+    for (const JpegSegments::Segment &segment : JpegSegments::segmentsUpToTheCut(jpeg)) {
         if (segment.marker != JpegSegments::APP11 || !JpegSegments::hasSignature(jpeg, segment, "JP"))
             continue;
         // "JP", the box instance and the sequence number come before the box.
@@ -48,6 +50,16 @@ bool jpegHasJUMBFPublic(const QString &path)
         return false;
     const auto bytes = MetadataBytes::read(path);
     return bytes && jpegHasJUMBF(*bytes);
+}
+
+bool pointsToRemoteCredentials(const QString &path)
+{
+    const std::optional<QString> type = mime(path);
+    try {
+        return type && C2PA::remoteManifestOf(*type, path);
+    } catch (const C2PA::Error &) {
+        return false;
+    }
 }
 
 bool tiffHasJUMBF(QByteArrayView tiff)

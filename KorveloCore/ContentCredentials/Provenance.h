@@ -57,6 +57,11 @@ const QString &settingsJSON();
 // gives false.
 bool hasCredentials(const QString &path);
 
+// Whether the file's XMP gives the address of credentials kept elsewhere (a remote
+// manifest), without fetching them: the sheet's quick check for files without a store of
+// their own. False for a file that can't be read or whose type the reader doesn't read.
+bool pointsToRemoteCredentials(const QString &path);
+
 // Whether the file is a JPEG with a JUMBF segment: see jpegHasJUMBF.
 bool jpegHasJUMBFPublic(const QString &path);
 

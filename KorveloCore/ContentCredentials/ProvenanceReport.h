@@ -63,6 +63,10 @@ struct Report
     Report() = default;
     explicit Report(State state);
 
+    // Whether the file has no credentials of its own but gives the address of some kept
+    // elsewhere: worth showing, though nothing could be checked.
+    bool pointsElsewhere() const { return state == State::none && !remoteManifest.isEmpty(); }
+
     // The one line that cells, panels and tools show.
     QString summary() const;
     // One problem text in plain words.

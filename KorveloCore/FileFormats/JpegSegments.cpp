@@ -70,6 +70,16 @@ std::optional<QByteArrayView> scanData(QByteArrayView jpeg)
     return walked.stop == Stop::Scan ? std::optional<QByteArrayView>(jpeg.sliced(walked.end)) : std::nullopt;
 }
 
+QList<Segment> segmentsUpToTheCut(QByteArrayView jpeg)
+{
+    const Walk walked = walk(jpeg);
+    QList<Segment> segments = walked.segments;
+    const auto length = ByteReader::be16(jpeg, walked.end + 2);
+    if (walked.stop == Stop::BadLength && length && *length >= 2)
+        segments.append({quint8(jpeg[walked.end + 1]), walked.end, jpeg.size() - walked.end});
+    return segments;
+}
+
 bool hasSignature(QByteArrayView jpeg, const Segment &segment, QByteArrayView signature)
 {
     return segment.size >= 4 && segment.payloadSize() >= signature.size()

@@ -57,6 +57,11 @@ bool isJpeg(QByteArrayView bytes);
 // JPEG give an empty walk that stopped at NotAMarker.
 Walk walk(QByteArrayView jpeg);
 
+// The walk's segments, then the one the data ends inside when its marker and length are
+// there but its payload runs past the end (as far as the data goes): what a file cut off
+// part way still holds.
+QList<Segment> segmentsUpToTheCut(QByteArrayView jpeg);
+
 // The compressed image data: everything from the first start-of-scan marker to the end;
 // absent when the segments before it can't all be walked.
 std::optional<QByteArrayView> scanData(QByteArrayView jpeg);

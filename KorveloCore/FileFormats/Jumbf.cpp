@@ -145,65 +145,135 @@ std::optional<Box> superbox(QByteArrayView bytes, const QString &label)
     return found->takeFirst();
 }
 
-QByteArray fromJpeg(QByteArrayView jpeg)
+namespace {
+
+// The pieces of one box instance, and the span of the segments that hold them.
+struct StoreSegments
 {
-    QMap<quint16, Pieces> instances;
-    for (const JpegSegments::Segment &segment : JpegSegments::walk(jpeg).segments) {
+    Pieces pieces;
+    Place place{-1, 0};
+};
+
+struct FoundJpegStore
+{
+    QByteArray box;
+    Place place;
+};
+
+// A segment cut off by the end of the data still gives its piece: a store cut off part
+// way is damaged credentials, not none.
+std::optional<FoundJpegStore> jpegStore(QByteArrayView jpeg)
+{
+    QMap<quint16, StoreSegments> instances;
+    for (const JpegSegments::Segment &segment : JpegSegments::segmentsUpToTheCut(jpeg)) {
         if (segment.marker != JpegSegments::APP11 || !JpegSegments::hasSignature(jpeg, segment, "JP")
             || segment.payloadSize() < jpegPieceHeader)
             continue;
         const QByteArrayView payload = jpeg.sliced(segment.payloadOffset(), segment.payloadSize());
-        instances[*ByteReader::be16(payload, 2)].insert(*ByteReader::be32(payload, 4), payload.sliced(jpegPieceHeader));
+        StoreSegments &instance = instances[*ByteReader::be16(payload, 2)];
+        instance.pieces.insert(*ByteReader::be32(payload, 4), payload.sliced(jpegPieceHeader));
+        if (instance.place.start < 0)
+            instance.place.start = segment.offset;
+        instance.place.length = segment.end() - instance.place.start;
     }
-    for (const Pieces &pieces : std::as_const(instances)) {
-        QByteArray box = joined(pieces);
+    for (const StoreSegments &instance : std::as_const(instances)) {
+        QByteArray box = joined(instance.pieces);
         if (beginsManifestStore(box))
-            return box;
+            return FoundJpegStore{box, instance.place};
     }
-    return {};
+    return std::nullopt;
 }
 
-QByteArray fromTiff(QByteArrayView tiff)
+// A PNG chunk's data is framed by its length and type before it and a CRC after it.
+constexpr qint64 pngChunkFrame = 12;
+constexpr qint64 pngDataOffset = 8;
+
+std::optional<Place> pngStoreChunk(QByteArrayView png)
+{
+    if (!png.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)))
+        return std::nullopt;
+    // Each chunk: its data's length, its type, the data and a CRC.
+    for (qint64 at = 8;;) {
+        const auto length = ByteReader::be32(png, at);
+        if (!length || !ByteReader::fits(png, at, pngChunkFrame + qint64(*length)))
+            return std::nullopt;
+        const QByteArrayView type = png.sliced(at + 4, 4);
+        if (type == "caBX")
+            return Place{at, pngChunkFrame + qint64(*length)};
+        if (type == "IEND")
+            return std::nullopt;
+        at += pngChunkFrame + qint64(*length);
+    }
+}
+
+// A RIFF chunk: its type and its data's length (little-endian) before the data, which is
+// padded to an even length; the place leaves out the pad byte.
+constexpr qint64 webpChunkHeader = 8;
+
+std::optional<Place> webpStoreChunk(QByteArrayView webp)
+{
+    if (!ByteReader::hasBytes(webp, 0, "RIFF") || !ByteReader::hasBytes(webp, 8, "WEBP"))
+        return std::nullopt;
+    for (qint64 at = 12; ByteReader::fits(webp, at, webpChunkHeader);) {
+        const qint64 length = *ByteReader::le32(webp, at + 4);
+        if (!ByteReader::fits(webp, at + webpChunkHeader, length))
+            return std::nullopt;
+        if (webp.sliced(at, 4) == "C2PA")
+            return Place{at, webpChunkHeader + length};
+        at += webpChunkHeader + length + (length & 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<Place> tiffStoreValue(QByteArrayView tiff)
 {
     const auto structure = TiffStructure::at(tiff, 0, tiff.size());
     const auto ifd0 = structure ? structure->ifd(structure->firstIfdOffset()) : std::nullopt;
     const auto *entry = ifd0 ? ifd0->find(tiffStoreTag) : nullptr;
-    const auto value = entry ? structure->value(*entry) : std::nullopt;
-    return value ? value->toByteArray() : QByteArray();
+    const auto offset = entry ? structure->valueOffset(*entry) : std::nullopt;
+    const auto size = entry ? entry->valueSize() : std::nullopt;
+    if (!offset || !size || !ByteReader::fits(tiff, *offset, *size))
+        return std::nullopt;
+    return Place{*offset, *size};
+}
+
+} // namespace
+
+QByteArray fromJpeg(QByteArrayView jpeg)
+{
+    const auto store = jpegStore(jpeg);
+    return store ? store->box : QByteArray();
+}
+
+QByteArray fromTiff(QByteArrayView tiff)
+{
+    const auto place = tiffStoreValue(tiff);
+    return place ? tiff.sliced(place->start, place->length).toByteArray() : QByteArray();
 }
 
 QByteArray fromPng(QByteArrayView png)
 {
-    if (!png.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)))
-        return {};
-    // Each chunk: its data's length, its type, the data and a CRC.
-    for (qint64 at = 8;;) {
-        const auto length = ByteReader::be32(png, at);
-        if (!length || !ByteReader::fits(png, at, 12 + qint64(*length)))
-            return {};
-        const QByteArrayView type = png.sliced(at + 4, 4);
-        if (type == "caBX")
-            return png.sliced(at + 8, *length).toByteArray();
-        if (type == "IEND")
-            return {};
-        at += 12 + qint64(*length);
-    }
+    const auto place = pngStoreChunk(png);
+    return place ? png.sliced(place->start + pngDataOffset, place->length - pngChunkFrame).toByteArray() : QByteArray();
 }
 
 QByteArray fromWebp(QByteArrayView webp)
 {
-    if (!ByteReader::hasBytes(webp, 0, "RIFF") || !ByteReader::hasBytes(webp, 8, "WEBP"))
-        return {};
-    // Each chunk: its type, its data's length (little-endian), the data padded to an even length.
-    for (qint64 at = 12; ByteReader::fits(webp, at, 8);) {
-        const qint64 length = *ByteReader::le32(webp, at + 4);
-        if (!ByteReader::fits(webp, at + 8, length))
-            return {};
-        if (webp.sliced(at, 4) == "C2PA")
-            return webp.sliced(at + 8, length).toByteArray();
-        at += 8 + length + (length & 1);
+    const auto place = webpStoreChunk(webp);
+    return place ? webp.sliced(place->start + webpChunkHeader, place->length - webpChunkHeader).toByteArray() : QByteArray();
+}
+
+std::optional<Place> placeOfStore(QByteArrayView file)
+{
+    if (JpegSegments::isJpeg(file)) {
+        const auto store = jpegStore(file);
+        return store ? std::optional(store->place) : std::nullopt;
     }
-    return {};
+    if (const auto png = pngStoreChunk(file))
+        return png;
+    if (const auto webp = webpStoreChunk(file))
+        return webp;
+    return tiffStoreValue(file);
 }
 
 bool beginsManifestStore(QByteArrayView bytes)

@@ -39,7 +39,8 @@ std::optional<Box> superbox(QByteArrayView bytes, const QString &label);
 // The bytes of the JUMBF box labelled "c2pa" that a JPEG carries in its APP11 segments
 // before the first scan: each segment holds "JP", a box instance number and a sequence
 // number before its piece of the box, and every piece after the first repeats the box's
-// header. Empty when there is none.
+// header. Empty when there is none. A segment cut off by the end of the bytes gives what it
+// holds, so a store cut off part way comes out short rather than absent.
 QByteArray fromJpeg(QByteArrayView jpeg);
 
 // The tag of IFD0 where a TIFF file keeps its manifest store.
@@ -54,6 +55,17 @@ QByteArray fromPng(QByteArrayView png);
 // The bytes of a WebP file's RIFF chunk "C2PA", which keeps its manifest store; empty
 // when there is none.
 QByteArray fromWebp(QByteArrayView webp);
+
+// Where a file keeps its manifest store: the span of the container's pieces that hold it,
+// their own headers included (a JPEG's APP11 segments, a PNG's chunk, a WebP's chunk
+// without the pad byte that evens it, a TIFF tag's value). The file's type is told by its
+// content; absent for other types and files without a store.
+struct Place
+{
+    qint64 start = 0;
+    qint64 length = 0;
+};
+std::optional<Place> placeOfStore(QByteArrayView file);
 
 // Whether the bytes begin with the header of a manifest store: a superbox whose
 // description is labelled "c2pa". Only the header is looked at, so that a damaged store

@@ -216,13 +216,35 @@ struct TestSigner::Private
     {
         QList<C2PA::NewAssertion> assertions = options.assertions;
         assertions.append(binding);
-        QByteArray manifests = manifest(options, "c2ma", options.manifestLabel, assertions);
-        if (options.update) {
-            const QCborMap parent{{QStringLiteral("dc:title"), QStringLiteral("signed.jpg")}, {QStringLiteral("relationship"), QStringLiteral("parentOf")}};
-            manifests += manifest(options, "c2um", QStringLiteral("urn:uuid:6b5f9f38-95b6-4c1a-a4f5-08c2c7a9e002"),
-                                  {{QStringLiteral("c2pa.ingredient.v3"), parent}});
+        return C2PA::storeBox(manifest(options, "c2ma", options.manifestLabel, assertions));
+    }
+
+    static QByteArray boxBytes(const Jumbf::Box &box) { return Jumbf::box(box.type, box.payload); }
+
+    static C2PA::NewAssertion ingredient(const QString &title, const QString &relationship, const QByteArray &manifestBox)
+    {
+        const QString url = QStringLiteral("self#jumbf=/c2pa/") + C2PA::manifestLabel(manifestBox);
+        return {QStringLiteral("c2pa.ingredient.v3"),
+                QCborMap{{QStringLiteral("dc:title"), title},
+                         {QStringLiteral("relationship"), relationship},
+                         {QStringLiteral("activeManifest"), C2PA::hashedUri(url, manifestBox)}}};
+    }
+
+    // The signed store with the update manifests added: the first manifest stays as it was.
+    QByteArray updated(const QByteArray &store, const Options &options) const
+    {
+        const QByteArray parent = boxBytes(Jumbf::superbox(store, QStringLiteral("c2pa")).value_or(Jumbf::Box()).boxes.value(0));
+        QList<C2PA::NewAssertion> ingredients{ingredient(QStringLiteral("signed.jpg"), QStringLiteral("parentOf"), parent)};
+        QByteArray component;
+        if (options.componentBeforeUpdate) {
+            component = manifest(options, "c2ma", QStringLiteral("urn:uuid:6b5f9f38-95b6-4c1a-a4f5-08c2c7a9e003"),
+                                 {C2PA::dataHash(0, 0, C2PA::sha256("another picture"))});
+            C2PA::NewAssertion taken = ingredient(QStringLiteral("logo.png"), QStringLiteral("componentOf"), component);
+            taken.label += QStringLiteral("__1");
+            ingredients.append(taken);
         }
-        return C2PA::storeBox(manifests);
+        return C2PA::storeBox(parent + component
+                              + manifest(options, "c2um", QStringLiteral("urn:uuid:6b5f9f38-95b6-4c1a-a4f5-08c2c7a9e002"), ingredients));
     }
 
     QByteArray manifest(const Options &options, const char *type, const QString &label, const QList<C2PA::NewAssertion> &assertions) const
@@ -312,11 +334,16 @@ QByteArray TestSigner::leafHash() const
 QByteArray TestSigner::sign(const Options &options, const std::function<C2PA::Embedded(const QByteArray &)> &embed) const
 {
     try {
-        return C2PA::boundByDataHash(
+        QByteArray store;
+        const QByteArray file = C2PA::boundByDataHash(
             [&](qint64 start, qint64 length, const QByteArray &hash) {
-                return d->manifestStore(options, Private::dataBinding(options, hash, start, length));
+                store = d->manifestStore(options, Private::dataBinding(options, hash, start, length));
+                return store;
             },
             embed, options.exclusionOverhang);
+        // The update comes later: the store grows where it lies, the first manifest's data
+        // hash left as it was signed.
+        return options.update ? embed(d->updated(store, options)).file : file;
     } catch (const C2PA::Error &error) {
         ADD_FAILURE() << error.what();
         return {};
@@ -362,12 +389,14 @@ QByteArray TestSigner::signBmff(const QByteArray &file, const Options &options) 
             const QByteArray store = d->manifestStore(options, binding);
             if (!options.update)
                 return C2PA::insertBmffBox(file, C2PA::bmffProvenanceBox("manifest", store));
-            // The standard manifest stays where it was, its box now the original; the update
-            // manifest goes into a box of its own at the end, moving nothing.
-            const QList<Jumbf::Box> manifests = Jumbf::superbox(store, QStringLiteral("c2pa")).value_or(Jumbf::Box()).boxes;
-            const auto storeOf = [](const Jumbf::Box &manifest) { return C2PA::storeBox(Jumbf::box("jumb", manifest.payload)); };
-            return C2PA::insertBmffBox(file, C2PA::bmffProvenanceBox("original", storeOf(manifests.value(0))))
-                + C2PA::bmffProvenanceBox("update", storeOf(manifests.value(1)));
+            // The standard manifest stays where it was, its box now the original; the manifests
+            // the update brings go into a box of their own at the end, moving nothing.
+            const QList<Jumbf::Box> manifests = Jumbf::superbox(d->updated(store, options), QStringLiteral("c2pa")).value_or(Jumbf::Box()).boxes;
+            QByteArray updates;
+            for (const Jumbf::Box &manifest : manifests.mid(1))
+                updates += Private::boxBytes(manifest);
+            return C2PA::insertBmffBox(file, C2PA::bmffProvenanceBox("original", store))
+                + C2PA::bmffProvenanceBox("update", C2PA::storeBox(updates));
         });
     } catch (const C2PA::Error &error) {
         ADD_FAILURE() << error.what();

@@ -35,8 +35,13 @@ public:
         // A second exclusion overlapping the store's last byte and reaching this many bytes
         // past it; the data hash leaves out both.
         qint64 exclusionOverhang = 0;
-        // An update manifest follows: an ingredient of the first, without a data hash.
+        // An update manifest, added after the file was signed: its parent ingredient names
+        // the first manifest, it has no hard binding of its own, and the store grows where
+        // it lies.
         bool update = false;
+        // The update also takes in a component whose manifest, binding another file, lies
+        // between the first manifest and the update in the store.
+        bool componentBeforeUpdate = false;
         int segmentPayload = 65533;      // the most box bytes an APP11 segment takes
         QString format = QStringLiteral("image/jpeg");
         QDateTime timeStamp; // when valid, a time-stamp token stating it goes with the signature

@@ -121,8 +121,8 @@ std::optional<QRectF> PMCellView::markRect(Mark mark) const
     case Mark::Uploaded:
         return transferred ? std::optional(QRectF(a.right() - 18, a.top() + 6, 10, 10)) : std::nullopt;
     case Mark::Credentials:
-        if (!credentials || credentials->state == Provenance::State::none
-            || credentials->state == Provenance::State::unreadable)
+        if (!credentials || credentials->state == Provenance::State::unreadable
+            || (credentials->state == Provenance::State::none && !credentials->pointsElsewhere()))
             return std::nullopt;
         // Beside the uploaded dot when there is one.
         return QRectF(a.right() - (transferred ? 40 : 24), a.top() + 3, 16, 16);

@@ -81,7 +81,8 @@ struct PMCellView
     // The hover button at `point`, only while hovering.
     std::optional<HoverButton> hoverButtonAt(QPointF point) const;
     // Where a mark is drawn, when it shows: none while hovering. The seal shows for
-    // credentials that were found and could be read.
+    // credentials that were found and could be read, and for an address of credentials
+    // kept elsewhere (grey: nothing was fetched or checked).
     std::optional<QRectF> markRect(Mark mark) const;
 
     // A press at `point` ("option" is the Alt key): the tag box calls onTag, a star onRate

@@ -14,12 +14,13 @@
 namespace {
 
 // The JPEG look goes no further than the JUMBF box; other types get the full presence check.
+// A file without a store may still name credentials kept elsewhere, in its XMP.
 bool mayCarryCredentials(const QString &file)
 {
     const QString extension = QFileInfo(file).suffix().toLower();
-    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return Provenance::jpegHasJUMBFPublic(file);
-    return Provenance::hasCredentials(file);
+    const bool jpeg = extension == QLatin1String("jpg") || extension == QLatin1String("jpeg");
+    return (jpeg ? Provenance::jpegHasJUMBFPublic(file) : Provenance::hasCredentials(file))
+        || Provenance::pointsToRemoteCredentials(file);
 }
 
 } // namespace
@@ -55,7 +56,7 @@ void CredentialsScan::scan(const std::optional<QStringList> &only)
                 if (!mayCarryCredentials(file))
                     continue;
                 const Provenance::Report report = Provenance::read(file);
-                if (report.state == Provenance::State::none)
+                if (report.state == Provenance::State::none && !report.pointsElsewhere())
                     continue;
                 MainThread::post([scan, file, report] {
                     if (const std::shared_ptr<CredentialsScan> self = scan.lock())

@@ -236,7 +236,7 @@ TEST(CredentialsPanelTest, DamagedHugeAndMissingFilesEachEndInAReport)
     CredentialsModel model;
     CredentialsView view(model);
     const QList<std::pair<QString, QList<State>>> cases = {
-        {"cut.jpg", {State::none}}, // the reader finds no whole store in it
+        {"cut.jpg", {State::invalid}}, // its store is cut off part way: damaged credentials
         {"empty.jpg", {State::none}},
         {"missing.jpg", {State::invalid}},
         {"huge.jpg", {State::untrusted}},

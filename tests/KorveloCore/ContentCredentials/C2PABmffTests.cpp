@@ -4,6 +4,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
+#include "tests/support/TestVideos.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -150,6 +151,31 @@ TEST_F(C2PABmff, ReadsAnUpdateBoxWithTheManifestItUpdates)
     const qsizetype mediaData = topLevel(file, "mdat");
     EXPECT_EQ(Provenance::readWith(put(flipped(file, mediaData + 20), QStringLiteral("changed.heic")), settings, settings).summary(),
               QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
+}
+
+// An update manifest over a signed video, with the manifests it brings in a box of their
+// own: the video is checked against the parent ingredient's BMFF hash, not against a
+// component's binding that lies between them in the store.
+TEST_F(C2PABmff, AnUpdatedVideoIsCheckedAgainstItsParentsBinding)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    const QString plain = dir.filePath(QStringLiteral("plain.mp4"));
+    TestVideos::plain(plain, QStringLiteral("teal"), {32, 24}, 0.3);
+    for (const bool component : {false, true}) {
+        SCOPED_TRACE(component ? "a component's manifest between" : "the parent's manifest alone");
+        TestSigner::Options options = described(QStringLiteral("video/mp4"));
+        options.update = true;
+        options.componentBeforeUpdate = component;
+        const QByteArray file = signer.signBmff(TestFiles::contents(plain), options);
+        const Provenance::Report report = Provenance::readWith(put(file, QStringLiteral("updated.mp4")), settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("trusted")) << report.json.toStdString();
+        EXPECT_EQ(report.history, component ? 3 : 2);
+        EXPECT_TRUE(codes(report, "success").contains(QStringLiteral("assertion.bmffHash.match")));
+        const qsizetype mediaData = topLevel(file, "mdat");
+        EXPECT_EQ(Provenance::readWith(put(flipped(file, mediaData + 20), QStringLiteral("changed.mp4")), settings, settings).summary(),
+                  QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
+    }
 }
 
 // Damage to the boxes never crashes the reader, and the quick check agrees with it: a file

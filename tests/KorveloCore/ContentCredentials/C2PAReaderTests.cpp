@@ -32,6 +32,15 @@ protected:
 
     static QByteArray picture() { return Fixtures::encodeJpeg({32, 24}, Qt::darkCyan); }
 
+    static QByteArray png()
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(16, 16, QImage::Format_RGB32).save(&buffer, "PNG");
+        return png;
+    }
+
     static TestSigner::Options described()
     {
         TestSigner::Options options;
@@ -271,6 +280,83 @@ TEST_F(C2PAReader, ChecksTheFileAgainstTheDataHashTheClaimLists)
     }
 }
 
+// An update manifest, added after the file was signed, has no binding of its own: the file
+// is checked against its parent ingredient's binding, though the store has grown where it
+// lies since, and never against another manifest of the store (a component's binds
+// another file).
+TEST_F(C2PAReader, AnUpdateManifestIsCheckedAgainstItsParentsBinding)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    const auto updated = [](bool component) {
+        TestSigner::Options options;
+        options.update = true;
+        options.componentBeforeUpdate = component;
+        return options;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        qint64 history;
+        qsizetype pictureByte; // counted from the end, outside the store
+    } cases[] = {
+        {"updated.jpg", signer.signJpeg(picture(), updated(false)), 2, 10},
+        {"updated-with-component.jpg", signer.signJpeg(picture(), updated(true)), 3, 10},
+        {"updated.png", signer.signPng(png(), updated(false)), 2, 1},
+        {"updated-with-component.png", signer.signPng(png(), updated(true)), 3, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Provenance::Report report = Provenance::readWith(put(c.file, QString::fromLatin1(c.name)), settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("trusted")) << report.json.toStdString();
+        EXPECT_EQ(report.history, c.history);
+        EXPECT_TRUE(report.ingredients.contains(QStringLiteral("signed.jpg (parent of)")));
+        QByteArray changed = c.file;
+        changed[changed.size() - c.pictureByte] = char(changed[changed.size() - c.pictureByte] ^ 0x01);
+        EXPECT_EQ(Provenance::readWith(put(changed, QStringLiteral("changed-") + QString::fromLatin1(c.name)), settings, settings).summary(),
+                  QStringLiteral("Content Credentials broken: the picture was changed after it was signed"));
+    }
+}
+
+// A file cut off inside its manifest store carries credentials, damaged: the quick checks
+// find them and the reader says they are broken, for one APP11 segment or many.
+TEST_F(C2PAReader, AStoreCutOffPartWayIsDamaged)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options split;
+    split.segmentPayload = 400;
+    const QByteArray whole = signer.signJpeg(picture());
+    const QByteArray many = signer.signJpeg(picture(), split);
+    const qsizetype store = whole.indexOf("jumb");
+    QList<qint64> segments; // of the store
+    for (const JpegSegments::Segment &segment : JpegSegments::walk(many).segments) {
+        if (segment.marker == JpegSegments::APP11)
+            segments.append(segment.offset);
+    }
+    ASSERT_GT(segments.size(), 2);
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+    } cases[] = {
+        {"inside its only segment", whole.left(store + 200)},
+        {"half the file", whole.left(whole.size() / 2)},
+        {"inside its second segment", many.left(segments[1] + 100)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = put(c.file, QStringLiteral("cut.jpg"));
+        EXPECT_TRUE(Provenance::jpegHasJUMBFPublic(path));
+        EXPECT_TRUE(Provenance::hasCredentials(path));
+        const Provenance::Report report = Provenance::readWith(path, settings, settings);
+        EXPECT_EQ(Provenance::toString(report.state), QStringLiteral("invalid")) << report.json.toStdString();
+        EXPECT_EQ(report.problems, QStringList{QStringLiteral("InvalidAsset: the manifest store is cut off part way")});
+        EXPECT_EQ(report.summary(), QStringLiteral("Content Credentials broken: InvalidAsset"));
+    }
+}
+
 TEST_F(C2PAReader, InterimListIsTriedOnlyForUntrustedSigners)
 {
     const TestSigner signer;
@@ -350,10 +436,6 @@ TEST_F(C2PAReader, ReadsEachFileTypeThatKeepsAStore)
 {
     const TestSigner signer;
     const QString settings = TestSigner::settings(signer.anchorPem());
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImage(16, 16, QImage::Format_RGB32).save(&buffer, "PNG");
     // Only the chunks matter here, not the picture's coding.
     const QByteArray vp8l = QByteArray("VP8L\x08\x00\x00\x00", 8) + QByteArray(8, '\x2F');
     const QByteArray webp = "RIFF" + QByteArray("\x14\x00\x00\x00", 4) + "WEBP" + vp8l;
@@ -363,7 +445,7 @@ TEST_F(C2PAReader, ReadsEachFileTypeThatKeepsAStore)
         QByteArray file;
         qsizetype pictureByte; // one outside the store
     } cases[] = {
-        {"signed.png", signer.signPng(png, described()), -1},
+        {"signed.png", signer.signPng(png(), described()), -1},
         {"signed.webp", signer.signWebp(webp, described()), 20},
         {"signed.dng", signer.signTiff(described()), -1},
     };

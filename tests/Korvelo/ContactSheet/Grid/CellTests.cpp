@@ -265,16 +265,24 @@ TEST_F(CellTest, TheSealSpeaksForReadableCredentialsBesideTheUploadedDot)
     EXPECT_EQ(cell.markRect(Mark::Credentials), QRectF(a.right() - 40, a.top() + 3, 16, 16));
     EXPECT_EQ(cell.markRect(Mark::Uploaded), QRectF(a.right() - 18, a.top() + 6, 10, 10));
 
+    // A file that only names credentials kept elsewhere gets a grey seal: nothing was
+    // fetched or checked, which its tooltip says as the credentials panel does.
+    Provenance::Report elsewhere(State::none);
+    elsewhere.remoteManifest = QStringLiteral("https://cr.example/m/1.c2pa");
     struct Case
     {
-        State state;
+        const char *name;
+        Provenance::Report report;
         QColor tint;
     };
-    const Case cases[] = {{State::trusted, SystemColors::green()}, {State::interim, SystemColors::orange()},
-                          {State::untrusted, SystemColors::grey()}, {State::invalid, SystemColors::red()}};
+    const Case cases[] = {{"trusted", Provenance::Report(State::trusted), SystemColors::green()},
+                          {"interim", Provenance::Report(State::interim), SystemColors::orange()},
+                          {"untrusted", Provenance::Report(State::untrusted), SystemColors::grey()},
+                          {"invalid", Provenance::Report(State::invalid), SystemColors::red()},
+                          {"kept elsewhere", elsewhere, SystemColors::grey()}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(Provenance::toString(c.state).toStdString());
-        cell.credentials = Provenance::Report(c.state);
+        SCOPED_TRACE(c.name);
+        cell.credentials = c.report;
         const QRectF seal = cell.markRect(Mark::Credentials).value();
         // The seal's rim, left of its centre mark.
         EXPECT_LT(distance(at(render(), seal.center() - QPointF(5.5, 0)), c.tint), 40);

@@ -1,6 +1,7 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
+#include "KorveloCore/FileFormats/JpegSegments.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
@@ -88,6 +89,31 @@ TEST_F(LibraryCredentials, TheSheetIsScannedOnceAndOnlyItsOwnPhotosGetReports)
     EXPECT_EQ(waits(), afterFirst + 2) << "the whole sheet is scanned once";
     EXPECT_EQ(announced.size(), 3) << "a listed file is always looked at; one off the sheet is dropped";
     EXPECT_EQ(library->credentials().size(), 2);
+}
+
+// A photo whose XMP names credentials kept elsewhere has no store of its own: the scan
+// still finds it and keeps its report, so its cell can say so without fetching anything.
+TEST_F(LibraryCredentials, APhotoPointingToCredentialsElsewhereGetsAReport)
+{
+    const QByteArray packet = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                              R"(<rdf:Description xmlns:dcterms="http://purl.org/dc/terms/" dcterms:provenance="https://cr.example/m/1.c2pa"/>)"
+                              R"(</rdf:RDF></x:xmpmeta>)";
+    const QByteArray jpeg = Fixtures::encodeJpeg({32, 24}, Qt::darkRed);
+    const QString remote = folder() + QStringLiteral("/R.jpg");
+    TestFiles::put(remote, jpeg.left(2) + JpegSegments::segment(JpegSegments::APP1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet)
+                               + jpeg.mid(2));
+    Fixtures::writeJpeg(folder(), "P.jpg");
+    const auto library = open();
+    QList<int> announced;
+    library->onCredentials = [&](int photo) { announced.append(photo); };
+    library->scanCredentials();
+    ASSERT_TRUE(Wait::until([&] { return waits() == 2; }));
+    ASSERT_TRUE(Wait::until([&] { return announced.size() == 1; }));
+    EXPECT_EQ(announced, QList<int>{indexOf(*library, "R.jpg")});
+    const Provenance::Report report = library->credentials().value(remote);
+    EXPECT_TRUE(report.pointsElsewhere());
+    EXPECT_EQ(report.summary(), QStringLiteral("No Content Credentials in the file: it points to credentials kept at "
+                                               "https://cr.example/m/1.c2pa (not fetched)"));
 }
 
 TEST_F(LibraryCredentials, ClosingTheSheetStopsTheScanAtTheNextFile)
