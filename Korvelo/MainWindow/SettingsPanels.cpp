@@ -20,7 +20,6 @@
 namespace {
 
 const QString settingsPanel = QStringLiteral("settings");
-constexpr QSize settingsSize(920, 620);
 
 } // namespace
 
@@ -33,7 +32,7 @@ void SettingsPanels::showPreferences()
 {
     // A window open already follows "prefsPane" by itself: it comes forward on that page.
     QPointer<SettingsPanels> self(this);
-    m_main.panelWindows().showPanel(settingsPanel, tr("Settings"), settingsSize, [self](const std::function<void()> &) -> QWidget * {
+    HostedWindow *window = m_main.panelWindows().showPanel(settingsPanel, tr("Settings"), PreferencesView::minimum, [self](const std::function<void()> &) -> QWidget * {
         PreferencesView::Services services;
         // Tests answer through the controller's runner; otherwise the window asks, modal to itself.
         if (self && self->m_main.windowMessages().alertRunner())
@@ -54,6 +53,9 @@ void SettingsPanels::showPreferences()
         }
         return new PreferencesView(std::move(services));
     });
+    // Unlike the other panels it keeps its view's smallest size: any smaller, rows of its
+    // pages lie over each other and their captions are cut.
+    window->setMinimumSize(PreferencesView::minimum);
 }
 
 void SettingsPanels::observePairJPEGSetting()

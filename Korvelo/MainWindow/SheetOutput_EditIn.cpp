@@ -7,9 +7,11 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Platform/Defaults.h"
 #include "Platform/DesktopApps.h"
+#include "Platform/MainThread.h"
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
 #include <QThreadPool>
 
 namespace {
@@ -24,6 +26,14 @@ EditorApp editorApp(const DesktopApps::App &app)
 {
     const QIcon icon = QFileInfo(app.icon).isAbsolute() ? QIcon(app.icon) : QIcon::fromTheme(app.icon);
     return {app.entry, app.name, icon};
+}
+
+// What the window says when the desktop opened none of `count` photos in an editor.
+QString couldNotOpen(qsizetype count)
+{
+    return QStringLiteral("%1 couldn't be opened: no application is set to edit %2. Choose one under Image › Edit in.")
+        .arg(count == 1 ? QStringLiteral("The photo") : QStringLiteral("%1 photos").arg(count),
+             count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 } // namespace
@@ -84,11 +94,24 @@ void SheetOutput::editPhotos(const std::optional<QString> &app, bool single)
     QStringList files;
     for (int photo : photos)
         files.append(m_main.library()->photos().at(photo).url());
-    QThreadPool::globalInstance()->start([editor, files] {
-        if (editor)
-            DesktopApps::launch(*editor, files);
-        else
+    // A launch that fails is said on the window: the log alone leaves the user pressing a
+    // command that seems to do nothing.
+    const QPointer<MainController> main(&m_main);
+    QThreadPool::globalInstance()->start([editor, files, main] {
+        QStringList unopened;
+        if (editor) {
+            if (!DesktopApps::launch(*editor, files))
+                unopened = files;
+        } else {
             for (const QString &file : files)
-                DesktopApps::openWithDefault(file);
+                if (!DesktopApps::openWithDefault(file))
+                    unopened.append(file);
+        }
+        if (unopened.isEmpty())
+            return;
+        MainThread::post([main, count = unopened.size()] {
+            if (main)
+                main->windowMessages().showBanner(couldNotOpen(count), false, false);
+        });
     });
 }

@@ -59,7 +59,10 @@ public:
     explicit PreferencesView(Services services = {}, QWidget *parent = nullptr);
     ~PreferencesView() override;
 
-    static constexpr QSize minimum{800, 560};
+    // The size every page is laid out for: narrower, the Keyboard Shortcuts page's rows lie
+    // over each other and page captions are cut; lower, the wrapped hints under the page
+    // titles lose their second line. Also the window's first size.
+    static constexpr QSize minimum{920, 620};
 
     // The page the window shows (from "prefsPane") and the way to show another.
     SettingsPage currentPage() const;

@@ -204,6 +204,7 @@ private:
     void hideWindows();
     void fillEditIn(QMenu &menu);
     void validateCut();
+    void validateUndoAndReload();
 
     void wireAutotest();
     void startAutotest(const SelfTestDispatch::Request &request);

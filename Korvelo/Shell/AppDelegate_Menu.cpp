@@ -5,15 +5,21 @@
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/Shell/FocusedText.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "Platform/Defaults.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QUndoStack>
+
+#include <algorithm>
 
 void AppDelegate::buildMenu()
 {
@@ -42,6 +48,7 @@ void AppDelegate::buildMenu()
         if (top->menu())
             connect(top->menu(), &QMenu::aboutToShow, this, &AppDelegate::markUnavailable);
     validateCut();
+    validateUndoAndReload();
     applySimpleMenus();
     // The first pass remembers the shortcuts given above as the built-in ones.
     MenuShortcuts::apply(m_menuBar);
@@ -59,6 +66,46 @@ void AppDelegate::validateCut()
                 const QString why = QStringLiteral("Cut takes typed text: click into a text field first.");
                 Unavailable::mark(*item, FocusedText::isEditable() ? std::nullopt : std::optional(why));
             });
+    }
+}
+
+// Undo and Redo are enabled while typed text has the focus or the photos' changes have a
+// step to take back or do again; Reload Code Replacements while a code replacements file
+// is on. Each follows what it depends on, not only the Edit menu's opening, so its
+// shortcut works as soon as there is something to do.
+void AppDelegate::validateUndoAndReload()
+{
+    QUndoStack &changes = MainController::undo();
+    QMenu *edit = MainMenu::menu(*m_menuBar, QStringLiteral("Edit"));
+    for (CommandAction *item : m_menuBar->findChildren<CommandAction *>()) {
+        const QString command = item->command();
+        std::function<std::optional<QString>()> whyNot;
+        if (command == QLatin1String("undoChange") || command == QLatin1String("redoChange")) {
+            const bool redo = command == QLatin1String("redoChange");
+            whyNot = [&changes, redo]() -> std::optional<QString> {
+                if (FocusedText::isEditable() || (redo ? changes.canRedo() : changes.canUndo()))
+                    return std::nullopt;
+                return redo ? QStringLiteral("Nothing to redo.") : QStringLiteral("Nothing to undo.");
+            };
+        } else if (command == QLatin1String("reloadCodes")) {
+            whyNot = []() -> std::optional<QString> {
+                const QList<CodeReplacements::FileEntry> files = CodeReplacements::shared().files();
+                if (std::any_of(files.cbegin(), files.cend(), [](const auto &file) { return file.enabled; }))
+                    return std::nullopt;
+                return QStringLiteral("No code replacements file is on: add one with Set Code Replacements…");
+            };
+        } else {
+            continue;
+        }
+        const auto refresh = [item, whyNot] { Unavailable::mark(*item, whyNot()); };
+        // What they depend on: the focus, the photos' change history, and the settings the
+        // code replacements files are listed in.
+        connect(qApp, &QApplication::focusChanged, item, refresh);
+        connect(&changes, &QUndoStack::canUndoChanged, item, refresh);
+        connect(&changes, &QUndoStack::canRedoChanged, item, refresh);
+        connect(&Defaults::standard(), &Defaults::changed, item, refresh);
+        connect(edit, &QMenu::aboutToShow, item, refresh);
+        refresh();
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "tests/support/ScopedTimeZone.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace WeddingList {
@@ -98,14 +100,41 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"clients as written", "2027-06-12 | A/B: \u0007 ok | Other",
              one(on(6, 12, "A/B: \u0007 ok", "Other"))}));
 
+// The prompt as the chat assistant reads it, every line; the fifth line's example couple
+// may be any two first names.
 TEST(WeddingList, ThePromptIsEighteenLinesAndAHugeListReads)
 {
+    const auto literally = [](const char *line) { return QRegularExpression::escape(QString::fromUtf8(line)); };
+    const QStringList expected{
+        literally("Set up a Korvelo wedding season from what I'm sharing with you: a CRM export, a calendar, a spreadsheet or "
+        "my notes."),
+        literally(""),
+        literally("Rules:"),
+        literally("- One line per booked shoot: weddings, engagement or pre-wedding shoots, and any other client shoots."),
+        R"(- Clients as I'd say them: "\p{L}+ & \p{L}+" \(first names; add surnames only where two )"
+        R"(bookings would share names\)\.)",
+        literally("- Kind is exactly one of: Wedding, Engagement, Other."),
+        literally("- Second shooter: their name if one is booked, otherwise leave it empty."),
+        literally("- The date of the shoot itself, as yyyy-mm-dd. For a wedding over more than one day, its first day."),
+        literally("- Days: how many days the shoot runs. 1 for most; 2 or 3 for a multi-day wedding."),
+        literally("- Leave out cancelled or postponed bookings, and list them on Check lines."),
+        literally("- If a date, name or second shooter isn't certain, still include the line and add a Check line saying what "
+        "to confirm. Never guess."),
+        literally(""),
+        literally("Reply with a downloadable plain-text file named weddings.korvelo, and also show the same content in one code "
+        "block, in exactly this format:"),
+        literally(""),
+        literally("KORVELO WEDDINGS 1"),
+        literally("Name: <the season, e.g. Weddings 2027>"),
+        literally("<yyyy-mm-dd> | <clients> | <kind> | <second shooter, or nothing> | <days>"),
+        literally("Check: <one line per thing to double-check>"),
+    };
     const QStringList lines = WeddingList::prompt().split('\n');
-    ASSERT_EQ(lines.size(), 18);
-    EXPECT_TRUE(lines.at(1).isEmpty() && lines.at(11).isEmpty() && lines.at(13).isEmpty());
-    EXPECT_EQ(lines.at(14), "KORVELO WEDDINGS 1");
-    EXPECT_EQ(lines.at(16), "<yyyy-mm-dd> | <clients> | <kind> | <second shooter, or nothing> | <days>");
-    EXPECT_FALSE(WeddingList::prompt().endsWith('\n'));
+    ASSERT_EQ(lines.size(), expected.size());
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(expected.at(line)));
+        EXPECT_TRUE(pattern.match(lines.at(line)).hasMatch()) << "line " << line + 1 << ": " << lines.at(line).toStdString();
+    }
 
     QString huge = "KORVELO WEDDINGS 1\n";
     for (int line = 0; line < 10000; ++line)

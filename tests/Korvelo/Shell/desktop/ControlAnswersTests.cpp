@@ -11,6 +11,9 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SelectsCommand.h"
 #include "Korvelo/MainWindow/SelectsView.h"
@@ -24,22 +27,35 @@
 #include "Korvelo/SheetChrome/FilterControl.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/Shell/SimpleMenus.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
+#include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Wait.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTabBar>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -105,6 +121,65 @@ QList<QWidget *> controlsOf(QWidget *bar)
             controls.append(widget);
     }
     return controls;
+}
+
+// Addresses the program hands the desktop to open (a web page, a mail to write, a folder),
+// caught here instead of starting a browser or a file manager.
+class OpenedAddresses : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList addresses;
+public slots:
+    void open(const QUrl &address) { addresses.append(address.toString()); }
+};
+
+// What a user can see of the running program, and what it keeps: the windows up, the
+// words in them, the chosen and shown photos, the files beside the photos and in the
+// program's data, what is on the clipboard.
+struct SeenProgram
+{
+    QStringList windows;
+    QStringList words;
+    QList<int> selection;
+    int photosShown = 0;
+    bool loupe = false;
+    QStringList files;
+    QStringList clipboard;
+    bool operator==(const SeenProgram &) const = default;
+};
+
+QStringList wordsOf(const QWidget &window)
+{
+    QStringList words{window.windowTitle()};
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&window))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            words << label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            words << button->text() + (button->isChecked() ? QStringLiteral(" (on)") : QString());
+        else if (const auto *field = qobject_cast<const QLineEdit *>(widget))
+            words << field->text();
+        else if (const auto *popup = qobject_cast<const QComboBox *>(widget))
+            words << popup->currentText();
+        else if (const auto *tabs = qobject_cast<const QTabBar *>(widget))
+            for (int tab = 0; tab < tabs->count(); ++tab)
+                words << tabs->tabText(tab) + (tab == tabs->currentIndex() ? QStringLiteral(" (shown)") : QString());
+    }
+    return words;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList files;
+    QDirIterator each(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (each.hasNext()) {
+        const QFileInfo file(each.next());
+        files << QStringLiteral("%1 %2 %3").arg(file.filePath()).arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
 }
 
 class ControlAnswers : public testing::Test
@@ -196,8 +271,149 @@ protected:
                  answerOf(control));
     }
 
+    SeenProgram seen()
+    {
+        SeenProgram now;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->windowType() == Qt::ToolTip)
+                continue;
+            now.windows << QStringLiteral("%1 \"%2\" %3")
+                               .arg(QString::fromLatin1(window->metaObject()->className()), window->windowTitle())
+                               .arg(int(window->windowState()));
+            now.words << wordsOf(*window);
+        }
+        now.windows.sort();
+        now.selection = main().grid()->selectedItems();
+        now.photosShown = main().sheetDataSource().numberOfItems();
+        now.loupe = main().place().mode() == SheetPlace::Mode::loupe;
+        now.files = filesIn(root.path()) + filesIn(qEnvironmentVariable("XDG_DATA_HOME"));
+        if (const QMimeData *held = QGuiApplication::clipboard()->mimeData()) {
+            for (const QString &format : held->formats())
+                now.clipboard << format + QLatin1Char(' ') + QString::fromUtf8(held->data(format).toBase64());
+        }
+        return now;
+    }
+
+    // The sheet of three photos with the first two chosen, on its own in the main window,
+    // whatever the last item did to it; other windows closed.
+    void putBack()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window != main().window() && window->isVisible())
+                window->close();
+        if (!main().window()->isVisible() || main().window()->windowState() != Qt::WindowNoState)
+            main().window()->showNormal();
+        // Items that act on the window in front find the main window there.
+        main().window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main().window()));
+        if (main().homeShown)
+            main().sheetTabs().hideHome();
+        main().showGrid();
+        const QDir day(root.filePath(QStringLiteral("Day 1")));
+        for (int i = 0; i < 3; ++i)
+            if (!day.exists(QStringLiteral("IMG_%1.JPG").arg(i)))
+                Fixtures::writeJpeg(day.path(), QStringLiteral("IMG_%1.JPG").arg(i));
+        if (main().tabs.size() != 1 || main().sheetDataSource().numberOfItems() != 3) {
+            main().sheetTabs().newTab();
+            main().sheetTabs().open({day.path()}, false, false, false, false);
+            main().sheetTabs().closeOtherTabs(std::nullopt);
+        }
+        main().sheetToolbarCommands().changeFilter([](SheetFilter &filter) { filter = SheetFilter(); });
+        // Simple menus hide most items: the full menus come back for the next item.
+        if (Defaults::standard().boolValue(SimpleMenus::setting).value_or(false))
+            delegate.toggleSimpleMenus();
+        ASSERT_TRUE(Wait::until([&] { return main().sheetDataSource().numberOfItems() == 3; }));
+        main().grid()->setSelection({0, 1});
+        main().didSelectItems({0, 1});
+        QCoreApplication::processEvents();
+    }
+
+    // The item at `path` (menu titles, then the item's words) of the menu `root` makes now.
+    static QAction *itemAt(QMenu *menu, const QStringList &path)
+    {
+        emit menu->aboutToShow();
+        for (QAction *item : menu->actions()) {
+            if (item->text() != path.first())
+                continue;
+            if (path.size() == 1)
+                return item;
+            if (item->menu())
+                return itemAt(item->menu(), path.mid(1));
+        }
+        return nullptr;
+    }
+
+    // Every enabled item under `menu` that runs something, by its path.
+    static void collectItems(QMenu *menu, const QStringList &path, bool heading, QList<QStringList> &into)
+    {
+        emit menu->aboutToShow();
+        const QList<QAction *> items = menu->actions();
+        for (QAction *item : items) {
+            if (item->isSeparator() || !item->isEnabled() || (heading && item == items.first()))
+                continue;
+            if (item->menu())
+                collectItems(item->menu(), path + QStringList{item->text()}, false, into);
+            else
+                into.append(path + QStringList{item->text()});
+        }
+    }
+
+    // Runs `item` as a user choosing it does, answering whatever it asks with its way out,
+    // and says what a user could see change, if anything.
+    QStringList effectOf(QAction *item)
+    {
+        QStringList effects;
+        const SeenProgram before = seen();
+        QStringList changedKeys;
+        const QMetaObject::Connection settings = QObject::connect(
+            &Defaults::standard(), &Defaults::changed, [&](const QString &key) { changedKeys << key; });
+        main().windowMessages().setAlertRunner([&](const Alert &alert) {
+            effects << QStringLiteral("asks \"%1\"").arg(alert.message);
+            const qsizetype out = alert.buttons.indexOf(Alert::cancel);
+            return int(out < 0 ? 0 : out);
+        });
+        QTimer answerer;
+        answerer.setInterval(20);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                effects << QStringLiteral("pops up %1").arg(QString::fromLatin1(popup->metaObject()->className()));
+                popup->close();
+            } else if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                effects << QStringLiteral("asks in \"%1\"").arg(dialog->windowTitle());
+                dialog->reject();
+            }
+        });
+        answerer.start();
+        item->trigger();
+        // Work the item queued (a background read, a window built on the next turn).
+        Wait::until([&] { return !(seen() == before) || !changedKeys.isEmpty(); }, std::chrono::milliseconds(1500));
+        answerer.stop();
+        QObject::disconnect(settings);
+        main().windowMessages().setAlertRunner([](const Alert &) { return 0; });
+
+        const SeenProgram after = seen();
+        if (!changedKeys.isEmpty())
+            effects << QStringLiteral("sets ") + changedKeys.join(QStringLiteral(", "));
+        if (!opened.addresses.isEmpty())
+            effects << QStringLiteral("opens ") + opened.addresses.join(QStringLiteral(", "));
+        opened.addresses.clear();
+        const std::pair<bool, const char *> changes[] = {
+            {after.windows != before.windows, "a window comes or goes"},
+            {after.words != before.words, "the words shown change"},
+            {after.selection != before.selection || after.photosShown != before.photosShown || after.loupe != before.loupe,
+             "the photos chosen or shown change"},
+            {after.files != before.files, "a file changes"},
+            {after.clipboard != before.clipboard, "the clipboard changes"},
+        };
+        for (const auto &[changed, what] : changes)
+            if (changed)
+                effects << QString::fromLatin1(what);
+        return effects;
+    }
+
     QTemporaryDir root;
     AppDelegate delegate{{QStringLiteral("/usr/bin/korvelo")}};
+    OpenedAddresses opened;
     QList<Project> made;
     QStringList silent;
     QStringList unexplained;
@@ -274,6 +490,73 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
     EXPECT_EQ(unexplained.join(u'\n').toStdString(), "") << "a greyed control must say why in its status text";
 }
 
+// An answer that does nothing a user can see is no answer: every enabled item of the main
+// menu and the photo menu, run on the sheet of photos, shows or closes a window, asks
+// something, changes the words shown, the photos chosen or shown, a file, a setting or the
+// clipboard, or hands the desktop an address to open. The program is put back after each.
+TEST_F(ControlAnswers, EveryEnabledMenuItemChangesWhatTheUserSees)
+{
+    const QStringList schemes{"http", "https", "mailto", "file"};
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &opened, "open");
+    const auto handBack = qScopeGuard([&] {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    });
+
+    QList<QStringList> items;
+    for (QAction *top : delegate.menuBar()->actions())
+        collectItems(top->menu(), {QStringLiteral("Main menu"), top->text()}, false, items);
+    {
+        std::unique_ptr<QMenu> photoMenu(main().photoMenus().gridMenu(0));
+        collectItems(photoMenu.get(), {QStringLiteral("Photo menu")}, true, items);
+    }
+
+    // Items that change nothing on this sheet, each with why. The "All" choices choose what
+    // the sheet shows already. The others are faults still to mend: greyed with their reason
+    // while they have nothing to act on, they would pass.
+    const QHash<QString, QString> knownInert{
+        {QStringLiteral("Main menu › View › All"), QStringLiteral("every photo shows already")},
+        {QStringLiteral("Main menu › View › Ratings › All"), QStringLiteral("every rating shows already")},
+        {QStringLiteral("Main menu › View › Color Classes › All"), QStringLiteral("every class shows already")},
+        {QStringLiteral("Main menu › Image › Not This Person"), QStringLiteral("to mend: no person's photos show")},
+        {QStringLiteral("Main menu › Window › Select Next Tab"), QStringLiteral("to mend: one tab is open")},
+        {QStringLiteral("Main menu › Window › Select Previous Tab"), QStringLiteral("to mend: one tab is open")},
+    };
+    QStringList inert;
+    for (const QStringList &path : items) {
+        const QString named = path.join(QStringLiteral(" › ")).section(QLatin1Char('\t'), 0, 0);
+        ASSERT_NO_FATAL_FAILURE(putBack());
+        std::unique_ptr<QMenu> photoMenu;
+        QAction *item = nullptr;
+        if (path.first() == QStringLiteral("Photo menu")) {
+            photoMenu.reset(main().photoMenus().gridMenu(0));
+            item = itemAt(photoMenu.get(), path.mid(1));
+        } else {
+            for (QAction *top : delegate.menuBar()->actions())
+                if (top->text() == path.at(1))
+                    item = itemAt(top->menu(), path.mid(2));
+        }
+        if (!item || !item->isEnabled()) {
+            std::cout << "gone      " << named.toStdString() << '\n';
+            continue;
+        }
+        // Quitting ends a program only from its event loop, which a test doesn't run: the
+        // quit tests (DeferredQuit) watch it end the real program.
+        if (auto *command = qobject_cast<CommandAction *>(item); command && command->command() == "terminate")
+            continue;
+        const QStringList effects = effectOf(item);
+        const QStringList said = effects.isEmpty() && knownInert.contains(named) ? QStringList{knownInert.value(named)} : effects;
+        std::cout << (effects.isEmpty() ? "INERT     " : "acts      ") << named.toStdString() << " — "
+                  << said.join(QStringLiteral("; ")).toStdString() << std::endl;
+        if (effects.isEmpty() && !knownInert.contains(named))
+            inert.append(named);
+    }
+
+    EXPECT_EQ(inert.join(u'\n').toStdString(), "")
+        << "an enabled item whose answer changes nothing a user can see: make it act, or grey it saying why";
+}
+
 // The Tools menu's batches are wired, both Remap items each to its own direction.
 TEST_F(ControlAnswers, ToolsMenuBatchesAnswer)
 {
@@ -321,3 +604,5 @@ TEST_F(ControlAnswers, IngestVideoOpensTheOneVideoIngestWindow)
     EXPECT_EQ(videoWindows(), QList<HostedWindow *>{window}) << "the same window again, with its cards";
     EXPECT_TRUE(window->isVisible());
 }
+
+#include "ControlAnswersTests.moc"

@@ -1,15 +1,20 @@
-// The program's main windows on the two screens most photographers use, a laptop's
-// 1366 x 768 and a desktop's 1920 x 1080: each window opened as a user opens it and sized
-// as that screen allows, then read for words cut short, controls past the window's edges
-// and content reached only by scrolling sideways. With KORVELO_SCREENS_DIR set, each
-// window's picture is kept there (the README's pictures).
+// The program's windows on the two screens most photographers use, a laptop's 1366 x 768
+// and a desktop's 1920 x 1080: each window opened as a user opens it and sized as that
+// screen allows, each dialog and sheet where it opens over the window that fills the
+// screen, then read for words cut short, controls lying over each other or past the
+// window's edges and content reached only by scrolling sideways. With KORVELO_SCREENS_DIR
+// set, each window's picture is kept there (the README's pictures).
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
+#include "Korvelo/IngestWindow/IngestWizardView.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
@@ -19,6 +24,7 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Korvelo/SettingsWindow/SettingsPage.h"
+#include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
@@ -26,7 +32,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +99,42 @@ protected:
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
     }
 
+    // The dialog that `open` brings up over the window filling the screen, checked where it
+    // opened: inside the screen's free area, nothing in it cut; closed afterwards. Its
+    // picture kept as `picture`, when named.
+    void expectDialogFits(const std::function<void()> &open, const QString &name, const QString &picture = {})
+    {
+        SCOPED_TRACE(qPrintable(name));
+        const QWidgetList before = QApplication::topLevelWidgets();
+        open();
+        QDialog *dialog = nullptr;
+        ASSERT_TRUE(Wait::until([&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *shown = qobject_cast<QDialog *>(window); shown && shown->isVisible() && !before.contains(shown))
+                    dialog = shown;
+            return dialog != nullptr;
+        })) << "nothing opened";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QRect free = QRect(QPoint(), screen()) & dialog->screen()->availableGeometry();
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_TRUE(free.contains(frame)) << "opens at " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                          << frame.height() << ", past the screen's edge";
+        expectFits(*dialog, picture);
+        dialog->close();
+        QApplication::processEvents();
+    }
+
+    // Runs the menu item that sends `command`, as a user choosing it does.
+    void choose(const QString &command)
+    {
+        for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
+            if (item->command() == command) {
+                item->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no menu item sends " << command.toStdString();
+    }
+
     QTemporaryDir root;
     AppDelegate delegate{{QStringLiteral("/usr/bin/korvelo")}};
 };
@@ -127,11 +173,20 @@ TEST_P(WindowsAtScreenSize, TheSettingsWindowFits)
     // Every page, as the list down the left shows them one by one.
     auto *view = settings->findChild<PreferencesView *>();
     ASSERT_NE(view, nullptr);
-    for (SettingsPage page : SettingsPages::allCases()) {
-        view->setPage(page);
-        SCOPED_TRACE(qPrintable(SettingsPages::title(page)));
-        expectFits(*settings);
-    }
+    const auto expectEveryPageFits = [&] {
+        for (SettingsPage page : SettingsPages::allCases()) {
+            view->setPage(page);
+            SCOPED_TRACE(qPrintable(SettingsPages::title(page)));
+            expectFits(*settings);
+        }
+    };
+    expectEveryPageFits();
+
+    // Made as small as the window lets a user make it.
+    settings->resize(settings->minimumSizeHint().expandedTo(settings->minimumSize()));
+    QApplication::processEvents();
+    SCOPED_TRACE("at its smallest size");
+    expectEveryPageFits();
 }
 
 TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
@@ -161,6 +216,40 @@ TEST_P(WindowsAtScreenSize, ThePreviewWindowFits)
     PreviewWindow *preview = main().preview();
     ASSERT_NO_FATAL_FAILURE(show(*preview, false));
     expectFits(*preview, QStringLiteral("preview"));
+}
+
+// The sheets of the photos' commands, each over the sheet of photos with two chosen.
+TEST_P(WindowsAtScreenSize, TheMainWindowsSheetsOpenInsideTheScreenAndFit)
+{
+    delegate.buildMenu();
+    ASSERT_NO_FATAL_FAILURE(showSheet());
+    main().grid()->setSelection({0, 1});
+    main().didSelectItems({0, 1});
+    const QStringList sheets{"renamePhotos",  "copyMovePhotos", "emailPhotos",     "printPhotos",     "slideShow",
+                             "exportPhotos",  "copyToSelects",  "toolTimes",       "toolResolution",  "toolRemapToRating",
+                             "toolSetGPS",    "toolSyncClocks", "newProject",      "newWeddingProject"};
+    for (const QString &command : sheets)
+        expectDialogFits([&] { choose(command); }, command);
+    expectDialogFits([&] { main().backgroundStatus().showBackupLog(); }, QStringLiteral("Backup Log"),
+                     QStringLiteral("backup-log"));
+}
+
+// The ingest of a project, laid out as its steps, and the sheet of the cameras it knows.
+TEST_P(WindowsAtScreenSize, TheProjectIngestAndItsCamerasSheetFit)
+{
+    Project project;
+    project.name = QStringLiteral("Summit");
+    project.folder = root.filePath(project.name);
+    project.firstDay = QDateTime(QDate(2026, 6, 13), QTime(9, 0));
+    project.days = 1;
+    ASSERT_TRUE(QDir().mkpath(project.folder));
+    project.save();
+    IngestWindow window{QStringList()};
+    window.model().setProject(project);
+    ASSERT_TRUE(Wait::until([&] { return window.wizard() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(show(window, false));
+    expectFits(window);
+    expectDialogFits([&] { window.wizard()->openCameras(); }, QStringLiteral("Cameras"), QStringLiteral("cameras"));
 }
 
 INSTANTIATE_TEST_SUITE_P(LaptopAndDesktop, WindowsAtScreenSize, testing::Values(QSize(1366, 768), QSize(1920, 1080)),
