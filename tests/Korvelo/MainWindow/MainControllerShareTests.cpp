@@ -281,7 +281,7 @@ TEST_F(MainControllerShare, FullSizeSharesJpegsAsTheyAreAndTooManyOrNoneAreRefus
 TEST_F(MainControllerShare, SocialSharesAreCutEachByThePlacementAtItsPosition)
 {
     showFourWithOneStemTwice();
-    const SocialSize feed(QStringLiteral("Feed"), 1080, 1350);
+    const SocialSize feed{QStringLiteral("Feed"), 1080, 1350};
     const FramePlacement left{0, 0.5, 2};
     const FramePlacement low{0.5, 1, 1.5};
     controller.sheetOutput().sharePhotos(QList<int>{0, 1, 2}, SheetOutput::SocialCut{feed, {left, low}});

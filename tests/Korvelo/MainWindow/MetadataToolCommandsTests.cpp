@@ -242,7 +242,8 @@ TEST_F(MetadataToolsTest, DaysMoveTheWallClockAcrossDaylightSavingAndYears)
     jpeg(QStringLiteral("A.jpg"), {.dateTimeOriginal = QStringLiteral("2024:01:15 10:00:00"), .subSecTimeOriginal = "42"});
     openSheet(1);
     const std::pair<int, const char *> shifts[] = {{-180, "2023:07:19 10:00:00"}, {3650, "2033:07:16 10:00:00"}};
-    for (const auto &[days, expected] : shifts) {
+    for (const auto &[days, shifted] : shifts) {
+        const char *const expected = shifted; // a plain name, since lambdas below capture it
         choose({"A.jpg"});
         controller.windowMessages().hideBanner();
         controller.library()->waitForWrites();

@@ -56,7 +56,7 @@ TEST(StandardDelivery, SocialSharesAreCutAtTheirPlacement)
     const QString path = QDir(dir.path()).filePath(QStringLiteral("wide.jpg"));
     ASSERT_TRUE(source.save(path, "JPEG", 95));
     const Photo photo(path);
-    const SocialSize feed(QStringLiteral("Feed"), 1080, 1350);
+    const SocialSize feed{QStringLiteral("Feed"), 1080, 1350};
     const FramePlacement left{0, 0.5, 1};
     const QString shared = QDir(dir.path()).filePath(QStringLiteral("shared.jpg"));
 

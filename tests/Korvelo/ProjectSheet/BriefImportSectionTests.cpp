@@ -42,7 +42,7 @@ const QByteArray assistantReply = "Here's the project file for your brief:\n\n"
                                   "```\n"
                                   "Let me know if you need anything else!\n";
 
-class BriefImport : public NewProjectSheet
+class BriefImportSheet : public NewProjectSheet
 {
 protected:
     void SetUp() override
@@ -88,7 +88,7 @@ protected:
     BriefImportSection *section = nullptr;
 };
 
-TEST_F(BriefImport, ADroppedReplyFillsTheSheetAndEachPartMustBeTicked)
+TEST_F(BriefImportSheet, ADroppedReplyFillsTheSheetAndEachPartMustBeTicked)
 {
     const QString file = path("project.korvelo");
     TestFiles::put(file, assistantReply);
@@ -128,7 +128,7 @@ TEST_F(BriefImport, ADroppedReplyFillsTheSheetAndEachPartMustBeTicked)
         << "stored in the normal form";
 }
 
-TEST_F(BriefImport, WhatIsNoReplyLeavesTheReplyAndItsTicksAndSaysSoAtOnce)
+TEST_F(BriefImportSheet, WhatIsNoReplyLeavesTheReplyAndItsTicksAndSaysSoAtOnce)
 {
     section->read(QString::fromUtf8(assistantReply));
     section->findChildren<QCheckBox *>().first()->setChecked(true);
@@ -202,7 +202,7 @@ TEST(ReplyFile, APipeSwappedInForTheDroppedFileNeverHoldsTheReader)
     EXPECT_TRUE(reading.get()) << "only the reply's own text comes through";
 }
 
-TEST_F(BriefImport, CopyPromptTurnsIntoCopiedAndStays)
+TEST_F(BriefImportSheet, CopyPromptTurnsIntoCopiedAndStays)
 {
     auto *copy = control<QPushButton>(*view, "Copy Prompt");
     for (int press = 0; press < 2; ++press) {

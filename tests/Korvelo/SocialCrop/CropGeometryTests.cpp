@@ -4,8 +4,8 @@
 
 namespace {
 
-const SocialSize feed(QStringLiteral("Feed"), 1080, 1350);
-const SocialSize square(QStringLiteral("Square"), 1080, 1080);
+const SocialSize feed{QStringLiteral("Feed"), 1080, 1350};
+const SocialSize square{QStringLiteral("Square"), 1080, 1080};
 
 struct DragCase
 {

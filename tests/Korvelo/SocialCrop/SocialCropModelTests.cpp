@@ -14,8 +14,8 @@
 namespace {
 
 const QString lastKey = QStringLiteral("socialSizeLast");
-const SocialSize wide(QStringLiteral("Wide"), 1200, 628);
-const SocialSize tall(QStringLiteral("Tall"), 1080, 1920);
+const SocialSize wide{QStringLiteral("Wide"), 1200, 628};
+const SocialSize tall{QStringLiteral("Tall"), 1080, 1920};
 
 class SocialCropModelTest : public testing::Test
 {
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"a last size that is not a text: the first saved", {wide, tall}, QVariant(QVariantList{1, 2}), {},
                   wide},
         StartCase{"a given size whose saved twin has other pixels: the twin", {wide, tall}, {},
-                  SocialSize(QStringLiteral("Tall"), 1000, 1000), tall},
+                  SocialSize{QStringLiteral("Tall"), 1000, 1000}, tall},
         StartCase{"a given size under a name no longer saved: as given", {wide}, {}, tall, tall},
         StartCase{"a given size wins over the last pick", {wide, tall}, QVariant(QStringLiteral("Tall")), wide,
                   wide}));

@@ -34,7 +34,7 @@ TEST_F(SocialSizesPaneTest, AddingASizeStoresItAtTheEnd)
     SocialSizesPane pane;
     QTest::mouseClick(named<QPushButton>(&pane, QStringLiteral("Add a Size")), Qt::LeftButton);
     QList<SocialSize> expected = SocialSize::standard();
-    expected.append(SocialSize(QStringLiteral("New size"), 1080, 1350));
+    expected.append(SocialSize{QStringLiteral("New size"), 1080, 1350});
     EXPECT_EQ(SocialSize::saved(), expected);
     const QList<QWidget *> names = controls(pane, QStringLiteral("Name"));
     ASSERT_EQ(names.size(), 5);
@@ -68,12 +68,12 @@ TEST_F(SocialSizesPaneTest, WidthsTakePlainWholeNumbersAndTheShapeFollows)
     height->selectAll();
     QTest::keyClicks(height, QStringLiteral("628"));
     EXPECT_EQ(qobject_cast<QLabel *>(controls(pane, QStringLiteral("Shape")).first())->text(), "1.91:1");
-    EXPECT_EQ(SocialSize::saved().first(), SocialSize(QStringLiteral("Instagram Feed 4:5"), 1200, 628));
+    EXPECT_EQ(SocialSize::saved().first(), (SocialSize{QStringLiteral("Instagram Feed 4:5"), 1200, 628}));
 }
 
 TEST_F(SocialSizesPaneTest, TheLastRowCannotBeRemovedAndTheStandardListComesBack)
 {
-    SocialSize::setSaved({SocialSize(QStringLiteral("One"), 100, 100), SocialSize(QStringLiteral("Two"), 200, 100)});
+    SocialSize::setSaved({SocialSize{QStringLiteral("One"), 100, 100}, SocialSize{QStringLiteral("Two"), 200, 100}});
     SocialSizesPane pane;
     QList<QWidget *> removes = controls(pane, QStringLiteral("Remove this size"));
     ASSERT_EQ(removes.size(), 2);
@@ -81,7 +81,7 @@ TEST_F(SocialSizesPaneTest, TheLastRowCannotBeRemovedAndTheStandardListComesBack
     EXPECT_TRUE(removes[1]->isEnabled());
     QTest::mouseClick(qobject_cast<QToolButton *>(removes[0]), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(SocialSize::saved(), QList<SocialSize>{SocialSize(QStringLiteral("Two"), 200, 100)});
+    EXPECT_EQ(SocialSize::saved(), (QList<SocialSize>{SocialSize{QStringLiteral("Two"), 200, 100}}));
     removes = controls(pane, QStringLiteral("Remove this size"));
     ASSERT_EQ(removes.size(), 1);
     EXPECT_FALSE(removes[0]->isEnabled());
@@ -104,7 +104,7 @@ class SocialSizeShape : public testing::TestWithParam<ShapeCase>
 TEST_P(SocialSizeShape, SmallWholeNumbersOrARatioToOne)
 {
     const ShapeCase &c = GetParam();
-    EXPECT_EQ(SocialSizesPane::shape(SocialSize(QStringLiteral("S"), c.width, c.height)), QString::fromUtf8(c.shape));
+    EXPECT_EQ(SocialSizesPane::shape((SocialSize{QStringLiteral("S"), c.width, c.height})), QString::fromUtf8(c.shape));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SocialSizeShape,

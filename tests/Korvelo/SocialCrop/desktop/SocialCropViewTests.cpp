@@ -26,8 +26,8 @@
 
 namespace {
 
-const SocialSize square(QStringLiteral("Square"), 1080, 1080);
-const SocialSize feed(QStringLiteral("Feed"), 1080, 1350);
+const SocialSize square{QStringLiteral("Square"), 1080, 1080};
+const SocialSize feed{QStringLiteral("Feed"), 1080, 1350};
 
 struct Confirmed
 {
