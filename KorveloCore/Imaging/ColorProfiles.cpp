@@ -23,8 +23,13 @@ QString description(const QByteArray &icc)
 
 QByteArray sRGBProfile()
 {
-    static const auto made = littleCms<QByteArray()>("korveloSRgbProfile");
-    return made ? made() : QByteArray();
+    // Made once: Little CMS stamps each profile it makes with the time, so two made a
+    // second apart differ, and every photo given sRGB should carry the same bytes.
+    static const QByteArray profile = [] {
+        const auto made = littleCms<QByteArray()>("korveloSRgbProfile");
+        return made ? made() : QByteArray();
+    }();
+    return profile;
 }
 
 std::optional<QImage> converted(const QImage &image, const QColorSpace &to)
