@@ -257,7 +257,9 @@ bool MainController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window.get() && event->type() == QEvent::Close)
         sheetTabs().windowWillClose();
-    else if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    // The event's type first: a grid being destroyed still sends events, and reading the
+    // guarded pointer then would treat a plain QWidget as the grid.
+    else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched == m_grid)
         showBannerLabel();
     return QObject::eventFilter(watched, event);
 }
