@@ -1,8 +1,10 @@
 #include "KorveloCore/Ingest/IngestLedger.h"
 
 #include "KorveloCore/Support/AppPaths.h"
+#include "KorveloCore/Ingest/CopyDigests.h"
 #include "KorveloCore/Ingest/IngestLedgerFormat.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
+#include "KorveloCore/Ingest/MovedCopies.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
 #include "Platform/DurableAppend.h"
 #include "Platform/SystemError.h"
@@ -40,6 +42,7 @@ IngestLedger::IngestLedger(QString url)
     const QByteArray text = file.readAll();
     m_copies = IngestLedgerFormat::parse(text);
     m_dated = IngestLedgerFormat::datedCopies(text);
+    m_digests = IngestLedgerFormat::digests(text);
 }
 
 QString IngestLedger::defaultURL()
@@ -54,6 +57,8 @@ void IngestLedger::record(const SourceFile &file, const QString &hash, const QSt
     const QByteArray line = IngestLedgerFormat::line(key, hash, target, QDateTime::currentDateTimeUtc());
     const std::scoped_lock lock(m_lock);
     m_copies[key].append(target);
+    if (!hash.isEmpty() && !m_digests.contains(key))
+        m_digests.insert(key, hash);
     append(line);
 }
 
@@ -94,10 +99,18 @@ QHash<QString, QDateTime> IngestLedger::datedOf(const QString &key) const
     return m_dated.value(key);
 }
 
-std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::optional<QStringList> &within) const
+QString IngestLedger::digestOf(const QString &key) const
+{
+    const std::scoped_lock lock(m_lock);
+    return m_digests.value(key);
+}
+
+std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::optional<QStringList> &within,
+                                          MovedCopies *moved) const
 {
     const QStringList paths = pathsOf(file.ledgerKey());
     const QHash<QString, QDateTime> dated = datedOf(file.ledgerKey());
+    const QString digest = digestOf(file.ledgerKey());
     QStringList prefixes;
     if (within) {
         for (const QString &folder : *within)
@@ -106,12 +119,17 @@ std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::opt
     for (const QString &path : paths) {
         if (path.isEmpty() || (within && !isInside(path, prefixes)))
             continue;
-        // Still the copy: a different photo of the same size (uncompressed RAW files all
-        // have one) put there later does not count.
-        if (PlacedCopy::looksLike(path, file.size, dated.value(path, file.modified), PlacedCopy::Clock::fat)
-            || editedCopy(path, file))
+        // Size and time only make the copy likely: another photo of the same size
+        // (uncompressed RAW files all have one) put there later with the same time is no
+        // copy. Its bytes prove it, read only when the rest matches.
+        const bool sameFile =
+            PlacedCopy::looksLike(path, file.size, dated.value(path, file.modified), PlacedCopy::Clock::fat)
+            && CopyDigests::sha256(path) == digest;
+        if (sameFile || editedCopy(path, file))
             return path;
     }
+    if (moved && !paths.isEmpty())
+        return moved->find(file.size, digest);
     return std::nullopt;
 }
 
@@ -141,12 +159,12 @@ std::optional<QString> IngestLedger::everCopied(const SourceFile &file) const
     return std::nullopt;
 }
 
-bool IngestLedger::copiedButMissing(const SourceFile &file) const
+bool IngestLedger::copiedButMissing(const SourceFile &file, MovedCopies *moved) const
 {
     bool recorded = false;
     {
         const std::scoped_lock lock(m_lock);
         recorded = m_copies.contains(file.ledgerKey());
     }
-    return recorded && !copy(file).has_value();
+    return recorded && !copy(file, std::nullopt, moved).has_value();
 }

@@ -91,6 +91,19 @@ QHash<QString, QStringList> parse(const QByteArray &text)
     return copies;
 }
 
+QHash<QString, QString> digests(const QByteArray &text)
+{
+    QHash<QString, QString> digests;
+    forEachLine(text, [&](const QStringList &fields) {
+        if (fields.size() < 2 || fields.at(1).isEmpty())
+            return;
+        const QString key = unescape(fields.at(0));
+        if (!digests.contains(key))
+            digests.insert(key, unescape(fields.at(1)));
+    });
+    return digests;
+}
+
 QHash<QString, QHash<QString, QDateTime>> datedCopies(const QByteArray &text)
 {
     QHash<QString, QHash<QString, QDateTime>> dated;

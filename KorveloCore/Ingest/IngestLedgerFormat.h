@@ -32,6 +32,10 @@ QByteArray line(const QString &key, const QString &hash, const QString &path, co
 // empty lines and lines that are not valid UTF-8 are skipped, never the whole file.
 QHash<QString, QStringList> parse(const QByteArray &text);
 
+// For each key, the digest of the card file its first line with one recorded (a line
+// that only dates a copy afresh carries none).
+QHash<QString, QString> digests(const QByteArray &text);
+
 // For each key, the copies that were dated afresh, by path, with the latest date each was
 // given. A fifth field that is not such a date is ignored.
 QHash<QString, QHash<QString, QDateTime>> datedCopies(const QByteArray &text);
