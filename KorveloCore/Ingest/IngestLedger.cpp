@@ -43,6 +43,7 @@ IngestLedger::IngestLedger(QString url)
     m_copies = IngestLedgerFormat::parse(text);
     m_dated = IngestLedgerFormat::datedCopies(text);
     m_digests = IngestLedgerFormat::digests(text);
+    m_recorded = IngestLedgerFormat::recordedTimes(text);
 }
 
 QString IngestLedger::defaultURL()
@@ -54,9 +55,11 @@ QString IngestLedger::defaultURL()
 void IngestLedger::record(const SourceFile &file, const QString &hash, const QString &target)
 {
     const QString key = file.ledgerKey();
-    const QByteArray line = IngestLedgerFormat::line(key, hash, target, QDateTime::currentDateTimeUtc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QByteArray line = IngestLedgerFormat::line(key, hash, target, now);
     const std::scoped_lock lock(m_lock);
     m_copies[key].append(target);
+    m_recorded[key].insert(target, now);
     if (!hash.isEmpty() && !m_digests.contains(key))
         m_digests.insert(key, hash);
     append(line);
@@ -65,11 +68,13 @@ void IngestLedger::record(const SourceFile &file, const QString &hash, const QSt
 void IngestLedger::redate(const SourceFile &file, const QString &target, const QDateTime &modified)
 {
     const QString key = file.ledgerKey();
-    const QByteArray line = IngestLedgerFormat::line(key, QString(), target, QDateTime::currentDateTimeUtc(), modified);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QByteArray line = IngestLedgerFormat::line(key, QString(), target, now, modified);
     const std::scoped_lock lock(m_lock);
     if (!m_copies[key].contains(target))
         m_copies[key].append(target);
     m_dated[key].insert(target, modified);
+    m_recorded[key].insert(target, now);
     append(line);
 }
 
@@ -99,6 +104,12 @@ QHash<QString, QDateTime> IngestLedger::datedOf(const QString &key) const
     return m_dated.value(key);
 }
 
+QHash<QString, QDateTime> IngestLedger::recordedOf(const QString &key) const
+{
+    const std::scoped_lock lock(m_lock);
+    return m_recorded.value(key);
+}
+
 QString IngestLedger::digestOf(const QString &key) const
 {
     const std::scoped_lock lock(m_lock);
@@ -110,6 +121,7 @@ std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::opt
 {
     const QStringList paths = pathsOf(file.ledgerKey());
     const QHash<QString, QDateTime> dated = datedOf(file.ledgerKey());
+    const QHash<QString, QDateTime> recorded = recordedOf(file.ledgerKey());
     const QString digest = digestOf(file.ledgerKey());
     QStringList prefixes;
     if (within) {
@@ -121,10 +133,11 @@ std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::opt
             continue;
         // Size and time only make the copy likely: another photo of the same size
         // (uncompressed RAW files all have one) put there later with the same time is no
-        // copy. Its bytes prove it, read only when the rest matches.
+        // copy. A change time no later than the record proves nothing was put there since;
+        // else its bytes prove it, read only when the rest matches.
         const bool sameFile =
             PlacedCopy::looksLike(path, file.size, dated.value(path, file.modified), PlacedCopy::Clock::fat)
-            && CopyDigests::sha256(path) == digest;
+            && (PlacedCopy::unchangedSince(path, recorded.value(path)) || CopyDigests::sha256(path) == digest);
         if (sameFile || editedCopy(path, file))
             return path;
     }

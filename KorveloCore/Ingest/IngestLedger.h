@@ -44,7 +44,8 @@ public:
 
     // The first recorded copy of `file` that is still there as that copy: a file of the
     // same size and modification time (to the two seconds FAT keeps; the time it was
-    // dated to, when it was) holding the bytes whose digest was recorded, else one holding
+    // dated to, when it was) holding the bytes whose digest was recorded (read only when
+    // its change time is later than the ledger's latest line for it), else one holding
     // the same picture with its metadata edited since (PlacedCopy::samePicture). With
     // `within`, only copies inside one of those folders count. When none is and `moved`
     // is given, a file that `moved` finds with the recorded digest: the copy, moved.
@@ -62,6 +63,7 @@ public:
 private:
     QStringList pathsOf(const QString &key) const;
     QHash<QString, QDateTime> datedOf(const QString &key) const;
+    QHash<QString, QDateTime> recordedOf(const QString &key) const;
     QString digestOf(const QString &key) const;
     bool editedCopy(const QString &path, const SourceFile &file) const;
     void append(const QByteArray &line) const;
@@ -71,6 +73,7 @@ private:
     QHash<QString, QStringList> m_copies;
     QHash<QString, QString> m_digests; // key → the card file's SHA-256 as its copy was verified
     QHash<QString, QHash<QString, QDateTime>> m_dated; // key → copy → the time it was dated to
+    QHash<QString, QHash<QString, QDateTime>> m_recorded; // key → copy → when its latest line was written
     // Edited copies already compared with their card files, by key, path and the copy's
     // stamp: every replan asks again, and reading both files each time would hold up
     // every change the user makes.

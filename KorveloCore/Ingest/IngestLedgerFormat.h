@@ -40,4 +40,9 @@ QHash<QString, QString> digests(const QByteArray &text);
 // given. A fifth field that is not such a date is ignored.
 QHash<QString, QHash<QString, QDateTime>> datedCopies(const QByteArray &text);
 
+// For each key, its copies by path with the time of the latest line written for each (one
+// that dated it afresh included): no ingest wrote to the copy after that. A line keeps
+// whole seconds, so the time given is the last millisecond of its second.
+QHash<QString, QHash<QString, QDateTime>> recordedTimes(const QByteArray &text);
+
 } // namespace IngestLedgerFormat

@@ -1,6 +1,9 @@
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestLedgerFormat.h"
 #include "KorveloCore/Ingest/MovedCopies.h"
+#include "tests/support/FatImageMount.h"
+#include "tests/support/FileOpens.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QDir>
@@ -183,6 +186,60 @@ TEST_F(IngestLedgerTest, PrefersTheEarliestCopyThatIsStillThere)
     QFile::remove(first);
     EXPECT_EQ(ledger.copy(file), second);
     EXPECT_EQ(ledger.everCopied(file), first);
+}
+
+// A clock fix dates a copy after it was recorded, which moves its change time; the line
+// that notes the date vouches for the copy as it then was, so it is still not read.
+TEST_F(IngestLedgerTest, ACopyDatedAfreshIsKnownWithoutReadingIt)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3");
+    const QString target = path("Jobs/Gala/IMG_0001.CR3");
+    writeDated(target, "data");
+    IngestLedger recorded(ledgerPath());
+    recorded.record(file, digest, target);
+    const std::int64_t fixed = shotAt + 3725;
+    const timespec times[2] = {{fixed, 0}, {fixed, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0), 0);
+    recorded.redate(file, target, QDateTime::fromSecsSinceEpoch(fixed, Qt::UTC));
+
+    const IngestLedger reopened(ledgerPath());
+    const struct
+    {
+        const char *name;
+        const IngestLedger &ledger;
+    } launches[] = {{"the next launch", reopened}, {"this launch", recorded}};
+    for (const auto &launch : launches) {
+        SCOPED_TRACE(launch.name);
+        FileOpens opens({path("Jobs/Gala")});
+        ASSERT_TRUE(opens.isWatching());
+        EXPECT_EQ(launch.ledger.copy(file), target);
+        EXPECT_EQ(opens.takeOpened(), QStringList());
+    }
+}
+
+// FAT and exFAT drives report a change time that tells nothing of what was put at a copy's
+// path since (exFAT gives the modification time for it): a file of other bytes written
+// there after the record, given the copy's size and time, is still read and refused.
+TEST_F(IngestLedgerTest, OnAMemoryCardFormatAReplacementOfTheSameSizeAndTimeIsRead)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3", 4);
+    const struct
+    {
+        const char *name;
+        FatImageMount::Kind kind;
+    } drives[] = {{"FAT", FatImageMount::Kind::vfat}, {"exFAT", FatImageMount::Kind::exfat}};
+    for (const auto &drive : drives) {
+        SCOPED_TRACE(drive.name);
+        const FatImageMount mount(drive.kind);
+        if (!mount.isMounted())
+            GTEST_SKIP() << mount.reason().toStdString();
+        const QString target = mount.filePath("IMG_0001.CR3");
+        writeDated(target, "data");
+        IngestLedger ledger(path(QStringLiteral("%1 ledger.txt").arg(drive.name)));
+        ledger.record(file, digest, target);
+        writeDated(target, "DATA");
+        EXPECT_FALSE(ledger.copy(file));
+    }
 }
 
 TEST_F(IngestLedgerTest, LooksOnlyInsideTheGivenFolders)

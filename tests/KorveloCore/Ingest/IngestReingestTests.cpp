@@ -2,8 +2,10 @@
 // caption inside its file is still the copy, while another photo put under its name is not.
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
 
+#include "tests/support/FileOpens.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/TestFiles.h"
 
 #include <fcntl.h>
@@ -130,4 +132,34 @@ TEST_F(IngestReingest, aMovedCopyIsFoundByItsBytesAndAReplacementOfTheSameSizeAn
     EXPECT_EQ(again[0].alreadyCopied, 2);
     ASSERT_EQ(again[0].copies.size(), 1);
     EXPECT_EQ(QFileInfo(again[0].copies.first().source.url).fileName(), "DSC_0002.JPG");
+}
+
+// Copies nothing has touched since they were recorded are known by their change time: a
+// plan over a wedding's thousands of copies must not read tens of gigabytes first, in the
+// launch that recorded them or in the next.
+TEST_F(IngestReingest, copiesUnchangedSinceTheyWereRecordedAreNotRead)
+{
+    const QString folder = card() + "/DCIM/100NIKON";
+    shoot(folder, "DSC_0001.JPG", Qt::red, 1);
+    shoot(folder, "DSC_0002.JPG", Qt::green, 2);
+    runToEnd(makeRun(plan(settings()), settings()));
+    ASSERT_EQ(filesBelow(primary()).size(), 2);
+
+    const struct
+    {
+        const char *name;
+        std::shared_ptr<const IngestLedger> ledger;
+    } launches[] = {
+        {"the next launch", std::make_shared<const IngestLedger>(m_ledger->url())},
+        {"this launch", m_ledger},
+    };
+    for (const auto &launch : launches) {
+        SCOPED_TRACE(launch.name);
+        FileOpens opens({primary() + "/Job"});
+        ASSERT_TRUE(opens.isWatching());
+        const QList<SourcePlan> again = IngestPlanner::plan({card()}, settings(), *launch.ledger);
+        EXPECT_EQ(again[0].alreadyCopied, 2);
+        EXPECT_TRUE(again[0].copies.isEmpty());
+        EXPECT_EQ(opens.takeOpened(), QStringList());
+    }
 }
