@@ -6,6 +6,7 @@
 #include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestDrives.h"
 #include "KorveloCore/Imaging/FileKinds.h"
+#include "KorveloCore/Ingest/MovedCopies.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
@@ -35,9 +36,12 @@ bool isExampleFile(const SourceFile &file)
         || ext == QLatin1String("hif") || ext == QLatin1String("heic");
 }
 
-CardInfo factsOf(const QList<SourceFile> &files, const std::optional<QString> &project, const IngestLedger &ledger)
+// `locations`: the project's folders, where a copy moved since its ingest still counts.
+CardInfo factsOf(const QList<SourceFile> &files, const std::optional<QString> &project, const QStringList &locations,
+                 const IngestLedger &ledger)
 {
     CardInfo info;
+    MovedCopies moved(locations);
     info.project = project;
     QList<QPair<CardInfo::Camera, int>> cameras;
     for (const SourceFile &file : files) {
@@ -49,7 +53,7 @@ CardInfo factsOf(const QList<SourceFile> &files, const std::optional<QString> &p
             else
                 ++known->second;
         }
-        info.missing += ledger.copiedButMissing(file) ? 1 : 0;
+        info.missing += ledger.copiedButMissing(file, &moved) ? 1 : 0;
     }
     std::stable_sort(cameras.begin(), cameras.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     for (const auto &camera : cameras)
@@ -166,8 +170,10 @@ void IngestModel::refreshInfo(const QString &url)
         return;
     const QList<SourceFile> files = *m_sources[index].files;
     const auto project = m_project ? std::optional<QString>(m_project->folder) : std::nullopt;
-    QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), url, files, project, ledger = m_ledger] {
-        const CardInfo info = factsOf(files, project, *ledger);
+    const QStringList locations = m_project ? m_project->allLocations() : QStringList();
+    QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), url, files, project, locations,
+                                          ledger = m_ledger] {
+        const CardInfo info = factsOf(files, project, locations, *ledger);
         MainThread::post([self, url, info] {
             if (!self)
                 return;

@@ -130,16 +130,11 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
     auto applyTemplate = [self, sheetOf](const InfoModel::Values &values, int index) {
         const std::shared_ptr<Library> library = self ? sheetOf(index) : nullptr;
         if (!library)
-            return values;
+            return InfoModel::Changes();
         // A copy: filling the form shows the next number without taking it.
         SequenceNumber seq = SequenceNumber::current();
         library->waitForWrites();
-        InfoModel::Values applied = values;
-        const QMap<QString, std::optional<QString>> changes =
-            templateChanges(MetadataTemplate::global(), values, SheetTargets::photoContext(*library, index), seq);
-        for (auto change = changes.cbegin(); change != changes.cend(); ++change)
-            applied.insert(change.key(), change.value().value_or(QString()));
-        return applied;
+        return templateChanges(MetadataTemplate::global(), values, SheetTargets::photoContext(*library, index), seq);
     };
     auto thumb = [self](const QString &url) {
         if (!self || !self->m_main.pipeline())

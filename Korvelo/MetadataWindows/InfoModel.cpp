@@ -56,6 +56,8 @@ std::optional<InfoModel::Values> &InfoModel::clipboard()
 
 void InfoModel::setValues(const Values &values)
 {
+    for (const QString &field : comparedFields())
+        m_setFields.insert(field);
     if (values == m_values)
         return;
     m_values = values;
@@ -67,7 +69,17 @@ void InfoModel::setValue(const QString &field, const QString &text)
     const auto found = m_values.constFind(field);
     if (found != m_values.constEnd() && *found == text)
         return;
+    m_setFields.insert(field);
     m_values.insert(field, text);
+    emit valuesChanged();
+}
+
+void InfoModel::applyChanges(const Changes &changes)
+{
+    for (auto change = changes.constBegin(); change != changes.constEnd(); ++change) {
+        m_setFields.insert(change.key());
+        m_values.insert(change.key(), change.value().value_or(QString()));
+    }
     emit valuesChanged();
 }
 
@@ -94,9 +106,18 @@ void InfoModel::pickCull(const CullChoice &cull, CullChoice::Field field)
     setCull(cull);
 }
 
+void InfoModel::pickCulls(const CullChoice &picked)
+{
+    for (const CullChoice::Field field : {CullChoice::Field::rating, CullChoice::Field::colorClass, CullChoice::Field::tagged}) {
+        if (!picked.only(field).isEmpty())
+            pickCull(m_cull.overriddenBy(picked.only(field)), field);
+    }
+}
+
 void InfoModel::load()
 {
     m_picked.clear();
+    m_setFields.clear();
     const Read loaded = read(shown().index);
     m_original = loaded.fields;
     m_originalCull = {loaded.photo.rating(), loaded.photo.colorClass(), loaded.photo.isTagged()};
@@ -164,19 +185,31 @@ int InfoModel::askToSave(const QString &before)
 void InfoModel::fillFromTemplate()
 {
     finishEditing();
-    setValues(applyTemplate(m_values, shown().index));
+    applyChanges(applyTemplate(m_values, shown().index));
+}
+
+InfoModel::Changes InfoModel::changesOf(const std::function<bool(const QString &field)> &included) const
+{
+    Changes changes;
+    for (const QString &name : comparedFields()) {
+        if (!included(name))
+            continue;
+        const QString current = m_values.value(name);
+        changes.insert(name, current.isEmpty() ? std::nullopt : std::optional<QString>(current));
+    }
+    return changes;
 }
 
 InfoModel::Changes InfoModel::changeSet() const
 {
-    Changes changes;
-    for (const QString &name : comparedFields()) {
-        const QString current = m_values.value(name);
-        if (current == m_original.value(name))
-            continue;
-        changes.insert(name, current.isEmpty() ? std::nullopt : std::optional<QString>(current));
-    }
-    return changes;
+    return changesOf([this](const QString &name) { return m_values.value(name) != m_original.value(name); });
+}
+
+InfoModel::Changes InfoModel::changesForAll() const
+{
+    return changesOf([this](const QString &name) {
+        return m_setFields.contains(name) || m_values.value(name) != m_original.value(name);
+    });
 }
 
 // A value left alone, or the one the shown photo already has, is no change to it. The
@@ -229,7 +262,7 @@ void InfoModel::commit()
 void InfoModel::commitToAll()
 {
     finishEditing();
-    const Changes changes = changeSet();
+    const Changes changes = changesForAll();
     const CullChoice cull = cullForAll();
     if (changes.isEmpty() && cull.isEmpty()) {
         Beep::sound();
@@ -263,6 +296,7 @@ void InfoModel::commitToAll()
 void InfoModel::keepWritten(const CullChoice &written)
 {
     m_picked.clear();
+    m_setFields.clear();
     if (written.rating)
         m_originalCull.rating = written.rating;
     if (written.colorClass)

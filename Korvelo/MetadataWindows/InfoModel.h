@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -54,10 +55,10 @@ public:
     // save: writes the changes and, of the cull values, only those the choice holds and the
     // photo has not already, expanding variables and codes for that photo; queued, returns
     // at once.
-    // applyTemplate: the values with the global template applied, nothing written.
+    // applyTemplate: the changes the global template makes to the values, nothing written.
     using ReadAction = std::function<Read(int index)>;
     using SaveAction = std::function<void(int index, const Changes &changes, const CullChoice &cull)>;
-    using ApplyTemplateAction = std::function<Values(const Values &values, int index)>;
+    using ApplyTemplateAction = std::function<Changes(const Values &values, int index)>;
     using ThumbAction = std::function<QImage(const QString &url)>;
     using OrientationAction = std::function<std::optional<int>(const QString &url)>;
     using ContextAction = std::function<std::optional<Variables::Context>(int index)>;
@@ -85,9 +86,14 @@ public:
     int k() const { return m_k; }
     const Item &shown() const { return m_items.at(m_k); }
 
+    // Every edit of a field makes it one that "Save to All" writes to each photo, even
+    // where the result is the shown photo's own text: the others may not have it.
     const Values &values() const { return m_values; }
+    // Replaces every field at once (a paste): all of them are set.
     void setValues(const Values &values);
     void setValue(const QString &field, const QString &text);
+    // Sets the fields a template or Preset-Snapshot names, a removal as an empty text.
+    void applyChanges(const Changes &changes);
 
     const QString &lastEdited() const { return m_lastEdited; }
     void setLastEdited(const QString &field);
@@ -99,6 +105,8 @@ public:
     // picked counts for "Save to All" even when the shown photo has it already: the others
     // may not.
     void pickCull(const CullChoice &cull, CullChoice::Field field);
+    // Each value `picked` holds, as if picked in its picker (a template's).
+    void pickCulls(const CullChoice &picked);
 
     // Reads the shown photo into both the edited and the loaded values.
     void load();
@@ -121,6 +129,10 @@ public:
     // The compared fields whose text differs from the one loaded: the new text, or none
     // where it was emptied.
     Changes changeSet() const;
+    // What "Save to All" hands each photo's save: the fields changed and those set, whatever
+    // the shown photo has. Each photo's write compares them with that photo's own text and
+    // changes only what differs.
+    Changes changesForAll() const;
     // The cull values chosen that differ from the loaded ones; a value left alone is no change.
     CullChoice cullChanges() const;
     // The cull values "Save to All" hands each photo's save: those changed and those picked,
@@ -165,6 +177,8 @@ private:
     int askToSave(const QString &before);
     // The loaded cull values after `written` reached the photo.
     void keepWritten(const CullChoice &written);
+    // The compared fields `included` names, each with its text or none where it is empty.
+    Changes changesOf(const std::function<bool(const QString &field)> &included) const;
 
     QList<Item> m_items;
     int m_k;
@@ -175,4 +189,6 @@ private:
     CullChoice m_originalCull{0, 0, false};
     // The pickers used on the shown photo since it was loaded or saved.
     QList<CullChoice::Field> m_picked;
+    // The fields set since then: typed, filled by a template or snapshot, or pasted.
+    QSet<QString> m_setFields;
 };

@@ -267,19 +267,8 @@ void InfoView::loadSnapshot(const QString &name)
         return;
     m_model.endEditing();
     const std::optional<Variables::Context> context = m_model.context(m_model.shown().index);
-    InfoModel::Values values = m_model.values();
-    const auto changes = chosen->changes(values, context ? &*context : nullptr);
-    for (auto change = changes.constBegin(); change != changes.constEnd(); ++change)
-        values.insert(change.key(), change.value().value_or(QString()));
-    m_model.setValues(values);
-    CullChoice cull = m_model.cull();
-    if (chosen->rating)
-        cull.rating = chosen->rating;
-    if (chosen->colorClass)
-        cull.colorClass = chosen->colorClass;
-    if (chosen->tagged)
-        cull.tagged = chosen->tagged;
-    m_model.setCull(cull);
+    m_model.applyChanges(chosen->changes(m_model.values(), context ? &*context : nullptr));
+    m_model.pickCulls({chosen->rating, chosen->colorClass, chosen->tagged});
 }
 
 // At the end of the field edited last, not at the text cursor.

@@ -1,8 +1,10 @@
 #include "KorveloCore/Ingest/IngestLedger.h"
 
 #include "KorveloCore/Support/AppPaths.h"
+#include "KorveloCore/Ingest/CopyDigests.h"
 #include "KorveloCore/Ingest/IngestLedgerFormat.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
+#include "KorveloCore/Ingest/MovedCopies.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
 #include "Platform/DurableAppend.h"
 #include "Platform/SystemError.h"
@@ -40,6 +42,8 @@ IngestLedger::IngestLedger(QString url)
     const QByteArray text = file.readAll();
     m_copies = IngestLedgerFormat::parse(text);
     m_dated = IngestLedgerFormat::datedCopies(text);
+    m_digests = IngestLedgerFormat::digests(text);
+    m_recorded = IngestLedgerFormat::recordedTimes(text);
 }
 
 QString IngestLedger::defaultURL()
@@ -51,20 +55,26 @@ QString IngestLedger::defaultURL()
 void IngestLedger::record(const SourceFile &file, const QString &hash, const QString &target)
 {
     const QString key = file.ledgerKey();
-    const QByteArray line = IngestLedgerFormat::line(key, hash, target, QDateTime::currentDateTimeUtc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QByteArray line = IngestLedgerFormat::line(key, hash, target, now);
     const std::scoped_lock lock(m_lock);
     m_copies[key].append(target);
+    m_recorded[key].insert(target, now);
+    if (!hash.isEmpty() && !m_digests.contains(key))
+        m_digests.insert(key, hash);
     append(line);
 }
 
 void IngestLedger::redate(const SourceFile &file, const QString &target, const QDateTime &modified)
 {
     const QString key = file.ledgerKey();
-    const QByteArray line = IngestLedgerFormat::line(key, QString(), target, QDateTime::currentDateTimeUtc(), modified);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QByteArray line = IngestLedgerFormat::line(key, QString(), target, now, modified);
     const std::scoped_lock lock(m_lock);
     if (!m_copies[key].contains(target))
         m_copies[key].append(target);
     m_dated[key].insert(target, modified);
+    m_recorded[key].insert(target, now);
     append(line);
 }
 
@@ -94,10 +104,25 @@ QHash<QString, QDateTime> IngestLedger::datedOf(const QString &key) const
     return m_dated.value(key);
 }
 
-std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::optional<QStringList> &within) const
+QHash<QString, QDateTime> IngestLedger::recordedOf(const QString &key) const
+{
+    const std::scoped_lock lock(m_lock);
+    return m_recorded.value(key);
+}
+
+QString IngestLedger::digestOf(const QString &key) const
+{
+    const std::scoped_lock lock(m_lock);
+    return m_digests.value(key);
+}
+
+std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::optional<QStringList> &within,
+                                          MovedCopies *moved) const
 {
     const QStringList paths = pathsOf(file.ledgerKey());
     const QHash<QString, QDateTime> dated = datedOf(file.ledgerKey());
+    const QHash<QString, QDateTime> recorded = recordedOf(file.ledgerKey());
+    const QString digest = digestOf(file.ledgerKey());
     QStringList prefixes;
     if (within) {
         for (const QString &folder : *within)
@@ -106,12 +131,18 @@ std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::opt
     for (const QString &path : paths) {
         if (path.isEmpty() || (within && !isInside(path, prefixes)))
             continue;
-        // Still the copy: a different photo of the same size (uncompressed RAW files all
-        // have one) put there later does not count.
-        if (PlacedCopy::looksLike(path, file.size, dated.value(path, file.modified), PlacedCopy::Clock::fat)
-            || editedCopy(path, file))
+        // Size and time only make the copy likely: another photo of the same size
+        // (uncompressed RAW files all have one) put there later with the same time is no
+        // copy. A change time no later than the record proves nothing was put there since;
+        // else its bytes prove it, read only when the rest matches.
+        const bool sameFile =
+            PlacedCopy::looksLike(path, file.size, dated.value(path, file.modified), PlacedCopy::Clock::fat)
+            && (PlacedCopy::unchangedSince(path, recorded.value(path)) || CopyDigests::sha256(path) == digest);
+        if (sameFile || editedCopy(path, file))
             return path;
     }
+    if (moved && !paths.isEmpty())
+        return moved->find(file.size, digest);
     return std::nullopt;
 }
 
@@ -141,12 +172,12 @@ std::optional<QString> IngestLedger::everCopied(const SourceFile &file) const
     return std::nullopt;
 }
 
-bool IngestLedger::copiedButMissing(const SourceFile &file) const
+bool IngestLedger::copiedButMissing(const SourceFile &file, MovedCopies *moved) const
 {
     bool recorded = false;
     {
         const std::scoped_lock lock(m_lock);
         recorded = m_copies.contains(file.ledgerKey());
     }
-    return recorded && !copy(file).has_value();
+    return recorded && !copy(file, std::nullopt, moved).has_value();
 }

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <optional>
 
+class MovedCopies;
+
 // Remembers every file an ingest copied and verified, across runs and launches: one line
 // appended to "Ingest ledger.txt" per verified copy, and an index of that file read once
 // when the ledger is opened. The planner asks it what was copied before; the run records
@@ -42,28 +44,36 @@ public:
 
     // The first recorded copy of `file` that is still there as that copy: a file of the
     // same size and modification time (to the two seconds FAT keeps; the time it was
-    // dated to, when it was), else one holding the same picture with its metadata edited
-    // since (PlacedCopy::samePicture). With `within`, only copies inside one of those
-    // folders count.
-    std::optional<QString> copy(const SourceFile &file, const std::optional<QStringList> &within = std::nullopt) const;
+    // dated to, when it was) holding the bytes whose digest was recorded (read only when
+    // its change time is later than the ledger's latest line for it), else one holding
+    // the same picture with its metadata edited since (PlacedCopy::samePicture). With
+    // `within`, only copies inside one of those folders count. When none is and `moved`
+    // is given, a file that `moved` finds with the recorded digest: the copy, moved.
+    std::optional<QString> copy(const SourceFile &file, const std::optional<QStringList> &within = std::nullopt,
+                                MovedCopies *moved = nullptr) const;
     bool contains(const SourceFile &file) const { return copy(file).has_value(); }
 
     // The first copy ever recorded for `file`, whether or not it is still there.
     std::optional<QString> everCopied(const SourceFile &file) const;
 
-    // True when `file` was recorded but none of its recorded copies is still there.
-    bool copiedButMissing(const SourceFile &file) const;
+    // True when `file` was recorded but none of its recorded copies is still there, nor
+    // found moved by `moved` when given.
+    bool copiedButMissing(const SourceFile &file, MovedCopies *moved = nullptr) const;
 
 private:
     QStringList pathsOf(const QString &key) const;
     QHash<QString, QDateTime> datedOf(const QString &key) const;
+    QHash<QString, QDateTime> recordedOf(const QString &key) const;
+    QString digestOf(const QString &key) const;
     bool editedCopy(const QString &path, const SourceFile &file) const;
     void append(const QByteArray &line) const;
 
     const QString m_url;
     mutable std::mutex m_lock;
     QHash<QString, QStringList> m_copies;
+    QHash<QString, QString> m_digests; // key → the card file's SHA-256 as its copy was verified
     QHash<QString, QHash<QString, QDateTime>> m_dated; // key → copy → the time it was dated to
+    QHash<QString, QHash<QString, QDateTime>> m_recorded; // key → copy → when its latest line was written
     // Edited copies already compared with their card files, by key, path and the copy's
     // stamp: every replan asks again, and reading both files each time would hold up
     // every change the user makes.

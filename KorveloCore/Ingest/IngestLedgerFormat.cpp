@@ -45,8 +45,17 @@ QString unescape(const QString &field)
 
 namespace {
 
+const QString recordedFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");
 // Milliseconds: file systems keep finer times than the ledger's whole-second record time.
 const QString datedFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'");
+
+// Invalid when `text` is no such time.
+QDateTime ledgerUtcTime(const QString &text, const QString &format)
+{
+    QDateTime time = QDateTime::fromString(text, format);
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
 
 // Calls `take` with the fields of every line that is not empty and is valid UTF-8.
 void forEachLine(const QByteArray &text, const std::function<void(const QStringList &fields)> &take)
@@ -73,7 +82,7 @@ void forEachLine(const QByteArray &text, const std::function<void(const QStringL
 QByteArray line(const QString &key, const QString &hash, const QString &path, const QDateTime &recorded,
                 const std::optional<QDateTime> &dated)
 {
-    const QString time = recorded.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    const QString time = recorded.toUTC().toString(recordedFormat);
     QString text = escape(key) + QLatin1Char('\t') + escape(hash) + QLatin1Char('\t') + escape(path)
         + QLatin1Char('\t') + escape(time);
     if (dated)
@@ -91,18 +100,47 @@ QHash<QString, QStringList> parse(const QByteArray &text)
     return copies;
 }
 
+QHash<QString, QString> digests(const QByteArray &text)
+{
+    QHash<QString, QString> digests;
+    forEachLine(text, [&](const QStringList &fields) {
+        if (fields.size() < 2 || fields.at(1).isEmpty())
+            return;
+        const QString key = unescape(fields.at(0));
+        if (!digests.contains(key))
+            digests.insert(key, unescape(fields.at(1)));
+    });
+    return digests;
+}
+
 QHash<QString, QHash<QString, QDateTime>> datedCopies(const QByteArray &text)
 {
     QHash<QString, QHash<QString, QDateTime>> dated;
     forEachLine(text, [&](const QStringList &fields) {
         if (fields.size() < 5)
             return;
-        QDateTime date = QDateTime::fromString(fields.at(4), datedFormat);
-        date.setTimeSpec(Qt::UTC);
+        const QDateTime date = ledgerUtcTime(fields.at(4), datedFormat);
         if (date.isValid())
             dated[unescape(fields.at(0))].insert(unescape(fields.at(2)), date);
     });
     return dated;
+}
+
+QHash<QString, QHash<QString, QDateTime>> recordedTimes(const QByteArray &text)
+{
+    QHash<QString, QHash<QString, QDateTime>> recorded;
+    forEachLine(text, [&](const QStringList &fields) {
+        if (fields.size() < 4)
+            return;
+        const QDateTime second = ledgerUtcTime(unescape(fields.at(3)), recordedFormat);
+        if (!second.isValid())
+            return;
+        const QDateTime end = second.addMSecs(999);
+        QDateTime &latest = recorded[unescape(fields.at(0))][unescape(fields.at(2))];
+        if (!latest.isValid() || end > latest)
+            latest = end;
+    });
+    return recorded;
 }
 
 } // namespace IngestLedgerFormat

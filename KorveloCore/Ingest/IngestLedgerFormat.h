@@ -32,8 +32,17 @@ QByteArray line(const QString &key, const QString &hash, const QString &path, co
 // empty lines and lines that are not valid UTF-8 are skipped, never the whole file.
 QHash<QString, QStringList> parse(const QByteArray &text);
 
+// For each key, the digest of the card file its first line with one recorded (a line
+// that only dates a copy afresh carries none).
+QHash<QString, QString> digests(const QByteArray &text);
+
 // For each key, the copies that were dated afresh, by path, with the latest date each was
 // given. A fifth field that is not such a date is ignored.
 QHash<QString, QHash<QString, QDateTime>> datedCopies(const QByteArray &text);
+
+// For each key, its copies by path with the time of the latest line written for each (one
+// that dated it afresh included): no ingest wrote to the copy after that. A line keeps
+// whole seconds, so the time given is the last millisecond of its second.
+QHash<QString, QHash<QString, QDateTime>> recordedTimes(const QByteArray &text);
 
 } // namespace IngestLedgerFormat

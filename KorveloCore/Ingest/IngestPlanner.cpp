@@ -6,6 +6,7 @@
 #include "KorveloCore/Support/UnicodeText.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestFolderRule.h"
+#include "KorveloCore/Ingest/MovedCopies.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
 #include "KorveloCore/Ingest/VideoProject.h"
 #include "KorveloCore/Imaging/FileKinds.h"
@@ -59,14 +60,35 @@ bool wantedByKind(const SourceFile &file, IngestSettings::Filter filter)
     return true;
 }
 
+bool isSameOrInsideFolder(const QString &path, const QString &folder)
+{
+    return (QDir::cleanPath(path) + QLatin1Char('/')).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
+}
+
+// Where a copy moved since it was recorded may be now: the folders where a recorded copy
+// counts, less those of the backup destination (the same bytes there are the backup, not
+// the copy), else the primary destination.
+QStringList movedCopiesScope(const IngestSettings &settings)
+{
+    if (!settings.incrementalWithin)
+        return {settings.primary};
+    QStringList folders;
+    for (const QString &folder : *settings.incrementalWithin) {
+        if (!settings.backup || !(isSameOrInsideFolder(folder, *settings.backup) || isSameOrInsideFolder(*settings.backup, folder)))
+            folders.append(folder);
+    }
+    return folders;
+}
+
 // The copy the ledger vouches for, or none when the file is to be copied.
-std::optional<QString> copiedBefore(const SourceFile &file, const IngestSettings &settings, const IngestLedger &ledger)
+std::optional<QString> copiedBefore(const SourceFile &file, const IngestSettings &settings, const IngestLedger &ledger,
+                                    MovedCopies &moved)
 {
     if (!settings.incremental)
         return std::nullopt;
     if (settings.incrementalHistory)
         return ledger.everCopied(file);
-    return ledger.copy(file, settings.incrementalWithin);
+    return ledger.copy(file, settings.incrementalWithin, &moved);
 }
 
 bool existsAt(const QString &path)
@@ -135,7 +157,7 @@ struct Kept
 // Lock, kind and ledger filters; counts the files the ledger holds in the plan's
 // `alreadyCopied` and notes those whose backup copy is missing.
 Kept kept(const QList<SourceFile> &files, const IngestSettings &settings, const IngestLedger &ledger,
-          SourcePlan &plan)
+          MovedCopies &moved, SourcePlan &plan)
 {
     const bool checkBackups = backupReachable(settings);
     Kept result;
@@ -144,7 +166,7 @@ Kept kept(const QList<SourceFile> &files, const IngestSettings &settings, const 
                                 || file.locked == (settings.lockFilter == IngestSettings::LockFilter::locked);
         if (!lockWanted || !wantedByKind(file, settings.filter))
             continue;
-        const std::optional<QString> copy = copiedBefore(file, settings, ledger);
+        const std::optional<QString> copy = copiedBefore(file, settings, ledger, moved);
         if (!copy) {
             result.files.append(file);
             continue;
@@ -375,11 +397,12 @@ QList<SourcePlan> plan(const QStringList &sources, const QList<QList<SourceFile>
     QList<SourcePlan> plans;
     QList<Shot> shots;
     QHash<QByteArray, QString> recordedStems;
+    MovedCopies moved(movedCopiesScope(settings));
     for (int s = 0; s < sources.size(); ++s) {
         SourcePlan plan;
         plan.root = sources[s];
         const QList<SourceFile> all = s < scanned.size() ? scanned[s] : QList<SourceFile>();
-        Kept files = kept(all, settings, ledger, plan);
+        Kept files = kept(all, settings, ledger, moved, plan);
         plan.copies = videoCopies(files.files, all, sources[s], s, settings);
         shots += shotsOf(files.files, s, settings.minCameraRating);
         recordedStems.insert(files.recordedStems);

@@ -21,6 +21,12 @@ namespace {
 // FAT keeps modification times to two seconds, rounded down, exFAT to 10 ms.
 constexpr std::int64_t fatToleranceNs = 2'000'000'000;
 constexpr std::int64_t fineToleranceNs = 10'000'000;
+constexpr std::int64_t nsPerMs = 1'000'000;
+
+std::int64_t placedCopyNs(const timespec &time)
+{
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
 
 // The card file's two digests in one pass; only the SHA-256 is compared, the XXH64 feeds
 // the media hash lists as a copy would.
@@ -127,9 +133,24 @@ bool looksLike(const QString &path, std::int64_t size, const QDateTime &modified
         return false;
     if (info.st_size != size)
         return false;
-    const std::int64_t copyNs = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    const std::int64_t sourceNs = (modified.isValid() ? modified.toMSecsSinceEpoch() : 0) * 1'000'000;
+    const std::int64_t copyNs = placedCopyNs(info.st_mtim);
+    const std::int64_t sourceNs = (modified.isValid() ? modified.toMSecsSinceEpoch() : 0) * nsPerMs;
     return std::llabs(copyNs - sourceNs) < (clock == Clock::fat ? fatToleranceNs : fineToleranceNs);
+}
+
+bool unchangedSince(const QString &path, const QDateTime &recorded)
+{
+    struct stat info;
+    if (!recorded.isValid() || ::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const std::int64_t changedNs = placedCopyNs(info.st_ctim);
+    // The clock is read to the millisecond for the record: anything in that millisecond
+    // happened before it.
+    const std::int64_t recordedNs = recorded.toMSecsSinceEpoch() * nsPerMs + (nsPerMs - 1);
+    // A copy is given its card file's time after it is written, so its own change time is
+    // later; where the two are equal the medium keeps no change time (exFAT reports the
+    // modification time for it) and it proves nothing.
+    return changedNs > placedCopyNs(info.st_mtim) && changedNs <= recordedNs;
 }
 
 Targets sort(const SourceFile &file, const QStringList &targets)

@@ -37,6 +37,13 @@ bool looksLike(const QString &path, std::int64_t size, const QDateTime &modified
 // for it would.
 bool samePicture(const QString &path, const SourceFile &file);
 
+// Whether nothing has been written to the regular file at `path`, nor anything put in its
+// place, since `recorded`, by its change time (on vfat its creation time, which a file put
+// in its place renews): a file written and verified before the ledger recorded it still
+// holds the verified bytes, and proving so reads none. False when the medium keeps no
+// change time of its own.
+bool unchangedSince(const QString &path, const QDateTime &recorded);
+
 // A regular file's size and modification time as one text, empty for anything else: what
 // tells whether a file changed since it was last looked at.
 QString stamp(const QString &path);

@@ -45,6 +45,31 @@ IPTC::Changes earlierValues(const Photo &photo, const QList<QString> &keys)
     return earlier;
 }
 
+// Whether writing `wanted` leaves the field as it is `now`: an emptied field and a missing
+// one are alike, and a list field is compared by its items.
+bool leavesIptcFieldAsIs(const QString &key, const std::optional<IPTC::Value> &now, const std::optional<IPTC::Value> &wanted)
+{
+    const bool nowEmpty = !now || now->text().isEmpty();
+    const bool wantedEmpty = !wanted || wanted->text().isEmpty();
+    if (nowEmpty || wantedEmpty)
+        return nowEmpty == wantedEmpty;
+    const std::optional<IPTC::Field> field = IPTC::field(key);
+    return field && field->isList() ? now->items() == wanted->items() : now->text() == wanted->text();
+}
+
+// The values of `wanted` that change the photo. Each photo's own values decide it: one
+// write may go to many photos (Save to All, a template), and a photo that already has a
+// value keeps its file as it is, since rewriting it would still reorder its XMP.
+IPTC::Changes iptcValuesThatChange(const IPTC::Changes &wanted, const IPTC::Changes &now)
+{
+    IPTC::Changes changes;
+    for (auto value = wanted.cbegin(); value != wanted.cend(); ++value) {
+        if (!leavesIptcFieldAsIs(value.key(), now.value(value.key()), value.value()))
+            changes.insert(value.key(), value.value());
+    }
+    return changes;
+}
+
 // On the write queue: every pair with values written, in order.
 Outcome writePairs(const QList<Pair> &pairs, const std::function<void(const QString &)> &written)
 {
@@ -58,10 +83,11 @@ Outcome writePairs(const QList<Pair> &pairs, const std::function<void(const QStr
     Outcome outcome;
     for (qsizetype at = 0; at < pairs.size(); ++at) {
         const Pair &pair = pairs[at];
-        if (pair.values.isEmpty())
+        const IPTC::Changes values = iptcValuesThatChange(pair.values, earlier[at]);
+        if (values.isEmpty())
             continue;
         try {
-            IPTC::write(pair.values, pair.photo, Library::backupRoot());
+            IPTC::write(values, pair.photo, Library::backupRoot());
             if (IPTC::embedsMetadata(pair.photo.url())) {
                 written(pair.photo.url());
             } else {
@@ -71,7 +97,7 @@ Outcome writePairs(const QList<Pair> &pairs, const std::function<void(const QStr
                     written(*pair.photo.companionJPEG());
             }
             outcome.earlier.insert(pair.photo.url(), earlier[at]);
-            outcome.written.insert(pair.photo.url(), pair.values);
+            outcome.written.insert(pair.photo.url(), values);
         } catch (const std::exception &error) {
             outcome.failures.append(Library::failureLine(pair.photo, error));
         }

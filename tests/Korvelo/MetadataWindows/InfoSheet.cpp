@@ -84,12 +84,8 @@ std::unique_ptr<InfoModel> InfoSheetTest::openModel(QList<int> positions, int st
                     photo.setTagged(*cull.tagged);
             });
     };
-    auto applyTemplate = [sheet](const InfoModel::Values &values, int) {
-        InfoModel::Values applied = values;
-        const auto changes = MetadataTemplate::global().changes(values, nullptr);
-        for (auto change = changes.constBegin(); change != changes.constEnd(); ++change)
-            applied.insert(change.key(), change.value().value_or(QString()));
-        return applied;
+    auto applyTemplate = [](const InfoModel::Values &values, int) {
+        return MetadataTemplate::global().changes(values, nullptr);
     };
     auto thumb = [](const QString &) {
         QImage thumbnail(32, 24, QImage::Format_RGB32);

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 class InfoViewTest : public InfoSheetTest
@@ -181,6 +183,61 @@ TEST_F(InfoViewTest, SaveToAllWritesAPickTheShownPhotoAlreadyHasToEveryOtherPhot
     EXPECT_EQ(TestFiles::contents(xmpOf("IMG_1")), shownSidecar);
     press("Save to All 3");
     EXPECT_EQ(beeps, 1) << "a pick counts once";
+}
+
+// Whatever fills a field (a Preset-Snapshot, the template, typing, a paste) and whatever
+// picks a cull value, each photo gets that value where its own differs, though the shown
+// photo has it already; the shown photo's own file stays as it is.
+TEST_F(InfoViewTest, SaveToAllWritesWhatTheShownPhotoAlreadyHasToEveryPhotoThatLacksIt)
+{
+    makePhotos({{"IMG_1",
+                 {{FieldIds::caption, "Vows"}, {FieldIds::headline, "Reception"}, {"City", "York"}, {"Credit", "Studio"}}},
+                {"IMG_2", {{FieldIds::caption, "Cake"}}}});
+    MetadataTemplate preset;
+    preset.values = {{FieldIds::caption, "Vows"}};
+    preset.apply = {FieldIds::caption};
+    preset.rating = 3;
+    Snapshots::save(preset.toJson(), "Vows", Snapshots::Kind::MetadataTemplate);
+    MetadataTemplate stamp;
+    stamp.values = {{FieldIds::headline, "Reception"}};
+    stamp.apply = {FieldIds::headline};
+    MetadataTemplate::setGlobal(stamp);
+    openView();
+    const QByteArray shownSidecar = TestFiles::contents(xmpOf("IMG_1"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> fill;
+        QString field;
+        QString text;
+    } rows[] = {
+        {"a Preset-Snapshot", [this] { view->findChild<SnapshotMenu *>()->pick("Vows"); }, FieldIds::caption, "Vows"},
+        {"the template", [this] { press("Apply Template"); }, FieldIds::headline, "Reception"},
+        {"typed again",
+         [this] {
+             emptyLine("City");
+             type("City", "York");
+         },
+         "City", "York"},
+        {"a paste of its own fields",
+         [this] {
+             press("Copy");
+             press("Paste");
+         },
+         "Credit", "Studio"},
+    };
+    for (const auto &row : rows) {
+        row.fill();
+        press("Save to All 3");
+        for (const QString stem : {"IMG_2", "IMG_3"})
+            EXPECT_EQ(valuesOf(stem).value(row.field), row.text) << row.name << " " << qPrintable(stem);
+    }
+    EXPECT_EQ(alerts.size(), 4);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(cullOf("IMG_2").rating, 3) << "the snapshot's stars";
+    EXPECT_EQ(cullOf("IMG_3").rating, 3) << "the snapshot's stars";
+    EXPECT_EQ(TestFiles::contents(xmpOf("IMG_1")), shownSidecar);
+    MetadataTemplate::store(MetadataTemplate(), MetadataTemplate::key);
 }
 
 TEST_F(InfoViewTest, CopyNextPasteCancelLeavesTheSecondFileUntouched)

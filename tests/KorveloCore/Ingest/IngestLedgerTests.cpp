@@ -1,5 +1,9 @@
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestLedgerFormat.h"
+#include "KorveloCore/Ingest/MovedCopies.h"
+#include "tests/support/FatImageMount.h"
+#include "tests/support/FileOpens.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QDir>
@@ -15,7 +19,8 @@
 using TestFiles::contents;
 namespace {
 
-const QString digest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+// The SHA-256 of "data", the bytes of the tests' copies.
+const QString digest = QStringLiteral("3a6eb0790f39ac87c94f3856b2dd2c5d110e6811602261a9a923d3bb23adc8b7");
 constexpr std::int64_t shotAt = 1714555800; // 2024-05-01 09:30:00 UTC
 
 SourceFile cardFile(const QString &name, std::int64_t size = 4, std::int64_t modified = shotAt)
@@ -150,6 +155,7 @@ TEST_F(IngestLedgerTest, CountsOnlyACopyThatIsStillTheSameFile)
         {"the verified copy", "data", shotAt, true},
         {"rounded down to two seconds by FAT", "data", shotAt - 1, true},
         {"another photo of the same size", "DATA", shotAt + 3600, false},
+        {"another photo of the same size and time", "DATA", shotAt, false},
         {"another size", "longer", shotAt, false},
     };
     for (const Case &row : cases) {
@@ -182,6 +188,60 @@ TEST_F(IngestLedgerTest, PrefersTheEarliestCopyThatIsStillThere)
     EXPECT_EQ(ledger.everCopied(file), first);
 }
 
+// A clock fix dates a copy after it was recorded, which moves its change time; the line
+// that notes the date vouches for the copy as it then was, so it is still not read.
+TEST_F(IngestLedgerTest, ACopyDatedAfreshIsKnownWithoutReadingIt)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3");
+    const QString target = path("Jobs/Gala/IMG_0001.CR3");
+    writeDated(target, "data");
+    IngestLedger recorded(ledgerPath());
+    recorded.record(file, digest, target);
+    const std::int64_t fixed = shotAt + 3725;
+    const timespec times[2] = {{fixed, 0}, {fixed, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0), 0);
+    recorded.redate(file, target, QDateTime::fromSecsSinceEpoch(fixed, Qt::UTC));
+
+    const IngestLedger reopened(ledgerPath());
+    const struct
+    {
+        const char *name;
+        const IngestLedger &ledger;
+    } launches[] = {{"the next launch", reopened}, {"this launch", recorded}};
+    for (const auto &launch : launches) {
+        SCOPED_TRACE(launch.name);
+        FileOpens opens({path("Jobs/Gala")});
+        ASSERT_TRUE(opens.isWatching());
+        EXPECT_EQ(launch.ledger.copy(file), target);
+        EXPECT_EQ(opens.takeOpened(), QStringList());
+    }
+}
+
+// FAT and exFAT drives report a change time that tells nothing of what was put at a copy's
+// path since (exFAT gives the modification time for it): a file of other bytes written
+// there after the record, given the copy's size and time, is still read and refused.
+TEST_F(IngestLedgerTest, OnAMemoryCardFormatAReplacementOfTheSameSizeAndTimeIsRead)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3", 4);
+    const struct
+    {
+        const char *name;
+        FatImageMount::Kind kind;
+    } drives[] = {{"FAT", FatImageMount::Kind::vfat}, {"exFAT", FatImageMount::Kind::exfat}};
+    for (const auto &drive : drives) {
+        SCOPED_TRACE(drive.name);
+        const FatImageMount mount(drive.kind);
+        if (!mount.isMounted())
+            GTEST_SKIP() << mount.reason().toStdString();
+        const QString target = mount.filePath("IMG_0001.CR3");
+        writeDated(target, "data");
+        IngestLedger ledger(path(QStringLiteral("%1 ledger.txt").arg(drive.name)));
+        ledger.record(file, digest, target);
+        writeDated(target, "DATA");
+        EXPECT_FALSE(ledger.copy(file));
+    }
+}
+
 TEST_F(IngestLedgerTest, LooksOnlyInsideTheGivenFolders)
 {
     const SourceFile file = cardFile("IMG_0001.CR3");
@@ -198,6 +258,29 @@ TEST_F(IngestLedgerTest, LooksOnlyInsideTheGivenFolders)
     EXPECT_EQ(ledger.copy(file, QStringList{path("Work/Jobs-Old")}), beside);
     EXPECT_FALSE(ledger.copy(file, QStringList{path("Elsewhere")}));
     EXPECT_FALSE(ledger.copy(file, QStringList{}));
+}
+
+TEST_F(IngestLedgerTest, ACopyMovedInsideTheFoldersIsFoundByItsBytes)
+{
+    const SourceFile file = cardFile("IMG_0001.CR3");
+    const QString recorded = path("Work/Jobs/Gala/IMG_0001.CR3");
+    writeDated(recorded, "data");
+    IngestLedger ledger(ledgerPath());
+    ledger.record(file, digest, recorded);
+    const QString moved = path("Work/Jobs/Selects/Best.CR3");
+    writeDated(path("Work/Jobs/Gala/IMG_0002.CR3"), "DATA");
+    QDir().mkpath(QFileInfo(moved).path());
+    ASSERT_TRUE(QFile::rename(recorded, moved));
+    writeDated(path("Work/Elsewhere/IMG_0001.CR3"), "data");
+
+    MovedCopies inJobs({path("Work/Jobs")});
+    EXPECT_EQ(ledger.copy(file, QStringList{path("Work/Jobs")}, &inJobs), moved);
+    EXPECT_FALSE(ledger.copiedButMissing(file, &inJobs));
+    EXPECT_FALSE(ledger.copy(file)) << "not looked for without folders to look in";
+    MovedCopies inGala({path("Work/Jobs/Gala")});
+    EXPECT_FALSE(ledger.copy(file, std::nullopt, &inGala)) << "a file of the same size and other bytes is no copy";
+    MovedCopies anywhere({path("Work")});
+    EXPECT_FALSE(ledger.copy(cardFile("IMG_0009.CR3"), std::nullopt, &anywhere)) << "never recorded: not looked for";
 }
 
 TEST_F(IngestLedgerTest, ACardFileNameCannotInjectLines)

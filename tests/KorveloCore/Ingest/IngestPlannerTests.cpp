@@ -128,6 +128,38 @@ TEST_F(IngestPlannerTest, FiltersAndTheLedgerLeaveFilesOut)
     EXPECT_EQ(plans[0].copies.size(), 4);
 }
 
+// A copy moved within the project still counts; the backup's copy is the backup, so a copy
+// gone from the project is copied again although the backup holds the same bytes.
+TEST_F(IngestPlannerTest, AMovedCopyCountsButABackupCopyDoesNot)
+{
+    const QList<SourceFile> card{file("/c/A.CR3", 1), file("/c/B.CR3", 2)};
+    // Ten bytes each, as the card files are long, and their SHA-256.
+    const struct
+    {
+        QString place;
+        QByteArray bytes;
+        QString digest;
+    } copies[] = {
+        {backup + "/Day 1/A.CR3", "abcdefghij", "72399361da6a7754fec986dca5b7cbaf1c810a28ded4abaf56b2106d06cb78b0"},
+        {primary + "/Selects/B.CR3", "0123456789", "84d89877f0d4041efb6bf91a16f0248f2fd573e6af05c19f96bedb9f882f7882"},
+    };
+    for (const auto &copy : copies) {
+        touch(copy.place);
+        QFile written(copy.place);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(copy.bytes);
+    }
+    ledger.record(card[0], copies[0].digest, primary + "/Job/A.CR3");
+    ledger.record(card[1], copies[1].digest, primary + "/Job/B.CR3");
+    IngestSettings incremental = settings("{original}");
+    incremental.incremental = true;
+    incremental.incrementalWithin = QStringList{primary, backup};
+
+    const auto plans = IngestPlanner::plan({"/c"}, {card}, incremental, ledger);
+    EXPECT_EQ(plans[0].alreadyCopied, 1);
+    EXPECT_EQ(names(plans[0]), QStringList{"Job/A.CR3"});
+}
+
 TEST_F(IngestPlannerTest, CardFoldersAndJobFolders)
 {
     IngestSettings cards = settings("{original}", "Day 1");

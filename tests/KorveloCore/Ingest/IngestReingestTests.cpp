@@ -2,10 +2,15 @@
 // caption inside its file is still the copy, while another photo put under its name is not.
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
 
+#include "tests/support/FileOpens.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/QStringPrinting.h"
+#include "tests/support/TestFiles.h"
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,4 +102,64 @@ TEST_F(IngestReingest, anEditedCopyIsFoundAndOnlyAMissingOrReplacedOneIsCopiedAg
     // Another photo under a copy's name keeps it: the card's file gets a name of its own.
     EXPECT_EQ(plannedNames(again[0]), (QStringList{"DSC_0004-A.JPG", "DSC_0005.JPG", "DSC_0007-A.TIF"}));
     EXPECT_EQ(again[0].alreadyCopied, 4);
+}
+
+// A copy moved to another folder of the destination is found by its bytes and not copied
+// again; a copy written over with other bytes of the same size and time is no copy.
+TEST_F(IngestReingest, aMovedCopyIsFoundByItsBytesAndAReplacementOfTheSameSizeAndTimeIsNot)
+{
+    const QString folder = card() + "/DCIM/100NIKON";
+    shoot(folder, "DSC_0001.JPG", Qt::red, 1);
+    shoot(folder, "DSC_0002.JPG", Qt::green, 2);
+    shoot(folder, "DSC_0003.JPG", Qt::blue, 3);
+    runToEnd(makeRun(plan(settings()), settings()));
+    ASSERT_EQ(filesBelow(primary()).size(), 3);
+
+    const QString moved = primary() + "/Selects/Best.JPG";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).path()));
+    ASSERT_TRUE(QFile::rename(copyOf("DSC_0001.JPG"), moved));
+
+    const QString replaced = copyOf("DSC_0002.JPG");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(replaced).constData(), &before), 0);
+    QByteArray bytes = contents(replaced);
+    bytes[bytes.size() - 10] = char(bytes[bytes.size() - 10] ^ 0x55); // inside the picture, before its end
+    TestFiles::put(replaced, bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(replaced).constData(), times, 0), 0);
+
+    const QList<SourcePlan> again = plan(settings());
+    EXPECT_EQ(again[0].alreadyCopied, 2);
+    ASSERT_EQ(again[0].copies.size(), 1);
+    EXPECT_EQ(QFileInfo(again[0].copies.first().source.url).fileName(), "DSC_0002.JPG");
+}
+
+// Copies nothing has touched since they were recorded are known by their change time: a
+// plan over a wedding's thousands of copies must not read tens of gigabytes first, in the
+// launch that recorded them or in the next.
+TEST_F(IngestReingest, copiesUnchangedSinceTheyWereRecordedAreNotRead)
+{
+    const QString folder = card() + "/DCIM/100NIKON";
+    shoot(folder, "DSC_0001.JPG", Qt::red, 1);
+    shoot(folder, "DSC_0002.JPG", Qt::green, 2);
+    runToEnd(makeRun(plan(settings()), settings()));
+    ASSERT_EQ(filesBelow(primary()).size(), 2);
+
+    const struct
+    {
+        const char *name;
+        std::shared_ptr<const IngestLedger> ledger;
+    } launches[] = {
+        {"the next launch", std::make_shared<const IngestLedger>(m_ledger->url())},
+        {"this launch", m_ledger},
+    };
+    for (const auto &launch : launches) {
+        SCOPED_TRACE(launch.name);
+        FileOpens opens({primary() + "/Job"});
+        ASSERT_TRUE(opens.isWatching());
+        const QList<SourcePlan> again = IngestPlanner::plan({card()}, settings(), *launch.ledger);
+        EXPECT_EQ(again[0].alreadyCopied, 2);
+        EXPECT_TRUE(again[0].copies.isEmpty());
+        EXPECT_EQ(opens.takeOpened(), QStringList());
+    }
 }

@@ -7,6 +7,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -129,7 +130,9 @@ TEST_F(SidecarMarksTest, aClockFixDatesTheSidecarAndTheCopyWhichTheLedgerStillKn
 {
     const PlannedCopy copy = copied("DSC_0001.NEF", false);
     const QString primary = dest() + "/DSC_0001.NEF";
-    m_ledger->record(copy.source, QString(64, u'0'), primary);
+    // As the run records it: with the digest of the bytes it verified.
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(contents(primary), QCryptographicHash::Sha256).toHex());
+    m_ledger->record(copy.source, digest, primary);
     const QDateTime fixed = capturedAt.addSecs(3725).addMSecs(340);
     EXPECT_EQ(marks({{copy.source.url, fixed}}).mark(copy, {primary}), std::nullopt);
 

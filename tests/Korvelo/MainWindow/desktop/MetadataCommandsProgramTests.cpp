@@ -1,9 +1,7 @@
-#include "tests/support/AccessibleProgramTest.h"
 #include "tests/support/Fixtures.h"
-#include "tests/support/ImageFiles.h"
+#include "tests/support/PhotoFolderProgramTest.h"
 #include "tests/support/PrintedWords.h"
 #include "tests/support/RecordingEditor.h"
-#include "tests/support/SheetCells.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -22,25 +20,9 @@ namespace {
 const QString menuItem = QStringLiteral("menu item");
 const QString label = QStringLiteral("label");
 
-class MetadataCommandsProgram : public AccessibleProgramTest
+class MetadataCommandsProgram : public PhotoFolderProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        AccessibleProgramTest::SetUp();
-        ASSERT_TRUE(photos.isValid());
-    }
-
-    QString photo(const QString &name) const { return photos.filePath(name); }
-
-    // Starts the program on the photos' folder and waits for its `count` cells.
-    bool startOnPhotos(int count)
-    {
-        return run.start(program, {photos.path()}) && Wait::until([&] {
-                   return SheetCells::read().value_or(QList<SheetCells::Cell>()).size() == count;
-               }, ProgramRun::startUp);
-    }
-
     // Hands the photos `names` to the running program as a file manager does, through a
     // second launch: the program shows them selected.
     bool select(QStringList names)
@@ -77,15 +59,6 @@ protected:
     {
         return comesTo(role, name, [&](const AtspiDriver::Accessible &found) { return found.states.contains(state); });
     }
-
-    // The caption an independent reader finds in the XMP file `sidecar`.
-    static QString captionIn(const QString &sidecar)
-    {
-        const QList<QJsonObject> read = ImageFiles::exiftoolRead({sidecar}, {QStringLiteral("XMP:Description")});
-        return read.isEmpty() ? QString() : read.first().value(QStringLiteral("Description")).toString();
-    }
-
-    QTemporaryDir photos;
 };
 
 } // namespace
