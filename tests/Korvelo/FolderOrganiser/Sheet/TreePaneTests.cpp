@@ -1,6 +1,5 @@
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
-#include "Korvelo/FolderOrganiser/Sheet/TreeFolderLine.h"
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
 
 #include <QCoreApplication>
