@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <cmath>
 
@@ -24,9 +25,7 @@ QString themeName(Symbol symbol)
     case Symbol::MinusMagnifier: return QStringLiteral("zoom-out");
     case Symbol::Play: return QStringLiteral("media-playback-start");
     case Symbol::Pause: return QStringLiteral("media-playback-pause");
-    case Symbol::CheckSeal:
-    case Symbol::CrossSeal:
-    case Symbol::Stack: break; // no theme has these
+    default: break; // no theme has these, or the program's own look is wanted
     }
     return {};
 }
@@ -82,17 +81,25 @@ QPainterPath magnifier(Mark mark)
     return result.simplified();
 }
 
+// A star of `points` tips `outer` from `centre`, the notches between them `inner` from it;
+// the first tip points straight up.
+QPainterPath star(QPointF centre, int points, double outer, double inner)
+{
+    QPainterPath path;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double angle = M_PI * i / points;
+        const double radius = i % 2 ? inner : outer;
+        const QPointF point(centre.x() + radius * std::sin(angle), centre.y() - radius * std::cos(angle));
+        i ? path.lineTo(point) : path.moveTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath seal(bool check)
 {
     // A twelve-pointed rosette with the mark cut out of it.
-    QPainterPath rosette;
-    for (int i = 0; i < 24; ++i) {
-        const double angle = M_PI * i / 12;
-        const double radius = i % 2 ? 6.6 : 8;
-        const QPointF point(8 + radius * std::sin(angle), 8 - radius * std::cos(angle));
-        i ? rosette.lineTo(point) : rosette.moveTo(point);
-    }
-    rosette.closeSubpath();
+    const QPainterPath rosette = star(QPointF(8, 8), 12, 8, 6.6);
     QPainterPath mark;
     if (check) {
         mark.moveTo(4.8, 8.2);
@@ -108,6 +115,116 @@ QPainterPath seal(bool check)
     stroker.setWidth(1.7);
     stroker.setCapStyle(Qt::RoundCap);
     return rosette.subtracted(stroker.createStroke(mark));
+}
+
+QPainterPath stroked(const QPainterPath &line, double width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath result = stroker.createStroke(line);
+    result.setFillRule(Qt::WindingFill); // overlapping parts stay filled
+    return result.simplified();
+}
+
+QPainterPath closedLine(const QList<QPointF> &corners)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(corners));
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath folderShape()
+{
+    return closedLine({{1, 3.5}, {6, 3.5}, {7.5, 5}, {15, 5}, {15, 13.5}, {1, 13.5}});
+}
+
+QPainterPath roundedRect(const QRectF &rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QPainterPath ellipse(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addEllipse(rect);
+    return path;
+}
+
+QPainterPath organiserSymbol(Symbol symbol)
+{
+    QPainterPath path;
+    switch (symbol) {
+    case Symbol::MemoryCard: {
+        path = closedLine({{6, 1}, {13, 1}, {13, 15}, {3, 15}, {3, 4}});
+        for (double x : {6.0, 8.2, 10.4})
+            path = path.subtracted(roundedRect(QRectF(x - 0.2, 2.5, 1.2, 3), 0.4));
+        return path;
+    }
+    case Symbol::ExternalDrive:
+        return roundedRect(QRectF(1, 4, 14, 8.5), 2.5).subtracted(ellipse(QRectF(11, 8.2, 2, 2)));
+    case Symbol::InternalDrive:
+        return roundedRect(QRectF(1, 5, 14, 7), 1.2)
+            .subtracted(roundedRect(QRectF(3, 9.3, 6, 1.1), 0.5))
+            .subtracted(ellipse(QRectF(11.3, 8.8, 1.8, 1.8)));
+    case Symbol::Laptop:
+        path = roundedRect(QRectF(2.5, 2.5, 11, 8), 1.2).subtracted(roundedRect(QRectF(4, 4, 8, 5.2), 0.4));
+        path.addPath(closedLine({{0.5, 11.5}, {15.5, 11.5}, {14.5, 13.5}, {1.5, 13.5}}));
+        return path.simplified();
+    case Symbol::Person:
+        return ellipse(QRectF(1, 1, 14, 14))
+            .subtracted(ellipse(QRectF(5.5, 3.5, 5, 5)))
+            .subtracted(ellipse(QRectF(3.2, 9.8, 9.6, 8)).intersected(ellipse(QRectF(2.2, 2.2, 11.6, 11.6))));
+    case Symbol::Calendar:
+        path = roundedRect(QRectF(1.5, 2.5, 13, 12), 2).subtracted(roundedRect(QRectF(3, 6.2, 10, 6.8), 0.5));
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+                path.addRect(QRectF(4.2 + column * 2.9, 7.4 + row * 2.8, 1.7, 1.6));
+        return path.simplified();
+    case Symbol::Camera:
+        return roundedRect(QRectF(1, 4.5, 14, 9.5), 2)
+            .united(roundedRect(QRectF(5, 2.5, 6, 3), 1))
+            .subtracted(ellipse(QRectF(4.6, 5.8, 6.8, 6.8)))
+            .united(ellipse(QRectF(6.3, 7.5, 3.4, 3.4)));
+    case Symbol::Folder:
+        return folderShape();
+    case Symbol::SelectsFolder:
+        return stroked(roundedRect(QRectF(4.5, 1.5, 10, 10), 2), 1.3)
+            .united(roundedRect(QRectF(1, 4.5, 11, 11), 2))
+            .subtracted(star(QPointF(6.5, 10.2), 5, 3.8, 1.6));
+    case Symbol::ChevronRight:
+        path.moveTo(5.5, 2);
+        path.lineTo(11, 8);
+        path.lineTo(5.5, 14);
+        return stroked(path, 2.6);
+    case Symbol::ArrowDown:
+        path.moveTo(8, 2);
+        path.lineTo(8, 14);
+        path.moveTo(3, 9);
+        path.lineTo(8, 14);
+        path.lineTo(13, 9);
+        return stroked(path, 2);
+    case Symbol::FolderSettings: {
+        // A cog: a ring with four spokes across it, in a notch cut out of the folder.
+        QPainterPath spokes;
+        for (int i = 0; i < 4; ++i) {
+            const double angle = M_PI * i / 4;
+            spokes.moveTo(12.3 + 3.3 * std::cos(angle), 11.3 + 3.3 * std::sin(angle));
+            spokes.lineTo(12.3 - 3.3 * std::cos(angle), 11.3 - 3.3 * std::sin(angle));
+        }
+        return folderShape()
+            .subtracted(ellipse(QRectF(8.3, 7.3, 8, 8)))
+            .united(stroked(spokes, 1.2).subtracted(ellipse(QRectF(11, 10, 2.6, 2.6))))
+            .united(stroked(ellipse(QRectF(10, 9, 4.6, 4.6)), 1.6));
+    }
+    default:
+        break;
+    }
+    return path;
 }
 
 QPainterPath drawn(Symbol symbol)
@@ -156,8 +273,9 @@ QPainterPath drawn(Symbol symbol)
         path.addRoundedRect(QRectF(3, 2, 3.5, 12), 0.8, 0.8);
         path.addRoundedRect(QRectF(9.5, 2, 3.5, 12), 0.8, 0.8);
         return path;
+    default:
+        return organiserSymbol(symbol);
     }
-    return path;
 }
 
 QPixmap render(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio)

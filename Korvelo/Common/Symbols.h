@@ -25,6 +25,20 @@ enum class Symbol {
     Stack,         // a stack of frames
     Play,          // start playback: a triangle pointing right
     Pause,         // pause playback: two bars
+    // The Folder Organiser's pictures and folder rows: always drawn here, so the pictures
+    // look the same on every desktop.
+    MemoryCard,     // a card with a clipped corner
+    ExternalDrive,  // a drive on a cable
+    InternalDrive,  // the computer's own disk
+    Laptop,         // the computer
+    Person,         // a head and shoulders in a circle
+    Calendar,       // a page of days
+    Camera,         // a camera body with its lens
+    Folder,         // a folder with its tab
+    SelectsFolder,  // a starred folder in front of another
+    ChevronRight,   // one step of a copy on its way
+    ArrowDown,      // down to what follows
+    FolderSettings, // a folder with a cog: choosing where things go
 };
 
 // The symbol filled with `tint`, fitted into `size` points, for a device of `ratio`.

@@ -1,11 +1,14 @@
 #include "Korvelo/FolderOrganiser/Node.h"
 
+#include "KorveloCore/Ingest/FolderPlan.h"
+
 namespace FO {
 
 Node Node::folder(const QString &name, Kind kind, const QString &say, const std::optional<QString> &key)
 {
     Node made;
-    made.name = name;
+    // Named as ingest and "Try It" will make it, whatever the answers hold.
+    made.name = FolderPlan::safe(name);
     made.kind = kind;
     made.say = say;
     made.key = key;

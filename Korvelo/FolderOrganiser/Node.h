@@ -17,7 +17,7 @@ struct Node
     enum class Kind { raw, fin, each };
 
     QUuid id = QUuid::createUuid(); // new at every build: a row's identity for the pane
-    QString name = {};
+    QString name = {}; // as the folder is made on disk
     QString say = {}; // a short explanation beside the folder
     Kind kind = Kind::raw;
     bool you = false; // named by the user as cards come in

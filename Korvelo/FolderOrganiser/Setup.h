@@ -120,8 +120,8 @@ struct Setup
     // Adds "New Folder" inside the folder and returns the new folder's key.
     QString addInside(const QString &key);
     // The folder names of a pasted list, one a line whatever the line ends (a client's list
-    // may come from any system), each cleaned as a folder name (".." levels dropped, "/"
-    // made "-"); lines that leave nothing go.
+    // may come from any system), each cleaned as a folder name is (FolderPlan::safe); lines
+    // that leave nothing go.
     static QStringList pastedNames(const QString &text);
     // The same answers as a custom pathway; a custom pathway as it is.
     Setup toCustom() const;

@@ -1,7 +1,6 @@
 #include "Korvelo/FolderOrganiser/Setup.h"
 
 #include "KorveloCore/Ingest/FolderPlan.h"
-#include "KorveloCore/Support/FileName.h"
 
 #include <QRegularExpression>
 
@@ -335,9 +334,7 @@ QStringList Setup::pastedNames(const QString &text)
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList names;
     for (const QString &line : text.split(lineEnd, Qt::SkipEmptyParts)) {
-        // Each level of a path-like line cleaned on its own, so "../x" gives "x" rather
-        // than a name that starts with the hyphen its slash became.
-        const QString name = FileName::safePath(line).replace(QLatin1Char('/'), QLatin1Char('-'));
+        const QString name = FolderPlan::safe(line, QString());
         if (!name.isEmpty())
             names.append(name);
     }

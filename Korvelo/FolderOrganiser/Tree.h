@@ -25,8 +25,8 @@ QList<Node> buildCustom(const Setup &setup);
 // The folders, from the project folder down, the sample photo lands in.
 QStringList path(const Setup &setup, const Sample &sample);
 // Makes the preview's folders (and the backup drive's, unless there is no backup) inside
-// `folder` and returns the project folder made there. A name that cleans to nothing is
-// left out with what it holds, so nothing is made outside `folder`. Throws
+// `folder` and returns the project folder made there, each under the name the preview
+// shows (cleaned as ingest cleans it), so nothing is made outside `folder`. Throws
 // std::filesystem::filesystem_error at the first folder that can't be made.
 QString make(const Setup &setup, const QString &folder);
 

@@ -40,12 +40,8 @@ void write(const Setup &setup, const QList<Node> &nodes, const QString &folder, 
             }
             continue;
         }
-        // A name of points or control characters alone would make a folder outside the
-        // one chosen, or none: it is left out, with what it holds.
-        const QString name = FolderPlan::safe(node.name, QString());
-        if (name.isEmpty())
-            continue;
-        const QString made = folder + QLatin1Char('/') + name;
+        // Node names are cleaned already: never empty, never a point or a path.
+        const QString made = folder + QLatin1Char('/') + node.name;
         std::filesystem::create_directories(fsPath(made));
         write(setup, node.kids, made, backup);
     }

@@ -141,6 +141,9 @@ public:
     const std::optional<std::pair<QString, QImage>> &heldFull() const { return m_heldFull; }
 
 private:
+    // The middle of the picture, as a fraction of its size: where a zoom goes with no face.
+    static constexpr QPointF pictureMiddle{0.5, 0.5};
+
     void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
     void trimThumbsSoon();
     void showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick);

@@ -23,7 +23,6 @@
 namespace {
 
 const QString amountKey = QStringLiteral("zoomAmount");
-const QPointF middle(0.5, 0.5);
 constexpr int ladderTop = 10;
 // Steps from fit go to the amount beyond the fit scale, not to one a hair away from it.
 constexpr double outMargin = 0.98;
@@ -84,7 +83,7 @@ QPointF LoupeTools::faceOrMiddle() const
 {
     // The followed person's face leads a zoom from fit; without one, the middle.
     const std::optional<QPointF> face = personFaceCentre ? personFaceCentre() : std::nullopt;
-    return face.value_or(middle);
+    return face.value_or(pictureMiddle);
 }
 
 void LoupeTools::stopWaitingForFull()
@@ -138,7 +137,7 @@ void LoupeTools::zoomStep(int step, std::optional<QPointF> at)
     if (!m_amountBeforeSteps)
         m_amountBeforeSteps = zoomAmount;
     takeZoomAmount(ladder.at(target));
-    zoomIn(at.value_or(m_main.preview()->pane()->zoomCentreFraction().value_or(middle)), clickFor(at));
+    zoomIn(at.value_or(m_main.preview()->pane()->zoomCentreFraction().value_or(pictureMiddle)), clickFor(at));
 }
 
 void LoupeTools::presetZoom(double amount)

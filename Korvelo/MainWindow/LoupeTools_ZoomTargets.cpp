@@ -24,7 +24,6 @@ namespace {
 const QString lastWord = QStringLiteral("last");
 const QString faceWord = QStringLiteral("face");
 const QString centreWord = QStringLiteral("centre");
-const QPointF middle(0.5, 0.5);
 // A face this close to a target already offered is the same spot.
 constexpr double sameSpot = 0.02;
 
@@ -70,7 +69,7 @@ QList<QPointF> LoupeTools::zoomTargets(const QString &url)
                 if (!offered(face.box.center()))
                     targets.append(face.box.center());
         } else {
-            targets.append(middle);
+            targets.append(pictureMiddle);
         }
     }
     return targets;
@@ -111,12 +110,12 @@ void LoupeTools::zoomToTarget()
     const QList<QPointF> targets = zoomTargets(*url);
     const std::optional<QPointF> person = personFaceCentre ? personFaceCentre() : std::nullopt;
     if (!Defaults::standard().boolValue(QStringLiteral("smartZoom")).value_or(false)) {
-        const QPointF target = person.value_or(middle);
+        const QPointF target = person.value_or(pictureMiddle);
         m_zoomCycle = ZoomCycle{*url, std::max(0, int(targets.indexOf(target)))};
         zoomIn(target, std::nullopt);
         return;
     }
-    zoomIn(targets.value(0, middle), std::nullopt);
+    zoomIn(targets.value(0, pictureMiddle), std::nullopt);
     m_zoomCycle = ZoomCycle{*url, 0};
     const QStringList order = zoomOrder();
     const QString used = lastZoomSpot.contains(*url) ? lastWord : centreWord;
@@ -135,7 +134,7 @@ void LoupeTools::zoomToLateFace(const QString &url)
     if (!m_main.preview()->pane()->zoomed() || !m_zoomCycle || m_zoomCycle->url != url || m_zoomCycle->index != 0
         || currentURL() != url)
         return;
-    zoomIn(zoomTargets(url).value(0, middle), std::nullopt);
+    zoomIn(zoomTargets(url).value(0, pictureMiddle), std::nullopt);
 }
 
 void LoupeTools::zoomIn(QPointF fraction, std::optional<QPointF> atClick)

@@ -181,10 +181,15 @@ FolderPlan::Step FolderPlan::Step::fromJson(const QJsonObject &json)
     return step;
 }
 
+// A piece between separators that cleans to nothing (points, blanks) goes with its
+// separator, so "../x" gives "x" rather than a name that starts with the hyphen its slash
+// became. The other pieces keep their blanks: "Ceremony / Party" gives "Ceremony - Party".
 QString FolderPlan::safe(const QString &text, const QString &fallback)
 {
-    QString separated = text;
-    return FileName::safe(separated.replace(QLatin1Char(':'), QLatin1Char('-')), fallback);
+    static const QRegularExpression separators(QStringLiteral("[/:]"));
+    QStringList pieces = text.split(separators);
+    pieces.removeIf([](const QString &piece) { return FileName::safe(piece, QString()).isEmpty(); });
+    return FileName::safe(pieces.join(QLatin1Char('-')), fallback);
 }
 
 QJsonObject FolderPlan::toJson() const

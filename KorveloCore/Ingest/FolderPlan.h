@@ -101,9 +101,11 @@ struct FolderPlan
 
     bool operator==(const FolderPlan &) const = default;
 
-    // The cleaning of every user-given text that becomes a folder name (FileName::safe,
-    // with ":" as "-"). Never empty: a name that cleans to nothing is `fallback`, so no
-    // level of a path collapses.
+    // The one cleaning of every user-given text that becomes a folder name: what the
+    // organiser stores and shows is what ingest makes. "/" and ":" become "-", a piece
+    // between them that cleans to nothing goes, and the rest is cleaned as FileName::safe
+    // cleans. Never empty: a name that cleans to nothing is `fallback`, so no level of a
+    // path collapses.
     static QString safe(const QString &text, const QString &fallback = QStringLiteral("Untitled"));
     // The Selects folder's name: selectsName cleaned, "Selects" when it is empty or cleans
     // to nothing.

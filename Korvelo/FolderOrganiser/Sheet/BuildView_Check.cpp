@@ -169,7 +169,7 @@ void BuildView::addLanding(QVBoxLayout *column)
         auto *line = new QHBoxLayout;
         line->setContentsMargins(12 * (index + 1), 0, 0, 0);
         line->setSpacing(6);
-        line->addWidget(PictureParts::symbol(PictureParts::Thing::folder, 14, body));
+        line->addWidget(PictureParts::symbol(PictureParts::Thing::folder, 14, TreePane::rawTint(), body));
         line->addWidget(folder, 1);
         column->addLayout(line);
     }

@@ -26,7 +26,7 @@ QWidget *contactSheet(QWidget *parent)
     grid->setSpacing(7);
     QColor chosenColour = TreePane::rawTint();
     chosenColour.setAlphaF(0.8f);
-    QColor otherColour = sheet->palette().color(QPalette::PlaceholderText);
+    QColor otherColour = PictureParts::secondaryColour(sheet);
     otherColour.setAlphaF(0.25f);
     for (int index = 0; index < 15; ++index) {
         auto *thumbnail = new QLabel(sheet);
@@ -38,6 +38,27 @@ QWidget *contactSheet(QWidget *parent)
         grid->addWidget(thumbnail, index / 5, index % 5);
     }
     return sheet;
+}
+
+// The arrows and the computer's drive they point at, the whole row sliding 20 points
+// towards the drive and back with the pulse.
+QWidget *wayToTheComputer(QWidget *parent)
+{
+    constexpr int glide = 20;
+    auto *way = new QWidget(parent);
+    way->setAccessibleName(QStringLiteral("Way to the computer"));
+    auto *row = new QHBoxLayout(way);
+    row->setSpacing(9);
+    row->setContentsMargins(0, 0, glide, 0);
+    auto *arrows = new PulsingArrows(TreePane::rawTint(), 30, way);
+    row->addWidget(arrows);
+    row->addWidget(PictureParts::symbol(Thing::internalDrive, 46, TreePane::rawTint(), way));
+    QObject::connect(arrows, &PulsingArrows::pulsed, way, [row](qreal phase) {
+        const int shift = qRound(glide * phase);
+        row->setContentsMargins(shift, 0, glide - shift, 0);
+        row->activate();
+    });
+    return way;
 }
 
 } // namespace
@@ -53,11 +74,12 @@ CardFlow::CardFlow(FO::Setup::Cards source, QWidget *parent)
     auto *sources = new QHBoxLayout;
     sources->setSpacing(10);
     sources->addStretch(1);
+    const QColor secondary = PictureParts::secondaryColour(this);
     if (source != Cards::drive)
         for (int card = 0; card < 2; ++card)
-            sources->addWidget(PictureParts::symbol(Thing::card, 52, this));
+            sources->addWidget(PictureParts::symbol(Thing::card, 52, secondary, this));
     if (source == Cards::drive || source == Cards::mix)
-        sources->addWidget(PictureParts::symbol(Thing::drive, 52, this));
+        sources->addWidget(PictureParts::symbol(Thing::drive, 52, secondary, this));
     sources->addStretch(1);
     column->addLayout(sources);
     column->addWidget(PictureParts::caption(source == Cards::mix     ? QStringLiteral("Cards and drives")
@@ -65,17 +87,11 @@ CardFlow::CardFlow(FO::Setup::Cards source, QWidget *parent)
                                                                      : QStringLiteral("Your cards"),
                                             16, this));
     if (source == Cards::pick) {
-        column->addWidget(PictureParts::symbol(Thing::down, 24, this));
+        column->addWidget(PictureParts::symbol(Thing::down, 24, secondary, this));
         column->addWidget(contactSheet(this), 0, Qt::AlignHCenter);
         column->addWidget(PictureParts::caption(QStringLiteral("You pick from the card's contact sheet"), 16, this));
     }
-    auto *way = new QHBoxLayout;
-    way->setSpacing(9);
-    way->addStretch(1);
-    way->addWidget(new PulsingArrows(TreePane::rawTint(), 30, 20, this));
-    way->addWidget(PictureParts::symbol(Thing::drive, 46, this));
-    way->addStretch(1);
-    column->addLayout(way);
+    column->addWidget(wayToTheComputer(this), 0, Qt::AlignHCenter);
     column->addWidget(PictureParts::caption(source == Cards::pick ? QStringLiteral("Only the photos you chose are copied")
                                                                   : QStringLiteral("Every photo copied, then checked"),
                                             16, this));

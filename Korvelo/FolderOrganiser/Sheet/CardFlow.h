@@ -6,7 +6,7 @@
 
 // Where the photos come from and how they reach the computer, for one answer: cards, a
 // drive or folder, or both; for photos picked off the card, a contact sheet with a few
-// chosen. Arrows towards the computer's drive pulse while it shows.
+// chosen. Arrows towards the computer's drive pulse while it shows, gliding with the drive.
 class CardFlow : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/IntroPicture.h"
 
 #include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/Common/Symbols.h"
 #include "Korvelo/Common/SystemColors.h"
 #include "Korvelo/FolderOrganiser/Sheet/CardFlow.h"
 #include "Korvelo/FolderOrganiser/Sheet/OldPage.h"
@@ -15,7 +16,6 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSequentialAnimationGroup>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,11 +27,6 @@ using BackupMode = FO::Setup::BackupMode;
 using PictureParts::Thing;
 
 const QStringList explained = {"cards", "dest", "backup", "team", "days", "names"};
-
-QColor secondaryColour(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::PlaceholderText);
-}
 
 } // namespace
 
@@ -55,19 +50,46 @@ bool IntroPicture::explains(const QString &key)
 }
 
 // The picture is made afresh from the model; the old one goes once the click that changed
-// the model has finished with it.
+// the model has finished with it, and for a new question an image of it fades out.
 void IntroPicture::refresh()
 {
     const QString key = m_organiser.currentKey();
     if (!explains(key))
         return;
+    const bool newQuestion = key != m_shownKey;
+    if (newQuestion)
+        fadeOut(m_page);
     OldPage::retire(m_page);
     m_page = picture(key);
     m_layout->addWidget(m_page);
     m_page->show(); // at once, not when the event loop gets round to it
-    if (key != m_shownKey)
+    if (newQuestion)
         fadeIn(m_page);
     m_shownKey = key;
+}
+
+// The old question's picture leaves as an image of itself, fading where it stood: its
+// controls go at once, so neither a click nor assistive technology finds a question that
+// has gone.
+void IntroPicture::fadeOut(QWidget *page)
+{
+    if (!page || !page->isVisible())
+        return;
+    auto *leaving = new QLabel(this);
+    leaving->setPixmap(page->grab());
+    leaving->setGeometry(page->geometry());
+    auto *fade = new QGraphicsOpacityEffect(leaving);
+    leaving->setGraphicsEffect(fade);
+    auto *disappear = new QPropertyAnimation(fade, "opacity", leaving);
+    disappear->setObjectName(QStringLiteral("Fade out"));
+    disappear->setDuration(150);
+    disappear->setStartValue(1.0);
+    disappear->setEndValue(0.0);
+    disappear->setEasingCurve(QEasingCurve::OutQuad);
+    connect(disappear, &QAbstractAnimation::finished, leaving, [leaving] { OldPage::retire(leaving); });
+    leaving->show();
+    leaving->raise();
+    disappear->start();
 }
 
 // A new question's picture comes in after the old one has gone, so the two never mix;
@@ -131,7 +153,7 @@ QWidget *IntroPicture::framed(QHBoxLayout *row, const QString &explanation, cons
 QWidget *IntroPicture::from()
 {
     const Cards cards = m_organiser.setup().cards;
-    const QColor secondary = secondaryColour(this);
+    const QColor secondary = PictureParts::secondaryColour(this);
     if (cards == Cards::drive)
         return PictureParts::box(Thing::drive, QStringLiteral("Drive or folder"), secondary, this);
     if (cards != Cards::mix)
@@ -144,8 +166,8 @@ QWidget *IntroPicture::from()
     auto *symbols = new QHBoxLayout;
     symbols->setSpacing(6);
     symbols->addStretch(1);
-    symbols->addWidget(PictureParts::symbol(Thing::card, 40, both));
-    symbols->addWidget(PictureParts::symbol(Thing::drive, 40, both));
+    symbols->addWidget(PictureParts::symbol(Thing::card, 40, secondary, both));
+    symbols->addWidget(PictureParts::symbol(Thing::drive, 40, secondary, both));
     symbols->addStretch(1);
     column->addLayout(symbols);
     column->addWidget(PictureParts::caption(QStringLiteral("Cards and drives"), 15, both));
@@ -184,7 +206,7 @@ QWidget *IntroPicture::dest()
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
     row->addWidget(from());
-    row->addWidget(new PulsingArrows(TreePane::rawTint(), 24, 0, this));
+    row->addWidget(new PulsingArrows(TreePane::rawTint(), 24, this));
     row->addWidget(mainDrive(external ? QStringLiteral("External drive") : QStringLiteral("Your computer")));
     QWidget *page = framed(row, QStringLiteral("Every project gets its own folder in here."));
     const QString place = external && m_organiser.mainPlace().startsWith(placeText(QStringLiteral("/")))
@@ -193,7 +215,8 @@ QWidget *IntroPicture::dest()
     auto *choose = new QPushButton(QStringLiteral("Choose where photos go\u2026\n") + place, page);
     choose->setAccessibleName(QStringLiteral("Choose where photos go\u2026"));
     choose->setAccessibleDescription(place);
-    choose->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    choose->setIcon(Symbols::pixmap(Symbols::Symbol::FolderSettings, QSizeF(26, 26), TreePane::rawTint(),
+                                    devicePixelRatioF()));
     choose->setIconSize(QSize(26, 26));
     connect(choose, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> chosen = chooseFolder())
@@ -211,12 +234,12 @@ QWidget *IntroPicture::backup()
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(from());
-    row->addWidget(new PulsingArrows(blue, 24, 0, this));
+    row->addWidget(new PulsingArrows(blue, 24, this));
     const QString name = mainDriveName();
     switch (m_organiser.setup().backupMode) {
     case BackupMode::after:
         row->addWidget(mainDrive(mainDriveLabel() + QStringLiteral("\nstart culling now")));
-        row->addWidget(new PulsingArrows(teal, 24, 0, this));
+        row->addWidget(new PulsingArrows(teal, 24, this));
         row->addWidget(PictureParts::box(Thing::drive, QStringLiteral("Backup drive\nin the background"), teal, this));
         return framed(row, source() + QStringLiteral(" copies to ") + name +
                                QStringLiteral(" first, at full speed, so you can start culling straight away. The "
@@ -274,14 +297,14 @@ QWidget *IntroPicture::names()
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
     row->addWidget(PictureParts::box(Thing::camera, QStringLiteral("Nikon Z8\nserial \u20261123"),
-                                     secondaryColour(this), this, 150));
-    row->addWidget(new PulsingArrows(TreePane::rawTint(), 24, 0, this));
+                                     PictureParts::secondaryColour(this), this, 150));
+    row->addWidget(new PulsingArrows(TreePane::rawTint(), 24, this));
     QLabel *folder = PictureParts::caption(named ? QStringLiteral("Card 1 - Qel") : QStringLiteral("Card 1"), 24, this,
                                            TreePane::rawTint());
     QFont semibold = folder->font();
     semibold.setWeight(QFont::DemiBold);
     folder->setFont(semibold);
-    row->addWidget(PictureParts::symbol(Thing::folder, 24, this));
+    row->addWidget(PictureParts::symbol(Thing::folder, 24, TreePane::rawTint(), this));
     row->addWidget(folder);
     return framed(row, named ? QStringLiteral("The first time a new camera's card goes into Ingest, it asks whose "
                                               "camera it is. From then on it knows, by the camera's serial number.")

@@ -31,6 +31,7 @@ public:
 private:
     void refresh();
     void fadeIn(QWidget *page);
+    void fadeOut(QWidget *page);
     QWidget *picture(const QString &key);
     QWidget *dest();
     QWidget *backup();

@@ -1,8 +1,8 @@
 #include "Korvelo/FolderOrganiser/Sheet/PictureParts.h"
 
-#include <QIcon>
+#include "Korvelo/Common/Symbols.h"
+
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace PictureParts {
@@ -11,48 +11,51 @@ namespace {
 
 struct Look
 {
-    const char *themeName;
-    QStyle::StandardPixmap fallback;
+    Symbols::Symbol symbol;
+    const char *name;
 };
 
 Look look(Thing thing)
 {
+    using Symbols::Symbol;
     switch (thing) {
     case Thing::card:
-        return {"media-flash", QStyle::SP_DriveFDIcon};
+        return {Symbol::MemoryCard, "sdcard.fill"};
     case Thing::drive:
-        return {"drive-harddisk", QStyle::SP_DriveHDIcon};
+        return {Symbol::ExternalDrive, "externaldrive.fill"};
+    case Thing::internalDrive:
+        return {Symbol::InternalDrive, "internaldrive.fill"};
     case Thing::computer:
-        return {"computer", QStyle::SP_ComputerIcon};
+        return {Symbol::Laptop, "laptopcomputer"};
     case Thing::person:
-        return {"avatar-default", QStyle::SP_DirHomeIcon};
+        return {Symbol::Person, "person.crop.circle.fill"};
     case Thing::day:
-        return {"x-office-calendar", QStyle::SP_FileDialogDetailedView};
+        return {Symbol::Calendar, "calendar"};
     case Thing::camera:
-        return {"camera-photo", QStyle::SP_DesktopIcon};
+        return {Symbol::Camera, "camera.fill"};
     case Thing::folder:
-        return {"folder", QStyle::SP_DirIcon};
+        return {Symbol::Folder, "folder.fill"};
     case Thing::down:
-        return {"go-down", QStyle::SP_ArrowDown};
+        return {Symbol::ArrowDown, "arrow.down"};
     }
-    return {"", QStyle::SP_FileIcon};
+    return {Symbol::Folder, "folder.fill"};
 }
 
 } // namespace
 
-QLabel *symbol(Thing thing, int size, QWidget *parent)
+QLabel *symbol(Thing thing, int size, const QColor &colour, QWidget *parent)
 {
     const Look chosen = look(thing);
-    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(chosen.themeName), parent->style()->standardIcon(chosen.fallback));
     auto *label = new QLabel(parent);
-    // A theme may hold only small images of a thing: drawn larger, rather than left small.
-    QPixmap image = icon.pixmap(size, size);
-    if (image.width() < size)
-        image = icon.pixmap(icon.actualSize(QSize(size, size))).scaled(size, size, Qt::KeepAspectRatio,
-                                                                        Qt::SmoothTransformation);
-    label->setPixmap(image);
+    label->setAccessibleName(QString::fromLatin1(chosen.name));
+    label->setPixmap(Symbols::pixmap(chosen.symbol, QSizeF(size, size), colour, parent->devicePixelRatioF()));
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QColor secondaryColour(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::PlaceholderText);
 }
 
 QLabel *caption(const QString &text, int pointSize, QWidget *parent, const QColor &colour)
@@ -82,10 +85,10 @@ QWidget *box(Thing thing, const QString &label, const QColor &colour, QWidget *p
     auto *column = new QVBoxLayout(made);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(9);
-    QLabel *picture = symbol(thing, 46, made);
+    QLabel *picture = symbol(thing, 46, colour, made);
     picture->setFixedHeight(54);
     column->addWidget(picture);
-    column->addWidget(caption(label, 15, made, colour));
+    column->addWidget(caption(label, 15, made));
     return made;
 }
 

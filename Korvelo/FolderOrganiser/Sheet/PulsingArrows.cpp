@@ -1,28 +1,28 @@
 #include "Korvelo/FolderOrganiser/Sheet/PulsingArrows.h"
 
+#include "Korvelo/Common/Symbols.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
 namespace {
 
 constexpr qreal dim = 0.3;
-const QString chevron = QStringLiteral("\u203A");
+constexpr int chevronGap = 6;
 
-QFont chevronFont(const QFont &base, int pointSize)
+// The chevron fills about a third of its square symbol's width; the next one starts half a
+// square further on, so the drawn chevrons stand the gap apart.
+qreal advance(int pointSize)
 {
-    QFont font = base;
-    font.setPointSize(pointSize);
-    font.setBold(true);
-    return font;
+    return pointSize * 0.4 + chevronGap;
 }
 
 } // namespace
 
-PulsingArrows::PulsingArrows(const QColor &colour, int pointSize, int glide, QWidget *parent)
+PulsingArrows::PulsingArrows(const QColor &colour, int pointSize, QWidget *parent)
     : QWidget(parent)
     , m_colour(colour)
     , m_pointSize(pointSize)
-    , m_glide(glide)
 {
     setAccessibleName(QStringLiteral("Arrows"));
     // Out and back is one loop: an ease-in-out each way, 0.9 seconds each.
@@ -33,7 +33,10 @@ PulsingArrows::PulsingArrows(const QColor &colour, int pointSize, int glide, QWi
     m_pulse->setKeyValueAt(1, 0.0);
     m_pulse->setEasingCurve(QEasingCurve::InOutSine);
     m_pulse->setLoopCount(-1);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &phase) {
+        update();
+        emit pulsed(phase.toReal());
+    });
     m_pulse->start();
 }
 
@@ -48,21 +51,18 @@ qreal PulsingArrows::opacity(int chevron, qreal phase)
 
 QSize PulsingArrows::sizeHint() const
 {
-    const QFontMetrics metrics(chevronFont(font(), m_pointSize));
-    return {3 * metrics.horizontalAdvance(chevron) + 2 * 6 + m_glide, metrics.height()};
+    return QSizeF(2 * advance(m_pointSize) + m_pointSize, m_pointSize).toSize();
 }
 
 void PulsingArrows::paintEvent(QPaintEvent *)
 {
     const qreal phase = m_pulse->currentValue().toReal();
+    const QSizeF size(m_pointSize, m_pointSize);
+    const QPixmap chevron = Symbols::pixmap(Symbols::Symbol::ChevronRight, size, m_colour, devicePixelRatioF());
     QPainter painter(this);
-    painter.setFont(chevronFont(font(), m_pointSize));
-    const int advance = painter.fontMetrics().horizontalAdvance(chevron) + 6;
-    const int shift = qRound(m_glide * phase);
+    const qreal top = (height() - size.height()) / 2;
     for (int each = 0; each < 3; ++each) {
-        QColor colour = m_colour;
-        colour.setAlphaF(float(opacity(each, phase)));
-        painter.setPen(colour);
-        painter.drawText(QRect(shift + each * advance, 0, advance, height()), Qt::AlignCenter, chevron);
+        painter.setOpacity(opacity(each, phase));
+        painter.drawPixmap(QPointF(each * advance(m_pointSize), top), chevron);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/FolderOrganiser/Sheet/IntroPicture.h"
+#include "Korvelo/FolderOrganiser/Sheet/TreeFolderLine.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 
 #include <QEvent>
@@ -12,24 +13,30 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
-QTreeWidget *folderTree(const QString &name, QWidget *parent)
+QTreeWidget *folderTree(const QString &name, const TreeFolderLine::Geometry &geometry, QWidget *parent)
 {
     auto *tree = new QTreeWidget(parent);
     tree->setAccessibleName(name);
-    tree->setColumnCount(2);
+    tree->setColumnCount(1);
     tree->header()->hide();
-    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree->setSelectionMode(QAbstractItemView::NoSelection);
     tree->setFocusPolicy(Qt::NoFocus);
+    // Every level stays open: no disclosure marks, only the Part's indent a level.
+    tree->setRootIsDecorated(false);
+    tree->setItemsExpandable(false);
+    tree->setIndentation(geometry.indent);
+    tree->setItemDelegate(new TreeFolderLine(geometry, tree));
+    tree->setFrameShape(QFrame::NoFrame);
     return tree;
 }
 
@@ -49,7 +56,6 @@ QLabel *driveTitle(const QString &text, const QColor &colour, QWidget *parent)
 TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     : QWidget(parent)
     , m_organiser(organiser)
-    , m_folderIcon(style()->standardIcon(QStyle::SP_DirIcon))
 {
     // The trees, or while a first question is asked, the picture that explains it.
     m_stack = new QStackedWidget(this);
@@ -96,7 +102,7 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     auto *mainColumn = new QVBoxLayout;
     mainColumn->setSpacing(4);
     mainColumn->addWidget(driveTitle(QStringLiteral("MAIN DRIVE"), palette().color(QPalette::PlaceholderText), this));
-    m_main = folderTree(QStringLiteral("Main drive folders"), this);
+    m_main = folderTree(QStringLiteral("Main drive folders"), TreeFolderLine::mainDrive, this);
     mainColumn->addWidget(m_main, 1);
     mainColumn->addWidget(buildActions());
     connect(m_main, &QTreeWidget::itemClicked, this, &TreePane::pick);
@@ -118,7 +124,7 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
     m_backupPlace->setAccessibleName(QStringLiteral("Backup place"));
     backupTitle->addWidget(m_backupPlace, 1);
     backupColumn->addLayout(backupTitle);
-    m_backup = folderTree(QStringLiteral("Backup drive folders"), m_backupColumn);
+    m_backup = folderTree(QStringLiteral("Backup drive folders"), TreeFolderLine::backupDrive, m_backupColumn);
     backupColumn->addWidget(m_backup, 1);
     drives->addWidget(m_backupColumn, 1);
     column->addLayout(drives, 1);
@@ -128,6 +134,7 @@ TreePane::TreePane(FO::Organiser &organiser, QWidget *parent)
         m_organiser.treeChanged();
         refresh();
     });
+    connect(&m_organiser, &FO::Organiser::flashChanged, this, &TreePane::fadeUnflashed);
     for (auto changed : {&FO::Organiser::flashChanged, &FO::Organiser::showBackupChanged,
                          &FO::Organiser::mainPlaceChanged, &FO::Organiser::backupPlaceChanged,
                          &FO::Organiser::selectedChanged, &FO::Organiser::renamingChanged,
@@ -157,9 +164,63 @@ QColor TreePane::finTint()
     return QColor::fromRgbF(0.93f, 0.68f, 0.1f);
 }
 
-QColor TreePane::glowColour()
+QColor TreePane::glowColour(qreal strength)
 {
-    return QColor::fromRgbF(1.0f, 1.0f, 0.0f, 0.35f);
+    return QColor::fromRgbF(1.0f, 1.0f, 0.0f, float(0.35 * strength));
+}
+
+// Folders whose glow ends fade out over 0.8 seconds rather than going at once; each change's
+// folders fade on their own clock.
+void TreePane::fadeUnflashed()
+{
+    const QSet<QString> now = m_organiser.flash();
+    const QSet<QString> ended = m_flashed - now;
+    m_flashed = now;
+    if (ended.isEmpty())
+        return;
+    auto *fade = new QVariantAnimation(this);
+    fade->setObjectName(QStringLiteral("Glow fading"));
+    fade->setDuration(800);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::OutQuad);
+    m_fading.insert(fade, ended);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, ended] { repaintGlow(ended); });
+    connect(fade, &QAbstractAnimation::finished, this, [this, fade, ended] {
+        m_fading.remove(fade);
+        fade->deleteLater();
+        repaintGlow(ended);
+    });
+    fade->start();
+}
+
+qreal TreePane::glowStrength(const QString &path) const
+{
+    if (m_organiser.flash().contains(path))
+        return 1;
+    qreal strength = 0;
+    for (auto fade = m_fading.cbegin(); fade != m_fading.cend(); ++fade)
+        if (fade.value().contains(path))
+            strength = std::max(strength, fade.key()->currentValue().toReal());
+    return strength;
+}
+
+void TreePane::repaintGlow(const QSet<QString> &paths)
+{
+    for (QTreeWidgetItemIterator it(m_main); *it; ++it)
+        if (paths.contains((*it)->data(0, pathRole).toString()))
+            (*it)->setBackground(0, background(*it));
+}
+
+// The glow first, then the pick: a fading glow hides the pick until it has gone.
+QColor TreePane::background(const QTreeWidgetItem *item) const
+{
+    if (const qreal glow = glowStrength(item->data(0, pathRole).toString()); glow > 0)
+        return glowColour(glow);
+    const QVariant key = item->data(0, keyRole);
+    if (key.isValid() && m_organiser.selected() == key.toString())
+        return pickedColour();
+    return Qt::transparent;
 }
 
 QColor TreePane::pickedColour()
@@ -189,8 +250,7 @@ void TreePane::hover(QTreeWidgetItem *item)
 {
     const auto paint = [](QTreeWidgetItem *row, const QColor &from, const QColor &to) {
         if (row && row->background(0).color() == from)
-            for (int column = 0; column < 2; ++column)
-                row->setBackground(column, to);
+            row->setBackground(0, to);
     };
     paint(m_hovered, hoverColour(), Qt::transparent);
     m_hovered = item && item->data(0, keyRole).isValid() ? item : nullptr;
@@ -376,25 +436,18 @@ void TreePane::add(QTreeWidgetItem *parent, QTreeWidget *tree, const FO::Node &n
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
     item->setText(0, node.name);
     item->setData(0, pathRole, path);
-    item->setIcon(0, m_folderIcon);
     QColor folderColour = tint;
     folderColour.setAlphaF(node.faint ? 0.4f : 0.9f);
-    item->setForeground(0, node.faint ? palette().color(QPalette::PlaceholderText) : folderColour);
+    item->setData(0, TreeFolderLine::tintRole, folderColour);
+    item->setData(0, TreeFolderLine::selectsRole, node.key == QStringLiteral("selects"));
+    item->setData(0, TreeFolderLine::faintRole, node.faint);
     if (!backup) {
-        item->setText(1, node.say);
-        QFont say = tree->font();
-        say.setWeight(node.you ? QFont::DemiBold : QFont::Normal);
-        item->setFont(1, say);
+        item->setData(0, Qt::AccessibleDescriptionRole, node.say);
+        item->setData(0, TreeFolderLine::youRole, node.you);
     }
     if (editable(node, backup))
         item->setData(0, keyRole, *node.key);
-    QColor background = Qt::transparent;
-    if (!backup && m_organiser.flash().contains(path))
-        background = glowColour();
-    else if (editable(node, backup) && m_organiser.selected() == node.key)
-        background = pickedColour();
-    for (int column = 0; column < 2; ++column)
-        item->setBackground(column, background);
+    item->setBackground(0, backup ? QColor(Qt::transparent) : background(item));
     for (const FO::Node &kid : node.kids)
         add(item, tree, kid, path, tint, backup);
 }

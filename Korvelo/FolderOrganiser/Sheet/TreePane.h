@@ -4,7 +4,8 @@
 #include "Korvelo/FolderOrganiser/Organiser.h"
 
 #include <QColor>
-#include <QIcon>
+#include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,7 @@ class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVariantAnimation;
 
 // The live folders of the organiser's answers: the main drive's tree and, on request,
 // the backup drive's. Folders a change of the answers just added glow while the model
@@ -32,7 +34,8 @@ public:
     // Folders photos are copied into, and every other folder.
     static QColor rawTint();
     static QColor finTint();
-    static QColor glowColour();
+    // The glow of a new folder; `strength` falls from 1 to 0 as it fades.
+    static QColor glowColour(qreal strength = 1);
     static QColor pickedColour();
     static QColor hoverColour();
 
@@ -51,6 +54,10 @@ private:
     void refreshShownAs();
     void refreshPicture();
     bool editable(const FO::Node &node, bool backup) const;
+    void fadeUnflashed();
+    qreal glowStrength(const QString &path) const;
+    void repaintGlow(const QSet<QString> &paths);
+    QColor background(const QTreeWidgetItem *item) const;
     void pick(QTreeWidgetItem *item);
     void hover(QTreeWidgetItem *item);
     void changeSetup(const std::function<void(FO::Setup &)> &edit);
@@ -60,9 +67,9 @@ private:
              const QColor &tint, bool backup);
 
     FO::Organiser &m_organiser;
-    // The style reads its icon's images afresh at every call: once for the pane, or a
-    // client's list of thousands of folders holds the window up.
-    const QIcon m_folderIcon;
+    // The flash as last seen, and the folders whose glow is fading, by their fade.
+    QSet<QString> m_flashed;
+    QHash<QVariantAnimation *, QSet<QString>> m_fading;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_trees = nullptr;
     IntroPicture *m_picture = nullptr;

@@ -140,29 +140,41 @@ TEST(OrganiserEditing, fixedNamesAndFoldersThatStay)
     EXPECT_FALSE(custom.parent);
 }
 
-TEST(OrganiserEditing, renameCleansNamesAsFoldersAreMade)
+// A name typed into a row and a line pasted into the client's folders are one text
+// cleaned by one rule, stored as ingest will make the folder.
+TEST(OrganiserEditing, renameAndPasteCleanNamesAsFoldersAreMade)
 {
     const struct
     {
         QString typed;
-        QString stored; // empty: nothing changes
+        QString stored; // empty: nothing changes, and the pasted line goes
     } cases[] = {
         {" Originals/2027 ", "Originals-2027"},
         {"Day: one", "Day- one"},
+        {"Meet: Greet", "Meet- Greet"},
+        {"Ceremony / Party", "Ceremony - Party"},
+        {"../x", "x"},
+        {"x/..", "x"},
+        {"a//b:c", "a-b-c"},
+        {"../../etc/./.ssh", "etc-.ssh"}, // a point inside a name hides nothing
         {"   ", ""},
         {"..", ""},
         {".", ""},
+        {"/", ""},
+        {"../", ""},
         {"\t.hidden", "hidden"},
-        {"Line\nbreak\x01", "Linebreak"},
+        {"Line\u2028break\x01", "Linebreak"},
         {QString(300, QChar('a')), QString(255, QChar('a'))},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
         FO::Setup answers;
         answers.rename("raws", c.typed);
-        EXPECT_EQ(answers.words.value("raws"), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(answers.words.value("raws"), c.stored);
         answers.inside["finals"] = {"Prints"};
         answers.rename("add:finals:0", c.typed);
-        EXPECT_EQ(answers.inside["finals"][0], c.stored.isEmpty() ? "Prints" : c.stored) << c.typed.toStdString();
+        EXPECT_EQ(answers.inside["finals"][0], c.stored.isEmpty() ? "Prints" : c.stored);
+        EXPECT_EQ(FO::Setup::pastedNames(c.typed), c.stored.isEmpty() ? QStringList() : QStringList{c.stored});
     }
 }
 

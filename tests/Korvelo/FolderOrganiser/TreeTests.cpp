@@ -258,6 +258,32 @@ TEST_F(OrganiserTree, thePathOfAPhotoEndsWhereTheIngestPutsIt)
     }
 }
 
+// Whatever the answers hold (a word typed into a "Called" field, a list pasted before
+// names were cleaned), the tree shows each folder under the name ingest and "Try It" make.
+TEST_F(OrganiserTree, showsEachFolderUnderTheNameIngestMakes)
+{
+    const QString held[] = {"Meet: Greet", "../x", "RAW: originals", "..", "Ceremony / Party", " .hidden/"};
+    for (const QString &name : held) {
+        SCOPED_TRACE(name.toStdString());
+        FO::Setup answers = FO::Setup::recommended().toCustom();
+        answers.words["raws"] = name;
+        answers.inside["finals"] = {name};
+        QStringList shown;
+        for (const FO::Node &top : FO::Tree::build(answers)) {
+            shown.append(top.name);
+            for (const FO::Node &kid : top.kids)
+                shown.append(top.name + '/' + kid.name);
+        }
+        QTemporaryDir chosen;
+        const QStringList made = foldersUnder(FO::Tree::make(answers, chosen.path()));
+        for (const QStringList &folder : answers.folderPlan().projectFolders()) {
+            const QString ingest = folder.join('/');
+            EXPECT_TRUE(shown.contains(ingest)) << ingest.toStdString() << " not in " << shown.join(", ").toStdString();
+            EXPECT_TRUE(made.contains(ingest)) << ingest.toStdString();
+        }
+    }
+}
+
 TEST_F(OrganiserTree, makeWritesTheExamplesOnBothDrives)
 {
     QTemporaryDir temporary;
@@ -277,7 +303,8 @@ TEST_F(OrganiserTree, makeWritesTheExamplesOnBothDrives)
         EXPECT_TRUE(main.contains("RAWS/" + day)) << day.toStdString();
     EXPECT_TRUE(main.contains("RAWS/Day 1 - 10th/01 Keynote/Photos"));
     EXPECT_FALSE(main.contains("RAWS/Day 2 - 11th/01 Keynote"));
-    EXPECT_TRUE(main.contains("FINALS/-up"));
+    EXPECT_TRUE(main.contains("FINALS/up"));
+    EXPECT_TRUE(main.contains("FINALS/Untitled")) << "as ingest names a folder that cleans to nothing";
     EXPECT_TRUE(main.contains("FINALS/a-b-c"));
     EXPECT_TRUE(main.contains("Exports to sort"));
     EXPECT_TRUE(main.contains("Client's folders/Main Stage"));

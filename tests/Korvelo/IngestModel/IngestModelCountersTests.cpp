@@ -4,12 +4,12 @@
 
 namespace {
 
-using State = SourceProgress::State;
+using ProgressState = SourceProgress::State;
 
 const QDateTime now(QDate(2031, 5, 1), QTime(14, 5, 30));
 
 // A card `elapsed` seconds into copying, `done` of `total` bytes.
-SourceProgress card(double elapsed, qint64 done, qint64 total, State state = State::copying)
+SourceProgress card(double elapsed, qint64 done, qint64 total, ProgressState state = ProgressState::copying)
 {
     SourceProgress progress;
     progress.state = state;
@@ -41,9 +41,9 @@ TEST(IngestTimeLeft, readsAsTheWindowShowsIt)
         {"3,725 s left", {at85(100, 3725)}, "About 1 h 02 min left (done around 15:07) · 2% · 85 MB/s"},
         {"30 s left", {at85(270, 30)}, "Under a minute left (done around 14:06) · 90% · 85 MB/s"},
         {"a card backing up drops out",
-         {at85(155, 90), card(155, 5'000'000'000, 5'000'000'000, State::backingUp)},
+         {at85(155, 90), card(155, 5'000'000'000, 5'000'000'000, ProgressState::backingUp)},
          "About 2 minutes left (done around 14:07) · 63% · 85 MB/s"},
-        {"a failed card drops out", {card(155, 5, 10, State::failed)}, std::nullopt},
+        {"a failed card drops out", {card(155, 5, 10, ProgressState::failed)}, std::nullopt},
         {"nothing to count", {card(10, 0, 0)}, std::nullopt},
         {"no card has begun", {SourceProgress{.bytesTotal = 10}}, std::nullopt},
     };

@@ -130,12 +130,12 @@ TEST(FolderPlanResolve, HostileTextsNeverLeaveOrHideInTheProject)
     sneaky.camera = QStringLiteral(".hidden");
     sneaky.day = QStringLiteral("Day\n2");
     // A name that cleans to nothing keeps its level: the step's word, or "Untitled".
-    EXPECT_EQ(hostile.folders(sneaky), (QStringList{"Untitled", "-..-etc", "Batch", "hidden", "Day2"}));
+    EXPECT_EQ(hostile.folders(sneaky), (QStringList{"Untitled", "etc", "Batch", "hidden", "Day2"}));
     hostile.topFolders = {QStringLiteral(".git")};
     hostile.inside = {{QStringLiteral(".git"), {QStringLiteral("..")}}};
     EXPECT_EQ(hostile.projectFolders(), (QList<QStringList>{{"Untitled"}, {"git"}, {"git", "Untitled"}}));
     hostile.selectsName = QStringLiteral("../..");
-    EXPECT_EQ(hostile.selectsFolders({"Elsewhere"}), (QStringList{"Elsewhere", "-.."}));
+    EXPECT_EQ(hostile.selectsFolders({"Elsewhere"}), (QStringList{"Elsewhere", "Selects"}));
     hostile.selectsName = QStringLiteral(" \n.");
     EXPECT_EQ(hostile.selectsFolderName(), QStringLiteral("Selects"));
 }

@@ -60,7 +60,7 @@ TEST_F(SelectsCopyTest, APlansSelectsNameOutsideTheProjectStaysInThePhotosFolder
     } rows[] = {
         {"plain", "Picks", "/elsewhere/Card/Picks"},
         {"empty", "", "/elsewhere/Card/Selects"},
-        {"climbing out", "../../etc", "/elsewhere/Card/-..-etc"},
+        {"climbing out", "../../etc", "/elsewhere/Card/etc"},
         {"dots only", "..", "/elsewhere/Card/Selects"},
         {"hidden", ".picks", "/elsewhere/Card/picks"},
         {"line feed", "Pi\ncks", "/elsewhere/Card/Picks"},

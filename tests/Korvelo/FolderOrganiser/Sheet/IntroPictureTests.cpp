@@ -6,10 +6,20 @@
 #include "Korvelo/FolderOrganiser/Sheet/PulsingArrows.h"
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QIcon>
 #include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QTreeWidget>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -131,6 +141,98 @@ TEST_F(IntroPictures, aNewQuestionsPictureFadesInAndAChangedAnswerRedrawsAtOnce)
     EXPECT_TRUE(fading());
     button("An external drive")->click();
     EXPECT_FALSE(fading());
+}
+
+// The old question's picture fades out over 0.15 seconds, then goes.
+TEST_F(IntroPictures, theOldQuestionsPictureFadesOutThenGoes)
+{
+    goTo("dest");
+    auto *fade = view.findChild<QPropertyAnimation *>("Fade out");
+    ASSERT_TRUE(fade);
+    QPointer<QWidget> old = qobject_cast<QWidget *>(fade->parent());
+    ASSERT_TRUE(old);
+    EXPECT_EQ(fade->duration(), 150);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(old->graphicsEffect());
+    ASSERT_TRUE(effect);
+    fade->setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
+    EXPECT_TRUE(old->isVisible());
+    fade->setCurrentTime(150);
+    EXPECT_FALSE(old && old->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(old);
+}
+
+// Every picture draws its things with the program's own symbols, each in one colour, on a
+// desktop without any icon theme.
+TEST_F(IntroPictures, picturesDrawTheirOwnSymbolsWithoutAnIconTheme)
+{
+    const QString themeName = QIcon::themeName();
+    const QStringList themePaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({});
+    QIcon::setThemeName({});
+    const QStringList symbolNames = {"sdcard.fill",   "externaldrive.fill", "internaldrive.fill",
+                                     "laptopcomputer", "person.crop.circle.fill", "calendar",
+                                     "camera.fill",   "folder.fill",        "arrow.down"};
+    QSet<QString> drawn;
+    button("Memory cards, only the ones I pick")->click();
+    for (const QString key : {"cards", "dest", "backup", "team", "days", "names"}) {
+        for (int step = 0; step < 20 && o.currentKey() != key; ++step)
+            button("Next")->click();
+        ASSERT_EQ(o.currentKey(), key);
+        for (const QString &name : symbolNames) {
+            for (QLabel *label : controls<QLabel>(name)) {
+                SCOPED_TRACE((key + " " + name).toStdString());
+                const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+                ASSERT_FALSE(image.isNull());
+                // The symbol's body is its most opaque pixels (a secondary colour is partly
+                // transparent); only its smoothed edges may differ from it.
+                int bodyAlpha = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        bodyAlpha = std::max(bodyAlpha, qAlpha(image.pixel(x, y)));
+                std::optional<QRgb> colour;
+                int body = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QRgb pixel = image.pixel(x, y);
+                        if (qAlpha(pixel) < bodyAlpha)
+                            continue;
+                        ++body;
+                        if (!colour)
+                            colour = pixel;
+                        EXPECT_EQ(pixel, *colour) << "one colour: " << x << "," << y;
+                    }
+                EXPECT_GT(body, image.width() * image.height() / 8);
+                drawn.insert(name);
+            }
+        }
+    }
+    QIcon::setThemeSearchPaths(themePaths);
+    QIcon::setThemeName(themeName);
+    EXPECT_EQ(drawn, QSet<QString>(symbolNames.begin(), symbolNames.end()));
+}
+
+// The arrows and the computer's drive slide 20 points towards the drive and back.
+TEST(CardFlowPicture, theDriveGlidesWithThePulse)
+{
+    CardFlow flow(Cards::all);
+    flow.resize(600, 500);
+    flow.show();
+    QLabel *drive = nullptr;
+    for (QLabel *label : flow.findChildren<QLabel *>())
+        if (label->accessibleName() == "internaldrive.fill")
+            drive = label;
+    ASSERT_TRUE(drive);
+    auto *pulse = flow.findChild<QVariantAnimation *>();
+    ASSERT_TRUE(pulse);
+    const auto driveAt = [&](int milliseconds) {
+        pulse->setCurrentTime(milliseconds);
+        return drive->mapTo(&flow, QPoint()).x();
+    };
+    const int resting = driveAt(0);
+    EXPECT_EQ(driveAt(900), resting + 20);
+    EXPECT_EQ(driveAt(1800), resting);
 }
 
 TEST(PulsingArrowsPulse, theBrightChevronTravelsFromTheFirstToTheThird)

@@ -60,9 +60,10 @@ TEST_F(OrganiserSheet, newFoldersGlowOnTheMainTreeOnly)
     EXPECT_FALSE(glows.isEmpty());
     for (const QString &path : glows)
         EXPECT_TRUE(o().flash().contains(path)) << path.toStdString();
-    const QList<QTreeWidgetItem *> person = mainTree->findItems("one per photographer", Qt::MatchRecursive, 1);
+    const QModelIndexList person = mainTree->model()->match(mainTree->model()->index(0, 0), Qt::AccessibleDescriptionRole,
+                                                             "one per photographer", 1, Qt::MatchRecursive);
     ASSERT_FALSE(person.isEmpty());
-    EXPECT_TRUE(glows.contains(person.first()->data(0, TreePane::pathRole).toString()));
+    EXPECT_TRUE(glows.contains(person.first().data(TreePane::pathRole).toString()));
     EXPECT_TRUE(glowing(backupTree).isEmpty());
 }
 
