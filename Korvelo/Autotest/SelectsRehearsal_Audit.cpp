@@ -1,7 +1,7 @@
 #include "Korvelo/Autotest/SelectsRehearsal.h"
 
 #include "Korvelo/BackupActivity/BackupLog.h"
-#include "Korvelo/BackupActivity/BackupLogWindow.h"
+#include "Korvelo/BackupActivity/BackupLogView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
@@ -101,7 +101,7 @@ void SelectsRehearsal::snapshotEnd()
 {
     m_test.main.sheetStatus().updateStatus();
     m_test.snapshot(QDir(qEnvironmentVariable("SNAPSHOT_DIR")).filePath(QStringLiteral("contact-sheet.png")), false);
-    BackupLogWindow log({m_project}, m_project);
+    BackupLogView log({m_project}, m_project);
     snapshotWidget(log, QSize(560, 420), QStringLiteral("backup-log.png"));
 }
 

@@ -1,11 +1,18 @@
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 
-#include "Korvelo/BackupActivity/BackupLogWindow.h"
+#include "Korvelo/BackupActivity/BackupLogView.h"
+#include "Korvelo/Common/Sheet.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 
 #include <QMainWindow>
+
+namespace {
+
+const QSize backupLogSize(560, 420);
+
+} // namespace
 
 void BackgroundStatus::showBackupLog()
 {
@@ -13,7 +20,8 @@ void BackgroundStatus::showBackupLog()
     std::optional<Project> shown = m_main.sheetTargets().projectHere();
     if (!shown)
         shown = ProjectStore::current();
-    auto *log = new BackupLogWindow(ProjectStore::all(), shown, m_main.window());
-    log->setAttribute(Qt::WA_DeleteOnClose);
-    log->open();
+    Sheet::present(m_main.window(), QStringLiteral("Backup Log"), backupLogSize, false,
+                   [projects = ProjectStore::all(), shown](Sheet::Close close) {
+                       return new BackupLogView(projects, shown, std::move(close));
+                   });
 }

@@ -4,6 +4,7 @@
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/FileSheets.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MainController.h"
@@ -151,7 +152,7 @@ std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
     case Tool::Swap: return [this] { m_main.reference().swapWithReference(); };
     case Tool::Info: return [this] { m_main.metadataPanels().showInfo(); };
     case Tool::Edit: return [this] { m_main.sheetOutput().editPhotos(std::nullopt, false); };
-    case Tool::Copy: return [this] { m_main.folderChanges().copyFiles(); };
+    case Tool::Copy: return [this] { FileSheets(m_main).copyMovePhotos(); };
     case Tool::Delete: return [this] { m_main.folderChanges().deletePhotos(); };
     case Tool::Share: return [this] { m_main.sheetOutput().sharePhotos(std::nullopt); };
     case Tool::AllReviewed: return [this] { SelectsReview(m_main).allReviewed(); };

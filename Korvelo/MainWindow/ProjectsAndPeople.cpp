@@ -15,7 +15,6 @@
 #include "KorveloCore/Metadata/EditingAids/FindQuery.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 
-#include <QDialog>
 #include <QMainWindow>
 
 namespace {
@@ -24,14 +23,6 @@ const QSize newProjectSize(560, 560);
 const QSize editProjectSize(560, 640);
 const QSize newWeddingSize(720, 680);
 const QSize editWeddingSize(720, 640);
-
-// A view built apart, shown as a sheet of `window` at a fixed size; the view's close
-// action ends the sheet.
-QDialog *presentSheet(QWidget *window, const QString &title, QSize size,
-                      const std::function<QWidget *(std::function<void()> close)> &makeView)
-{
-    return Sheet::present(window, title, size, false, makeView);
-}
 
 bool sameFolder(const Project &a, const Project &b)
 {
@@ -109,11 +100,10 @@ void ProjectsAndPeople::showEditProject(const Project &project)
     // What becomes of the edited project is the editor's business: nothing follows here.
     if (project.wedding.value_or(false)) {
         if (weddingProjects.makeView)
-            presentSheet(m_main.window(), QStringLiteral("Edit Project"), editWeddingSize,
-                         [this, project](std::function<void()> close) {
-                             return weddingProjects.makeView(project, std::move(close),
-                                                                    [](const Project &) {});
-                         });
+            Sheet::present(m_main.window(), QStringLiteral("Edit Project"), editWeddingSize, false,
+                           [this, project](Sheet::Close close) {
+                               return weddingProjects.makeView(project, std::move(close), [](const Project &) {});
+                           });
         return;
     }
     NewProjectForm form = NewProjectForm::fromSettings();
@@ -132,15 +122,15 @@ void ProjectsAndPeople::showNewWeddingProject()
     if (!weddingProjects.makeView)
         return;
     const QPointer<ProjectsAndPeople> self(this);
-    presentSheet(m_main.window(), QStringLiteral("New Wedding Project"), newWeddingSize,
-                 [this, self](std::function<void()> close) {
-                     const auto made = [self](const Project &project) {
-                         ProjectStore::setCurrent(project);
-                         if (self)
-                             self->m_main.sheetTabs().open({project.raws()}, false, true, true, false);
-                     };
-                     return weddingProjects.makeView(std::nullopt, std::move(close), made);
-                 });
+    Sheet::present(m_main.window(), QStringLiteral("New Wedding Project"), newWeddingSize, false,
+                   [this, self](Sheet::Close close) {
+                       const auto made = [self](const Project &project) {
+                           ProjectStore::setCurrent(project);
+                           if (self)
+                               self->m_main.sheetTabs().open({project.raws()}, false, true, true, false);
+                       };
+                       return weddingProjects.makeView(std::nullopt, std::move(close), made);
+                   });
 }
 
 void ProjectsAndPeople::openProjectView(const Project &project)

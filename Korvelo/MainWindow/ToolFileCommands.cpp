@@ -66,7 +66,7 @@ void ToolFileCommands::convertToDNG()
     if (!chosen)
         return;
     if (!Tools::hasDNGConverter()) {
-        m_main.windowMessages().showBanner(QStringLiteral("Convert to DNG needs Adobe DNG Converter in Applications."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Convert to DNG needs Adobe DNG Converter, which has no Linux version."), false, false);
         return;
     }
     const QStringList raws = rawsToConvert(*m_main.library(), *chosen);

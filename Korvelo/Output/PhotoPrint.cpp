@@ -34,7 +34,8 @@ QImage rendered(const Photo &photo, const ExportSettings &settings)
 } // namespace
 
 bool PhotoPrint::print(const PrintSettings &settings, const QList<Photo> &photos,
-                       const QList<Variables::Context> &contexts, QPrinter &printer)
+                       const QList<Variables::Context> &contexts, QPrinter &printer,
+                       const PrintSheetView::PageDone &pageDone)
 {
     QStringList captions;
     for (const Variables::Context &context : contexts)
@@ -43,5 +44,5 @@ bool PhotoPrint::print(const PrintSettings &settings, const QList<Photo> &photos
     const ExportSettings render = renderSettings(settings);
     const PrintSheetView view(settings, captions, [&](qsizetype index) { return rendered(photos.at(index), render); },
                               header, printer.pageLayout().fullRectPoints().size());
-    return view.print(printer);
+    return view.print(printer, pageDone);
 }

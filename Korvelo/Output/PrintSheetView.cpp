@@ -131,7 +131,7 @@ void PrintSheetView::drawPhoto(QPainter &painter, qsizetype index, const QRectF 
     painter.drawText(strip, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, caption);
 }
 
-bool PrintSheetView::print(QPrinter &printer) const
+bool PrintSheetView::print(QPrinter &printer, const PageDone &pageDone) const
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -148,6 +148,12 @@ bool PrintSheetView::print(QPrinter &printer) const
         painter.scale(pointsToDevice, pointsToDevice);
         drawPage(painter, page);
         painter.restore();
+        if (pageDone && !pageDone(page + 1, pageCount())) {
+            // Where the printer can, nothing of a stopped print reaches the paper.
+            printer.abort();
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
 }

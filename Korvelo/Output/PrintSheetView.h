@@ -15,14 +15,19 @@ class QPrinter;
 
 // Lays the chosen photos out on pages of one paper size, as a contact sheet or as proofs,
 // and paints them one page at a time in points. A page asks only for its own pictures, so
-// a long sheet never holds every rendered picture at once. Main thread, like the printer
-// it paints on.
+// a long sheet never holds every rendered picture at once.
+//
+// Thread: any one thread at a time, painting on a device that thread alone uses (a print
+// runs on a worker, so the window answers meanwhile).
 class PrintSheetView
 {
 public:
     // The rendered picture of the photo at an index; a null image where rendering failed,
     // which leaves the cell white with its caption.
     using Picture = std::function<QImage(qsizetype index)>;
+    // Told after each page is painted, with the pages painted and the page count; false
+    // stops the print before the next page.
+    using PageDone = std::function<bool(int done, int pages)>;
 
     // One caption per photo, in print order; `header` is already expanded, while the
     // settings' footer is the raw template whose "{page}" becomes the page number.
@@ -35,9 +40,10 @@ public:
     // Paints page `page` (from 0) with the painter's units in points and its origin at
     // the page's top-left corner.
     void drawPage(QPainter &painter, int page) const;
-    // Paints every page onto `printer`, whose paper is `pageSize`. False when the printer
-    // took no painting (its output file can't be written, say) or couldn't finish the job.
-    bool print(QPrinter &printer) const;
+    // Paints every page onto `printer`, whose paper is `pageSize`, telling `pageDone` (when
+    // set) after each. False when the printer took no painting (its output file can't be
+    // written, say), couldn't finish the job, or `pageDone` stopped it.
+    bool print(QPrinter &printer, const PageDone &pageDone = {}) const;
 
     // Where the i-th photo of a page goes, and its picture and caption within that cell.
     QRectF cell(int indexOnPage) const;

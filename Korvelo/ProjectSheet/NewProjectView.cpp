@@ -37,23 +37,34 @@ using FormLabels::label;
 using FormLabels::orange;
 using FormLabels::secondary;
 
-NewProjectView *NewProjectView::present(NewProjectForm form, QSize size, QWidget *window)
+namespace {
+
+QString newProjectTitle(const NewProjectForm &form)
 {
-    auto *sheet = new NewProjectView(std::move(form), {}, window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->resize(size);
-    sheet->open();
-    return sheet;
+    return form.editing ? QStringLiteral("Edit Project") : QStringLiteral("New Project");
 }
 
-NewProjectView::NewProjectView(NewProjectForm form, Opening opening, QWidget *parent)
-    : QDialog(parent)
-    , m_form(std::move(form))
+} // namespace
+
+NewProjectView *NewProjectView::present(NewProjectForm form, QSize size, QWidget *window)
+{
+    NewProjectView *view = nullptr;
+    const QString title = newProjectTitle(form);
+    Sheet::present(window, title, size, false, [&](Sheet::Close close) {
+        view = new NewProjectView(std::move(form), {}, std::move(close));
+        return view;
+    });
+    return view;
+}
+
+NewProjectView::NewProjectView(NewProjectForm form, Opening opening, Sheet::Close close)
+    : m_form(std::move(form))
     , m_opening(opening)
+    , m_close(close ? std::move(close) : Sheet::Close([] {}))
 {
     chooseFolder = [this](const QString &message) { return FolderPanel::choose(this, message); };
     // An alert after the sheet closed belongs to its opener's window.
-    alertRunner = [this](const Alert &alert) { return alert.runModal(isVisible() ? this : parentWidget()); };
+    alertRunner = [this](const Alert &alert) { return alert.runModal(isVisible() ? this : window()->parentWidget()); };
     if (const std::optional<Project> &edited = m_form.editing) {
         m_form.name = edited->name;
         m_form.firstDay = edited->firstDay;
@@ -61,9 +72,7 @@ NewProjectView::NewProjectView(NewProjectForm form, Opening opening, QWidget *pa
         m_form.dateTouched = true;
         m_form.delivery = edited->deliveryCollections.value_or(QStringList()).join(u'\n');
     }
-    setWindowTitle(m_form.editing ? QStringLiteral("Edit Project") : QStringLiteral("New Project"));
-    setAccessibleName(windowTitle());
-    setWindowModality(Qt::WindowModal);
+    setAccessibleName(newProjectTitle(m_form));
 
     auto *sections = new QWidget;
     auto *column = new QVBoxLayout(sections);
@@ -295,7 +304,7 @@ QWidget *NewProjectView::buildButtonBar()
     m_cancel = button(Alert::cancel, bar);
     row->addWidget(m_error, 1);
     row->addWidget(m_cancel);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_close(); });
     if (m_form.editing) {
         m_save = button(QStringLiteral("Save"), bar);
         m_save->setDefault(true);
@@ -368,7 +377,7 @@ void NewProjectView::connectInputs()
 
 void NewProjectView::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    QWidget::showEvent(event);
     if (m_opening.collectionsStartOpen) {
         m_form.collectionsOpen = true;
         m_delivery->setOpen(true);

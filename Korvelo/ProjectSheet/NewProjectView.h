@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 
-#include <QDialog>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -32,11 +33,11 @@ class QVBoxLayout;
 // over another project; Save updates an edited one.
 //
 // Its opener builds it with the starting values (NewProjectForm::fromSettings() and its
-// own), shows it window-modal and hears `created`. The sheet closes itself after
-// creating or saving (accepted) and on Cancel (rejected).
+// own), shows it as a sheet (present) and hears `created`. Its close action ends the
+// sheet after creating or saving and on Cancel.
 //
 // Thread: main thread only.
-class NewProjectView : public QDialog
+class NewProjectView : public QWidget
 {
     Q_OBJECT
 
@@ -48,9 +49,11 @@ public:
         bool collectionsStartOpen; // unfold the delivery section when shown
     };
 
-    explicit NewProjectView(NewProjectForm form, Opening opening = {}, QWidget *parent = nullptr);
+    // `close` ends the sheet holding the view; unset, Cancel and Create end nothing.
+    explicit NewProjectView(NewProjectForm form, Opening opening = {}, Sheet::Close close = {});
     ~NewProjectView() override;
-    // The sheet at `size` on `window`, open until it closes itself, then deleted.
+    // The view as a sheet of `window` at `size` ("New Project", or "Edit Project" for a
+    // form that edits), open until it closes itself, then deleted.
     static NewProjectView *present(NewProjectForm form, QSize size, QWidget *window);
 
     const NewProjectForm &form() const { return m_form; }
@@ -123,6 +126,7 @@ private:
 
     NewProjectForm m_form;
     const Opening m_opening;
+    const Sheet::Close m_close;
 
     BriefImportSection *m_brief = nullptr;
 

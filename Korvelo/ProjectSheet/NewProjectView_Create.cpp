@@ -230,6 +230,6 @@ void NewProjectView::fail(const QString &error)
 
 void NewProjectView::finish(const Project &project)
 {
-    accept();
+    m_close();
     emit created(project);
 }

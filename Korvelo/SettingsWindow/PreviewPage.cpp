@@ -147,8 +147,7 @@ QWidget *PreviewPage::sidecarEdits(bool converterInstalled)
         converterInstalled
             ? tr("Uses Adobe DNG Converter: a few seconds a photo the first time, then kept. Only when Preview "
                  "Lightroom Edits is on. Your RAWs and .xmp files are only read.")
-            : tr("Needs Adobe's free DNG Converter in Applications "
-                 "(https://helpx.adobe.com/camera-raw/using/adobe-dng-converter.html)."));
+            : tr("Needs Adobe's free DNG Converter, which has no Linux version."));
     form->addRow(m_sidecarNote);
     return section;
 }

@@ -1,7 +1,7 @@
 #include "Korvelo/BackupActivity/BackupActivity.h"
 
 #include "Korvelo/BackupActivity/BackupLog.h"
-#include "Korvelo/BackupActivity/BackupLogWindow.h"
+#include "Korvelo/BackupActivity/BackupLogView.h"
 #include "Platform/Notifications.h"
 #include "tests/Korvelo/BackupActivity/ProjectBackupFixture.h"
 #include "tests/support/Wait.h"
@@ -59,7 +59,7 @@ TEST_F(BackupActivityQueue, FortyPhotosBecomeOneRowAndOneLogLine)
     EXPECT_EQ(log[0], (BackupLog::Entry{*feed.groups().begin()->lastDone, true, QStringLiteral("Canon R5"), 40, 0,
                                         QStringLiteral("photos")}));
 
-    BackupLogWindow window({project}, project);
+    BackupLogView window({project}, project);
     const QWidget *list = window.findChild<QScrollArea *>()->widget();
     const QList<QWidget *> rows = list->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(rows.size(), 1);

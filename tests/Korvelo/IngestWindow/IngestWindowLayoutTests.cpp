@@ -9,6 +9,7 @@
 #include "Korvelo/IngestWindow/ProjectStep.h"
 #include "Korvelo/IngestWindow/StepCard.h"
 #include "Korvelo/IngestWindow/WizardCardRow.h"
+#include "Korvelo/ProjectSheet/NewProjectView.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
@@ -152,7 +153,7 @@ TEST_F(IngestWindowLayout, ProjectIngestWithoutAnyProjectAsksForANewOneAndStaysP
     ASSERT_TRUE(window.plainSwitch());
     EXPECT_TRUE(window.plainSwitch()->justIngest()->isChecked());
     for (QWidget *sheet : QApplication::topLevelWidgets())
-        if (sheet->inherits("NewProjectView"))
+        if (sheet->findChild<NewProjectView *>())
             sheet->close();
 }
 

@@ -3,6 +3,8 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/ExportWindow/CopyModel.h"
+#include "Korvelo/ExportWindow/CopyView.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
@@ -17,6 +19,7 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -180,11 +183,20 @@ TEST_F(MainControllerPreview, TheToolbarsPhotoCommandsActOnTheShownPhoto)
     controller.previewWiring().showLoupe(1);
     PreviewToolbar *bar = controller.preview()->toolbar();
 
+    // Copy opens the Copy/Move Photos sheet for the shown photo, as the menu's command does,
+    // rather than putting files on the clipboard.
     QGuiApplication::clipboard()->clear();
     bar->copy()->click();
-    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
-    ASSERT_TRUE(copied && copied->hasUrls());
-    EXPECT_EQ(copied->urls().first().toLocalFile(), url(1));
+    CopyView *copySheet = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->findChild<CopyView *>())
+            copySheet = window->findChild<CopyView *>();
+    ASSERT_TRUE(copySheet);
+    ASSERT_EQ(copySheet->model().photos().size(), 1);
+    EXPECT_EQ(copySheet->model().photos().first().url(), url(1));
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    EXPECT_FALSE(clipboard && clipboard->hasUrls());
+    copySheet->window()->close();
 
     bar->info()->click();
     ASSERT_TRUE(controller.metadataPanels().infoWindow());

@@ -1,9 +1,11 @@
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
@@ -201,11 +203,11 @@ TEST_F(MainControllerProjects, EditingOpensTheEditorOfTheProjectsKind)
         QDialog *sheet = sheets().first();
         EXPECT_EQ(sheet->size(), row.size);
         EXPECT_EQ(weddings, row.weddingEditor ? QStringList{"Ada & Ben"} : QStringList{});
-        if (auto *editor = qobject_cast<NewProjectView *>(sheet)) {
+        if (auto *editor = sheet->findChild<NewProjectView *>()) {
             ASSERT_TRUE(editor->form().editing);
             EXPECT_EQ(editor->form().editing->folder, project.folder);
         }
-        EXPECT_EQ(bool(qobject_cast<NewProjectView *>(sheet)), !row.weddingEditor);
+        EXPECT_EQ(bool(sheet->findChild<NewProjectView *>()), !row.weddingEditor);
         delete sheet;
     }
 }
@@ -230,17 +232,49 @@ TEST_F(MainControllerProjects, ANewProjectGoesOnToTheIngestWindow)
 {
     navigator().onNewProject();
     ASSERT_EQ(sheets().size(), 1);
-    auto *sheet = qobject_cast<NewProjectView *>(sheets().first());
-    ASSERT_TRUE(sheet);
+    QDialog *sheet = sheets().first();
+    auto *view = sheet->findChild<NewProjectView *>();
+    ASSERT_TRUE(view);
     EXPECT_EQ(sheet->size(), QSize(560, 560));
-    emit sheet->created(project);
+    emit view->created(project);
     EXPECT_EQ(ingests, QStringList{project.folder});
     delete sheet;
 
     controller.projectsAndPeople().onWantIngest = nullptr;
     controller.projectsAndPeople().showNewProject();
-    emit qobject_cast<NewProjectView *>(sheets().first())->created(project);
+    emit sheets().first()->findChild<NewProjectView *>()->created(project);
     EXPECT_EQ(ingests.size(), 1);
+}
+
+// The New Project sheet, the project editor and the Backup Log come up as every sheet
+// does: titled, window-modal on the main window, at a fixed size, without a close button
+// of their own, dark whatever the desktop's theme.
+TEST_F(MainControllerProjects, ProjectSheetsAndTheBackupLogComeUpAsEverySheetDoes)
+{
+    project.wedding = false;
+    const struct
+    {
+        QString title;
+        std::function<void()> open;
+        QSize size;
+    } cases[] = {
+        {"New Project", [&] { navigator().onNewProject(); }, {560, 560}},
+        {"Edit Project", [&] { navigator().onEditProject(project); }, {560, 640}},
+        {"Backup Log", [&] { controller.backgroundStatus().showBackupLog(); }, {560, 420}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.title.toStdString());
+        row.open();
+        ASSERT_EQ(sheets().size(), 1);
+        QDialog *sheet = sheets().first();
+        EXPECT_EQ(sheet->windowTitle(), row.title);
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(sheet->minimumSize(), row.size);
+        EXPECT_EQ(sheet->maximumSize(), row.size);
+        EXPECT_FALSE(sheet->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(sheet->palette().color(QPalette::Window), DarkAppearance::palette().color(QPalette::Window));
+        delete sheet;
+    }
 }
 
 // A new wedding season takes the Home screen away, becomes the current project and opens

@@ -2,7 +2,7 @@
 // the Select menu and each backup drive's row.
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/BackupActivity/BackupLogWindow.h"
+#include "Korvelo/BackupActivity/BackupLogView.h"
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -498,10 +498,10 @@ TEST_F(MainControllerStatus, TheBackupLogOpensOnTheShownSheetsProject)
     controller.sheetTabs().open({shown.folder}, false, false, false, false);
 
     controller.backgroundStatus().showBackupLog();
-    auto *log = controller.window()->findChild<BackupLogWindow *>();
+    auto *log = controller.window()->findChild<BackupLogView *>();
     ASSERT_TRUE(log);
     EXPECT_EQ(log->picked(), shown.folder);
-    log->close();
+    log->window()->close();
 }
 
 // The toolbar's Share button shares as the menu's Share does: here, nothing chosen yet.

@@ -176,7 +176,7 @@ TEST_F(ToolFileCommandsTest, ConvertToDngRunsTheConverterOnceUnderATaskRow)
     const std::optional<QString> installed = SidecarEdits::converter();
     SidecarEdits::setConverter(std::nullopt);
     EXPECT_EQ(run(&ToolFileCommands::convertToDNG, {"IMG_1.JPG"}),
-              QStringLiteral("Convert to DNG needs Adobe DNG Converter in Applications."));
+              QStringLiteral("Convert to DNG needs Adobe DNG Converter, which has no Linux version."));
 
     QTemporaryDir tools;
     const QString arguments = tools.filePath(QStringLiteral("arguments"));

@@ -73,8 +73,7 @@ TEST_F(NewProjectSheet, CreatesTheDatedEventFromTheCardsWithItsBackupFoldersAndR
     QTest::mouseClick(control<QPushButton>(*view, "Create Project"), Qt::LeftButton);
 
     ASSERT_EQ(created.count(), 1) << view->form().error.value_or("").toStdString();
-    EXPECT_EQ(view->result(), QDialog::Accepted);
-    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(closes, 1) << "creating ends the sheet";
     EXPECT_TRUE(alerts.isEmpty());
     const QString folder = projects + "/SpringGala_11-Jun-2025";
     const QString backup = backups + "/SpringGala_11-Jun-2025";
@@ -130,7 +129,7 @@ TEST_F(NewProjectSheet, RefusesWhatWouldHarmAProjectAndMakesNothing)
         view->show();
         QTest::mouseClick(control<QPushButton>(*view, "Create Project"), Qt::LeftButton);
         EXPECT_EQ(shown<QLabel>(*view, "Error"), c.error) << c.label;
-        EXPECT_TRUE(view->isVisible()) << c.label;
+        EXPECT_EQ(closes, 0) << c.label;
         EXPECT_TRUE(entries(projects).isEmpty()) << c.label;
         EXPECT_TRUE(entries(backups).isEmpty()) << c.label;
         EXPECT_FALSE(Defaults::standard().contains(NewProjectForm::rootKey)) << c.label;
@@ -167,7 +166,7 @@ TEST_F(NewProjectSheet, NeverCreatesOverAnotherProject)
         QTest::mouseClick(control<QPushButton>(*view, "Create Project"), Qt::LeftButton);
         EXPECT_EQ(shown<QLabel>(*view, "Error"),
                   QStringLiteral("\"%1\" already holds a project (%2): change the name or the first day.").arg(galaFolder, name));
-        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(closes, 0);
     }
     EXPECT_EQ(TestFiles::contents(old.folder + '/' + Project::fileName), before) << "its file unchanged byte for byte";
     EXPECT_FALSE(ProjectStore::current());
@@ -185,7 +184,7 @@ TEST_F(NewProjectSheet, AReadOnlyProjectsFolderShowsTheSystemsReason)
     view->show();
     QTest::mouseClick(control<QPushButton>(*view, "Create Project"), Qt::LeftButton);
     EXPECT_EQ(shown<QLabel>(*view, "Error"), "Couldn't create the folder: Read-only file system");
-    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(closes, 0);
     EXPECT_TRUE(entries(backups).isEmpty()) << "the backup folder comes after the project folder";
 }
 
@@ -210,7 +209,7 @@ TEST_F(NewProjectSheet, AsksForWhatIsMissingAndStopsWhereTheUserStops)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, "Back up every photo to another drive?");
     EXPECT_EQ(alerts[0].buttons, QStringList({"Choose Backup Folder\u2026", "Create Without Backup", "Cancel"}));
-    EXPECT_TRUE(view->isVisible()) << "Cancel in the backup question";
+    EXPECT_EQ(closes, 0) << "Cancel in the backup question";
     EXPECT_TRUE(entries(projects).isEmpty());
     EXPECT_FALSE(Defaults::standard().contains(NewProjectForm::rootKey));
     EXPECT_FALSE(Defaults::standard().contains(NewProjectForm::backupOnKey));

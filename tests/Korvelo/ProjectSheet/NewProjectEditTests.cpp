@@ -114,7 +114,7 @@ TEST_F(NewProjectSheet, ASaveThatCantBeWrittenKeepsTheSheetOpenWithTheReason)
     QSignalSpy created(view.get(), &NewProjectView::created);
     QTest::mouseClick(control<QPushButton>(*view, "Save"), Qt::LeftButton);
     EXPECT_EQ(created.count(), 0);
-    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(closes, 0);
     EXPECT_TRUE(shown<QLabel>(*view, "Error").startsWith("Couldn't save the project: Couldn't write"))
         << shown<QLabel>(*view, "Error").toStdString();
     EXPECT_TRUE(shown<QLabel>(*view, "Error").endsWith("Read-only file system"));

@@ -43,7 +43,7 @@ protected:
 
     std::unique_ptr<NewProjectView> sheet(NewProjectForm form, NewProjectView::Opening opening = {})
     {
-        auto view = std::make_unique<NewProjectView>(std::move(form), opening);
+        auto view = std::make_unique<NewProjectView>(std::move(form), opening, [this] { ++closes; });
         view->chooseFolder = [this](const QString &message) -> std::optional<QString> {
             asked.append(message);
             return folderAnswers.isEmpty() ? std::nullopt : std::optional(folderAnswers.takeFirst());
@@ -58,6 +58,9 @@ protected:
         };
         return view;
     }
+
+    // How often the sheet's close action ran.
+    int closes = 0;
 
     // The first day of the forms the tests start.
     static inline const QDateTime june11 = QDate(2025, 6, 11).startOfDay();

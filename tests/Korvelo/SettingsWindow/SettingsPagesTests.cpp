@@ -319,8 +319,8 @@ TEST_F(SettingsPagesTest, WithoutTheConverterLightroomEditsStayAsStoredButCannot
     auto *page = open<PreviewPage>(SettingsPage::preview);
     EXPECT_FALSE(page->sidecarEditsToggle()->isEnabled());
     EXPECT_TRUE(page->sidecarEditsToggle()->isChecked());
-    EXPECT_TRUE(page->sidecarEditsNote()->text().startsWith("Needs Adobe's free DNG Converter"));
-    EXPECT_TRUE(page->sidecarEditsNote()->text().endsWith(")."));
+    // Said as it is on Linux: no folder to install the converter into would help.
+    EXPECT_EQ(page->sidecarEditsNote()->text(), "Needs Adobe's free DNG Converter, which has no Linux version.");
 }
 
 TEST_F(SettingsPagesTest, InfoViewsSaveAndLoadTheTextAndAMissingOneChangesNothing)

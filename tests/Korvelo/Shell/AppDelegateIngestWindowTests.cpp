@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/BackupActivity/BackupLogWindow.h"
+#include "Korvelo/BackupActivity/BackupLogView.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/MainController.h"
@@ -54,9 +54,9 @@ TEST(AppDelegateIngestWindow, ATaskRowOpensTheRunningIngestElseTheBackupLog)
         Sidebar *navigator = delegate.main().views().navigator;
         ASSERT_TRUE(navigator->onOpenTask);
         navigator->onOpenTask();
-        BackupLogWindow *log = delegate.main().window()->findChild<BackupLogWindow *>();
+        BackupLogView *log = delegate.main().window()->findChild<BackupLogView *>();
         ASSERT_TRUE(log);
-        log->close();
+        log->window()->close();
 
         delegate.showIngest({});
         IngestWindow *window = delegate.ingestWindow();

@@ -1,4 +1,4 @@
-#include "Korvelo/BackupActivity/BackupLogWindow.h"
+#include "Korvelo/BackupActivity/BackupLogView.h"
 
 #include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/Common/SystemColors.h"
@@ -77,7 +77,7 @@ QWidget *entryRow(const BackupLog::Entry &entry, QWidget *parent)
     what->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     const bool failed = entry.failed >= 1;
-    auto *counts = coloured(new QLabel(BackupLogWindow::countsText(entry), row),
+    auto *counts = coloured(new QLabel(BackupLogView::countsText(entry), row),
                             failed ? SystemColors::orange() : secondary(parent));
 
     layout->addWidget(whenLabel);
@@ -91,16 +91,12 @@ QWidget *entryRow(const BackupLog::Entry &entry, QWidget *parent)
 
 } // namespace
 
-BackupLogWindow::BackupLogWindow(const QList<Project> &projects, const std::optional<Project> &current, QWidget *parent)
-    : QDialog(parent)
-    , m_projects(projects)
+BackupLogView::BackupLogView(const QList<Project> &projects, const std::optional<Project> &current, Sheet::Close close)
+    : m_projects(projects)
 {
-    setWindowTitle(QStringLiteral("Backup Log"));
     setAccessibleName(QStringLiteral("Backup Log"));
-    setWindowModality(Qt::WindowModal);
+    // Dark before the rows are built: their secondary colours are read from it.
     setPalette(DarkAppearance::palette());
-    setAutoFillBackground(true);
-    resize(560, 420);
     if (current)
         m_picked = QDir::cleanPath(current->folder);
     else if (!projects.isEmpty())
@@ -126,17 +122,20 @@ BackupLogWindow::BackupLogWindow(const QList<Project> &projects, const std::opti
 
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setDefault(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(close);
+    auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setAccessibleName(QStringLiteral("Close"));
+    closeButton->setDefault(true);
+    connect(closeButton, &QPushButton::clicked, this, [close = std::move(close)] {
+        if (close)
+            close();
+    });
+    footer->addWidget(closeButton);
     layout->addLayout(footer);
 
     fillList();
 }
 
-void BackupLogWindow::addHeader(QVBoxLayout *layout)
+void BackupLogView::addHeader(QVBoxLayout *layout)
 {
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Backup Log"), this);
@@ -161,7 +160,7 @@ void BackupLogWindow::addHeader(QVBoxLayout *layout)
     layout->addLayout(header);
 }
 
-void BackupLogWindow::setPicked(const QString &project)
+void BackupLogView::setPicked(const QString &project)
 {
     m_picked = project;
     if (m_picker)
@@ -169,7 +168,7 @@ void BackupLogWindow::setPicked(const QString &project)
     fillList();
 }
 
-void BackupLogWindow::fillList()
+void BackupLogView::fillList()
 {
     QWidget *host = m_list->parentWidget();
     while (QLayoutItem *item = m_list->takeAt(0)) {
@@ -186,7 +185,7 @@ void BackupLogWindow::fillList()
     m_list->addStretch(1);
 }
 
-QString BackupLogWindow::countsText(const BackupLog::Entry &entry)
+QString BackupLogView::countsText(const BackupLog::Entry &entry)
 {
     QString text = QLocale().toString(entry.count) + u' ' + noun(entry.kind) + (entry.count == 1 ? QString() : QStringLiteral("s"));
     if (entry.failed >= 1)

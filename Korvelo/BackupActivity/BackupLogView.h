@@ -1,26 +1,30 @@
 #pragma once
 
 #include "Korvelo/BackupActivity/BackupLog.h"
+#include "Korvelo/Common/Sheet.h"
 #include "KorveloCore/Projects/Project.h"
 
-#include <QDialog>
+#include <QWidget>
 
 #include <optional>
 
 class QComboBox;
 class QVBoxLayout;
 
-// The Backup Log window: one project's backup log, newest first, with a picker of the
-// known projects when there are two or more. Window-modal on the main window, 560 by
-// 420, dark. The log is read afresh whenever the project shown changes.
+// The Backup Log: one project's backup log, newest first, with a picker of the known
+// projects when there are two or more, shown as a sheet of the main window (560 by 420).
+// The log is read afresh whenever the project shown changes; Close (also Return) calls
+// the sheet's close action.
 //
 // Main thread only.
-class BackupLogWindow : public QDialog
+class BackupLogView : public QWidget
 {
+    Q_OBJECT
+
 public:
     // Shows `current`, else the first project, else the log of backups outside every
     // project. A current project missing from `projects` is still shown.
-    BackupLogWindow(const QList<Project> &projects, const std::optional<Project> &current, QWidget *parent = nullptr);
+    BackupLogView(const QList<Project> &projects, const std::optional<Project> &current, Sheet::Close close = {});
 
     // The project shown, as its cleaned folder path.
     const QString &picked() const { return m_picked; }

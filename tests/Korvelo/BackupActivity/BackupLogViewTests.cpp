@@ -1,6 +1,9 @@
-#include "Korvelo/BackupActivity/BackupLogWindow.h"
+#include "Korvelo/BackupActivity/BackupLogView.h"
+
+#include "Korvelo/Common/Sheet.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +29,7 @@ BackupLog::Entry afternoonEntry(const QString &what, qint64 count, qint64 failed
 }
 
 // The rows of the list, top to bottom, by their accessible names.
-QStringList rowNames(const BackupLogWindow &window)
+QStringList rowNames(const BackupLogView &window)
 {
     QStringList names;
     const QWidget *list = window.findChild<QScrollArea *>()->widget();
@@ -35,7 +38,7 @@ QStringList rowNames(const BackupLogWindow &window)
     return names;
 }
 
-TEST(BackupLogWindow, CountsSayWhatWasCopiedAndWhatFailed)
+TEST(BackupLogView, CountsSayWhatWasCopiedAndWhatFailed)
 {
     struct Case
     {
@@ -52,20 +55,19 @@ TEST(BackupLogWindow, CountsSayWhatWasCopiedAndWhatFailed)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BackupLogWindow::countsText(c.entry), c.text);
+        EXPECT_EQ(BackupLogView::countsText(c.entry), c.text);
     }
 }
 
-TEST(BackupLogWindow, ShowsThePickedProjectsLogNewestFirst)
+TEST(BackupLogView, ShowsThePickedProjectsLogNewestFirst)
 {
     const Project gala = project(QStringLiteral("Gala"));
     const Project party = project(QStringLiteral("Party"));
     BackupLog::append(QStringLiteral("/Volumes/Work/Gala"), afternoonEntry(QStringLiteral("Older"), 40));
     BackupLog::append(QStringLiteral("/Volumes/Work/Gala"), afternoonEntry(QStringLiteral("Newer"), 2, 1, QStringLiteral("changes")));
 
-    BackupLogWindow window({gala, party}, party);
-    EXPECT_EQ(window.size(), QSize(560, 420));
-    EXPECT_EQ(window.windowModality(), Qt::WindowModal);
+    // Its size and modality are its sheet's (MainControllerProjects checks them).
+    BackupLogView window({gala, party}, party);
     EXPECT_EQ(window.picked(), QStringLiteral("/Volumes/Work/Party"));
     EXPECT_EQ(rowNames(window), QStringList{QStringLiteral("Nothing backed up for this project yet.")});
 
@@ -90,27 +92,35 @@ TEST(BackupLogWindow, ShowsThePickedProjectsLogNewestFirst)
     }
 }
 
-TEST(BackupLogWindow, OneProjectHasNoPickerAndNoneShowsTheOtherLog)
+TEST(BackupLogView, OneProjectHasNoPickerAndNoneShowsTheOtherLog)
 {
-    BackupLogWindow single({project(QStringLiteral("Gala"))}, std::nullopt);
+    BackupLogView single({project(QStringLiteral("Gala"))}, std::nullopt);
     EXPECT_EQ(single.findChild<QComboBox *>(), nullptr);
     EXPECT_EQ(single.picked(), QStringLiteral("/Volumes/Work/Gala"));
 
     BackupLog::append(QString(), afternoonEntry(QStringLiteral("Loose"), 1));
-    BackupLogWindow none({}, std::nullopt);
+    BackupLogView none({}, std::nullopt);
     EXPECT_EQ(none.picked(), QString());
     EXPECT_EQ(rowNames(none).size(), 1);
     EXPECT_TRUE(rowNames(none)[0].endsWith(QStringLiteral("Loose, 1 photo")));
 }
 
-TEST(BackupLogWindow, CloseAnswersReturn)
+TEST(BackupLogView, CloseAnswersReturn)
 {
-    BackupLogWindow window({}, std::nullopt);
-    window.show();
-    QSignalSpy closed(&window, &QDialog::accepted);
-    QTest::keyClick(&window, Qt::Key_Return);
-    EXPECT_EQ(closed.size(), 1);
-    EXPECT_EQ(window.findChild<QPushButton *>()->accessibleName(), QStringLiteral("Close"));
+    QWidget parent;
+    int closed = 0;
+    BackupLogView *view = nullptr;
+    QDialog *sheet = Sheet::present(&parent, QStringLiteral("Backup Log"), QSize(560, 420), false, [&](Sheet::Close close) {
+        view = new BackupLogView({}, std::nullopt, [&closed, close] {
+            ++closed;
+            close();
+        });
+        return view;
+    });
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(view->findChild<QPushButton *>()->accessibleName(), QStringLiteral("Close"));
 }
 
 } // namespace
