@@ -5,7 +5,7 @@
 // finds faces and reads words, "korvelo-imaging" resizes and filters through OpenCV,
 // "korvelo-multimedia" plays chimes and flat videos through Qt Multimedia, "korvelo-heif"
 // reads and writes HEIF through libheif, "korvelo-desktop-services" asks the desktop's
-// search index (Tracker) and a geocoder (geocode-glib) for place names, "korvelo-qrcodes"
+// search index (Tracker), "korvelo-qrcodes"
 // makes and reads the camera clock's QR codes through ZXing, "korvelo-crypto" hashes copies
 // and checks Content Credentials through OpenSSL, "korvelo-zip" reads and writes zip
 // archives through libzip (which brings OpenSSL), "korvelo-sqlite" reads Photo Mechanic 6's

@@ -1,10 +1,14 @@
 #include "Platform/ReverseGeocoder.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Http.h"
 #include "Platform/MainThread.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <QThreadPool>
+#include <QUrlQuery>
 
 namespace ReverseGeocoder {
 
@@ -19,18 +23,80 @@ QByteArray userAgent()
     return (version.isEmpty() ? name : name + QLatin1Char('/') + version).toUtf8();
 }
 
+std::optional<QString> nominatimText(const QJsonObject &object, const char *key)
+{
+    const QString text = object.value(QLatin1String(key)).toString();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// The first of the keys the object holds a text for.
+std::optional<QString> firstNominatimText(const QJsonObject &object, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys)
+        if (std::optional<QString> text = nominatimText(object, key))
+            return text;
+    return std::nullopt;
+}
+
+// A place's own name: Nominatim's "name", else the first part of its display name.
+std::optional<QString> nominatimName(const QJsonObject &answer)
+{
+    if (std::optional<QString> name = nominatimText(answer, "name"))
+        return name;
+    const QString first = answer.value(QLatin1String("display_name")).toString().section(QLatin1Char(','), 0, 0).trimmed();
+    return first.isEmpty() ? std::nullopt : std::optional<QString>(first);
+}
+
+// Nominatim's JSON answer read as a placemark: the settlement, whatever its size, is the
+// city, the way a placemark's locality names a town or village too.
+std::optional<Place> placeOfNominatimAnswer(const QByteArray &body)
+{
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    const QJsonObject address = answer.value(QLatin1String("address")).toObject();
+    if (address.isEmpty())
+        return std::nullopt;
+    Place place;
+    place.city = firstNominatimText(address, {"city", "town", "village", "hamlet"});
+    place.state = nominatimText(address, "state");
+    place.country = nominatimText(address, "country");
+    if (const std::optional<QString> code = nominatimText(address, "country_code"))
+        place.countryCode = code->toUpper();
+    place.sublocation = nominatimText(address, "suburb");
+    if (!place.sublocation)
+        place.sublocation = nominatimName(answer);
+    return place;
+}
+
+QUrl reverseQuestion(double latitude, double longitude, const QString &server)
+{
+    QUrl url(server);
+    url.setPath(url.path() + QStringLiteral("/reverse"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("format"), QStringLiteral("jsonv2"));
+    query.addQueryItem(QStringLiteral("addressdetails"), QStringLiteral("1"));
+    query.addQueryItem(QStringLiteral("lat"), QString::number(latitude, 'g', QLocale::FloatingPointShortest));
+    query.addQueryItem(QStringLiteral("lon"), QString::number(longitude, 'g', QLocale::FloatingPointShortest));
+    url.setQuery(query);
+    return url;
+}
+
 } // namespace
 
 std::optional<Place> lookUp(double latitude, double longitude, const QString &server)
 {
-    // geocode-glib refuses positions off the globe with a critical warning rather than an
-    // error; none is the same answer the server would give.
     if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180))
         return std::nullopt;
-    // Asked in the desktop-services module, loaded on the first question.
-    static const auto place = LazyModule::function<std::optional<Place>(double, double, const QString &, const QByteArray &)>(
-        "korvelo-desktop-services", "korveloLookUpPlace");
-    return place ? place(latitude, longitude, server, userAgent()) : std::nullopt;
+    Http::Request request;
+    request.verb = "GET";
+    request.url = reverseQuestion(latitude, longitude, server);
+    // Place names in the user's languages, as the desktop's own geocoders give them.
+    request.headers = {{"User-Agent", userAgent()}, {"Accept-Language", QLocale().uiLanguages().join(QLatin1Char(',')).toUtf8()}};
+    // A place is a few kilobytes; anything far larger is no answer of Nominatim's.
+    request.mostBytes = 1 << 20;
+    const Http::Answer answer = Http::send(request).result();
+    if (answer.status != 200)
+        return std::nullopt;
+    return placeOfNominatimAnswer(answer.body);
 }
 
 void lookUpLater(double latitude, double longitude, Answered answered, const QString &server)

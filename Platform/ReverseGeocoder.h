@@ -6,14 +6,14 @@
 #include <optional>
 
 // Place names for a GPS position, asked of a Nominatim server (OpenStreetMap's unless
-// told otherwise) through geocode-glib: the desktop has no geocoder of its own. One
+// told otherwise) for its JSON over HTTP: the desktop has no geocoder of its own. One
 // question at a time is the caller's to keep; OpenStreetMap's server allows one a second.
 namespace ReverseGeocoder {
 
 // What the server names at a position; each part only when it gave one.
 struct Place
 {
-    std::optional<QString> city;        // the city, town or village
+    std::optional<QString> city;        // the city, town, village or hamlet
     std::optional<QString> state;
     std::optional<QString> country;
     std::optional<QString> countryCode; // in capitals ("GB")

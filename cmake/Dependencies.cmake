@@ -25,8 +25,6 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(TRACKER REQUIRED IMPORTED_TARGET tracker-sparql-3.0)
-# place names for GPS positions, asked of a Nominatim server
-pkg_check_modules(GEOCODE REQUIRED IMPORTED_TARGET geocode-glib-2.0)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(LIBPLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 # face landmarks (FaceLandmarks)

@@ -36,8 +36,6 @@ packages=(
   libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev libplist-dev
   # the desktop's recent documents
   libglib2.0-dev
-  # place names for GPS positions, asked of OpenStreetMap's Nominatim
-  libgeocode-glib-dev
   # "Search this computer": the desktop search index's query library, and Tracker's own
   # tools, whose endpoint the tests start over a private database
   libtracker-sparql-3.0-dev tracker

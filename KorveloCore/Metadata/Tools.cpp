@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Tools {
 
 QString xmpDate(const QDateTime &date)
@@ -14,12 +16,36 @@ QString xmpDate(const QDateTime &date)
     return date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).chopped(1);
 }
 
+namespace {
+
+const XMP::Field dateTimeOriginalField{QStringLiteral("exif"), QStringLiteral("DateTimeOriginal"), XmpNamespace::exif};
+const XMP::Field dateCreatedField{QStringLiteral("photoshop"), QStringLiteral("DateCreated"), XmpNamespace::photoshop};
+const XMP::Field createDateField{QStringLiteral("xmp"), QStringLiteral("CreateDate"), XmpNamespace::xmp};
+
+const XMP::Field *const captureDateFields[] = {&createDateField, &dateTimeOriginalField, &dateCreatedField};
+
+} // namespace
+
 QString patchCaptureDate(const QString &text, const QDateTime &date)
 {
     const QString value = xmpDate(date);
-    const XMP::Field original{QStringLiteral("exif"), QStringLiteral("DateTimeOriginal"), XmpNamespace::exif};
-    const XMP::Field created{QStringLiteral("photoshop"), QStringLiteral("DateCreated"), XmpNamespace::photoshop};
-    return XMP::set(created, value, XMP::set(original, value, text));
+    return XMP::set(dateCreatedField, value, XMP::set(dateTimeOriginalField, value, text));
+}
+
+QString patchHeldCaptureDates(const QString &text, const QDateTime &date)
+{
+    const QString value = xmpDate(date);
+    QString patched = text;
+    for (const XMP::Field *field : captureDateFields)
+        if (XMP::holds(*field, patched))
+            patched = XMP::set(*field, value, patched);
+    return patched;
+}
+
+bool holdsCaptureDate(const QString &text)
+{
+    return std::any_of(std::begin(captureDateFields), std::end(captureDateFields),
+                       [&text](const XMP::Field *field) { return XMP::holds(*field, text); });
 }
 
 void patchSidecar(const Photo &photo, const std::optional<QString> &backupRoot,

@@ -43,6 +43,13 @@ QString xmpDate(const QDateTime &date);
 // date, each where it stands or added to the first fitting description. A text without
 // any rdf:Description comes back unchanged.
 QString patchCaptureDate(const QString &text, const QDateTime &date);
+// The packet with each capture-date property it already holds (xmp:CreateDate,
+// exif:DateTimeOriginal, photoshop:DateCreated) set to the date, where it stands; none is
+// added. A photo file's own packet keeps in step with its EXIF this way, and a packet
+// holding none of them comes back unchanged.
+QString patchHeldCaptureDates(const QString &text, const QDateTime &date);
+// Whether the packet holds any of those properties.
+bool holdsCaptureDate(const QString &text);
 
 // Passes the photo's sidecar (or, when it has none, the program's new sidecar for the
 // photo) through `edit` and writes the result atomically when it differs and parses. The

@@ -179,6 +179,16 @@ bool keepsExifInside(const QString &path)
     return embeddedMetadataExtensions().contains(extension) && !PSD::extensions().contains(extension);
 }
 
+// Whether the file's own packet holds a capture date to keep in step; a file without one
+// is given none.
+bool holdsEmbeddedCaptureDate(const QString &path)
+{
+    const QByteArray file = PhotoRewrite::readPhoto(path);
+    const auto container = EmbeddedXMP::container(file);
+    const auto packet = container ? EmbeddedXMP::packet(*container, file) : std::nullopt;
+    return packet && holdsCaptureDate(QString::fromUtf8(*packet));
+}
+
 QByteArray ascii(const QString &text)
 {
     return text.toLatin1() + '\0';
@@ -232,6 +242,8 @@ void setCaptureDate(const Photo &photo, const QDateTime &date, const std::option
     const qint64 whole = qint64(std::floor(double(hundredths) / 100.0));
     const QByteArray second = ascii(QDateTime::fromSecsSinceEpoch(whole).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
     const QByteArray fraction = ascii(QStringLiteral("%1").arg(hundredths - whole * 100, 2, 10, QLatin1Char('0')));
+    // Held across both rewrites, so no other write lands between the EXIF and the packet.
+    std::scoped_lock lock(XMP::fileLock());
     rewriteMetadata(
         photo.url(),
         [&](const TiffStructure &) {
@@ -242,6 +254,10 @@ void setCaptureDate(const Photo &photo, const QDateTime &date, const std::option
                                {subSecTimeDigitizedTag, TiffStructure::Ascii, fraction}}};
         },
         backupRoot);
+    // Readers that take the file's own XMP first would still show the old time.
+    if (holdsEmbeddedCaptureDate(photo.url()))
+        IPTC::rewriteEmbedded(photo.url(), backupRoot, false,
+                              [&date](const QString &text) { return patchHeldCaptureDates(text, date); });
 }
 
 void setResolution(const Photo &photo, double ppi, const std::optional<QString> &backupRoot)

@@ -39,7 +39,9 @@ void rewriteMetadata(const QString &path, const ExifEdit &edit, const std::optio
 // Writes the capture date where the photo keeps its metadata: a Photoshop document's own
 // packet (refused when it carries Content Credentials), the EXIF of a JPEG, TIFF or HEIC
 // file (the whole second and the hundredths, rounded to the nearest hundredth, for the
-// original and the digitized time), or the sidecar. The old version is kept once under
+// original and the digitized time, and each capture date the file's own XMP already holds:
+// xmp:CreateDate, exif:DateTimeOriginal, photoshop:DateCreated), or the sidecar. The old
+// version is kept once under
 // `backupRoot`. Throws XMP::WriteError and leaves the file as it was.
 void setCaptureDate(const Photo &photo, const QDateTime &date, const std::optional<QString> &backupRoot);
 

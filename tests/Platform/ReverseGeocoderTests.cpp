@@ -70,9 +70,9 @@ struct Case
 
 } // namespace
 
-// Nominatim's answers as the command takes them: the city or village as the city, the
-// suburb or else the first part of the address as the sublocation, the country code in
-// capitals; an error or a failed request as no place.
+// Nominatim's answers as the command takes them: the city, else the town, village or
+// hamlet as the city, the suburb or else the place's own name as the sublocation, the
+// country code in capitals; an error or a failed request as no place.
 TEST(ReverseGeocoder, readsThePlaceNominatimNames)
 {
     using Place = ReverseGeocoder::Place;
@@ -87,11 +87,26 @@ TEST(ReverseGeocoder, readsThePlaceNominatimNames)
          R"({"lat":"46.5","lon":"8.0","display_name":"Alp, Grindelwald",
              "address":{"hamlet":"Alp","village":"Grindelwald","country":"Schweiz","country_code":"ch"}})",
          Place{QStringLiteral("Grindelwald"), std::nullopt, QStringLiteral("Schweiz"), QStringLiteral("CH"), QStringLiteral("Alp")}},
+        {"town", "200 OK",
+         R"({"lat":"54.6","lon":"-3.13","name":"Market Square","display_name":"Market Square, Keswick, Cumbria, England",
+             "address":{"road":"Market Square","town":"Keswick","county":"Cumbria","state":"England",
+                        "country":"United Kingdom","country_code":"gb"}})",
+         Place{QStringLiteral("Keswick"), QStringLiteral("England"), QStringLiteral("United Kingdom"), QStringLiteral("GB"),
+               QStringLiteral("Market Square")}},
+        {"hamlet-alone", "200 OK",
+         R"({"lat":"57.1","lon":"-4.7","display_name":"Tomdoun, Highland, Scotland",
+             "address":{"hamlet":"Tomdoun","state":"Scotland","country":"United Kingdom","country_code":"gb"}})",
+         Place{QStringLiteral("Tomdoun"), QStringLiteral("Scotland"), QStringLiteral("United Kingdom"), QStringLiteral("GB"),
+               QStringLiteral("Tomdoun")}},
+        {"city-before-town", "200 OK",
+         R"({"lat":"51.5","lon":"-0.1","display_name":"Westminster, London",
+             "address":{"town":"Westminster","city":"London","country_code":"gb"}})",
+         Place{QStringLiteral("London"), std::nullopt, std::nullopt, QStringLiteral("GB"), QStringLiteral("Westminster")}},
         {"sea", "200 OK", R"({"error":"Unable to geocode"})", std::nullopt},
         {"refused", "429 Too Many Requests", "{}", std::nullopt},
         {"not-json", "200 OK", "<html>maintenance</html>", std::nullopt},
     };
-    // A position of its own for each case: geocode-glib keeps the answers it was given.
+    // A position of its own for each case, so each question is told apart.
     double longitude = -2.5871;
     for (const Case &each : cases) {
         FakeNominatim server(each.status, each.body);

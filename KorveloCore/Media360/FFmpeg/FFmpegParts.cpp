@@ -16,16 +16,18 @@ namespace FFmpegParts {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcMedia, "korvelo.media", QtCriticalMsg)
+// FFmpeg's own category, apart from the module's: turning on "korvelo.media" to look into
+// the program's handling of videos must not bring every damaged clip's complaints with it.
+Q_LOGGING_CATEGORY(lcFFmpeg, "korvelo.media.ffmpeg", QtCriticalMsg)
 
 void logFFmpeg(void *context, int level, const char *format, va_list arguments)
 {
-    if (level > AV_LOG_WARNING || !lcMedia().isWarningEnabled())
+    if (level > AV_LOG_WARNING || !lcFFmpeg().isWarningEnabled())
         return;
     char line[1024];
     int printPrefix = 1;
     av_log_format_line2(context, level, format, arguments, line, sizeof line, &printPrefix);
-    qCWarning(lcMedia, "%s", QByteArray(line).trimmed().constData());
+    qCWarning(lcFFmpeg, "%s", QByteArray(line).trimmed().constData());
 }
 
 // The size a picture takes to fit inside `bounds` keeping its shape, never larger than it

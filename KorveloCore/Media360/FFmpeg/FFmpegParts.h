@@ -44,8 +44,9 @@ using FramePointer = std::unique_ptr<AVFrame, FrameFreer>;
 using ResamplerPointer = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 // Damaged clips are common on cards and the readers never report them, so FFmpeg's
-// complaints stay out of the console: they go to the "korvelo.media" category's warnings,
-// off unless logging rules turn them on to look into a file. Once per process.
+// complaints stay out of the console: they go to the "korvelo.media.ffmpeg" category's
+// warnings, off unless logging rules turn that category on to look into a file. Once per
+// process.
 void routeLog();
 
 // Whether the file was read as QuickTime or MPEG-4, the family whose headers hold a track's

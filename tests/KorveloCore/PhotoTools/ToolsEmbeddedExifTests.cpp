@@ -141,6 +141,44 @@ TEST(ToolsEmbeddedExif, aJpegWithoutExifGetsOne)
     EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
 }
 
+// A JPEG's own XMP keeps in step with its EXIF: each capture-date property the packet
+// holds takes the new date, none is added to a packet without it, and a JPEG without XMP
+// is given none.
+TEST(ToolsEmbeddedExif, setCaptureDateChangesTheDatesTheJpegsOwnXmpHolds)
+{
+    const QStringList properties{QStringLiteral("XMP-xmp:CreateDate"), QStringLiteral("XMP-exif:DateTimeOriginal"),
+                                 QStringLiteral("XMP-photoshop:DateCreated")};
+    const QString old = QStringLiteral("2020:01:01 00:00:00");
+    const QString written = QStringLiteral("2024:05:01 12:34:56.99");
+    const struct
+    {
+        const char *name;
+        QStringList held; // the properties the file's packet holds before the change
+    } rows[] = {
+        {"all-three", properties},
+        {"create-date-only", {properties[0]}},
+        {"photoshop-date-only", {properties[2]}},
+        {"no-xmp", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = ImageFiles::writeJpeg(dir.filePath(QStringLiteral("IMG_0001.JPG")), {64, 48});
+        QStringList assignments;
+        for (const QString &property : row.held)
+            assignments.append(QStringLiteral("-%1=%2").arg(property, old));
+        if (!assignments.isEmpty()) {
+            ASSERT_TRUE(ImageFiles::exiftoolWrite(assignments, path));
+        }
+
+        Tools::setCaptureDate(Photo(path), localOnTheDay(12, 34, 56, 996), std::nullopt);
+        for (const QString &property : properties)
+            EXPECT_EQ(OutsideChecks::exiftool(path, property), row.held.contains(property) ? written : QString()) << property.toStdString();
+        EXPECT_EQ(OutsideChecks::exiftool(path, QStringLiteral("ExifIFD:DateTimeOriginal")), QStringLiteral("2024:05:01 12:34:57"));
+        EXPECT_EQ(leftovers(dir.path()), QStringList());
+    }
+}
+
 // What can't be written safely is refused before anything changes: the file, and no
 // safety copy or temporary left behind.
 TEST(ToolsEmbeddedExif, aRefusedWriteLeavesTheFileAsItWas)
