@@ -67,7 +67,7 @@ void BM_InfoSaveAndNextHeld(benchmark::State &state)
                 written.insert(change.key(), change.value() ? std::optional(IPTC::Value(*change.value())) : std::nullopt);
             library->writeMetadata({index}, [written](int) { return written; });
         };
-        InfoModel model(items, 0, read, save, [](const InfoModel::Values &values, int) { return values; },
+        InfoModel model(items, 0, read, save, [](const InfoModel::Values &, int) { return InfoModel::Changes(); },
                         [](const QString &) { return QImage(); });
         auto *view = new InfoView(model, [] {});
         HostedWindow window(QStringLiteral("Metadata (IPTC) Info"), QSize(1080, 720), QStringLiteral("KVInfoBench"), view);
