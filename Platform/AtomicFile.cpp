@@ -2,7 +2,6 @@
 #include "Platform/FileDescriptor.h"
 #include "Platform/ExclusiveRename.h"
 #include "Platform/FileSystemFaults.h"
-#include "Platform/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,11 +59,9 @@ int exclusiveRename(const QByteArray &temporary, const QByteArray &target)
 
 } // namespace
 
-Failure::Failure(const QString &path, int error)
-    : Korvelo::Error(QStringLiteral("Couldn't write %1: %2").arg(QFileInfo(path).fileName(), SystemError::describe(error)))
-    , m_path(path)
-    , m_error(error)
+Failure failure(const QString &path, int error)
 {
+    return Failure(path, error, QFileInfo(path).fileName());
 }
 
 Staged::Staged(const QString &path, const QByteArray &bytes)
@@ -75,7 +72,7 @@ Staged::Staged(const QString &path, const QByteArray &bytes)
 {
     if (int error = writeTemporary(m_temporary, m_target, bytes)) {
         ::unlink(m_temporary.constData());
-        throw Failure(path, error);
+        throw failure(path, error);
     }
 }
 
@@ -98,14 +95,14 @@ void Staged::putInPlaceUnlessTaken()
 void Staged::placed(int error)
 {
     if (error)
-        throw Failure(m_path, error);
+        throw failure(m_path, error);
     m_placed = true;
 }
 
 void Staged::flushFolder() const
 {
     if (int error = syncFolder(m_folder))
-        throw Failure(m_path, error);
+        throw failure(m_path, error);
 }
 
 void write(const QString &path, const QByteArray &bytes)

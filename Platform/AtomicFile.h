@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Error.h"
+#include "Platform/FileWriteError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,17 +13,10 @@ namespace AtomicFile {
 // The name of every temporary begins with this, followed by a UUID.
 inline const QString temporaryPrefix = QStringLiteral(".kv-write-");
 
-class Failure : public Korvelo::Error
-{
-public:
-    Failure(const QString &path, int error);
-    const QString &path() const noexcept { return m_path; }
-    int error() const noexcept { return m_error; }
+using Failure = Korvelo::FileWriteError;
 
-private:
-    QString m_path;
-    int m_error;
-};
+// The failure to write `path`, naming the file alone: the user knows where it was going.
+Failure failure(const QString &path, int error);
 
 // Replaces (or creates) `path` with `bytes`. An existing file keeps its permissions.
 // Throws Failure naming the file; on failure the old content is untouched.

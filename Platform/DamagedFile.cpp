@@ -29,9 +29,9 @@ QString setAside(const QString &source, const QString &filePath)
         if (error == 0)
             return aside;
         if (error != EEXIST)
-            throw AtomicFile::Failure(filePath, error);
+            throw AtomicFile::failure(filePath, error);
     }
-    throw AtomicFile::Failure(filePath, EEXIST);
+    throw AtomicFile::failure(filePath, EEXIST);
 }
 
 } // namespace DamagedFile

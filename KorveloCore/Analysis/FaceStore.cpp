@@ -53,12 +53,6 @@ QByteArray encoded(const QList<PhotoFaces> &records)
 
 } // namespace
 
-FaceStore::Failure::Failure(const QString &path, int error)
-    : Korvelo::Error(QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::describe(error)))
-    , m_error(error)
-{
-}
-
 FaceStore::FaceStore(const QString &projectFolder)
     : m_folder(QDir::cleanPath(projectFolder))
     , m_lock(lockFor(filePath()))

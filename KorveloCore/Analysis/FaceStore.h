@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Analysis/PhotoFaces.h"
-#include "Platform/Error.h"
+#include "Platform/FileWriteError.h"
 
 #include <QHash>
 #include <QList>
@@ -28,15 +28,7 @@ public:
 
     // Records that couldn't be appended: the file couldn't be opened or written (a full
     // drive, a faces file that is a folder). Its sentence names the file.
-    class Failure : public Korvelo::Error
-    {
-    public:
-        Failure(const QString &path, int error);
-        int error() const noexcept { return m_error; }
-
-    private:
-        int m_error;
-    };
+    using Failure = Korvelo::FileWriteError;
 
     // Touches no file.
     explicit FaceStore(const QString &projectFolder);

@@ -14,7 +14,7 @@ PrivateFolder::PrivateFolder(const QString &prefix)
     : m_path(QDir::tempPath() + QLatin1Char('/') + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
     if (::mkdir(QFile::encodeName(m_path).constData(), 0700) != 0)
-        throw AtomicFile::Failure(m_path, errno);
+        throw AtomicFile::failure(m_path, errno);
 }
 
 PrivateFolder::~PrivateFolder()

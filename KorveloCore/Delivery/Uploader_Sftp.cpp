@@ -26,7 +26,7 @@ QString writtenAskpass(const PrivateFolder &folder)
     const QString path = folder.file(QStringLiteral("askpass"));
     AtomicFile::write(path, askpassScript);
     if (::chmod(QFile::encodeName(path).constData(), 0700) != 0)
-        throw AtomicFile::Failure(path, errno);
+        throw AtomicFile::failure(path, errno);
     return path;
 }
 

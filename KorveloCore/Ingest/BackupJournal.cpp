@@ -26,12 +26,6 @@ std::optional<BackupJob> decodeJob(QByteArrayView payload)
 
 } // namespace
 
-BackupJournal::Failure::Failure(const QString &path, int error)
-    : Korvelo::Error(QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::describe(error)))
-    , m_error(error)
-{
-}
-
 BackupJournal::BackupJournal(QString path)
     : m_path(std::move(path))
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Ingest/BackupJob.h"
-#include "Platform/Error.h"
+#include "Platform/FileWriteError.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,15 +21,7 @@
 class BackupJournal
 {
 public:
-    class Failure : public Korvelo::Error
-    {
-    public:
-        Failure(const QString &path, int error);
-        int error() const noexcept { return m_error; }
-
-    private:
-        int m_error;
-    };
+    using Failure = Korvelo::FileWriteError;
 
     // What a journal's text leaves pending.
     struct Replay

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Ingest/FolderPlan.h"
-#include "Platform/Error.h"
+#include "Platform/FileWriteError.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,15 +22,7 @@
 struct Project
 {
     // A folder that could not be made or a file that could not be written; what() names it.
-    class Failure : public Korvelo::Error
-    {
-    public:
-        Failure(const QString &path, int error);
-        int error() const noexcept { return m_error; }
-
-    private:
-        int m_error;
-    };
+    using Failure = Korvelo::FileWriteError;
 
     // One booked shoot of a wedding season.
     struct Shoot

@@ -48,12 +48,6 @@ std::optional<QString> linkTarget(const QString &folder)
 
 } // namespace
 
-Project::Failure::Failure(const QString &path, int error)
-    : Korvelo::Error(QStringLiteral("Couldn't write \"%1\": %2").arg(path, SystemError::describe(error)))
-    , m_error(error)
-{
-}
-
 std::optional<Project> Project::load(const QString &folder)
 {
     if (std::optional<Project> project = readProjectFile(folder)) {
