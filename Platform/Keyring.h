@@ -20,18 +20,19 @@ void store(const QString &service, const QString &account, const std::optional<Q
            std::function<void(bool succeeded)> done);
 
 // What asking for an item found. A caller that would replace a missing item must tell
-// "no such item" from "no keyring to ask" (none running, locked and not opened, refused):
-// replacing an item it merely couldn't see would lose it. A keyring that took the
-// question and gave no answer in time (its first-use prompt left open, a stalled daemon)
-// is said apart, so the caller can say why it gave up.
+// "no such item" from "no keyring to ask" (none running, refused): replacing an item it
+// merely couldn't see would lose it. A locked keyring whose password prompt was refused
+// hides the item it holds, so it is said apart, as is a keyring that took the question
+// and gave no answer in time (its prompt left open, a stalled daemon): the caller can say
+// why it gave up.
 struct Lookup
 {
-    enum class Outcome { found, noItem, unavailable, noAnswer };
+    enum class Outcome { found, noItem, unavailable, noAnswer, locked };
     Outcome outcome = Outcome::unavailable;
     QString password; // when found
 };
 
-// The item of `account` under `service`, and which of the three the answer was.
+// The item of `account` under `service`, and which of the outcomes the answer was.
 void lookUp(const QString &service, const QString &account, std::function<void(Lookup)> answered);
 
 // The password of `account` under `service`; none when there is no such item or no

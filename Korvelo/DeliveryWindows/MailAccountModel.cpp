@@ -1,5 +1,6 @@
 #include "Korvelo/DeliveryWindows/MailAccountModel.h"
 
+#include "KorveloCore/Delivery/GoogleClient.h"
 #include "KorveloCore/Delivery/GoogleKeychain.h"
 #include "KorveloCore/Delivery/MailSender.h"
 
@@ -89,19 +90,23 @@ MailAccountModel::Outcome sendTest(const MailAccount &account, const QString &pa
 MailAccountModel::MailAccountModel(const std::optional<MailAccount> &account, QObject *parent)
     : QObject(parent)
     , m_account(account.value_or(MailAccount()))
-    , m_useAppPassword(!m_account.googleSignIn.value_or(false) && m_account.address.contains(u'@'))
+    , m_useAppPassword(!m_account.googleSignIn.value_or(false))
 {
     const QPointer<MailAccountModel> self(this);
     MailKeychain::password(m_account.address, [self](std::optional<QString> stored) {
-        // What the user typed meanwhile wins.
-        if (!self || self->m_passwordTyped)
+        if (!self)
             return;
-        if (!stored && qEnvironmentVariableIsSet("KV_SMTP_PASSWORD"))
-            stored = qEnvironmentVariable("KV_SMTP_PASSWORD");
-        self->m_password = stored.value_or(QString());
+        self->m_passwordKnown = true;
+        // What the user typed meanwhile wins.
+        if (!self->m_passwordTyped) {
+            if (!stored && qEnvironmentVariableIsSet("KV_SMTP_PASSWORD"))
+                stored = qEnvironmentVariable("KV_SMTP_PASSWORD");
+            self->m_password = stored.value_or(QString());
+        }
         emit self->changed();
     });
     lookUpToken();
+    lookUpGoogleClient();
 }
 
 MailAccountModel::~MailAccountModel()
@@ -113,6 +118,14 @@ MailAccountModel::~MailAccountModel()
 bool MailAccountModel::google() const
 {
     return m_account.provider == MailAccount::Provider::gmail && !m_useAppPassword;
+}
+
+std::optional<QString> MailAccountModel::signInUnavailable() const
+{
+    if (m_hasGoogleClient.value_or(false))
+        return std::nullopt;
+    return QStringLiteral("Sign in with Google needs a Google client ID and secret: make them for a desktop app in "
+                          "your Google Cloud project, enter them below and press Keep Client.");
 }
 
 bool MailAccountModel::signedIn() const
@@ -197,6 +210,7 @@ void MailAccountModel::setSecurity(MailAccount::Security security)
 void MailAccountModel::useAppPasswordInstead()
 {
     m_useAppPassword = true;
+    m_pathChosen = true;
     m_result.reset();
     emit changed();
 }
@@ -204,6 +218,7 @@ void MailAccountModel::useAppPasswordInstead()
 void MailAccountModel::signInWithGoogleInstead()
 {
     m_useAppPassword = false;
+    m_pathChosen = true;
     m_result.reset();
     emit changed();
 }
@@ -222,8 +237,45 @@ void MailAccountModel::lookUpToken()
     });
 }
 
+void MailAccountModel::lookUpGoogleClient()
+{
+    const QPointer<MailAccountModel> self(this);
+    GoogleClient::hasIdentity([self](bool kept) {
+        if (!self)
+            return;
+        self->m_hasGoogleClient = kept;
+        // A new account goes where Gmail needs the fewest steps, once that road is open.
+        if (kept && !self->m_pathChosen && !self->m_account.address.contains(u'@'))
+            self->m_useAppPassword = false;
+        emit self->changed();
+    });
+}
+
+void MailAccountModel::keepGoogleClient(const QString &id, const QString &secret)
+{
+    if (m_keepingClient || id.trimmed().isEmpty() || secret.trimmed().isEmpty())
+        return;
+    m_keepingClient = true;
+    m_result.reset();
+    emit changed();
+    const QPointer<MailAccountModel> self(this);
+    GoogleClient::setIdentity(GoogleClient::Identity{id.trimmed(), secret.trimmed()}, [self](bool kept) {
+        if (!self)
+            return;
+        self->m_keepingClient = false;
+        if (kept)
+            self->m_hasGoogleClient = true;
+        else
+            self->m_result = Outcome{false, QStringLiteral("This computer's keyring didn't keep the Google client. Try "
+                                                           "Keep Client again.")};
+        emit self->changed();
+    });
+}
+
 void MailAccountModel::signIn()
 {
+    if (signInUnavailable())
+        return;
     m_signingIn = true;
     m_result.reset();
     emit changed();

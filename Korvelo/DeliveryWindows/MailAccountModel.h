@@ -41,8 +41,10 @@ public:
         std::optional<QUrl> link;
     };
 
-    // No account starts a new Gmail one on the Google sign-in path. The stored password
-    // (else "KV_SMTP_PASSWORD") arrives from the keyring after the model is made.
+    // No account starts a new Gmail one, on the Google sign-in path when a Google client
+    // is kept, else on the app-password path, which works without one. The stored
+    // password (else "KV_SMTP_PASSWORD") and whether a client is kept arrive from the
+    // keyring after the model is made.
     explicit MailAccountModel(const std::optional<MailAccount> &account, QObject *parent = nullptr);
     ~MailAccountModel() override;
 
@@ -53,8 +55,15 @@ public:
     bool saving() const { return m_saving; }
     const std::optional<Outcome> &result() const { return m_result; }
 
+    // Until the keyring has answered for the stored password and the Google client.
+    bool lookingUp() const { return !m_passwordKnown || !m_hasGoogleClient.has_value(); }
+
     // Gmail without an app password: the account proves itself with a Google sign-in.
     bool google() const;
+    // Why Sign in with Google can't be pressed: no Google client is kept, and Google would
+    // only show its error page. None once one is.
+    std::optional<QString> signInUnavailable() const;
+    bool keepingGoogleClient() const { return m_keepingClient; }
     // On the Google path with a refresh token kept for the working address.
     bool signedIn() const;
     bool canSave() const;
@@ -72,6 +81,8 @@ public:
     void setSecurity(MailAccount::Security security);
     void useAppPasswordInstead();
     void signInWithGoogleInstead();
+    // Keeps the Google client the user brings (its ID and secret) in the keyring.
+    void keepGoogleClient(const QString &id, const QString &secret);
 
     void signIn();
     void cancelSignIn();
@@ -94,6 +105,7 @@ signals:
 private:
     void signInEnded(const QFuture<GoogleAuth::Session> &signIn);
     void lookUpToken();
+    void lookUpGoogleClient();
     void commit();
     void edit(const std::function<void(MailAccount &)> &change);
 
@@ -104,6 +116,10 @@ private:
     bool m_signingIn = false;
     bool m_saving = false;
     bool m_useAppPassword = false;
+    bool m_pathChosen = false; // the user picked the Google or the app-password path
+    bool m_passwordKnown = false;
+    std::optional<bool> m_hasGoogleClient; // none until the keyring answered
+    bool m_keepingClient = false;
     std::optional<QString> m_tokenAddress; // lower case; the address a refresh token was found for
     QFuture<GoogleAuth::Session> m_signIn;
     std::optional<Outcome> m_result;

@@ -77,6 +77,12 @@ MailAccountView::MailAccountView(const std::optional<MailAccount> &account, Done
     m_name->setPlaceholderText(QStringLiteral("Anna Berg"));
     m_form->addRow(QStringLiteral("Your name"), m_name);
     m_form->addRow(QStringLiteral("Gmail"), googleRow());
+    m_clientNote = FormLabels::secondary(FormLabels::caption(QStringLiteral("About the Google client"), this));
+    m_clientNote->setWordWrap(true);
+    m_form->addRow(QString(), m_clientNote);
+    m_clientID = field(QStringLiteral("Google client ID"), [this](const QString &) { refresh(); });
+    m_form->addRow(QStringLiteral("Google client ID"), m_clientID);
+    m_form->addRow(QStringLiteral("Client secret"), googleClientRow());
     m_address = field(QStringLiteral("Email address"), [this](const QString &typed) { m_model->setAddress(typed); });
     m_form->addRow(QStringLiteral("Email address"), m_address);
     m_password = field(QStringLiteral("Password"), [this](const QString &typed) { m_model->setPassword(typed); });
@@ -150,6 +156,21 @@ QWidget *MailAccountView::googleRow()
     return m_googleRow;
 }
 
+QWidget *MailAccountView::googleClientRow()
+{
+    m_clientSecretRow = new QWidget;
+    auto *row = new QHBoxLayout(m_clientSecretRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_clientSecret = field(QStringLiteral("Client secret"), [this](const QString &) { refresh(); });
+    m_clientSecret->setEchoMode(QLineEdit::Password);
+    m_keepClient = FormLabels::button(QStringLiteral("Keep Client"), m_clientSecretRow);
+    connect(m_keepClient, &QPushButton::clicked, this,
+            [this] { m_model->keepGoogleClient(m_clientID->text(), m_clientSecret->text()); });
+    row->addWidget(m_clientSecret, 1);
+    row->addWidget(m_keepClient);
+    return m_clientSecretRow;
+}
+
 QWidget *MailAccountView::notes()
 {
     auto *notes = new QWidget;
@@ -221,6 +242,15 @@ void MailAccountView::refresh()
     m_waiting->setVisible(!signedIn && m_model->signingIn());
     m_cancelSignIn->setVisible(!signedIn && m_model->signingIn());
     m_signIn->setVisible(!signedIn && !m_model->signingIn());
+    const std::optional<QString> unavailable = m_model->signInUnavailable();
+    m_signIn->setEnabled(!unavailable);
+    m_signIn->setToolTip(unavailable.value_or(QString()));
+    m_clientNote->setText(unavailable.value_or(QString()));
+    m_form->setRowVisible(m_clientNote, google && unavailable.has_value());
+    for (QWidget *row : {static_cast<QWidget *>(m_clientID), m_clientSecretRow})
+        m_form->setRowVisible(row, google && !signedIn);
+    m_keepClient->setEnabled(!m_model->keepingGoogleClient() && !m_clientID->text().trimmed().isEmpty()
+                             && !m_clientSecret->text().trimmed().isEmpty());
     m_form->setRowVisible(m_address, !google);
     m_form->setRowVisible(m_password, !google);
     const QString passwordLabel = other ? QStringLiteral("Password") : QStringLiteral("App password");

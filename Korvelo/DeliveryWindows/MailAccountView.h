@@ -13,11 +13,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The mail account editor: provider, sender, and the Google sign-in or the app password
-// the provider asks for, with a test e-mail, Save, Cancel and Remove Account. Shown in
-// place of the e-mail dialog's form and of the settings page's account summary; `done`
-// gets the account that then applies (the saved one, the stored one after Cancel, none
-// after Remove Account).
+// The mail account editor: provider, sender, and the Google sign-in (with the Google
+// client it needs) or the app password the provider asks for, with a test e-mail, Save,
+// Cancel and Remove Account. Shown in place of the e-mail dialog's form and of the
+// settings page's account summary; `done` gets the account that then applies (the saved
+// one, the stored one after Cancel, none after Remove Account).
 //
 // Main thread only.
 class MailAccountView : public QWidget
@@ -33,6 +33,7 @@ public:
 
 private:
     QWidget *googleRow();
+    QWidget *googleClientRow();
     QWidget *notes();
     QWidget *buttons();
     QLineEdit *field(const QString &name, const std::function<void(const QString &)> &apply);
@@ -50,6 +51,11 @@ private:
     QPushButton *m_signOut;
     QPushButton *m_cancelSignIn;
     QWidget *m_googleRow;
+    QLabel *m_clientNote;
+    QLineEdit *m_clientID;
+    QLineEdit *m_clientSecret;
+    QWidget *m_clientSecretRow;
+    QPushButton *m_keepClient;
     QLineEdit *m_address;
     QLineEdit *m_password;
     QLineEdit *m_host;

@@ -115,8 +115,8 @@ void ToolFileCommands::applyRotation()
     const int count = int(jpegs.size());
     const Alert question{
         QStringLiteral("Turn the pixels of %1 upright?").arg(FolderChanges::counted(count, QStringLiteral("JPEG"))),
-        QStringLiteral("Korvelo re-encodes at the highest quality (PM6 can rotate losslessly; this computer can't). "
-                       "The originals are kept in the sidecar backups folder."),
+        QStringLiteral("Korvelo turns them losslessly, keeping their metadata; a JPEG whose size doesn't allow that is "
+                       "re-encoded at the highest quality. The originals are kept in the sidecar backups folder."),
         {QStringLiteral("Rotate"), Alert::cancel},
         QString()};
     if (!ToolBatch::confirm(m_main, question))

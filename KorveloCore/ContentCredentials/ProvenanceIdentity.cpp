@@ -166,6 +166,8 @@ Key key()
         throw noSigner(QStringLiteral("this computer has no keyring"));
     case Keyring::Lookup::Outcome::noAnswer:
         throw noSigner(unanswered());
+    case Keyring::Lookup::Outcome::locked:
+        throw noSigner(QStringLiteral("the keyring is locked; unlock it and try again"));
     case Keyring::Lookup::Outcome::found:
         if (std::shared_ptr<EVP_PKEY> key = owned(SigningCrypto::keyFromPkcs8(QByteArray::fromBase64(stored.password.toLatin1()))))
             return Key(std::move(key));

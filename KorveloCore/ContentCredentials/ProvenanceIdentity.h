@@ -69,9 +69,9 @@ void setAsideChain(const QString &why);
 // in ephemeral mode the run's own, made with its test chain on first use.
 // A new key can't use a chain stored for an earlier one, so that chain and its source
 // note are set aside under ".replaced-" and the UTC time, never deleted: a bought
-// certificate must stay findable. With no keyring to ask (none running, locked, refused)
-// or one that doesn't answer in time (Keyring::answerLimit) this fails and changes
-// nothing, since the key may well be there.
+// certificate must stay findable. With no keyring to ask (none running, refused), a
+// locked one that wasn't opened, or one that doesn't answer in time
+// (Keyring::answerLimit) this fails and changes nothing, since the key may well be there.
 Key key();
 
 // Whether exports may be signed: with the authority's certificate installed, or with

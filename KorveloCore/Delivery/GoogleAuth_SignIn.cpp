@@ -106,11 +106,15 @@ std::variant<QString, Failure> authorizationCode(QPromise<Session> &promise, con
     };
     const LoopbackListener::Listening listening = LoopbackListener::listen([&](const QByteArray &request) {
         const Redirect redirect = parsed(request);
-        const bool matches = redirect.code && redirect.state == state;
+        // Only Google's answer to this sign-in carries its state: any page the browser has
+        // open can make it call the listener, and must neither end the sign-in with a
+        // code of its own nor with a made-up refusal.
+        const bool fromThisSignIn = redirect.state == state;
+        const bool matches = redirect.code && fromThisSignIn;
         if (!redirect.target.startsWith(QLatin1String("/favicon"))) {
             if (matches)
                 finish(*redirect.code);
-            else if (redirect.error)
+            else if (redirect.error && fromThisSignIn)
                 finish(*redirect.error == QLatin1String("access_denied") ? Failure::cancelled() : Failure::denied(*redirect.error));
         }
         return page(matches);

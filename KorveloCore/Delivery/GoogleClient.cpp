@@ -1,6 +1,7 @@
 #include "KorveloCore/Delivery/GoogleClient.h"
 
 #include "Platform/Defaults.h"
+#include "Platform/Keyring.h"
 
 namespace GoogleClient {
 
@@ -35,16 +36,41 @@ QString setting(const QString &key, const QString &fallback)
     return Defaults::standard().stringValue(key).value_or(fallback);
 }
 
+const QString clientIDAccount = QStringLiteral("client ID");
+const QString clientSecretAccount = QStringLiteral("client secret");
+
 } // namespace
 
 QString clientID()
 {
-    return setting(clientIDKey, QString());
+    return Keyring::readNow(identityService, clientIDAccount).value_or(QString());
 }
 
 QString clientSecret()
 {
-    return setting(clientSecretKey, QString());
+    return Keyring::readNow(identityService, clientSecretAccount).value_or(QString());
+}
+
+void hasIdentity(std::function<void(bool kept)> answered)
+{
+    Keyring::read(identityService, clientIDAccount, [answered = std::move(answered)](std::optional<QString> id) {
+        if (!id || id->isEmpty()) {
+            answered(false);
+            return;
+        }
+        Keyring::read(identityService, clientSecretAccount,
+                      [answered](std::optional<QString> secret) { answered(secret && !secret->isEmpty()); });
+    });
+}
+
+void setIdentity(const std::optional<Identity> &identity, std::function<void(bool kept)> done)
+{
+    const std::optional<QString> id = identity ? std::optional(identity->id) : std::nullopt;
+    const std::optional<QString> secret = identity ? std::optional(identity->secret) : std::nullopt;
+    Keyring::store(identityService, clientIDAccount, id, [secret, done = std::move(done)](bool idKept) {
+        Keyring::store(identityService, clientSecretAccount, secret,
+                       [idKept, done](bool secretKept) { done(idKept && secretKept); });
+    });
 }
 
 QStringList scopes()

@@ -14,9 +14,11 @@ namespace Tools {
 // its own name.
 bool rotatesPixels(const QString &path);
 
-// Re-encodes a JPEG whose EXIF orientation is not upright with its pixels turned upright,
-// at the highest quality, keeping its colour space, camera data and IPTC values; its
-// orientation then reads 1. The file as it was is kept once under `backupRoot` (whole or
+// Turns the pixels of a JPEG whose EXIF orientation is not upright: without loss when
+// the picture is a whole number of blocks along the edges the turn moves, keeping every
+// metadata segment (EXIF, XMP, IPTC, ICC profile, comments); otherwise re-encoded at the
+// highest quality, keeping its colour space, camera data and IPTC values. Its orientation
+// then reads 1. The file as it was is kept once under `backupRoot` (whole or
 // not at all) before anything is written, and an earlier copy there stays, so the first
 // version survives repeated rotations. False, the file untouched, when it is upright
 // already. Throws XMP::WriteError for the copy's and the file's failures and

@@ -3,6 +3,13 @@
 
 #include "Platform/Keyring.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -16,6 +23,29 @@ Job *job(const QString &service, const QString &account)
     made->setInsecureFallback(false);
     made->setKey(account);
     return made;
+}
+
+// The library reads an item of a locked keyring whose password prompt was refused as no
+// item at all; the Secret Service itself still lists the item among its locked ones. A
+// service that can't be asked leaves the library's answer standing (a keyring not of the
+// Secret Service kind).
+void answerMissingOrLocked(const QString &service, const QString &account, std::function<void(Keyring::Lookup)> answered)
+{
+    QDBusMessage search = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                                         QStringLiteral("/org/freedesktop/secrets"),
+                                                         QStringLiteral("org.freedesktop.Secret.Service"),
+                                                         QStringLiteral("SearchItems"));
+    search.setAutoStartService(false);
+    // The attributes the library files its items under.
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("server"), service}, {QStringLiteral("user"), account}});
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(search));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [answered = std::move(answered)](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> found = *finished;
+        const bool locked = found.isValid() && !found.argumentAt<1>().isEmpty();
+        answered({locked ? Keyring::Lookup::Outcome::locked : Keyring::Lookup::Outcome::noItem, {}});
+    });
 }
 
 } // namespace
@@ -43,12 +73,12 @@ extern "C" void korveloKeyringLookUp(const QString &service, const QString &acco
                                      std::function<void(Keyring::Lookup)> answered)
 {
     auto *reading = job<QKeychain::ReadPasswordJob>(service, account);
-    QObject::connect(reading, &QKeychain::Job::finished, [answered = std::move(answered)](QKeychain::Job *finished) {
+    QObject::connect(reading, &QKeychain::Job::finished, [service, account, answered = std::move(answered)](QKeychain::Job *finished) {
         switch (finished->error()) {
         case QKeychain::NoError:
             return answered({Keyring::Lookup::Outcome::found, static_cast<QKeychain::ReadPasswordJob *>(finished)->textData()});
         case QKeychain::EntryNotFound:
-            return answered({Keyring::Lookup::Outcome::noItem, {}});
+            return answerMissingOrLocked(service, account, answered);
         default:
             return answered({Keyring::Lookup::Outcome::unavailable, {}});
         }

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Delivery/GoogleClient.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Wait.h"
 
 #include <QFile>
 
@@ -23,6 +24,14 @@ QByteArray contentsOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The client the fake knows, kept where the program looks for it; the keyring must run.
+void keepClient(const std::optional<GoogleClient::Identity> &identity)
+{
+    std::optional<bool> kept;
+    GoogleClient::setIdentity(identity, [&kept](bool done) { kept = done; });
+    Wait::until([&kept] { return kept.has_value(); });
+}
+
 } // namespace
 
 FakeGoogle::FakeGoogle()
@@ -30,8 +39,7 @@ FakeGoogle::FakeGoogle()
     m_port = LoopbackDaemon::freePort();
     for (const auto &[endpoint, path] : paths)
         Defaults::standard().setValue(GoogleClient::endpointKey(endpoint), QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path)));
-    Defaults::standard().setValue(GoogleClient::clientIDKey, QStringLiteral("test-client.apps.example"));
-    Defaults::standard().setValue(GoogleClient::clientSecretKey, QStringLiteral("test+secret"));
+    keepClient(GoogleClient::Identity{QStringLiteral("test-client.apps.example"), QStringLiteral("test+secret")});
     m_daemon.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral(KORVELO_SOURCE_DIR "/tests/support/fake-google.py"), QString::number(m_port), m_work.path()}, m_port);
 }
@@ -40,8 +48,7 @@ FakeGoogle::~FakeGoogle()
 {
     for (const auto &[endpoint, path] : paths)
         Defaults::standard().remove(GoogleClient::endpointKey(endpoint));
-    Defaults::standard().remove(GoogleClient::clientIDKey);
-    Defaults::standard().remove(GoogleClient::clientSecretKey);
+    keepClient(std::nullopt);
 }
 
 void FakeGoogle::answer(const QString &endpoint, int status, const QByteArray &body)

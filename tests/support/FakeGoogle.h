@@ -7,8 +7,9 @@
 #include <QTemporaryDir>
 
 // Google's endpoints played by tests/support/fake-google.py on a free loopback port, and
-// the settings pointed at it for as long as the object lives. See the script for what it
-// answers. Check isRunning() and skip with reason().
+// the settings pointed at it for as long as the object lives, with its client kept in the
+// keyring (which must run before it is made). See the script for what it answers. Check
+// isRunning() and skip with reason().
 class FakeGoogle
 {
 public:

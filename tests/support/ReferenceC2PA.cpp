@@ -33,11 +33,9 @@ QList<Reading> read(const QStringList &paths)
         if (line.isEmpty())
             continue;
         const QJsonObject found = QJsonDocument::fromJson(line).object();
-        Reading reading{found[QLatin1String("active")].toBool(), found[QLatin1String("state")].toString(), {},
-                        found[QLatin1String("error")].toString()};
-        for (const QJsonValue &code : found[QLatin1String("codes")].toArray())
-            reading.codes.append(code.toString());
-        readings.append(reading);
+        const auto texts = [&found](const char *key) { return found[QLatin1String(key)].toVariant().toStringList(); };
+        readings.append({found[QLatin1String("active")].toBool(), found[QLatin1String("state")].toString(), texts("codes"),
+                         found[QLatin1String("error")].toString(), texts("successes"), texts("ingredients")});
     }
     EXPECT_EQ(readings.size(), paths.size()) << "the reference reader skipped a file";
     return readings;

@@ -13,10 +13,12 @@ namespace ReferenceC2PA {
 
 struct Reading
 {
-    bool active = false; // whether the file has an active manifest
-    QString state;       // "Valid", "Invalid", "Trusted"; empty with an error
-    QStringList codes;   // the active manifest's status codes
-    QString error;       // what the reader gave instead of a reading ("C2pa(JumbfNotFound)")
+    bool active = false;     // whether the file has an active manifest
+    QString state;           // "Valid", "Invalid", "Trusted"; empty with an error
+    QStringList codes;       // the active manifest's failure codes
+    QString error;           // what the reader gave instead of a reading ("C2pa(JumbfNotFound)")
+    QStringList successes;   // what the reader found sound in the active manifest ("claimSignature.validated")
+    QStringList ingredients; // the active manifest's: "wedding.jpg (parentOf)", ", with its credentials" when it has its own
 
     // One line to compare: the state and its codes ("Valid: signingCredential.untrusted"),
     // "no active manifest", or the error.

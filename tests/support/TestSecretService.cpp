@@ -5,6 +5,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusMetaType>
+#include <QMap>
 
 #include <csignal>
 
@@ -37,6 +41,24 @@ void TestSecretService::stall()
 void TestSecretService::resume()
 {
     signalDaemon(SIGCONT);
+}
+
+bool TestSecretService::lock(PasswordPrompt prompt)
+{
+    // The prompter is started by the bus when the keyring first asks, with the bus's
+    // environment: without a display it can't show itself and the prompt ends refused.
+    QDBusInterface bus(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                       QStringLiteral("org.freedesktop.DBus"));
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    const QMap<QString, QString> display{
+        {QStringLiteral("DISPLAY"), prompt == PasswordPrompt::refused ? QStringLiteral(":65535") : qEnvironmentVariable("DISPLAY")}};
+    if (bus.call(QStringLiteral("UpdateActivationEnvironment"), QVariant::fromValue(display)).type() != QDBusMessage::ReplyMessage)
+        return false;
+    QDBusInterface service(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                           QStringLiteral("org.freedesktop.Secret.Service"));
+    const auto collections = qdbus_cast<QList<QDBusObjectPath>>(service.property("Collections"));
+    return !collections.isEmpty()
+        && service.call(QStringLiteral("Lock"), QVariant::fromValue(collections)).type() == QDBusMessage::ReplyMessage;
 }
 
 TestSecretService::~TestSecretService()

@@ -21,6 +21,16 @@ public:
     void stall();
     void resume();
 
+    // What becomes of the password prompt a locked keyring shows: left open on the test's
+    // screen (no one types), or refused at once (no window can be opened for it, as when
+    // the user presses Cancel).
+    enum class PasswordPrompt { leftOpen, refused };
+
+    // Locks every collection, as the desktop does when the screen locks: the next question
+    // about an item makes the keyring ask for its password. Says whether the keyring took
+    // the order.
+    bool lock(PasswordPrompt prompt);
+
 private:
     void signalDaemon(int signal);
 

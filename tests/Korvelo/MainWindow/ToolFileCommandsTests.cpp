@@ -108,7 +108,7 @@ TEST_F(ToolFileCommandsTest, ApplyRotationTurnsOnlyTheJpeg)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Turn the pixels of 1 JPEG upright?"));
     EXPECT_EQ(alerts[0].buttons, (QStringList{QStringLiteral("Rotate"), QStringLiteral("Cancel")}));
-    EXPECT_TRUE(alerts[0].informative.contains(QStringLiteral("this computer can't")));
+    EXPECT_TRUE(alerts[0].informative.startsWith(QStringLiteral("Korvelo turns them losslessly")));
     EXPECT_EQ(OrientationFiles::ofFile(path(QStringLiteral("IMG_1.JPG"))), 1);
     EXPECT_EQ(contents(XMP::backupPath(path(QStringLiteral("IMG_1.JPG")), Library::backupRoot())), camera);
     EXPECT_EQ(contents(path(QStringLiteral("IMG_2.TIF"))), tiffBytes);

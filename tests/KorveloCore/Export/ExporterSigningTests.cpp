@@ -29,6 +29,13 @@ protected:
     void SetUp() override { qputenv("KV_C2PA_EPHEMERAL", ""); }
     void TearDown() override { qunsetenv("KV_C2PA_EPHEMERAL"); }
 
+    QString exported(const Photo &photo, const ExportSettings &settings, const QString &name)
+    {
+        const QString target = QDir(dir.path()).filePath(name + QLatin1Char('.') + Exporter::fileExtension(settings.format));
+        Exporter::write(Exporter::render(photo, settings, std::nullopt), target, photo, settings, {});
+        return target;
+    }
+
     QString exported(const Photo &photo, Format format, const QString &name = QStringLiteral("export"))
     {
         ExportSettings settings;
@@ -36,9 +43,7 @@ protected:
         settings.contentCredentials = true;
         settings.scaling = ExportSettings::Scaling::Percent;
         settings.percent = 50;
-        const QString target = QDir(dir.path()).filePath(name + QLatin1Char('.') + Exporter::fileExtension(format));
-        Exporter::write(Exporter::render(photo, settings, std::nullopt), target, photo, settings, {});
-        return target;
+        return exported(photo, settings, name);
     }
 
     QString sample(const char *name)
@@ -166,4 +171,62 @@ TEST_F(ExporterSigning, AWebPReadsValidToTheReferenceReaderWithAStoreOfEitherLen
         EXPECT_EQ(readings[at].summary(), ReferenceC2PA::signedByTheTestSigner);
         EXPECT_EQ(Provenance::read(exports[at]).state, Provenance::State::untrusted);
     }
+}
+
+// Every signed format the exporter writes, as the reference SDK reads it: the manifest
+// found, its claim signature valid and its hard binding matching, no failure but the
+// test signer's; plain, time-stamped, and edited from a photo whose own credentials
+// travel in its ingredient.
+TEST_F(ExporterSigning, TheReferenceReaderFindsEverySignedFormatIntact)
+{
+    const Photo plain(Fixtures::writeJpeg(dir.path(), QStringLiteral("wedding.jpg")));
+    const Photo credited(sample("C.jpg"));
+    TestTimeStampAuthority authority(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60, QTimeZone::utc()));
+    ExportSettings edits;
+    edits.sharpening = ExportSettings::Sharpening{};
+    edits.colorSpace = ExportSettings::ColorSpace::DisplayP3;
+    edits.watermark = Watermark{};
+    edits.watermark->text = QStringLiteral("Maya Ross Photography");
+    const struct Kind
+    {
+        const char *name;
+        const Photo &photo;
+        bool timeStamped;
+        bool edited;
+        QString ingredient;
+    } kinds[] = {
+        {"plain", plain, false, false, QStringLiteral("wedding.jpg (parentOf)")},
+        {"time-stamped", plain, true, false, QStringLiteral("wedding.jpg (parentOf)")},
+        {"edited", credited, false, true, QStringLiteral("C.jpg (parentOf, with its credentials)")},
+    };
+    QStringList exports;
+    QList<std::pair<Format, const Kind *>> made;
+    for (const Format format : {Format::Jpeg, Format::Tiff, Format::Heic, Format::WebP}) {
+        for (const Kind &kind : kinds) {
+            ExportSettings settings = kind.edited ? edits : ExportSettings{};
+            settings.format = format;
+            settings.contentCredentials = true;
+            if (kind.timeStamped)
+                Defaults::standard().setValue(QStringLiteral("c2paTimestampURL"), authority.url().toString());
+            exports.append(exported(kind.photo, settings, ExportSettings::text(format) + QLatin1Char('-') + QLatin1String(kind.name)));
+            Defaults::standard().remove(QStringLiteral("c2paTimestampURL"));
+            made.append({format, &kind});
+        }
+    }
+    const QList<ReferenceC2PA::Reading> readings = ReferenceC2PA::read(exports);
+    ASSERT_EQ(readings.size(), made.size());
+    for (qsizetype at = 0; at < readings.size(); ++at) {
+        const auto &[format, kind] = made[at];
+        SCOPED_TRACE(exports[at].toStdString());
+        const ReferenceC2PA::Reading &reading = readings[at];
+        const std::string found = reading.successes.join(u' ').toStdString();
+        EXPECT_EQ(reading.summary(), ReferenceC2PA::signedByTheTestSigner);
+        EXPECT_TRUE(reading.successes.contains(QStringLiteral("claimSignature.validated"))) << found;
+        EXPECT_TRUE(reading.successes.contains(format == Format::Heic ? QStringLiteral("assertion.bmffHash.match")
+                                                                      : QStringLiteral("assertion.dataHash.match")))
+            << found;
+        EXPECT_EQ(reading.successes.contains(QStringLiteral("timeStamp.validated")), kind->timeStamped) << found;
+        EXPECT_EQ(reading.ingredients, QStringList{kind->ingredient});
+    }
+    EXPECT_GE(authority.requests(), 4);
 }

@@ -3,14 +3,19 @@
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -18,18 +23,122 @@ namespace {
 
 // A camera's portrait shot: stored lying on its side, red on the left and blue on the
 // right, with orientation 6 saying it is to be turned clockwise to stand upright.
-QString sideways(const QString &folder, const QString &name)
+QString sideways(const QString &folder, const QString &name, QSize size = {64, 48})
 {
-    QImage picture(64, 48, QImage::Format_RGB32);
+    QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    QPainter(&picture).fillRect(0, 0, 32, 48, Qt::red);
+    QPainter(&picture).fillRect(0, 0, size.width() / 2, size.height(), Qt::red);
     Fixtures::JpegFields fields;
     fields.picture = picture;
     fields.orientation = 6;
     return Fixtures::writeJpeg(folder, name, fields);
 }
 
+// A picture of 8 × 8 blocks of one colour each, every block another: any block out of
+// place shows, and a decoder draws each block exactly the same way however the picture
+// is turned, as it holds no detail that rounds differently mirrored.
+QImage blocksPicture(QSize size)
+{
+    QImage blocks(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    QPainter painter(&blocks);
+    for (int y = 0; y < size.height(); y += 8)
+        for (int x = 0; x < size.width(); x += 8)
+            painter.fillRect(x, y, 8, 8, QColor::fromRgb(random.generate() | 0xFF000000u));
+    return blocks;
+}
+
+// The stored picture as it is meant to be seen: what EXIF orientation `orientation` says.
+QImage uprightByOrientation(const QImage &stored, int orientation)
+{
+    const struct
+    {
+        qreal turn;       // degrees clockwise
+        bool mirrorAfter; // then mirrored left to right
+        bool flipAfter;   // then mirrored top to bottom
+    } ways[] = {{0, false, false}, {0, true, false}, {180, false, false}, {0, false, true},
+                {90, true, false}, {90, false, false}, {90, false, true}, {270, false, false}};
+    const auto &way = ways[orientation - 1];
+    return stored.transformed(QTransform().rotate(way.turn)).mirrored(way.mirrorAfter, way.flipAfter);
+}
+
+// A JPEG of `picture` as libjpeg's own cjpeg writes it, with full colour resolution (so a
+// re-encode, which halves it, shows), then given by ExifTool the metadata of every kind a
+// photo carries: EXIF (with `orientation`), XMP (its orientation too), IPTC, an ICC
+// profile and a comment.
+QString withEveryKindOfMetadata(const QString &folder, const QImage &picture, int orientation)
+{
+    const QString source = folder + QStringLiteral("/picture.ppm");
+    const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(orientation);
+    EXPECT_TRUE(picture.save(source, "PPM"));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-sample"), QStringLiteral("1x1"), QStringLiteral("-quality"),
+                                                          QStringLiteral("90"), QStringLiteral("-outfile"), path, source}),
+              0);
+    const QString profile = folder + QStringLiteral("/p3.icc");
+    TestFiles::put(profile, QColorSpace(QColorSpace::DisplayP3).iccProfile());
+    EXPECT_TRUE(ImageFiles::exiftoolWrite(
+        {QStringLiteral("-EXIF:Orientation#=%1").arg(orientation), QStringLiteral("-EXIF:Model=Canon EOS R5"),
+         QStringLiteral("-XMP-tiff:Orientation#=%1").arg(orientation), QStringLiteral("-XMP-dc:Title=First dance"),
+         QStringLiteral("-IPTC:Headline=Wedding"), QStringLiteral("-ICC_Profile<=") + profile, QStringLiteral("-Comment=Korvelo test")},
+        path));
+    return path;
+}
+
 } // namespace
+
+// A picture of whole blocks turns without loss for every orientation: its pixels are
+// exactly the original's turned upright, and every kind of metadata stays, the
+// orientation reading upright in EXIF and XMP alike.
+TEST(ToolsRotation, wholeBlockPicturesTurnLosslesslyKeepingTheirMetadata)
+{
+    QTemporaryDir folder;
+    QTemporaryDir backups;
+    const QImage blocks = blocksPicture({64, 48});
+    QStringList paths;
+    QList<QImage> stored;
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        paths.append(withEveryKindOfMetadata(folder.path(), blocks, orientation));
+        stored.append(OutsideChecks::pixels(paths.last()));
+    }
+    const QStringList tags{QStringLiteral("EXIF:Model"), QStringLiteral("XMP-dc:Title"), QStringLiteral("IPTC:Headline"),
+                           QStringLiteral("ICC_Profile:ProfileDescription"), QStringLiteral("File:Comment"),
+                           QStringLiteral("Orientation")};
+    const QList<OutsideChecks::Report> before = OutsideChecks::exiftool(paths, tags);
+
+    for (const QString &path : paths)
+        EXPECT_TRUE(Tools::applyRotation(Photo(path), backups.path()));
+
+    const QList<OutsideChecks::Report> after = OutsideChecks::exiftool(paths, tags);
+    for (qsizetype at = 0; at < paths.size(); ++at) {
+        const int orientation = int(at) + 2;
+        SCOPED_TRACE(orientation);
+        EXPECT_EQ(OutsideChecks::pixels(paths[at]), uprightByOrientation(stored[at], orientation));
+        // Every value as it was, but the orientation in EXIF and XMP, which now says upright.
+        QMap<QString, QString> expected = before[at].values;
+        ASSERT_EQ(expected.size(), 7) << QStringList(expected.keys()).join(' ').toStdString();
+        for (const QString &key : {QStringLiteral("IFD0:Orientation"), QStringLiteral("XMP-tiff:Orientation")})
+            expected[key] = QStringLiteral("Horizontal (normal)");
+        EXPECT_EQ(after[at].values, expected);
+        EXPECT_EQ(after[at].warnings, before[at].warnings);
+        EXPECT_EQ(OrientationFiles::ofFile(paths[at]), 1);
+    }
+}
+
+// A picture whose edge cuts through blocks can't be turned without loss: it is re-encoded
+// upright instead.
+TEST(ToolsRotation, aPictureOfPartialBlocksIsReencodedUpright)
+{
+    QTemporaryDir folder;
+    QTemporaryDir backups;
+    const Photo photo(sideways(folder.path(), QStringLiteral("IMG_0003.JPG"), {60, 44}));
+
+    EXPECT_TRUE(Tools::applyRotation(photo, backups.path()));
+    const QImage upright = OutsideChecks::pixels(photo.url());
+    EXPECT_EQ(upright.size(), QSize(44, 60));
+    EXPECT_GT(qRed(upright.pixel(22, 8)), 200) << "the left half, turned clockwise, is on top";
+    EXPECT_GT(qBlue(upright.pixel(22, 52)), 200);
+    EXPECT_EQ(OrientationFiles::ofFile(photo.url()), 1);
+}
 
 TEST(ToolsRotation, rotatesOnlyJpegFiles)
 {

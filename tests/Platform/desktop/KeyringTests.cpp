@@ -38,6 +38,19 @@ TEST(Keyring, ALookupTellsAnItemFromNoSuchItem)
     EXPECT_EQ(Keyring::readNow(service, account), std::nullopt);
 }
 
+// A locked keyring whose password prompt is refused shows none of its items, but the item
+// is there all the same: a caller that took it for missing would replace it.
+TEST(Keyring, ALockedKeyringWhosePromptIsRefusedIsNotNoSuchItem)
+{
+    TestSecretService keyring;
+    ASSERT_TRUE(keyring.isRunning());
+    ASSERT_TRUE(Keyring::storeNow(service, account, QStringLiteral("kept")));
+    ASSERT_TRUE(keyring.lock(TestSecretService::PasswordPrompt::refused));
+    EXPECT_EQ(Keyring::lookUpNow(service, account).outcome, Keyring::Lookup::Outcome::locked);
+    EXPECT_EQ(Keyring::readNow(service, account), std::nullopt);
+    EXPECT_EQ(Keyring::lookUpNow(service, QStringLiteral("never stored")).outcome, Keyring::Lookup::Outcome::noItem);
+}
+
 // A keyring that took the question and keeps quiet (its first-use prompt left open) is
 // given up after the set wait, and its late answers, once it goes on, reach nobody.
 TEST(Keyring, AKeyringThatDoesNotAnswerIsGivenUpAfterTheSetWait)

@@ -1,6 +1,7 @@
 #include "Korvelo/DeliveryWindows/EmailView.h"
 #include "Korvelo/DeliveryWindows/MailAccountView.h"
 
+#include "KorveloCore/Delivery/GoogleClient.h"
 #include "KorveloCore/Support/MailKeychain.h"
 #include "Platform/Defaults.h"
 #include "tests/support/FakeGoogle.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -127,15 +127,15 @@ protected:
         emit combo->activated(combo->currentIndex());
     }
 
-    // An editor of `account`, once the keyring's answer for its password has arrived.
+    // An editor of `account`, once the keyring's answers for its password and the Google
+    // client have arrived.
     std::unique_ptr<MailAccountView> editor(const std::optional<MailAccount> &account)
     {
         auto view = std::make_unique<MailAccountView>(account, [this](const std::optional<MailAccount> &ended) {
             done = ended;
         });
-        QSignalSpy answered(&view->model(), &MailAccountModel::changed);
         view->show();
-        EXPECT_TRUE(Wait::until([&] { return answered.count() > 0; }));
+        EXPECT_TRUE(Wait::until([&] { return !view->model().lookingUp(); }));
         return view;
     }
 
@@ -161,7 +161,7 @@ TEST_F(MailAccountEditor, SetUpFromTheEmailDialogTestsSavesAndSendsFromTheAccoun
     press(&dialog, QStringLiteral("Set Up Gmail…"));
     ASSERT_TRUE(dialog.editingAccount());
     EXPECT_FALSE(visible(&dialog, QStringLiteral("To")));
-    EXPECT_TRUE(visible(&dialog, QStringLiteral("Sign in with Google")));
+    EXPECT_TRUE(visible(&dialog, QStringLiteral("App password"))) << "no Google client is kept";
     choose(&dialog, QStringLiteral("Account"), QStringLiteral("Other"));
     EXPECT_EQ(named<QLineEdit>(&dialog, QStringLiteral("Port"))->text(), QStringLiteral("465"));
     EXPECT_EQ(named<QComboBox>(&dialog, QStringLiteral("Security"))->currentText(), QStringLiteral("SSL/TLS"));
@@ -263,9 +263,9 @@ TEST_F(MailAccountEditor, OpensOnThePathAndRowsOfItsAccount)
         QStringList hidden;
         QString password;
     } cases[] = {
-        {"a new account: Gmail with Google sign-in", std::nullopt,
-         {"Sign in with Google", "Use an app password instead"},
-         {"Email address", "Remove Account", "Sign in with Google instead", "Port"}, ""},
+        {"a new account without a Google client: Gmail with an app password", std::nullopt,
+         {"Email address", "App password", "Sign in with Google instead"},
+         {"Sign in with Google", "Use an app password instead", "Remove Account", "Port"}, ""},
         {"a saved iCloud account: its app password and help",
          MailAccount{.provider = MailAccount::Provider::icloud, .address = anna},
          {"Email address", "App password", "Open"},
@@ -291,6 +291,38 @@ TEST_F(MailAccountEditor, OpensOnThePathAndRowsOfItsAccount)
         if (!row.account)
             EXPECT_FALSE(named<QPushButton>(view.get(), QStringLiteral("Save"))->isEnabled());
     }
+}
+
+// Without a Google client the sign-in would only reach Google's error page: the button is
+// greyed with the reason until the user keeps a client ID and secret in the keyring, and
+// from then on a new account starts on the Google path.
+TEST_F(MailAccountEditor, SignInWaitsForAGoogleClientKeptInTheKeyring)
+{
+    auto view = editor(std::nullopt);
+    press(view.get(), QStringLiteral("Sign in with Google instead"));
+    QPushButton *signIn = named<QPushButton>(view.get(), QStringLiteral("Sign in with Google"));
+    ASSERT_TRUE(signIn);
+    EXPECT_TRUE(signIn->isVisibleTo(view.get()));
+    EXPECT_FALSE(signIn->isEnabled());
+    EXPECT_EQ(signIn->toolTip(), view->model().signInUnavailable().value_or(QString()));
+    EXPECT_TRUE(signIn->toolTip().contains(QStringLiteral("Google client ID and secret")));
+    EXPECT_TRUE(visible(view.get(), QStringLiteral("About the Google client")));
+    EXPECT_FALSE(named<QPushButton>(view.get(), QStringLiteral("Keep Client"))->isEnabled());
+
+    type(view.get(), QStringLiteral("Google client ID"), QStringLiteral("123-abc.apps.googleusercontent.com"));
+    type(view.get(), QStringLiteral("Client secret"), QStringLiteral("GOCSPX-secret"));
+    press(view.get(), QStringLiteral("Keep Client"));
+    ASSERT_TRUE(Wait::until([&] { return signIn->isEnabled(); }));
+    EXPECT_FALSE(visible(view.get(), QStringLiteral("About the Google client")));
+    EXPECT_EQ(GoogleClient::clientID(), QStringLiteral("123-abc.apps.googleusercontent.com"));
+    EXPECT_EQ(GoogleClient::clientSecret(), QStringLiteral("GOCSPX-secret"));
+
+    auto next = editor(std::nullopt);
+    EXPECT_TRUE(visible(next.get(), QStringLiteral("Sign in with Google")));
+    EXPECT_TRUE(visible(next.get(), QStringLiteral("Use an app password instead")));
+    std::optional<bool> forgotten;
+    GoogleClient::setIdentity(std::nullopt, [&](bool kept) { forgotten = kept; });
+    EXPECT_TRUE(Wait::until([&] { return forgotten == true; }));
 }
 
 // Sign in with Google from a new account: the browser is asked, the address becomes the

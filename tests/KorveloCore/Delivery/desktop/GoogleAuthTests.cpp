@@ -97,8 +97,11 @@ TEST_F(GoogleAuthTest, AStrayRequestAndAWrongStateKeepWaitingAndTheRedirectStore
     const QString redirect = query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
     EXPECT_TRUE(redirect.startsWith(QStringLiteral("http://127.0.0.1:")));
 
-    EXPECT_TRUE(browse(redirect + QStringLiteral("/favicon.ico")).contains(notSignedIn));
-    EXPECT_TRUE(browse(redirect + QStringLiteral("/?code=stolen&state=wrong")).contains(notSignedIn));
+    // Another page can make the browser call the listener: without this sign-in's state,
+    // neither a code nor a refusal ends it.
+    for (const char *stray : {"/favicon.ico", "/?code=stolen&state=wrong", "/?error=access_denied&state=wrong",
+                              "/?error=access_denied", "/?error=admin_policy_enforced&state="})
+        EXPECT_TRUE(browse(redirect + QLatin1String(stray)).contains(notSignedIn)) << stray;
     EXPECT_FALSE(signIn.isFinished());
 
     const QString page = browse(url.toString(QUrl::FullyEncoded));

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+// Turning a JPEG's picture without decoding it (libjpeg-turbo's lossless transforms): its
+// DCT blocks are moved and mirrored, nothing is quantised again, so the picture loses
+// nothing however often it is turned. Pure; any thread.
+namespace JpegTransform {
+
+// The JPEG with its picture turned the way EXIF orientation `orientation` (2 to 8) says to
+// stand it upright. None when the orientation is no turn, the bytes are no JPEG that
+// libjpeg-turbo reads cleanly, or the picture's width or height is no whole number of
+// blocks along an edge the turn moves: the partial blocks there would have to be cut off
+// or left in place, and a re-encode is the only faithful turn. The result holds the
+// picture's own segments and a JFIF or Adobe header where the original had one, no other
+// metadata: what the original carried is the caller's to bring along.
+std::optional<QByteArray> upright(QByteArrayView jpeg, int orientation);
+
+} // namespace JpegTransform
