@@ -2,6 +2,7 @@
 #include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/TextReader.h"
 #include "bench/BenchWidgets.h"
+#include "tests/support/GroupBackRow.h"
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -13,7 +14,8 @@
 
 // A 2048-pixel preview of a crowd of ten: its faces (boxes and points, then with their
 // embeddings) under 300 ms on one core (taskset -c 0); a slide's words under 1.5 s. Reported:
-// "milliseconds" and what was found.
+// "milliseconds" and what was found. The faces of a group's back row, 24 to 40 pixels wide,
+// are timed the same way: each needs a closer look of its own.
 
 namespace {
 
@@ -24,6 +26,10 @@ const char samples[] = "/usr/local/share/korvelo-models/face-api-demo/";
 
 // The faces a person counts in the crowd.
 constexpr int crowdFaces = 10;
+// The faces found in the back row: nineteen of its twenty (the network measures the one
+// drawn 24.8 pixels wide at 23.4, under the smallest face kept) and two neighbours' faces
+// cut by the edges of their crops.
+constexpr int backRowFound = GroupBackRow::faces + 1;
 
 // A 4:3 preview of three group photos, each fitted to a quarter of the picture keeping its
 // shape, on grey: the three and three faces of two photos above, the four of a third below
@@ -56,10 +62,11 @@ void nameTheNetworks()
         qputenv("KV_SFACE", QByteArray(models) + "face_recognition_model-weights_manifest.json");
 }
 
-void BM_FacesOfACrowd(benchmark::State &state)
+// Times the finding of the picture's faces ("milliseconds", "faces"); the run is skipped
+// when they are not `expected` in number.
+void timeFacesFound(benchmark::State &state, const QImage &picture, qsizetype expected)
 {
     nameTheNetworks();
-    const QImage picture = crowd();
     if (picture.isNull() || !FaceDetector::available()) {
         state.SkipWithError("the face model or the face samples are missing: run scripts/install-deps.sh");
         return;
@@ -70,13 +77,25 @@ void BM_FacesOfACrowd(benchmark::State &state)
         const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
         state.counters["milliseconds"] = double(clock.nsecsElapsed()) / 1e6;
         state.counters["faces"] = double(faces.size());
-        if (faces.size() != crowdFaces) {
-            state.SkipWithError("the crowd's faces were not all found, or patterns that are no faces were");
+        if (faces.size() != expected) {
+            state.SkipWithError("the picture's faces were not all found, or patterns that are no faces were");
             break;
         }
     }
 }
+
+void BM_FacesOfACrowd(benchmark::State &state)
+{
+    timeFacesFound(state, crowd(), crowdFaces);
+}
 BENCHMARK(BM_FacesOfACrowd)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FacesOfABackRow(benchmark::State &state)
+{
+    QList<QRectF> drawn;
+    timeFacesFound(state, GroupBackRow::picture(drawn), backRowFound);
+}
+BENCHMARK(BM_FacesOfABackRow)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_IdentifiedFacesOfACrowd(benchmark::State &state)
 {

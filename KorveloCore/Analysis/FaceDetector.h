@@ -10,8 +10,9 @@
 
 // Finds faces in one decoded picture with the BlazeFace detector (the 256-pixel model for
 // faces far from the camera) run by OpenCV's network module. The picture, whatever its
-// shape and up to 2048 pixels on its longer side, is searched whole at three scales, so
-// faces from a group photo's back row to a portrait's close-up are found.
+// shape and up to 2048 pixels on its longer side, is searched whole at three scales and
+// closer where the finest finds what may be small faces, so faces from a group photo's
+// back row (down to 24 pixels wide) to a portrait's close-up are found.
 //
 // The model is loaded once per process on first use: the file "KV_YUNET" names, else
 // "Models/BlazeFace256.onnx" beside the running program or in one of its five nearest

@@ -6,12 +6,14 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRect>
 
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 
 Q_LOGGING_CATEGORY(faceLog, "korvelo.analysis.faces")
@@ -40,11 +42,20 @@ constexpr int longestInput = 768;
 // whole at the next coarser level, where they are at least half of this wide.
 constexpr int pieceOverlap = 96;
 // The picture is searched shown with its longer side at these shares of its own, scaled
-// so the share spans the network's input: faces from a portrait's close-up to a group
-// photo's back row. Finer shares, scaled up, found more patterns that are no faces than
-// faces on the labelled group photos, so faces under about 50 pixels in a 2048-pixel
-// picture go unfound.
+// so the share spans the network's input: faces from a portrait's close-up down to about
+// 50 pixels in a 2048-pixel picture.
 constexpr double levelShares[] = {1.0, 0.5, 0.25};
+// Faces narrower than that, down to 24 pixels (a group photo's back row), are found by a
+// closer look: the finest level's findings scored at least this and narrower than
+// `closerLookWidth` picture pixels, on the labelled back rows the faces among them all
+// above it and most patterns that are no faces below, have a window of `closerLookSide`
+// picture pixels about them searched again at `closerLookScale` times the picture's
+// size. Searching the whole picture that large took seven times as long as all the
+// levels; the windows of a back row of twenty faces take about as long as the levels.
+constexpr float closerLookScore = 0.15F;
+constexpr double closerLookWidth = 48;
+constexpr int closerLookSide = 96;
+constexpr double closerLookScale = 2;
 
 // The model reshapes its outputs to the anchor counts of a 256-pixel input: 512 of the
 // finer layer and 384 of the coarser, each with a score or with 16 values. Set to -1 ("as
@@ -138,7 +149,7 @@ std::optional<cv::dnn::Net> networkMadeFor(cv::Size size)
 // of photos of one shape; beyond that the oldest are let go.
 cv::dnn::Net *network(cv::Size size)
 {
-    constexpr size_t sizesKept = std::size(levelShares);
+    constexpr size_t sizesKept = std::size(levelShares) + 1; // and the closer look's
     thread_local std::vector<std::pair<cv::Size, cv::dnn::Net>> kept;
     const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto &entry) { return entry.first == size; });
     if (found != kept.end())
@@ -237,6 +248,42 @@ void searchLevel(const cv::Mat &rgb, cv::Size scaled, float minScore, QList<Cand
     }
 }
 
+// The findings of the picture's finest level that may be faces too small for it: at least
+// `closerLookScore`, narrower than `closerLookWidth`, not inside a face already found and
+// apart from one another.
+QList<QPointF> closerLookCentres(const QList<Candidate> &finest, const QList<Candidate> &found)
+{
+    QList<QPointF> centres;
+    for (const Candidate &candidate : finest) {
+        const QPointF centre = candidate.box.center();
+        const auto near = [&](const QPointF &other) { return std::abs(other.x() - centre.x()) < closerLookSide / 8.0 && std::abs(other.y() - centre.y()) < closerLookSide / 8.0; };
+        const bool known = std::any_of(found.begin(), found.end(), [&](const Candidate &face) { return face.box.contains(centre); });
+        if (candidate.score >= closerLookScore && candidate.box.width() < closerLookWidth && !known && std::none_of(centres.begin(), centres.end(), near))
+            centres.append(centre);
+    }
+    return centres;
+}
+
+// The candidates of a window of the picture about `centre`, shown `closerLookScale` times
+// as large, in picture pixels.
+void searchCloser(const cv::Mat &rgb, QPointF centre, float minScore, QList<Candidate> &found)
+{
+    const QRect window = QRect(0, 0, closerLookSide, closerLookSide).translated((centre - QPointF(closerLookSide, closerLookSide) / 2).toPoint()) & QRect(0, 0, rgb.cols, rgb.rows);
+    if (window.isEmpty())
+        return;
+    QList<Candidate> inWindow;
+    const cv::Size shown(int(window.width() * closerLookScale), int(window.height() * closerLookScale));
+    searchLevel(rgb(cv::Rect(window.x(), window.y(), window.width(), window.height())), shown, minScore, inWindow);
+    // A face the window's edge cuts gets a box of its own part: only what lies about the
+    // middle, where the window was put, is kept.
+    const QRectF middle = QRectF(window).adjusted(window.width() / 4.0, window.height() / 4.0, -window.width() / 4.0, -window.height() / 4.0);
+    for (Candidate &candidate : inWindow) {
+        candidate.box.translate(window.topLeft());
+        if (middle.contains(candidate.box.center()) && candidate.box.width() < closerLookWidth)
+            found.append(candidate);
+    }
+}
+
 } // namespace
 
 bool available()
@@ -253,14 +300,20 @@ QList<Candidate> candidates(const QImage &picture, float minScore)
     const int longer = std::max(picture.width(), picture.height());
     QList<Candidate> found;
     try {
+        QList<Candidate> finest;
         for (const double share : levelShares) {
             const double scale = input / (longer * share);
             const cv::Size scaled(std::max(int(std::lround(picture.width() * scale)), 1), std::max(int(std::lround(picture.height() * scale)), 1));
-            searchLevel(rgb, scaled, minScore, found);
+            finest.clear();
+            searchLevel(rgb, scaled, std::min(minScore, closerLookScore), finest);
+            std::copy_if(finest.begin(), finest.end(), std::back_inserter(found), [&](const Candidate &candidate) { return candidate.score >= minScore; });
             // A level showing the picture at its own size or larger is the finest.
             if (scale >= 1)
                 break;
         }
+        std::sort(finest.begin(), finest.end(), [](const Candidate &a, const Candidate &b) { return a.score > b.score; });
+        for (const QPointF &centre : closerLookCentres(finest, found))
+            searchCloser(rgb, centre, minScore, found);
     } catch (const cv::Exception &error) {
         qCWarning(faceLog) << "face detection failed:" << error.what();
         return {};

@@ -5,7 +5,8 @@
 #include <QRectF>
 
 // The face-finding network over OpenCV's DNN, inside the analysis module (LazyModule):
-// the whole picture searched at three sizes, every box the network scores high enough.
+// the whole picture searched at three sizes, and closer where it may hold faces too small
+// for them; every box the network scores high enough.
 // FaceDetector makes faces of them.
 namespace FaceNetwork {
 

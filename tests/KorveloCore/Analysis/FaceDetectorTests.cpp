@@ -1,6 +1,7 @@
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceLandmarks.h"
 #include "KorveloCore/Analysis/FrameAnalyzer.h"
+#include "tests/support/GroupBackRow.h"
 
 #include <QFile>
 #include <QPainter>
@@ -33,6 +34,18 @@ QImage onCanvas(const QImage &picture, QSize size)
     const QImage fitted = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPainter(&canvas).drawImage((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2, fitted);
     return canvas;
+}
+
+// Whether one of the faces lies where a face was drawn (`drawn`, picture pixels): the
+// network's box for a small face sits a little apart from the one it drew round the face
+// large, so the same face is centred in it, about as wide.
+bool foundAt(const QList<FaceDetector::Face> &faces, const QRectF &drawn, QSize size)
+{
+    const QRectF fraction(drawn.x() / size.width(), drawn.y() / size.height(), drawn.width() / size.width(), drawn.height() / size.height());
+    return std::any_of(faces.cbegin(), faces.cend(), [&](const FaceDetector::Face &one) {
+        const double ratio = one.box.width() / fraction.width();
+        return fraction.contains(one.box.center()) && ratio > 0.5 && ratio < 2;
+    });
 }
 
 class FaceDetectorTest : public testing::Test
@@ -95,18 +108,29 @@ TEST_F(FaceDetectorTest, FindsEachFaceOfAPhotoWhereverItLiesInThePicture)
                 const QPointF offset = QPointF(spot.x() * size.width(), spot.y() * size.height()) - box.center() * scale;
                 QPainter(&picture).drawImage(offset, scaled);
                 const QRectF expected(box.topLeft() * scale + offset, box.size() * scale);
-                const QRectF fraction(expected.x() / size.width(), expected.y() / size.height(), expected.width() / size.width(), expected.height() / size.height());
-                const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
-                // The network's box for a small face sits a little apart from the one it drew
-                // round the face large: the same face is centred in it, about as wide.
-                const bool found = std::any_of(faces.cbegin(), faces.cend(), [&](const FaceDetector::Face &one) {
-                    const double ratio = one.box.width() / fraction.width();
-                    return fraction.contains(one.box.center()) && ratio > 0.5 && ratio < 2;
-                });
-                EXPECT_TRUE(found);
+                EXPECT_TRUE(foundAt(FaceDetector::find(picture, FaceDetector::minimumScore), expected, size));
             }
         }
     }
+}
+
+// The back row of a group photo, faces of 24 to 40 pixels in a 2048-pixel picture, is found
+// by a closer look where the picture's finest search sees what may be small faces. The
+// network's box for a face of the back row is from 0.91 to 1.15 times as wide as its box in
+// the photo it came from, scaled: a face drawn narrower than 24 / 0.91 pixels may be
+// measured under the 24-pixel minimum and dropped.
+TEST_F(FaceDetectorTest, FindsTheBackRowOfAGroupDownTo24Pixels)
+{
+    QList<QRectF> drawn;
+    const QImage picture = GroupBackRow::picture(drawn);
+    const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+    const double surelyMeasuredOver = FaceDetector::smallestFace / 0.91;
+    for (const QRectF &face : std::as_const(drawn)) {
+        if (face.width() >= surelyMeasuredOver)
+            EXPECT_TRUE(foundAt(faces, face, picture.size())) << face.width() << " px at " << face.x() << ", " << face.y();
+    }
+    // Two neighbours' faces, cut by the edges of their crops, may be found as well.
+    EXPECT_LE(faces.size(), drawn.size() + 2);
 }
 
 TEST_F(FaceDetectorTest, PicturesWithoutFacesGiveNone)
