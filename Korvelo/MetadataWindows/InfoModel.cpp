@@ -118,6 +118,7 @@ void InfoModel::load()
 {
     m_picked.clear();
     m_setFields.clear();
+    m_fromTemplate.clear();
     const Read loaded = read(shown().index);
     m_original = loaded.fields;
     m_originalCull = {loaded.photo.rating(), loaded.photo.colorClass(), loaded.photo.isTagged()};
@@ -185,7 +186,9 @@ int InfoModel::askToSave(const QString &before)
 void InfoModel::fillFromTemplate()
 {
     finishEditing();
-    applyChanges(applyTemplate(m_values, shown().index));
+    const Changes changes = applyTemplate(m_values, shown().index);
+    applyChanges(changes);
+    m_fromTemplate.insert(changes);
 }
 
 InfoModel::Changes InfoModel::changesOf(const std::function<bool(const QString &field)> &included) const
@@ -277,7 +280,7 @@ void InfoModel::commitToAll()
         return;
 
     for (const Item &item : std::as_const(m_items)) {
-        Changes photoChanges = changes;
+        Changes photoChanges = changesFor(item.index, changes);
         // An untouched date is each photo's own: filled from its own capture time, if at all.
         if (!changes.contains(dateCreatedField)) {
             const std::optional<Variables::Context> photo = context(item.index);
@@ -293,10 +296,29 @@ void InfoModel::commitToAll()
     keepWritten(cull);
 }
 
+InfoModel::Changes InfoModel::changesFor(int index, const Changes &changes) const
+{
+    Changes filled;
+    for (auto field = m_fromTemplate.constBegin(); field != m_fromTemplate.constEnd(); ++field)
+        if (changes.contains(field.key()) && changes.value(field.key()).value_or(QString()) == field.value().value_or(QString()))
+            filled.insert(field.key(), field.value());
+    if (filled.isEmpty())
+        return changes;
+    Changes photoChanges = changes;
+    const Changes own = applyTemplate(read(index).fields, index);
+    for (auto field = filled.constBegin(); field != filled.constEnd(); ++field) {
+        photoChanges.remove(field.key());
+        if (own.contains(field.key()))
+            photoChanges.insert(field.key(), own.value(field.key()));
+    }
+    return photoChanges;
+}
+
 void InfoModel::keepWritten(const CullChoice &written)
 {
     m_picked.clear();
     m_setFields.clear();
+    m_fromTemplate.clear();
     if (written.rating)
         m_originalCull.rating = written.rating;
     if (written.colorClass)

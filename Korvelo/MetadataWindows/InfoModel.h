@@ -133,6 +133,9 @@ public:
     // the shown photo has. Each photo's write compares them with that photo's own text and
     // changes only what differs.
     Changes changesForAll() const;
+    // What Save to All writes to the photo at `index`: `changes`, with each field the
+    // template filled made from the photo's own values.
+    Changes changesFor(int index, const Changes &changes) const;
     // The cull values chosen that differ from the loaded ones; a value left alone is no change.
     CullChoice cullChanges() const;
     // The cull values "Save to All" hands each photo's save: those changed and those picked,
@@ -191,4 +194,8 @@ private:
     QList<CullChoice::Field> m_picked;
     // The fields set since then: typed, filled by a template or snapshot, or pasted.
     QSet<QString> m_setFields;
+    // The fields the template filled since then, with what it gave the shown photo. While
+    // a field still holds that, Save to All gives each photo what the template makes of
+    // the photo's own value (a caption prefixed or appended to, a list added to).
+    Changes m_fromTemplate;
 };

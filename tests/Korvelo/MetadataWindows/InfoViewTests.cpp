@@ -240,6 +240,43 @@ TEST_F(InfoViewTest, SaveToAllWritesWhatTheShownPhotoAlreadyHasToEveryPhotoThatL
     MetadataTemplate::store(MetadataTemplate(), MetadataTemplate::key);
 }
 
+// A template that adds to a caption or a list adds to each photo's own on Save to All,
+// never gives every photo the shown photo's; a field typed over afterwards is the typed text.
+TEST_F(InfoViewTest, SaveToAllAfterTheTemplateAddsToEachPhotosOwnValues)
+{
+    makePhotos({{"IMG_1", {{FieldIds::caption, "Vows"}, {FieldIds::keywords, "bride"}, {"City", "York"}}},
+                {"IMG_2", {{FieldIds::caption, "Cake"}, {FieldIds::keywords, "cake"}, {"City", "Leeds"}}}});
+    MetadataTemplate stamp;
+    stamp.values = {{FieldIds::caption, "at the Smith wedding"}, {FieldIds::keywords, "wedding"}, {"City", "Bath"}};
+    stamp.apply = {FieldIds::caption, FieldIds::keywords, "City"};
+    stamp.append = {FieldIds::keywords};
+    stamp.captionMode = MetadataTemplate::CaptionMode::append;
+    MetadataTemplate::setGlobal(stamp);
+    openView();
+    press("Apply Template");
+    emptyLine("City");
+    type("City", "Hull");
+    press("Save to All 3");
+
+    const struct
+    {
+        const char *stem;
+        QString caption;
+        QString keywords;
+    } rows[] = {
+        {"IMG_1", "Vows at the Smith wedding", "bride, wedding"},
+        {"IMG_2", "Cake at the Smith wedding", "cake, wedding"},
+        {"IMG_3", "at the Smith wedding", "wedding"},
+    };
+    for (const auto &row : rows) {
+        const IPTC::Values values = valuesOf(row.stem);
+        EXPECT_EQ(values.value(FieldIds::caption), row.caption) << row.stem;
+        EXPECT_EQ(values.value(FieldIds::keywords), row.keywords) << row.stem;
+        EXPECT_EQ(values.value("City"), "Hull") << row.stem;
+    }
+    MetadataTemplate::store(MetadataTemplate(), MetadataTemplate::key);
+}
+
 TEST_F(InfoViewTest, CopyNextPasteCancelLeavesTheSecondFileUntouched)
 {
     makePhotos({{"IMG_1", {{FieldIds::caption, "Toast"}, {FieldIds::headline, "Reception"}}}, {"IMG_2", {{"City", "York"}}}});
