@@ -183,6 +183,7 @@ void SheetTabs::refreshTabBar()
     m_main.views().tabBar->setSelected(std::max(m_main.currentTab, 0));
     m_main.views().tabBar->setVisible(!m_main.tabs.isEmpty());
     m_main.views().sheet->relayout();
+    emit tabBarRefreshed();
 }
 
 void SheetTabs::setTitle(const QString &title)

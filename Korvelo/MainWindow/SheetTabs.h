@@ -106,6 +106,10 @@ public:
     // Cancel button; none when cancelled. Returns when the reading ends.
     std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
 
+signals:
+    // The tab bar shows the tabs as they now are: one more or fewer, or another sheet in one.
+    void tabBarRefreshed();
+
 private:
     // Whether subfolders are read when the caller leaves it open.
     static bool readsSubfolders(const QStringList &folders);

@@ -109,10 +109,12 @@ public:
     // ---- Commands that cannot run yet (AppDelegate_Unavailable.cpp) ---------------------
 
     // Why the items sending `command` cannot run now: its window or engine is not in this
-    // version, or the window built apart that answers it is not set. None: they run.
+    // version, the window built apart that answers it is not set, or the window as it is
+    // leaves it nothing to act on. None: they run.
     std::optional<QString> whyUnavailable(const QString &command);
     // Greys the main menu's items whose command cannot run, with the reason, and lights
-    // them again once it can: after the menu is built and whenever one of its menus opens.
+    // them again once it can: after the menu is built, whenever one of its menus opens and
+    // whenever what an item acts on changes.
     void markUnavailable();
 
     // ---- Card mounts (AppDelegate_CardMount.cpp) ----------------------------------------
@@ -204,7 +206,7 @@ private:
     void hideWindows();
     void fillEditIn(QMenu &menu);
     void validateCut();
-    void validateUndoAndReload();
+    void followWhatCommandsActOn();
 
     void wireAutotest();
     void startAutotest(const SelfTestDispatch::Request &request);

@@ -7,10 +7,10 @@
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/FocusedText.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
-#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "Platform/Defaults.h"
 
 #include <QApplication>
@@ -19,7 +19,6 @@
 #include <QMenuBar>
 #include <QUndoStack>
 
-#include <algorithm>
 
 void AppDelegate::buildMenu()
 {
@@ -48,7 +47,7 @@ void AppDelegate::buildMenu()
         if (top->menu())
             connect(top->menu(), &QMenu::aboutToShow, this, &AppDelegate::markUnavailable);
     validateCut();
-    validateUndoAndReload();
+    followWhatCommandsActOn();
     applySimpleMenus();
     // The first pass remembers the shortcuts given above as the built-in ones.
     MenuShortcuts::apply(m_menuBar);
@@ -69,44 +68,21 @@ void AppDelegate::validateCut()
     }
 }
 
-// Undo and Redo are enabled while typed text has the focus or the photos' changes have a
-// step to take back or do again; Reload Code Replacements while a code replacements file
-// is on. Each follows what it depends on, not only the Edit menu's opening, so its
-// shortcut works as soon as there is something to do.
-void AppDelegate::validateUndoAndReload()
+// The items with nothing to act on follow what they depend on, not only their menu's
+// opening, so that a shortcut works as soon as there is something to do: the focus (typed
+// text to undo), the photos' change history, the settings the code replacements files are
+// listed in, and the sheet's tabs.
+void AppDelegate::followWhatCommandsActOn()
 {
     QUndoStack &changes = MainController::undo();
-    QMenu *edit = MainMenu::menu(*m_menuBar, QStringLiteral("Edit"));
-    for (CommandAction *item : m_menuBar->findChildren<CommandAction *>()) {
-        const QString command = item->command();
-        std::function<std::optional<QString>()> whyNot;
-        if (command == QLatin1String("undoChange") || command == QLatin1String("redoChange")) {
-            const bool redo = command == QLatin1String("redoChange");
-            whyNot = [&changes, redo]() -> std::optional<QString> {
-                if (FocusedText::isEditable() || (redo ? changes.canRedo() : changes.canUndo()))
-                    return std::nullopt;
-                return redo ? QStringLiteral("Nothing to redo.") : QStringLiteral("Nothing to undo.");
-            };
-        } else if (command == QLatin1String("reloadCodes")) {
-            whyNot = []() -> std::optional<QString> {
-                const QList<CodeReplacements::FileEntry> files = CodeReplacements::shared().files();
-                if (std::any_of(files.cbegin(), files.cend(), [](const auto &file) { return file.enabled; }))
-                    return std::nullopt;
-                return QStringLiteral("No code replacements file is on: add one with Set Code Replacements…");
-            };
-        } else {
-            continue;
-        }
-        const auto refresh = [item, whyNot] { Unavailable::mark(*item, whyNot()); };
-        // What they depend on: the focus, the photos' change history, and the settings the
-        // code replacements files are listed in.
-        connect(qApp, &QApplication::focusChanged, item, refresh);
-        connect(&changes, &QUndoStack::canUndoChanged, item, refresh);
-        connect(&changes, &QUndoStack::canRedoChanged, item, refresh);
-        connect(&Defaults::standard(), &Defaults::changed, item, refresh);
-        connect(edit, &QMenu::aboutToShow, item, refresh);
-        refresh();
-    }
+    // Through the menu bar, whose items they mark: the window takes it along when it goes,
+    // before the delegate, while what the items follow may still change.
+    const auto mark = [this] { markUnavailable(); };
+    connect(qApp, &QApplication::focusChanged, m_menuBar, mark);
+    connect(&changes, &QUndoStack::canUndoChanged, m_menuBar, mark);
+    connect(&changes, &QUndoStack::canRedoChanged, m_menuBar, mark);
+    connect(&Defaults::standard(), &Defaults::changed, m_menuBar, mark);
+    connect(&m_main.sheetTabs(), &SheetTabs::tabBarRefreshed, m_menuBar, mark);
 }
 
 void AppDelegate::applySimpleMenus()

@@ -1,16 +1,25 @@
-// The main menu's and the photo menu's items that cannot run yet, and why. Most name a
+// The main menu's and the photo menu's items that cannot run, and why. Most name a
 // command whose window or engine is not in this version; a few name one the table answers
-// through a window built apart, and come to life once that window is set.
+// through a window built apart, and come to life once that window is set. The rest have
+// nothing to act on in the window as it is (one tab, nothing to undo), and come to life
+// as soon as they have.
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/Shell/FocusedText.h"
+#include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 
 #include <QHash>
 #include <QMenuBar>
+#include <QUndoStack>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -64,22 +73,75 @@ const QHash<QString, Pending> &pendingCommands()
     return table;
 }
 
+using IdleCheck = std::function<std::optional<QString>(AppDelegate &)>;
+
+// Undo and Redo also take back typing in a text field that has the focus.
+IdleCheck changesToStep(bool redo)
+{
+    return [redo](AppDelegate &) -> std::optional<QString> {
+        const QUndoStack &changes = MainController::undo();
+        if (FocusedText::isEditable() || (redo ? changes.canRedo() : changes.canUndo()))
+            return std::nullopt;
+        return redo ? QStringLiteral("Nothing to redo.") : QStringLiteral("Nothing to undo.");
+    };
+}
+
+std::optional<QString> codeReplacementsOn(AppDelegate &)
+{
+    const QList<CodeReplacements::FileEntry> files = CodeReplacements::shared().files();
+    if (std::any_of(files.cbegin(), files.cend(), [](const auto &file) { return file.enabled; }))
+        return std::nullopt;
+    return QStringLiteral("No code replacements file is on: add one with Set Code Replacements…");
+}
+
+std::optional<QString> tabsToCycle(AppDelegate &delegate)
+{
+    if (delegate.main().tabs.size() > 1)
+        return std::nullopt;
+    return QStringLiteral("Only one tab is open.");
+}
+
+std::optional<QString> personShown(AppDelegate &delegate)
+{
+    if (const std::shared_ptr<Library> &library = delegate.main().library(); library && library->person())
+        return std::nullopt;
+    return QStringLiteral("Not This Person takes photos off a person's sheet: open a person from Find People first.");
+}
+
+// Commands with nothing to act on in the window as it is.
+const QHash<QString, IdleCheck> &idleCommands()
+{
+    static const QHash<QString, IdleCheck> table{
+        {"undoChange", changesToStep(false)},
+        {"redoChange", changesToStep(true)},
+        {"reloadCodes", codeReplacementsOn},
+        {"nextTab", tabsToCycle},
+        {"previousTab", tabsToCycle},
+        {"notThisPerson", personShown},
+    };
+    return table;
+}
+
 } // namespace
 
 std::optional<QString> AppDelegate::whyUnavailable(const QString &command)
 {
     const auto pending = pendingCommands().constFind(command);
-    if (pending == pendingCommands().cend() || (pending->ready && pending->ready(*this)))
-        return std::nullopt;
-    return pending->why;
+    if (pending != pendingCommands().cend() && !(pending->ready && pending->ready(*this)))
+        return pending->why;
+    const auto idle = idleCommands().constFind(command);
+    if (idle != idleCommands().cend())
+        return (*idle)(*this);
+    return std::nullopt;
 }
 
 void AppDelegate::markUnavailable()
 {
     if (!m_menuBar)
         return;
-    // Only the pending items: the others keep the state their own checks give them (Cut).
+    // Only the items of the two tables: the others keep the state their own checks give
+    // them (Cut).
     for (CommandAction *item : m_menuBar->findChildren<CommandAction *>())
-        if (pendingCommands().contains(item->command()))
+        if (pendingCommands().contains(item->command()) || idleCommands().contains(item->command()))
             Unavailable::mark(*item, whyUnavailable(item->command()));
 }

@@ -512,16 +512,12 @@ TEST_F(ControlAnswers, EveryEnabledMenuItemChangesWhatTheUserSees)
         collectItems(photoMenu.get(), {QStringLiteral("Photo menu")}, true, items);
     }
 
-    // Items that change nothing on this sheet, each with why. The "All" choices choose what
-    // the sheet shows already. The others are faults still to mend: greyed with their reason
-    // while they have nothing to act on, they would pass.
+    // Items that change nothing on this sheet, each with why: the "All" choices choose what
+    // the sheet shows already.
     const QHash<QString, QString> knownInert{
         {QStringLiteral("Main menu › View › All"), QStringLiteral("every photo shows already")},
         {QStringLiteral("Main menu › View › Ratings › All"), QStringLiteral("every rating shows already")},
         {QStringLiteral("Main menu › View › Color Classes › All"), QStringLiteral("every class shows already")},
-        {QStringLiteral("Main menu › Image › Not This Person"), QStringLiteral("to mend: no person's photos show")},
-        {QStringLiteral("Main menu › Window › Select Next Tab"), QStringLiteral("to mend: one tab is open")},
-        {QStringLiteral("Main menu › Window › Select Previous Tab"), QStringLiteral("to mend: one tab is open")},
     };
     QStringList inert;
     for (const QStringList &path : items) {
@@ -574,6 +570,30 @@ TEST_F(ControlAnswers, ToolsMenuBatchesAnswer)
     QStringList expected = wired;
     expected.sort();
     EXPECT_EQ(found, expected);
+}
+
+// Select Next/Previous Tab are greyed with their reason while one tab is open, and light
+// as soon as a second opens, menu unopened, so that their shortcut takes the user there.
+TEST_F(ControlAnswers, TabItemsLightOnceASecondTabOpens)
+{
+    QList<CommandAction *> tabItems;
+    for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
+        if (item->command() == "nextTab" || item->command() == "previousTab")
+            tabItems.append(item);
+    ASSERT_EQ(tabItems.size(), 2);
+    for (CommandAction *item : std::as_const(tabItems)) {
+        EXPECT_FALSE(item->isEnabled());
+        EXPECT_EQ(item->toolTip(), QStringLiteral("Only one tab is open."));
+    }
+
+    main().sheetTabs().newTab();
+    main().sheetTabs().open({root.filePath(QStringLiteral("Day 1"))}, false, true, false, false);
+    ASSERT_EQ(main().tabs.size(), 2);
+    for (CommandAction *item : std::as_const(tabItems))
+        EXPECT_TRUE(item->isEnabled());
+    const int before = main().currentTab;
+    tabItems.first()->trigger();
+    EXPECT_NE(main().currentTab, before);
 }
 
 // "Ingest Video..." and the Home screen's tile open the one video ingest window, which
