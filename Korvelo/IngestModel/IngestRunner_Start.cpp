@@ -14,6 +14,7 @@
 #include "KorveloCore/Ingest/SidecarMarks.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Defaults.h"
+#include "Platform/Error.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -59,8 +60,10 @@ void IngestRunner::start()
                 m_model.requestStart();
                 return;
             }
-        } catch (...) {
-            // The rolls are numbered again at the next ingest; the copies need nothing of it.
+        } catch (const Korvelo::Error &error) {
+            // Copying under rolls nobody reserved could give another card the same roll.
+            m_model.alert(QStringLiteral("Copying didn't start."), error.sentence());
+            return;
         }
     }
     const QList<SourcePlan> &plans = m_model.plans();

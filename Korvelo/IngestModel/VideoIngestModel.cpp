@@ -99,6 +99,7 @@ void VideoIngestModel::setProjectMode(bool projectMode)
 {
     if (m_projectMode != projectMode) {
         m_projectMode = projectMode;
+        setStartFailure(std::nullopt);
         emit projectModeChanged();
     }
     Defaults::standard().setValue(Keys::projectMode, projectMode);
@@ -109,6 +110,7 @@ void VideoIngestModel::setProject(const std::optional<Project> &project)
     if (m_project == project)
         return;
     m_project = project;
+    setStartFailure(std::nullopt);
     emit projectChanged();
 }
 
@@ -118,6 +120,7 @@ void VideoIngestModel::setDestination(const std::optional<QString> &destination)
     if (m_destination == destination)
         return;
     m_destination = destination;
+    setStartFailure(std::nullopt);
     emit destinationChanged();
 }
 

@@ -108,6 +108,9 @@ public:
     std::optional<QString> registryFolder() const;
     // Why copying can't start, or none.
     std::optional<QString> problem() const;
+    // Why the last start copied nothing (the registry can't be written), until the next
+    // start or another registry folder.
+    const std::optional<QString> &startFailure() const { return m_startFailure; }
 
     // The roll folders the ticked cards would go to now; saves nothing. None without a
     // registry folder.
@@ -127,6 +130,7 @@ signals:
     void writingReportsChanged();
     void timelinesChanged();
     void ownersChangedChanged();
+    void startFailureChanged();
 
 private:
     int indexOf(const QString &url) const;
@@ -138,7 +142,9 @@ private:
     QString dayFolder(const QDateTime &reference) const;
     // The rolls as the folder's registry holds them once reserved against every other
     // ingest into that folder.
-    QMap<QString, QString> reserveRolls(const QString &folder) const;
+    // None, with the failure kept, when the registry can't be locked or written.
+    std::optional<QMap<QString, QString>> reserveRolls(const QString &folder);
+    void setStartFailure(const std::optional<QString> &failure);
     void progressed(int chosen, const SourceProgress &progress);
     void runEnded();
     void reportsWritten(const VideoReports::Output &output);
@@ -157,6 +163,7 @@ private:
     bool m_writingReports = false;
     QStringList m_timelines;
     int m_ownersChanged = 0;
+    std::optional<QString> m_startFailure;
     std::shared_ptr<IngestLedger> m_ledger;
     std::shared_ptr<IngestRun> m_run;
     quint64 m_volumeGeneration = 0;

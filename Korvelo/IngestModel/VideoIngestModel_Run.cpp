@@ -74,7 +74,7 @@ std::optional<VideoIngestModel::Rolls> VideoIngestModel::rolls() const
     return rolls;
 }
 
-QMap<QString, QString> VideoIngestModel::reserveRolls(const QString &folder) const
+std::optional<QMap<QString, QString>> VideoIngestModel::reserveRolls(const QString &folder)
 {
     QDir().mkpath(folder);
     QMap<QString, QString> folders;
@@ -82,10 +82,10 @@ QMap<QString, QString> VideoIngestModel::reserveRolls(const QString &folder) con
         // Loaded afresh under the folder's lock: a photo ingest into the same project
         // between the window's drawing and now can't be given the same roll.
         VideoProject::Registry::reserve(folder, [&](VideoProject::Registry &registry) { folders = assignRolls(registry); });
-    } catch (const Korvelo::Error &) {
-        // The registry can't be written: the names are not kept, the copy goes ahead.
-        if (const auto shown = rolls())
-            folders = shown->folders;
+    } catch (const Korvelo::Error &error) {
+        // Rolls nobody reserved could be given to another card too: nothing is copied.
+        setStartFailure(error.sentence());
+        return std::nullopt;
     }
     return folders;
 }
@@ -96,16 +96,19 @@ void VideoIngestModel::start()
     const auto folder = registryFolder();
     if (m_running || problem() || !primaryFolder || !folder || !rolls())
         return;
-    const QMap<QString, QString> folders = reserveRolls(*folder);
+    setStartFailure(std::nullopt);
+    const std::optional<QMap<QString, QString>> folders = reserveRolls(*folder);
+    if (!folders)
+        return;
     QStringList chosen;
     QStringList rollPaths;
     QList<QList<SourceFile>> scanned;
     for (Card &card : m_cards) {
-        if (!card.selected || !folders.contains(card.url))
+        if (!card.selected || !folders->contains(card.url))
             continue;
         card.result.reset();
         chosen.append(card.url);
-        rollPaths.append(folders.value(card.url));
+        rollPaths.append(folders->value(card.url));
         scanned.append(card.files.value_or(QList<SourceFile>{}));
     }
 
@@ -194,6 +197,14 @@ void VideoIngestModel::reportsWritten(const VideoReports::Output &output)
     setTimelines(timelines);
     // The same sound whether cards failed, the run was stopped or nothing was new.
     Chime::play(Chime::glass);
+}
+
+void VideoIngestModel::setStartFailure(const std::optional<QString> &failure)
+{
+    if (m_startFailure == failure)
+        return;
+    m_startFailure = failure;
+    emit startFailureChanged();
 }
 
 void VideoIngestModel::setRunning(bool running)

@@ -73,6 +73,8 @@ std::optional<QString> status(const VideoIngestModel &model)
         return QString::fromUtf8("Copying and checking\u2026");
     if (model.writingReports())
         return QString::fromUtf8("Writing the reports and reading the Camera Clock\u2026");
+    if (model.startFailure())
+        return model.startFailure();
     if (model.finished())
         return model.timelines().isEmpty()
                  ? QStringLiteral("Done.")

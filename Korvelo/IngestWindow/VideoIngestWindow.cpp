@@ -80,7 +80,8 @@ VideoIngestWindow::VideoIngestWindow(VideoIngestModel &model, std::function<void
                         &VideoIngestModel::projectChanged, &VideoIngestModel::destinationChanged,
                         &VideoIngestModel::backupChanged, &VideoIngestModel::runningChanged,
                         &VideoIngestModel::finishedChanged, &VideoIngestModel::writingReportsChanged,
-                        &VideoIngestModel::timelinesChanged, &VideoIngestModel::ownersChangedChanged})
+                        &VideoIngestModel::timelinesChanged, &VideoIngestModel::ownersChangedChanged,
+                        &VideoIngestModel::startFailureChanged})
         connect(&m_model, signal, this, &VideoIngestWindow::refresh);
     refresh();
 }

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/VideoProject.h"
 
 #include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Media360/Video.h"
 #include "KorveloCore/Support/FileName.h"
 
 #include <QDir>
@@ -62,19 +63,9 @@ QString reports()
     return QStringLiteral("Reports");
 }
 
-const QSet<QString> &videoExtensions()
-{
-    static const QSet<QString> extensions = {
-        QStringLiteral("mp4"), QStringLiteral("mov"),  QStringLiteral("mxf"),  QStringLiteral("m4v"),
-        QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("braw"), QStringLiteral("crm"),
-        QStringLiteral("r3d"), QStringLiteral("avi"),  QStringLiteral("insv"),
-    };
-    return extensions;
-}
-
 bool isVideoFile(const QString &path)
 {
-    return videoExtensions().contains(FileName::lowerExtension(path));
+    return Video::extensions().contains(FileName::lowerExtension(path));
 }
 
 QSet<QString> videoFiles(const QList<SourceFile> &files, const QString &root)

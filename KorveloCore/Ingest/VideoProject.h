@@ -26,8 +26,7 @@ QString root();
 // The folder that receives the video reports.
 QString reports();
 
-// The lower-case extensions of video files.
-const QSet<QString> &videoExtensions();
+// Whether the file's extension is one of a video file (Video::extensions()).
 bool isVideoFile(const QString &path);
 
 // The files of a card (its root at `root`) that are video material: those below a video
@@ -139,8 +138,8 @@ struct Registry
     // Loads the folder's registry afresh, lets `edit` assign letters and rolls, and saves it,
     // while holding the folder against every other reserve(), in this process or another:
     // two ingests into one folder never give two cards one roll. Gives the saved registry;
-    // throws Korvelo::Error (the file as it was) when the folder can't be locked or written,
-    // or what `edit` throws.
+    // throws Korvelo::Error naming the registry file and why (the file as it was) when the
+    // folder can't be locked or the file written, or what `edit` throws.
     static Registry reserve(const QString &folder, const std::function<void(Registry &)> &edit);
 
     // Takes in the letters and rolls of `planned` (a copy loaded earlier and assigned to),
@@ -189,6 +188,7 @@ struct RollRecord;
 std::optional<QString> fcpxml(const QString &day, const QList<RollRecord> &rolls, const QString &root);
 
 // The HTML page of one ingested card: a title, a table of its facts and one of its clips.
+// Every text is escaped, the clips' timecodes too: a file's tags are anyone's text.
 QString report(const QString &title, const QList<std::pair<QString, QString>> &rows, const QList<ClipInfo> &clips);
 
 } // namespace VideoProject

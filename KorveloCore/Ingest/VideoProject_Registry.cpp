@@ -93,17 +93,25 @@ std::mutex &folderLock(const QString &folder)
     return locks[QFileInfo(folder).absoluteFilePath()];
 }
 
+// Why a reservation failed, naming the registry file: the user has to find and mend it.
+Korvelo::Error reservationFailure(const QString &folder, const QString &what, int error)
+{
+    return Korvelo::Error(QStringLiteral("The video registry “%1” can't be %2: %3. No card can be given a roll of its own "
+                                         "until it can.")
+                              .arg(filePath(folder), what, SystemError::describe(error)));
+}
+
 FileDescriptor lockedFolder(const QString &folder)
 {
     FileDescriptor descriptor(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!descriptor.isOpen())
-        throw Korvelo::Error(QStringLiteral("The video folder “%1” can't be opened: %2").arg(folder, SystemError::describe(errno)));
+        throw reservationFailure(folder, QStringLiteral("locked"), errno);
     int locked;
     do
         locked = ::flock(descriptor.get(), LOCK_EX);
     while (locked != 0 && errno == EINTR);
     if (locked != 0)
-        throw Korvelo::Error(QStringLiteral("The video folder “%1” can't be locked: %2").arg(folder, SystemError::describe(errno)));
+        throw reservationFailure(folder, QStringLiteral("locked"), errno);
     return descriptor;
 }
 
@@ -133,8 +141,13 @@ Registry Registry::reserve(const QString &folder, const std::function<void(Regis
     const Registry loaded = load(folder);
     Registry registry = loaded;
     edit(registry);
-    if (registry != loaded)
+    if (registry == loaded)
+        return registry;
+    try {
         registry.save(folder);
+    } catch (const AtomicFile::Failure &failure) {
+        throw reservationFailure(folder, QStringLiteral("written"), failure.error());
+    }
     return registry;
 }
 

@@ -25,8 +25,9 @@ QString clipRow(const ClipInfo &clip, bool trueTimes)
     if (trueTimes)
         row += cell(clip.trueStart ? DateText::formatForUser(*clip.trueStart, QStringLiteral("HH:mm:ss.SS")) : QString());
     row += cell(clip.length());
-    // The timecode is the camera's own plain text, written as it stands.
-    row += cell(clip.timecode.value_or(QString()));
+    // Without a timecode track the timecode is a free-text tag of the file: markup in it
+    // must stay text in the page the browser opens.
+    row += cell(htmlEscaped(clip.timecode.value_or(QString())));
     row += cell(clip.fps > 0 ? QString::asprintf("%.3g", clip.fps) : QString());
     row += cell(clip.width > 0 ? QStringLiteral("%1\u00d7%2").arg(clip.width).arg(clip.height) : QString());
     row += cell(htmlEscaped(clip.codec));

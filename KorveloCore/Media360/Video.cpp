@@ -9,7 +9,11 @@ namespace Video {
 
 const QSet<QString> &extensions()
 {
-    static const QSet<QString> set = {QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v")};
+    static const QSet<QString> set = {
+        QStringLiteral("mp4"), QStringLiteral("mov"),  QStringLiteral("mxf"),  QStringLiteral("m4v"),
+        QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("braw"), QStringLiteral("crm"),
+        QStringLiteral("r3d"), QStringLiteral("avi"),  QStringLiteral("insv"),
+    };
     return set;
 }
 

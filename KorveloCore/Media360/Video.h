@@ -11,7 +11,9 @@
 // Facts about ordinary video files, and the pictures and texts that show them.
 namespace Video {
 
-// "mov", "mp4", "m4v": lower-case extensions of ordinary video files.
+// The lower-case extensions of every video file a camera writes ("mp4", "mov", "mxf",
+// "mts", "braw", ... and "insv"): the one list the ingests, the sheet and the file kinds
+// share, so a clip an ingest copies is also one the sheet shows and an audit misses.
 const QSet<QString> &extensions();
 
 // Whether a file is a video by its extension: an ordinary video or a 360-degree recording

@@ -48,6 +48,7 @@ const QHash<TextKey, Kind> &kindsByExtension()
             {FileKinds::otherImageExtensions(), Kind::otherImage}, {Video::extensions(), Kind::video},
             {PanoRig::extensions(), Kind::recording},   {PanoRig::companionExtensions(), Kind::companion},
         };
+        // A later set's kind wins: an "insv" clip is a 360-degree recording.
         const auto add = [&made](const QString &extension, Kind kind) {
             made.extensions.append(extension);
             made.kinds.insert(QStringView(made.extensions.constLast()), kind);

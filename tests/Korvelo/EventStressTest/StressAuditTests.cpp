@@ -74,6 +74,16 @@ TEST_F(StressAuditTest, EveryPhotoKindOnCardProjectAndBackupIsClean)
     EXPECT_TRUE(result.counts.clean());
 }
 
+// A clip of any kind a video ingest copies is a card file: one left behind is missing.
+TEST_F(StressAuditTest, AClipOfEveryVideoKindLeftBehindIsMissing)
+{
+    for (const char *name : {"00001.MTS", "00002.M2TS", "C0003.MXF", "clip4.AVI", "A005.braw", "MVI_6.CRM", "A007.R3D"}) {
+        const QString clip = write(card, QString::fromLatin1(name), "clip never copied");
+        EXPECT_EQ(audit({clip}).counts.missing, 1) << name;
+        QFile::remove(clip);
+    }
+}
+
 // What goes wrong is counted where it went wrong: a backup copy changed, a card video never
 // copied, a card file that can't be read, a photo copied twice, a sidecar not mirrored, a
 // rating the sidecar lost.

@@ -4,6 +4,7 @@
 #include "Korvelo/IngestModel/VideoProjectRolls.h"
 #include "Korvelo/IngestModel/VideoReports.h"
 #include "KorveloCore/Ingest/VideoProject.h"
+#include "tests/support/ImmutableFile.h"
 
 #include <QDirIterator>
 
@@ -59,6 +60,30 @@ TEST_F(IngestModelVideoRolls, aRollAnotherIngestTookAfterPlanningMakesTheStartPl
     const VideoProject::Registry registry = VideoProject::Registry::load(summit.folder);
     EXPECT_EQ(registry.rolls.value("other card"), "A001");
     EXPECT_EQ(registry.rolls.size(), 2);
+}
+
+TEST_F(IngestModelVideoRolls, aRegistryThatCantBeWrittenStopsTheStartAndSaysWhichAndWhy)
+{
+    const Project summit = project("Summit");
+    const QString registry = summit.folder + "/" + VideoProject::Registry::fileName();
+    VideoProject::Registry{{{"other camera", "A"}}, {{"other card", "A001"}}}.save(summit.folder);
+    const ImmutableFile unchangeable(registry);
+    if (!unchangeable.isSet())
+        GTEST_SKIP() << "chattr +i is refused here";
+    IngestModel model;
+    QStringList alerts;
+    model.setAlert([&](const QString &message, const QString &informative) { alerts.append(message + " " + informative); });
+    model.setProject(summit);
+    ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + "/Stills", 1), videoCard(m_base + "/Clips")}));
+    ASSERT_TRUE(ownersNamed(model));
+    ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
+
+    emit model.startNow();
+    EXPECT_FALSE(model.isRunning()) << "no card starts with a roll nobody reserved";
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains(registry)) << alerts[0].toStdString();
+    EXPECT_TRUE(alerts[0].contains("Operation not permitted")) << alerts[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(summit.folder + "/Video"));
 }
 
 // Clips met on a photo card leave their roll's hash list and report, and the model lists

@@ -1,6 +1,8 @@
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
 
 #include "Korvelo/Common/Chime.h"
+#include "Korvelo/IngestWindow/VideoIngestTexts.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <QCoreApplication>
@@ -104,6 +106,30 @@ TEST_F(VideoIngestRunTests, aRollTakenByAnotherIngestMeanwhileIsNotGivenTwice)
     QStringList kept = VideoProject::Registry::load(path("D")).rolls.values();
     kept.sort();
     EXPECT_EQ(kept.join(' ').toStdString(), "A001 A002");
+}
+
+TEST_F(VideoIngestRunTests, aRegistryThatCantBeWrittenCopiesNothingAndTheStatusSaysWhichAndWhy)
+{
+    sonyCard(path("SONY"));
+    QDir().mkpath(path("D"));
+    VideoProject::Registry{{{"other camera", "A"}}, {{"other card", "A001"}}}.save(path("D"));
+    const QString registry = path("D/") + VideoProject::Registry::fileName();
+    const ImmutableFile unchangeable(registry);
+    if (!unchangeable.isSet())
+        GTEST_SKIP() << "chattr +i is refused here";
+    VideoIngestModel model({path("SONY")});
+    model.setDestination(path("D"));
+    ASSERT_TRUE(allRead(model, 1));
+
+    model.start();
+    EXPECT_FALSE(model.running()) << "no card starts with a roll nobody reserved";
+    EXPECT_EQ(filesBelow(path("D")), "");
+    const QString status = VideoIngestTexts::status(model).value_or(QString());
+    EXPECT_TRUE(status.contains(registry)) << status.toStdString();
+    EXPECT_TRUE(status.contains("Operation not permitted")) << status.toStdString();
+
+    model.setDestination(path("elsewhere"));
+    EXPECT_FALSE(model.startFailure()) << "another registry folder is another try";
 }
 
 TEST_F(VideoIngestRunTests, theDayFolderIsTheEarliestClipsDateOrProjectDay)

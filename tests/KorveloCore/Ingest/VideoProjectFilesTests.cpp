@@ -1,4 +1,5 @@
 #include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Media360/Video.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,7 @@ TEST(VideoProjectFiles, elevenExtensionsAreVideoInAnyCase)
         EXPECT_TRUE(VideoProject::isVideoFile(QString::fromUtf8(name))) << name;
     for (const char *name : {"a.jpg", "a.xml", "mp4", "a.mp4.xmp", "a.lrv"})
         EXPECT_FALSE(VideoProject::isVideoFile(QString::fromUtf8(name))) << name;
-    EXPECT_EQ(VideoProject::videoExtensions().size(), 11);
+    EXPECT_EQ(Video::extensions().size(), 11);
 }
 
 TEST(VideoProjectFiles, frameDurationsGiveNtscRatesTheirThousandOneTicks)

@@ -1,7 +1,10 @@
 #include "KorveloCore/Ingest/VideoProject.h"
 
 #include "Platform/Error.h"
+#include "Platform/SystemError.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/TestVideos.h"
+#include "tests/support/TmpfsMount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -282,6 +285,49 @@ TEST(VideoRegistry, reservingThreadsNeverShareARoll)
     other.join();
     const QList<QString> rolls = Registry::load(dir.path()).rolls.values();
     EXPECT_EQ(QSet<QString>(rolls.begin(), rolls.end()).size(), 60);
+}
+
+TEST(VideoRegistry, aRegistryThatCantBeWrittenIsNamedWithWhyAndLeftAsItWas)
+{
+    TmpfsMount readOnly(1 << 20);
+    TmpfsMount full(64 * 1024);
+    QTemporaryDir plain;
+    if (!readOnly.isMounted() || !full.isMounted())
+        GTEST_SKIP() << readOnly.reason().toStdString() << full.reason().toStdString();
+    const Registry stored{{{"camera", "A"}}, {{"first card", "A001"}}};
+    for (const QString &folder : {readOnly.path(), full.path(), plain.path()})
+        stored.save(folder);
+    ASSERT_TRUE(readOnly.remountReadOnly()) << readOnly.reason().toStdString();
+    QFile filler(full.filePath("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+    }
+    filler.close();
+    const ImmutableFile unchangeable(plain.filePath(Registry::fileName()));
+    if (!unchangeable.isSet())
+        GTEST_SKIP() << "chattr +i is refused here";
+
+    const struct
+    {
+        const char *name;
+        QString folder;
+        int error;
+    } cases[] = {
+        {"a read-only drive", readOnly.path(), EROFS},
+        {"a full drive", full.path(), ENOSPC},
+        {"a file marked unchangeable", plain.path(), EPERM},
+    };
+    for (const auto &c : cases) {
+        QString refusal;
+        try {
+            Registry::reserve(c.folder, [](Registry &registry) { registry.roll("second card", registry.letter("camera")); });
+        } catch (const Korvelo::Error &error) {
+            refusal = error.sentence();
+        }
+        EXPECT_TRUE(refusal.contains(c.folder + "/" + Registry::fileName())) << c.name << ": " << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(SystemError::describe(c.error))) << c.name << ": " << refusal.toStdString();
+        EXPECT_EQ(Registry::load(c.folder), stored) << c.name;
+    }
 }
 
 TEST(VideoRegistry, aPlannedCopyIsTakenInUnlessItsNamesWentElsewhere)

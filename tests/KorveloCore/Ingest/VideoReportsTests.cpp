@@ -1,6 +1,8 @@
 #include "KorveloCore/Ingest/VideoProject.h"
 #include "KorveloCore/Ingest/VideoProject_RollRecord.h"
 
+#include "tests/support/TestVideos.h"
+
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSysInfo>
@@ -214,7 +216,7 @@ TEST(VideoReports, aCardReportShowsItsFactsAndClips)
               "10px;border-bottom:1px solid #ddd;text-align:left}th{color:#666;font-weight:600}</style><h1>Card A &amp; B "
               "&lt;1></h1><table><tr><th>Camera</th><td>FX6 &amp; &lt;co></td></tr></table><h2>Clips (2)</h2><table><tr>"
               "<th>Clip</th><th>Recorded (camera)</th><th>Length</th><th>Timecode</th><th>Frame rate</th><th>Size</th>"
-              "<th>Codec</th></tr><tr><td>C0001.MP4</td><td>1 May 2024 10:17:42</td><td>1:15</td><td>10:17:42;00<</td>"
+              "<th>Codec</th></tr><tr><td>C0001.MP4</td><td>1 May 2024 10:17:42</td><td>1:15</td><td>10:17:42;00&lt;</td>"
               "<td>30</td><td>3840\u00d72160</td><td>H.264</td></tr><tr><td>a&amp;b.MP4</td><td></td><td>1:02:05</td><td></td>"
               "<td></td><td></td><td>&lt;raw></td></tr></table>");
 
@@ -228,6 +230,21 @@ TEST(VideoReports, aCardReportShowsItsFactsAndClips)
     const QString noClips = VideoProject::report("Card", {{"Day", "1 May"}}, {});
     EXPECT_TRUE(noClips.endsWith("<tr><th>Day</th><td>1 May</td></tr></table>"));
     EXPECT_FALSE(noClips.contains("<h2>"));
+}
+
+TEST(VideoReports, aClipsTimecodeTagHoldingMarkupStaysTextInTheCardReport)
+{
+    // An AVI has no timecode track: its timecode is a free-text tag anyone can write.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("crafted.avi");
+    TestVideos::ffmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-c:v", "mpeg4", "-metadata",
+                        "timecode=<script>alert(1)</script>", path});
+    const std::optional<ClipInfo> facts = ClipInfo::read(path);
+    ASSERT_TRUE(facts);
+    ASSERT_EQ(facts->timecode, "<script>alert(1)</script>");
+    const QString page = VideoProject::report("Card", {}, {*facts});
+    EXPECT_FALSE(page.contains("<script>"));
+    EXPECT_TRUE(page.contains("<td>&lt;script>alert(1)&lt;/script></td>"));
 }
 
 TEST(VideoReports, aRollRecordSurvivesItsJson)

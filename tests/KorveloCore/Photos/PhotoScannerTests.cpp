@@ -70,6 +70,8 @@ TEST(PhotoScanner, PairingTable)
         {"a lone raw takes the existing sidecar", {"DSC_6.NEF", "dsc_6.xmp"}, {"DSC_6.NEF xmp=dsc_6.xmp"}},
         {"video beside a jpeg of its stem", {"clip.MP4", "clip.JPG"}, {"clip.JPG xmp=clip.XMP", "clip.MP4 xmp=clip.MP4.xmp"}},
         {"video alone", {"clip.MP4"}, {"clip.MP4 xmp=clip.XMP"}},
+        {"every video kind a camera writes", {"00001.MTS", "C0002.MXF", "clip3.avi", "A004.braw"},
+         {"00001.MTS xmp=00001.XMP", "A004.braw xmp=A004.XMP", "C0002.MXF xmp=C0002.XMP", "clip3.avi xmp=clip3.XMP"}},
         {"two raw kinds: the later name wins", {"A.CR3", "A.NEF"}, {"A.NEF xmp=A.XMP"}},
         {"two raw kinds and a jpeg", {"A.CR3", "A.NEF", "A.JPG"}, {"A.NEF +A.JPG xmp=A.XMP"}},
         {"a replaced photo among others", {"C.CR3", "A.CR3", "B.JPG", "A.NEF"},
