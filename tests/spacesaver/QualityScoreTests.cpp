@@ -112,36 +112,40 @@ TEST(QualityScore, TheFileAsItIsScoresExactlyAHundredAndCoarserScalesLess)
     }
 }
 
-TEST(QualityScore, AgreesWithTheReferenceMetric)
+TEST(QualityScore, AgreesWithTheReferenceMetricWithoutLeaningEitherWay)
 {
+    // The reference tool's figures move with fused multiply-adds near lossless; the port
+    // uses them where the processor has them, as the reference build did, and is held to
+    // the build whose arithmetic it shares.
     const QString fixtures = QStringLiteral(KORVELO_SOURCE_DIR "/../shared/fixtures/ssimulacra2");
-    QFile table(fixtures + "/scores.tsv");
+    const QString column = __builtin_cpu_supports("fma") ? QStringLiteral("avx3_default") : QStringLiteral("scalar");
+    QFile table(fixtures + "/scores-by-target.tsv");
     ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
     QTextStream lines(&table);
-    lines.readLine();
+    const qsizetype scoreField = lines.readLine().split(u'\t').indexOf(column);
+    ASSERT_GT(scoreField, 1);
     int pairs = 0;
-    double largest = 0;
+    double largest = 0, leaning = 0;
     while (!lines.atEnd()) {
         const QStringList fields = lines.readLine().split(u'\t');
-        if (fields.size() < 3)
+        if (fields.size() <= scoreField)
             continue;
         const QImage original(fixtures + "/" + fields.at(0)), distorted(fixtures + "/" + fields.at(1));
         ASSERT_FALSE(original.isNull()) << fields.at(0).toStdString();
         ASSERT_EQ(original.size(), distorted.size());
         const std::vector<float> a = linearRGB(original), b = linearRGB(distorted);
         const double score = ss_ssimulacra2_rgb(a.data(), b.data(), original.width(), original.height());
-        const double expected = fields.at(2).toDouble();
+        const double expected = fields.at(scoreField).toDouble();
         if (expected == 100.0) {
             EXPECT_EQ(score, 100.0) << fields.at(1).toStdString();
         }
-        // The blur here has a fixed 13-tap kernel with zero beyond the edges, the reference
-        // a recursive one: on a picture under 80 pixels its smallest scales are mostly edge.
-        const double tolerance = std::min(original.width(), original.height()) < 80 ? 2.0 : 1.0;
-        EXPECT_NEAR(score, expected, tolerance) << fields.at(1).toStdString();
+        EXPECT_NEAR(score, expected, 0.5) << fields.at(1).toStdString();
         largest = std::max(largest, std::abs(score - expected));
+        leaning += score - expected;
         ++pairs;
     }
     EXPECT_EQ(pairs, 42);
+    EXPECT_NEAR(leaning / pairs, 0.0, 0.05) << "the port reads higher or lower than the reference throughout";
     RecordProperty("largest_difference", std::to_string(largest));
-    std::printf("largest difference from the reference: %.4f\n", largest);
+    std::printf("largest difference from the reference (%s build): %.4f\n", qPrintable(column), largest);
 }
