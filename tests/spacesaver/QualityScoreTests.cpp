@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -110,6 +111,48 @@ TEST(QualityScore, TheFileAsItIsScoresExactlyAHundredAndCoarserScalesLess)
         }
         ss_close(handle);
     }
+}
+
+TEST(QualityScore, IsTheMeanOfTheWorstQuarterOfTheTiles)
+{
+    // A flat grey picture with detail only along its top, of a strength growing to the
+    // right: only the first row of tiles (5 of 20) loses anything, each tile differently.
+    const int width = 640, height = 560, detailHeight = 112;
+    ss_tile tiles[ss_max_tiles];
+    ASSERT_EQ(ss_plan_tiles(width, height, 8, 8, tiles), 20);
+    ASSERT_GE(tiles[5].y, detailHeight) << "the detail must reach the first row of tiles only";
+    QImage picture(width, height, QImage::Format_RGB888);
+    picture.fill(QColor(128, 128, 128));
+    for (int y = 0; y < detailHeight; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int swing = int(std::lround(90.0 * x / width * std::sin(x * 1.3 + y * 0.7)));
+            picture.setPixelColor(x, y, QColor(128 + swing, 128 - swing / 2, 128 + swing / 3));
+        }
+    QTemporaryDir folder;
+    SpaceSaverJpegs::Shape shape;
+    shape.quality = 95;
+    const QString whole = folder.filePath("whole.jpg");
+    SpaceSaverJpegs::write(whole, shape, picture);
+    // Each damaged tile alone, cut on block edges, holds the same coefficients: its own
+    // picture's single tile.
+    const double scale = 300;
+    double worstQuarter = 0;
+    std::vector<double> tileScores;
+    for (int i = 0; i < 5; ++i) {
+        const QString alone = folder.filePath(QStringLiteral("tile%1.jpg").arg(i));
+        SpaceSaverJpegs::write(alone, shape, picture.copy(tiles[i].x, tiles[i].y, tiles[i].width, tiles[i].height));
+        ss_handle *handle = opened(alone);
+        ASSERT_NE(handle, nullptr);
+        tileScores.push_back(ss_score(handle, scale));
+        worstQuarter += tileScores.back() / 5;
+        ss_close(handle);
+    }
+    ASSERT_LT(*std::max_element(tileScores.begin(), tileScores.end()), 100.0);
+    ASSERT_GT(*std::max_element(tileScores.begin(), tileScores.end()) - *std::min_element(tileScores.begin(), tileScores.end()), 1.0);
+    ss_handle *handle = opened(whole);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_NEAR(ss_score(handle, scale), worstQuarter, 1e-9);
+    ss_close(handle);
 }
 
 TEST(QualityScore, AgreesWithTheReferenceMetricWithoutLeaningEitherWay)
