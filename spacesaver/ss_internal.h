@@ -18,6 +18,15 @@ extern "C" {
 
 enum { ss_message_size = 200 };
 
+/* Marks a function of the metric's inner loops to be built twice, once with fused
+ * multiply-adds for the processors that have them: the reference tool runs such code
+ * there, and near lossless its scores move by up to a point with that rounding. */
+#if defined(__GNUC__) && defined(__x86_64__)
+#define SS_FUSED __attribute__((target_clones("fma", "default")))
+#else
+#define SS_FUSED
+#endif
+
 typedef struct ss_error {
     struct jpeg_error_mgr pub;
     jmp_buf *recovery;
@@ -69,6 +78,14 @@ void ss_init_tables_once(void);
 /* Renders a tile at `scale` into width x height x 3 linear RGB floats; 0 when out of
  * memory. */
 int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale);
+
+/* Makes the metric's blur weights once per process. */
+void ss_blur_init_once(void);
+/* Rows of every resonator's state the blur needs per image column. */
+enum { ss_blur_state_rows = 6 };
+/* The metric's blur of a width x height plane into `out`; `scratch` holds another plane,
+ * `state` ss_blur_state_rows x width floats. */
+void ss_blur(const float *in, float *out, float *scratch, float *state, int width, int height);
 
 #ifdef __cplusplus
 }

@@ -1,19 +1,18 @@
 /* SSIMULACRA 2.1: a perceptual distance between two linear-light RGB images, from SSIM
  * and edge differences in an XYB colour space over a pyramid of up to six scales, mapped
- * to a score where 100 means no visible difference. The blur is a 13-tap Gaussian with
- * zero beyond the edges. As in the published metric, a scale is measured while the image
+ * to a score where 100 means no visible difference. The blur is the reference tool's
+ * (ss_blur.c). As in the published metric, a scale is measured while the image
  * it is halved from is at least 8 pixels each way, so a 64 x 64 tile has five scales, the
  * last 4 x 4: stopping a scale earlier would shift every later plane's weights and score
  * small pictures far from the metric's own figures. */
-#include "spacesaver/spacesaver.h"
+#include "spacesaver/ss_internal.h"
 
 #include <math.h>
-#include <pthread.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
-enum { scale_count = 6, taps = 13, reach = 6 };
+enum { scale_count = 6 };
 
 /* The published weights, in order: plane (X, Y, B), scale, norm (mean, 4-norm), then the
  * SSIM, artefact and detail-loss terms. */
@@ -34,22 +33,6 @@ static const double weights[108] = {
     0.0012286405048278493, 171.2667255897307, 0.9807858872435379, 0.0, 0.0, 0.0, 0.0005130064588990679, 0.0,
     0.00010854057858411537,
 };
-
-static float gauss[taps];
-static pthread_once_t gauss_once = PTHREAD_ONCE_INIT;
-
-static void init_gauss(void)
-{
-    double sum = 0;
-    double values[taps];
-    for (int i = 0; i < taps; ++i) {
-        const double offset = i - reach;
-        values[i] = exp(-offset * offset / (2 * 1.5 * 1.5));
-        sum += values[i];
-    }
-    for (int i = 0; i < taps; ++i)
-        gauss[i] = (float)(values[i] / sum);
-}
 
 typedef struct image {
     int width, height;
@@ -103,7 +86,7 @@ static float cube_root(float x)
     return (float)y;
 }
 
-static void to_xyb(const image *in, planes *out)
+SS_FUSED static void to_xyb(const image *in, planes *out)
 {
     const float beta = 0.0037930734f;
     const float root_beta = cube_root(beta);
@@ -122,42 +105,6 @@ static void to_xyb(const image *in, planes *out)
     }
 }
 
-/* Rows, then columns; taps beyond the edges are dropped without rescaling the others.
- * Each tap is added across a whole row at once, which the compiler turns into vector
- * arithmetic. */
-static void blur_row(const float *restrict in, float *restrict out, int width)
-{
-    for (int x = 0; x < width; ++x)
-        out[x] = 0;
-    for (int t = 0; t < taps; ++t) {
-        const int shift = t - reach;
-        const int first = shift < 0 ? -shift : 0, last = shift > 0 ? width - shift : width;
-        const float weight = gauss[t];
-        for (int x = first; x < last; ++x)
-            out[x] += weight * in[x + shift];
-    }
-}
-
-static void blur(const float *restrict in, float *restrict out, float *restrict scratch, int width, int height)
-{
-    for (int y = 0; y < height; ++y)
-        blur_row(in + (size_t)y * (size_t)width, scratch + (size_t)y * (size_t)width, width);
-    for (int y = 0; y < height; ++y) {
-        float *row = out + (size_t)y * (size_t)width;
-        for (int x = 0; x < width; ++x)
-            row[x] = 0;
-        for (int t = 0; t < taps; ++t) {
-            const int sy = y + t - reach;
-            if (sy < 0 || sy >= height)
-                continue;
-            const float weight = gauss[t];
-            const float *source = scratch + (size_t)sy * (size_t)width;
-            for (int x = 0; x < width; ++x)
-                row[x] += weight * source[x];
-        }
-    }
-}
-
 /* The six averages of one plane at one scale: SSIM error, artefact and detail loss, each
  * as a mean and as a 4-norm. */
 typedef struct averages {
@@ -169,22 +116,25 @@ static double fourth_root(double value)
     return sqrt(sqrt(value));
 }
 
-static void compare_plane(const float *i1, const float *i2, int width, int height, float *work, averages *out)
+/* Planes of the working space of one plane's comparison, and the blur's state after them. */
+enum { work_planes = 7 };
+
+SS_FUSED static void compare_plane(const float *i1, const float *i2, int width, int height, float *work, averages *out)
 {
     const size_t n = (size_t)width * (size_t)height;
     float *mu1 = work, *mu2 = work + n, *s11 = work + 2 * n, *s22 = work + 3 * n, *s12 = work + 4 * n;
-    float *product = work + 5 * n, *scratch = work + 6 * n;
-    blur(i1, mu1, scratch, width, height);
-    blur(i2, mu2, scratch, width, height);
+    float *product = work + 5 * n, *scratch = work + 6 * n, *state = work + work_planes * n;
+    ss_blur(i1, mu1, scratch, state, width, height);
+    ss_blur(i2, mu2, scratch, state, width, height);
     for (size_t i = 0; i < n; ++i)
         product[i] = i1[i] * i1[i];
-    blur(product, s11, scratch, width, height);
+    ss_blur(product, s11, scratch, state, width, height);
     for (size_t i = 0; i < n; ++i)
         product[i] = i2[i] * i2[i];
-    blur(product, s22, scratch, width, height);
+    ss_blur(product, s22, scratch, state, width, height);
     for (size_t i = 0; i < n; ++i)
         product[i] = i1[i] * i2[i];
-    blur(product, s12, scratch, width, height);
+    ss_blur(product, s12, scratch, state, width, height);
     double sums[6] = {0};
     for (size_t i = 0; i < n; ++i) {
         const float m1 = mu1[i], m2 = mu2[i];
@@ -230,7 +180,7 @@ static int compare_scale(const image *reference, const image *distorted, average
 {
     const size_t n = (size_t)reference->width * (size_t)reference->height;
     planes a = {0}, b = {0};
-    float *work = malloc(sizeof(float) * 7 * n);
+    float *work = malloc(sizeof(float) * (work_planes * n + ss_blur_state_rows * (size_t)reference->width));
     int ok = work && allocate(&a, n) && allocate(&b, n);
     if (ok) {
         to_xyb(reference, &a);
@@ -271,7 +221,7 @@ static image copy_of(const float *pixels, int width, int height)
 
 double ss_ssimulacra2_rgb(const float *reference, const float *distorted, int width, int height)
 {
-    pthread_once(&gauss_once, init_gauss);
+    ss_blur_init_once();
     if (width < 8 || height < 8)
         return 100;
     averages measured[scale_count][3];

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -112,36 +113,82 @@ TEST(QualityScore, TheFileAsItIsScoresExactlyAHundredAndCoarserScalesLess)
     }
 }
 
-TEST(QualityScore, AgreesWithTheReferenceMetric)
+TEST(QualityScore, IsTheMeanOfTheWorstQuarterOfTheTiles)
 {
+    // A flat grey picture with detail only along its top, of a strength growing to the
+    // right: only the first row of tiles (5 of 20) loses anything, each tile differently.
+    const int width = 640, height = 560, detailHeight = 112;
+    ss_tile tiles[ss_max_tiles];
+    ASSERT_EQ(ss_plan_tiles(width, height, 8, 8, tiles), 20);
+    ASSERT_GE(tiles[5].y, detailHeight) << "the detail must reach the first row of tiles only";
+    QImage picture(width, height, QImage::Format_RGB888);
+    picture.fill(QColor(128, 128, 128));
+    for (int y = 0; y < detailHeight; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int swing = int(std::lround(90.0 * x / width * std::sin(x * 1.3 + y * 0.7)));
+            picture.setPixelColor(x, y, QColor(128 + swing, 128 - swing / 2, 128 + swing / 3));
+        }
+    QTemporaryDir folder;
+    SpaceSaverJpegs::Shape shape;
+    shape.quality = 95;
+    const QString whole = folder.filePath("whole.jpg");
+    SpaceSaverJpegs::write(whole, shape, picture);
+    // Each damaged tile alone, cut on block edges, holds the same coefficients: its own
+    // picture's single tile.
+    const double scale = 300;
+    double worstQuarter = 0;
+    std::vector<double> tileScores;
+    for (int i = 0; i < 5; ++i) {
+        const QString alone = folder.filePath(QStringLiteral("tile%1.jpg").arg(i));
+        SpaceSaverJpegs::write(alone, shape, picture.copy(tiles[i].x, tiles[i].y, tiles[i].width, tiles[i].height));
+        ss_handle *handle = opened(alone);
+        ASSERT_NE(handle, nullptr);
+        tileScores.push_back(ss_score(handle, scale));
+        worstQuarter += tileScores.back() / 5;
+        ss_close(handle);
+    }
+    ASSERT_LT(*std::max_element(tileScores.begin(), tileScores.end()), 100.0);
+    ASSERT_GT(*std::max_element(tileScores.begin(), tileScores.end()) - *std::min_element(tileScores.begin(), tileScores.end()), 1.0);
+    ss_handle *handle = opened(whole);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_NEAR(ss_score(handle, scale), worstQuarter, 1e-9);
+    ss_close(handle);
+}
+
+TEST(QualityScore, AgreesWithTheReferenceMetricWithoutLeaningEitherWay)
+{
+    // The reference tool's figures move with fused multiply-adds near lossless; the port
+    // uses them where the processor has them, as the reference build did, and is held to
+    // the build whose arithmetic it shares.
     const QString fixtures = QStringLiteral(KORVELO_SOURCE_DIR "/../shared/fixtures/ssimulacra2");
-    QFile table(fixtures + "/scores.tsv");
+    const QString column = __builtin_cpu_supports("fma") ? QStringLiteral("avx3_default") : QStringLiteral("scalar");
+    QFile table(fixtures + "/scores-by-target.tsv");
     ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
     QTextStream lines(&table);
-    lines.readLine();
+    const qsizetype scoreField = lines.readLine().split(u'\t').indexOf(column);
+    ASSERT_GT(scoreField, 1);
     int pairs = 0;
-    double largest = 0;
+    double largest = 0, leaning = 0;
     while (!lines.atEnd()) {
         const QStringList fields = lines.readLine().split(u'\t');
-        if (fields.size() < 3)
+        if (fields.size() <= scoreField)
             continue;
         const QImage original(fixtures + "/" + fields.at(0)), distorted(fixtures + "/" + fields.at(1));
         ASSERT_FALSE(original.isNull()) << fields.at(0).toStdString();
         ASSERT_EQ(original.size(), distorted.size());
         const std::vector<float> a = linearRGB(original), b = linearRGB(distorted);
         const double score = ss_ssimulacra2_rgb(a.data(), b.data(), original.width(), original.height());
-        const double expected = fields.at(2).toDouble();
+        const double expected = fields.at(scoreField).toDouble();
         if (expected == 100.0) {
             EXPECT_EQ(score, 100.0) << fields.at(1).toStdString();
         }
-        // The blur here has a fixed 13-tap kernel with zero beyond the edges, the reference
-        // a recursive one: on a picture under 80 pixels its smallest scales are mostly edge.
-        const double tolerance = std::min(original.width(), original.height()) < 80 ? 2.0 : 1.0;
-        EXPECT_NEAR(score, expected, tolerance) << fields.at(1).toStdString();
+        EXPECT_NEAR(score, expected, 0.5) << fields.at(1).toStdString();
         largest = std::max(largest, std::abs(score - expected));
+        leaning += score - expected;
         ++pairs;
     }
     EXPECT_EQ(pairs, 42);
+    EXPECT_NEAR(leaning / pairs, 0.0, 0.05) << "the port reads higher or lower than the reference throughout";
     RecordProperty("largest_difference", std::to_string(largest));
-    std::printf("largest difference from the reference: %.4f\n", largest);
+    std::printf("largest difference from the reference (%s build): %.4f\n", qPrintable(column), largest);
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,11 @@ void setSampling(jpeg_compress_struct &info, Layout layout)
 
 } // namespace
 
-void write(const QString &path, const Shape &shape)
+namespace {
+
+// Writes `shape` with each sample from `sample(x, y, channel)`.
+template<typename Sample>
+void writeSamples(const QString &path, const Shape &shape, Sample sample)
 {
     FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
@@ -100,13 +105,30 @@ void write(const QString &path, const Shape &shape)
     while (info.next_scanline < info.image_height) {
         for (int x = 0; x < shape.width; ++x)
             for (int c = 0; c < info.input_components; ++c)
-                row[size_t(x * info.input_components + c)] = value(x, int(info.next_scanline), c);
+                row[size_t(x * info.input_components + c)] = sample(x, int(info.next_scanline), c);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::fclose(file);
+}
+
+} // namespace
+
+void write(const QString &path, const Shape &shape)
+{
+    writeSamples(path, shape, value);
+}
+
+void write(const QString &path, const Shape &shape, const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    Shape sized = shape;
+    sized.width = rgb.width();
+    sized.height = rgb.height();
+    sized.layout = Layout::s444;
+    writeSamples(path, sized, [&rgb](int x, int y, int channel) { return rgb.constScanLine(y)[3 * x + channel]; });
 }
 
 Decoded read(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,8 @@ struct Shape
 
 // A natural-looking picture (smooth gradients, edges, noise) written with `shape`.
 void write(const QString &path, const Shape &shape);
+// `picture` written 4:4:4 with the rest of `shape`, at the picture's size.
+void write(const QString &path, const Shape &shape, const QImage &picture);
 
 struct Decoded
 {
