@@ -16,11 +16,13 @@ class QWidget;
 // Main thread only.
 namespace Unavailable {
 
-// Greys `item` with `why` as its tool tip and status text; with none, enables it again
-// with its own text as the tool tip.
+// Greys `item` with `why` as its tool tip, status text and, in a menu, accessible
+// description; with none, enables it again with its own text as the tool tip and no
+// description.
 void mark(QAction &item, const std::optional<QString> &why);
-// Greys `control` with `why` as its tool tip and status text.
-void mark(QWidget &control, const QString &why);
+// Greys `control` with `why` as its tool tip, status text and accessible description; with
+// none, enables it again without them.
+void mark(QWidget &control, const std::optional<QString> &why);
 
 inline const QString cameraClock =
     QStringLiteral("Camera clocks come with the Camera Clock window, not in this version yet.");

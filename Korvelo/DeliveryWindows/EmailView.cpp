@@ -163,7 +163,7 @@ QWidget *EmailView::fromRow()
     row->addWidget(rowLabel(QStringLiteral("From")));
     m_from = FormLabels::named(new QComboBox, QStringLiteral("From"));
     m_from->setFixedWidth(260);
-    connect(m_from, &QComboBox::activated, this, [this](int row) {
+    connect(m_from, &QComboBox::currentIndexChanged, this, [this](int row) {
         m_settings.fromAccount = row == 1;
         refresh();
     });

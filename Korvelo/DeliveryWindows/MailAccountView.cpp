@@ -70,7 +70,7 @@ MailAccountView::MailAccountView(const std::optional<MailAccount> &account, Done
     for (MailAccount::Provider provider : MailAccount::allProviders())
         providers.append(MailAccount::toString(provider));
     m_provider = picker(QStringLiteral("Account"), providers);
-    connect(m_provider, &QComboBox::activated, this,
+    connect(m_provider, &QComboBox::currentIndexChanged, this,
             [this](int row) { m_model->setProvider(MailAccount::allProviders().at(row)); });
     m_form->addRow(QStringLiteral("Account"), m_provider);
     m_name = field(QStringLiteral("Your name"), [this](const QString &typed) { m_model->setName(typed); });
@@ -106,7 +106,7 @@ MailAccountView::MailAccountView(const std::optional<MailAccount> &account, Done
     m_form->addRow(QStringLiteral("Port"), m_port);
     m_security = picker(QStringLiteral("Security"), {MailAccount::toString(MailAccount::Security::ssl),
                                                      MailAccount::toString(MailAccount::Security::starttls)});
-    connect(m_security, &QComboBox::activated, this, [this](int row) {
+    connect(m_security, &QComboBox::currentIndexChanged, this, [this](int row) {
         m_model->setSecurity(row == 0 ? MailAccount::Security::ssl : MailAccount::Security::starttls);
     });
     m_form->addRow(QStringLiteral("Security"), m_security);

@@ -93,8 +93,10 @@ QWidget *UploadView::chooser(bool forSettings)
     m_connection = new QComboBox;
     m_connection->setAccessibleName(tr("Connection"));
     label->setBuddy(m_connection);
-    connect(m_connection, &QComboBox::activated, this, [this](int index) {
-        m_model->select(m_model->connections().at(index).id);
+    // On the state, not on activated: a screen reader or the keyboard changes it too.
+    connect(m_connection, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_model->select(m_model->connections().at(index).id);
     });
     m_edit = button(tr("Edit…"));
     connect(m_edit, &QPushButton::clicked, m_model, &UploadModel::editCurrent);
@@ -120,7 +122,10 @@ QWidget *UploadView::chooser(bool forSettings)
         m_send->addButton(choice, jpegs ? 1 : 0);
         column->addWidget(choice);
     }
-    connect(m_send, &QButtonGroup::idClicked, this, [this](int id) { m_model->setSendJPEGs(id == 1); });
+    connect(m_send, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_model->setSendJPEGs(id == 1);
+    });
 
     column->addStretch();
     if (forSettings)
@@ -182,7 +187,7 @@ QWidget *UploadView::editor()
     m_kind->setAccessibleName(tr("Type"));
     for (UploadConnection::Kind kind : UploadConnection::allKinds())
         m_kind->addItem(UploadConnection::toString(kind), int(kind));
-    connect(m_kind, &QComboBox::activated, this, [this](int index) {
+    connect(m_kind, &QComboBox::currentIndexChanged, this, [this](int index) {
         editDraft([&](UploadConnection &draft) { draft.kind = UploadConnection::Kind(m_kind->itemData(index).toInt()); });
     });
     m_host = field(tr("Server"), [](UploadConnection &draft, const QString &text) { draft.host = text; });
@@ -260,6 +265,7 @@ void UploadView::refreshChooser()
         m_summary->setText(summary(*current));
         m_summary->setAccessibleName(m_summary->text());
     }
+    const QSignalBlocker quietSend(m_send);
     m_send->button(m_model->sendJPEGs() ? 1 : 0)->setChecked(true);
 }
 

@@ -98,7 +98,8 @@ QComboBox *JobControls::popUp(const QString &name, const QStringList &items, Rea
     box->addItems(items);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_controls.append(box);
-    connect(box, &QComboBox::activated, this, [this, write = std::move(write)](int index) { edit([&](ExportJob &j) { write(j, index); }); });
+    // On the state, not on activated: a screen reader or the arrow keys change it too.
+    connect(box, &QComboBox::currentIndexChanged, this, [this, write = std::move(write)](int index) { edit([&](ExportJob &j) { write(j, index); }); });
     onChange([box, read = std::move(read)](const ExportJob &j) { box->setCurrentIndex(read(j)); });
     return box;
 }
@@ -122,8 +123,13 @@ QWidget *JobControls::segmented(const QString &name, const QStringList &items, i
     }
     if (width > 0)
         strip->setFixedWidth(width);
-    connect(group, &QButtonGroup::idClicked, this, [this, write = std::move(write)](int index) { edit([&](ExportJob &j) { write(j, index); }); });
+    connect(group, &QButtonGroup::idToggled, this, [this, write = std::move(write)](int index, bool checked) {
+        if (checked)
+            edit([&](ExportJob &j) { write(j, index); });
+    });
     onChange([group, read = std::move(read)](const ExportJob &j) {
+        // The group speaks for its buttons, whose own blockers leave it talking.
+        const QSignalBlocker quiet(group);
         if (QAbstractButton *button = group->button(read(j)))
             button->setChecked(true);
     });

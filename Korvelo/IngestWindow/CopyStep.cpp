@@ -119,8 +119,8 @@ void CopyStep::buildCopyChoice(QVBoxLayout *column)
         button->setAccessibleName(button->text());
         choices->addWidget(button);
     }
-    connect(m_newOnly, &QRadioButton::clicked, this, [this] { m_model.setCopyAll(false); });
-    connect(m_everything, &QRadioButton::clicked, this, [this] { m_model.setCopyAll(true); });
+    // On the state, not on clicks: a screen reader checks a choice without clicking it.
+    connect(m_everything, &QRadioButton::toggled, this, [this](bool on) { m_model.setCopyAll(on); });
     m_copyCaption = caption(this);
     column->addWidget(choice);
     column->addWidget(m_copyCaption);
@@ -129,7 +129,7 @@ void CopyStep::buildCopyChoice(QVBoxLayout *column)
 void CopyStep::buildRename(QVBoxLayout *column)
 {
     m_rename = toggle(QStringLiteral("Rename the photos on the way in"));
-    connect(m_rename, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setProjectRename);
+    connect(m_rename, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setProjectRename);
 
     m_template = new QLineEdit;
     m_template->setPlaceholderText(QStringLiteral("{job_}_{original}"));
@@ -161,7 +161,7 @@ void CopyStep::buildRename(QVBoxLayout *column)
 void CopyStep::buildTemplate(QVBoxLayout *column)
 {
     m_applyTemplate = toggle(QStringLiteral("Apply this project's Metadata (IPTC) Template"));
-    connect(m_applyTemplate, &QCheckBox::clicked, &m_model, &IngestModel::setProjectApplyTemplate);
+    connect(m_applyTemplate, &QCheckBox::toggled, &m_model, &IngestModel::setProjectApplyTemplate);
     m_templateButton = LinkButton::make(QStringLiteral("Template…"));
     m_templateButton->setAccessibleName(QStringLiteral("Template…"));
     connect(m_templateButton, &QPushButton::clicked, this, &CopyStep::openTemplate);
@@ -184,16 +184,16 @@ void CopyStep::buildToggles(QVBoxLayout *column)
     m_cardDone = toggle(QStringLiteral("Show when each card is safe to remove"));
     m_stacks = toggle(QStringLiteral("Prepare stacks while copying"));
     m_clockSync = toggle(QStringLiteral("Cameras photographed the Camera Clock"));
-    connect(m_open, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setOpenCopiedWhenDone);
-    connect(m_eject, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setEjectWhenDone);
+    connect(m_open, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setOpenCopiedWhenDone);
+    connect(m_eject, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setEjectWhenDone);
     // The notice is the program's setting, read as each card finishes; nothing in the
     // model announces it, so the step redraws itself.
-    connect(m_cardDone, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_cardDone, &QCheckBox::toggled, this, [this](bool on) {
         Defaults::standard().setValue(CardDoneNotice::settingKey, on);
         refreshToggles();
     });
-    connect(m_stacks, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPrepareStacks);
-    connect(m_clockSync, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setClockSync);
+    connect(m_stacks, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setPrepareStacks);
+    connect(m_clockSync, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setClockSync);
     for (QCheckBox *box : {m_open, m_eject, m_cardDone, m_stacks, m_clockSync})
         column->addWidget(box);
 }

@@ -24,14 +24,15 @@ PMAfterSection::PMAfterSection(IngestModel &model, QWidget *parent)
         m_sheets->addItem(IngestOptions::toString(when), int(when));
     m_stacks->setToolTip(tr("Korvelo: stacks are ready when the sheet opens"));
 
-    connect(m_sheets, &QComboBox::activated, this,
+    // On the state, not on clicks or activated: a screen reader changes it without either.
+    connect(m_sheets, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_model.options().setPmContactSheets(Sheets(m_sheets->itemData(index).toInt())); });
-    connect(m_background, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmSheetsInBackground);
-    connect(m_eject, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setEjectWhenDone);
-    connect(m_stacks, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPrepareStacks);
+    connect(m_background, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setPmSheetsInBackground);
+    connect(m_eject, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setEjectWhenDone);
+    connect(m_stacks, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setPrepareStacks);
     // The notice is the program's setting, not the ingest's: it is stored as it is and
     // not part of the window's snapshot.
-    connect(m_cardDone, &QCheckBox::clicked, this,
+    connect(m_cardDone, &QCheckBox::toggled, this,
             [](bool on) { Defaults::standard().setValue(CardDoneNotice::settingKey, on); });
 
     auto *checks = new QWidget;

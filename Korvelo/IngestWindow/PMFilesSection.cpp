@@ -60,15 +60,16 @@ PMFilesSection::PMFilesSection(IngestModel &model, QWidget *parent)
     for (int stars = 0; stars <= 5; ++stars)
         m_rating->addItem(ratingText(stars), stars);
     m_rating->setToolTip(tr("The stars given in the camera. A RAW+JPEG pair is copied together when either has them."));
-    connect(m_lock, &QComboBox::activated, this,
+    // On the state, not on clicks or activated: a screen reader changes it without either.
+    connect(m_lock, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_model.options().setPmLockFilter(LockFilter(m_lock->itemData(index).toInt())); });
-    connect(m_kind, &QComboBox::activated, this,
+    connect(m_kind, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_model.options().setFilter(Filter(m_kind->itemData(index).toInt())); });
-    connect(m_rating, &QComboBox::activated, this,
+    connect(m_rating, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_model.options().setPmMinRating(m_rating->itemData(index).toInt()); });
 
     m_templateButton->setAccessibleName(m_templateButton->text());
-    connect(m_apply, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setApplyTemplate);
+    connect(m_apply, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setApplyTemplate);
     connect(m_templateButton, &QPushButton::clicked, this, [this] {
         if (openTemplate)
             openTemplate(m_model.options().templateSource() == Source::local);
@@ -83,8 +84,10 @@ PMFilesSection::PMFilesSection(IngestModel &model, QWidget *parent)
         sources->addWidget(radio);
     }
     sources->addStretch(1);
-    connect(m_source, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model.options().setTemplateSource(Source(id)); });
+    connect(m_source, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_model.options().setTemplateSource(Source(id));
+    });
 
     m_rename->setAccessibleName(tr("Rename"));
     m_template->setAccessibleName(tr("Rename as"));
@@ -92,7 +95,7 @@ PMFilesSection::PMFilesSection(IngestModel &model, QWidget *parent)
     m_template->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto *sequence = new QPushButton(tr("Set {seqn} var\u2026"));
     sequence->setAccessibleName(sequence->text());
-    connect(m_rename, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmRename);
+    connect(m_rename, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setPmRename);
     connect(m_template, &QLineEdit::textEdited, &m_model.options(), &IngestOptions::setRenameTemplate);
     connect(sequence, &QPushButton::clicked, this, [this] {
         if (openSequence)

@@ -70,18 +70,19 @@ PMFoldersSection::PMFoldersSection(IngestModel &model, QWidget *parent)
     m_onlyForSeveral->setToolTip(tr("Unticked, every card gets a folder named after it, even on its own. Ticked, a "
                                     "single card's photos go straight into the destination."));
 
-    connect(m_structure, &QComboBox::activated, this, [this](int index) {
+    // On the state, not on clicks or activated: a screen reader changes it without either.
+    connect(m_structure, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_model.options().setPmStructure(IngestSettings::SourceStructure(m_structure->itemData(index).toInt()));
     });
-    connect(m_copyInto, &QComboBox::activated, this, [this](int index) {
+    connect(m_copyInto, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_model.options().setPmCopyInto(IngestSettings::CopyInto(m_copyInto->itemData(index).toInt()));
     });
     connect(m_name, &QLineEdit::textEdited, &m_model.options(), &IngestOptions::setPmFolderName);
     connect(m_sequence, &QLineEdit::textEdited, &m_model.options(), &IngestOptions::setPmFolderSequence);
-    connect(m_useSequence, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmUseFolderSequence);
-    connect(m_photoDates, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmPhotoDates);
-    connect(m_merge, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmMergeDisks);
-    connect(m_onlyForSeveral, &QCheckBox::clicked, &m_model.options(), &IngestOptions::setPmDiskFolderOnlyForSeveral);
+    connect(m_useSequence, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setPmUseFolderSequence);
+    connect(m_photoDates, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setPmPhotoDates);
+    connect(m_merge, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setPmMergeDisks);
+    connect(m_onlyForSeveral, &QCheckBox::toggled, &m_model.options(), &IngestOptions::setPmDiskFolderOnlyForSeveral);
 
     auto *sequenceLine = new QHBoxLayout;
     sequenceLine->setSpacing(8);

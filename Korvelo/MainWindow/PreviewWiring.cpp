@@ -20,8 +20,10 @@
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SettingsWindow/SettingsPage.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
+#include "Platform/Defaults.h"
 #include "Platform/Notifications.h"
 
 namespace {
@@ -61,6 +63,13 @@ void PreviewWiring::wireLoupe()
     window->side()->onInfoViewChanged = [self] {
         if (self)
             self->refreshPreviewChrome();
+    };
+    // Views are made on the settings' Preview page, where the info text is edited.
+    window->side()->onOpenSettings = [self] {
+        if (!self)
+            return;
+        Defaults::standard().setValue(SettingsPages::paneKey, SettingsPages::title(SettingsPage::preview));
+        emit self->m_main.preferencesRequested();
     };
     Notifications::center().observe(
         infoViewsChanged, this,

@@ -262,13 +262,8 @@ void SelectsView::refreshDestinations()
                        + QStringLiteral(" already in Selects: only their stars and labels are updated."));
     m_copyButton->setText(copyTitle(fresh, already));
     m_copyButton->setAccessibleName(m_copyButton->text());
-    if (fresh + already > 0) {
-        m_copyButton->setEnabled(true);
-        m_copyButton->setToolTip(QString());
-        m_copyButton->setStatusTip(QString());
-    } else {
-        Unavailable::mark(*m_copyButton, QStringLiteral("No photos to copy."));
-    }
+    Unavailable::mark(*m_copyButton,
+                      fresh + already > 0 ? std::nullopt : std::optional(QStringLiteral("No photos to copy.")));
 }
 
 void SelectsView::refreshLive()

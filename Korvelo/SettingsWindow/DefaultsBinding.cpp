@@ -83,8 +83,9 @@ DefaultsBinding *DefaultsBinding::picker(QComboBox *combo, const QString &key, c
         const QSignalBlocker quiet(combo);
         combo->setCurrentIndex(itemOf(combo, value));
     });
-    // activated: the user's choice only, never the binding's own showing.
-    QObject::connect(combo, &QComboBox::activated, binding,
+    // The binding's own showing is blocked above, so a change is the user's, however made
+    // (a click, the arrow keys, a screen reader).
+    QObject::connect(combo, &QComboBox::currentIndexChanged, binding,
                      [binding, combo](int index) { binding->store(combo->itemData(index)); });
     return binding;
 }
@@ -99,7 +100,7 @@ DefaultsBinding *DefaultsBinding::radio(QAbstractButton *off, QAbstractButton *o
         const QSignalBlocker quietOn(on);
         (value.toBool() ? on : off)->setChecked(true);
     });
-    QObject::connect(on, &QAbstractButton::clicked, binding, [binding] { binding->store(true); });
-    QObject::connect(off, &QAbstractButton::clicked, binding, [binding] { binding->store(false); });
+    // `on` unchecks as `off` is checked, and the other way round, however either is chosen.
+    QObject::connect(on, &QAbstractButton::toggled, binding, [binding](bool checked) { binding->store(checked); });
     return binding;
 }

@@ -274,7 +274,8 @@ public:
     // follows. `done` gets the lines on the main thread. No callback, no undo.
     using Operation = std::function<void(const Photo &photo)>;
     void perform(const QList<int> &positions, Operation operation, Failures done);
-    // The line of one failed photo in a Failures list: its file name, ": ", the error.
+    // The line of one failed photo in a Failures list: its file name, ": ", the error (the
+    // name once, when the error begins with it already).
     static QString failureLine(const Photo &photo, const std::exception &error);
 
     // What the image pipeline needs of the photos (Library_Maps.cpp), keyed by photo

@@ -44,7 +44,10 @@ void Library::JobLink::failed(const QString &message) const
 
 QString Library::failureLine(const Photo &photo, const std::exception &error)
 {
-    return photo.name() + QStringLiteral(": ") + QString::fromUtf8(error.what());
+    const QString named = photo.name() + QStringLiteral(": ");
+    const QString message = QString::fromUtf8(error.what());
+    // The core names the file where the error arises; said twice, the line reads as two files.
+    return message.startsWith(named) ? message : named + message;
 }
 
 void Library::queuePictureEdit(const Photo &photo, PictureEdit edit)

@@ -82,6 +82,32 @@ TEST_F(CopyStepTest, theCopyChoiceSetsTheModelAndSwapsItsCaption)
     EXPECT_TRUE(m_step->copyCaption()->text().startsWith("Skips"));
 }
 
+// A screen reader or the space bar sets a choice without a click: each is the one the
+// ingest then uses.
+TEST_F(CopyStepTest, choicesSetWithoutAClickReachTheModel)
+{
+    m_step->everything()->setChecked(true);
+    EXPECT_TRUE(model().copyAll());
+    m_step->newPhotosOnly()->setChecked(true);
+    EXPECT_FALSE(model().copyAll());
+
+    const std::pair<QCheckBox *, std::function<bool()>> boxes[] = {
+        {m_step->rename(), [&] { return model().options().projectRename(); }},
+        {m_step->applyTemplate(), [&] { return model().projectApplyTemplate(); }},
+        {m_step->openWhenDone(), [&] { return model().options().openCopiedWhenDone(); }},
+        {m_step->eject(), [&] { return model().options().ejectWhenDone(); }},
+        {m_step->cardDone(), [] { return CardDoneNotice::on(); }},
+        {m_step->prepareStacks(), [&] { return model().options().prepareStacks(); }},
+        {m_step->clockSync(), [&] { return model().options().clockSync(); }},
+    };
+    for (const auto &[box, used] : boxes) {
+        for (const bool on : {!box->isChecked(), box->isChecked()}) {
+            box->setChecked(on);
+            EXPECT_EQ(used(), on) << box->text().toStdString();
+        }
+    }
+}
+
 TEST_F(CopyStepTest, renamingShowsTheExampleAndAVariableGoesOnTheEnd)
 {
     EXPECT_FALSE(shown(m_step->renameTemplate())) << "renaming off hides the template";

@@ -88,14 +88,13 @@ protected:
         PMFoldersSection *folders = view()->folders();
         const int named = folders->copyInto()->findText(QStringLiteral("into folder with name"));
         ASSERT_GE(named, 0);
+        // Chosen as a screen reader chooses: the row changes, nothing is clicked.
         folders->copyInto()->setCurrentIndex(named);
-        emit folders->copyInto()->activated(named);
         ASSERT_TRUE(folders->nameRowsShown());
         retype(folders->folderName(), QStringLiteral("{job} {iseq}"));
         EXPECT_TRUE(folders->useSequence()->isChecked()) << "a typed sequence ticks the box";
         retype(folders->sequence(), QStringLiteral("007"));
-        if (folders->merge()->isChecked())
-            QTest::mouseClick(folders->merge(), Qt::LeftButton);
+        folders->merge()->setChecked(false);
         model().setJob(QStringLiteral("Gala"));
     }
 
@@ -337,11 +336,11 @@ TEST_F(PMIngestWindow, EachFilesAndAfterwardsControlActs)
     const IngestOptions &options = model().options();
     ASSERT_EQ(model().newFiles(), 4);
 
+    // Each choice is made as a screen reader makes it: the state changes, nothing is clicked.
     const auto pick = [](QComboBox *box, const QString &text) {
         const int index = box->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
         box->setCurrentIndex(index);
-        emit box->activated(index);
     };
     // Nothing on the cards is locked, rated or RAW: each filter leaves nothing to copy,
     // and its first choice brings every photo back.
@@ -373,10 +372,10 @@ TEST_F(PMIngestWindow, EachFilesAndAfterwardsControlActs)
     int sequenceOpened = 0;
     IngestModel::openTemplate = [&](bool local) { templatesOpened.append(local); };
     IngestModel::openSequence = [&] { ++sequenceOpened; };
-    QTest::mouseClick(files->applyTemplate(), Qt::LeftButton);
+    files->applyTemplate()->setChecked(true);
     EXPECT_TRUE(options.applyTemplate());
     QTest::mouseClick(files->templateButton(), Qt::LeftButton);
-    QTest::mouseClick(files->templateSource()->button(int(IngestModel::TemplateSource::global)), Qt::LeftButton);
+    files->templateSource()->button(int(IngestModel::TemplateSource::global))->setChecked(true);
     EXPECT_EQ(options.templateSource(), IngestModel::TemplateSource::global);
     QTest::mouseClick(files->templateButton(), Qt::LeftButton);
     EXPECT_EQ(templatesOpened, (QList<bool>{true, false}));
@@ -390,11 +389,10 @@ TEST_F(PMIngestWindow, EachFilesAndAfterwardsControlActs)
     IngestModel::openTemplate = {};
     IngestModel::openSequence = {};
 
-    if (files->rename()->isChecked())
-        QTest::mouseClick(files->rename(), Qt::LeftButton);
+    files->rename()->setChecked(false);
     EXPECT_FALSE(files->renameTemplate()->isEnabled());
     EXPECT_TRUE(files->exampleLine().startsWith("Sequence = ")) << files->exampleLine().toStdString();
-    QTest::mouseClick(files->rename(), Qt::LeftButton);
+    files->rename()->setChecked(true);
     EXPECT_TRUE(options.pmRename());
     ASSERT_TRUE(files->renameTemplate()->isEnabled());
     retype(files->renameTemplate(), "Gala-{original}");
@@ -418,7 +416,7 @@ TEST_F(PMIngestWindow, EachFilesAndAfterwardsControlActs)
     for (const auto &check : checks) {
         SCOPED_TRACE(check.box->text().toStdString());
         const bool was = check.setting();
-        QTest::mouseClick(check.box, Qt::LeftButton);
+        check.box->setChecked(!was);
         EXPECT_EQ(check.setting(), !was);
         EXPECT_EQ(check.box->isChecked(), !was);
     }

@@ -8,11 +8,13 @@
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,7 +33,7 @@
 
 namespace {
 
-const QStringList previewKeys = {"wrapAround", "infoText", "zoomAmount"};
+const QStringList previewKeys = {"wrapAround", "infoText", "zoomAmount", "prefsPane"};
 
 class MainControllerPreview : public LoupeToolsTest
 {
@@ -174,6 +177,25 @@ TEST_F(MainControllerPreview, TheChromeNamesThePhotoItsSizeZoomAndPlaceAndItsFac
     controller.previewWiring().stepInPreview(1);
     EXPECT_TRUE(pane()->badgeField()->text().contains("Rejected"));
     EXPECT_TRUE(controller.preview()->windowTitle().endsWith("(2 of 3)"));
+}
+
+// The info view chooser's last item opens the settings window on the page where views are made.
+TEST_F(MainControllerPreview, MakeViewsInSettingsOpensThePreviewPage)
+{
+    showSheet({1});
+    controller.previewWiring().showLoupe(0);
+    QComboBox *views = controller.preview()->side()->infoView();
+    const int last = views->count() - 1;
+    ASSERT_EQ(views->itemText(last), QStringLiteral("Make Views in Settings\u2026"));
+    views->setCurrentIndex(last);
+    emit views->activated(last);
+
+    HostedWindow *settings = controller.panelWindows().panels.value(QStringLiteral("settings"));
+    ASSERT_TRUE(settings) << "the settings window opens";
+    EXPECT_TRUE(settings->isVisible());
+    auto *view = qobject_cast<PreferencesView *>(settings->view());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->currentPage(), SettingsPage::preview);
 }
 
 // The toolbar's photo commands act on the shown photo like the menu's.

@@ -230,7 +230,8 @@ TEST_F(MetadataToolsTest, PhotosWithoutCaptureTimeAllFail)
     ASSERT_TRUE(reported(QStringLiteral("Capture times adjusted")));
     ASSERT_TRUE(lastAlert());
     EXPECT_EQ(lastAlert()->message, QStringLiteral("Capture times adjusted: 0 of 2 done"));
-    EXPECT_EQ(lastAlert()->informative.split(u'\n').filter(QStringLiteral("couldn't read the picture")).size(), 2);
+    EXPECT_EQ(lastAlert()->informative.split(u'\n'),
+              (QStringList{"A.jpg: couldn't read the picture", "B.jpg: couldn't read the picture"}));
     EXPECT_EQ(TestFiles::contents(root.filePath(QStringLiteral("A.jpg"))), before);
 }
 

@@ -115,10 +115,12 @@ TEST_F(SelectsViewTest, TheSheetOpensBeforeThePlanIsIn)
     EXPECT_TRUE(named<QLabel>("Looking in the Selects folders\u2026"));
     EXPECT_FALSE(lastButton()->isEnabled());
     EXPECT_EQ(lastButton()->statusTip(), "Looking in the Selects folders\u2026");
+    EXPECT_EQ(lastButton()->accessibleDescription(), "Looking in the Selects folders\u2026") << "what a screen reader says";
     EXPECT_EQ(labelText("Collections"), "\u2026");
     planned();
     EXPECT_EQ(lastButton()->text(), "Copy 1 Photo");
     EXPECT_TRUE(lastButton()->isEnabled());
+    EXPECT_EQ(lastButton()->accessibleDescription(), "") << "no reason once it can be pressed";
     EXPECT_EQ(labelText("Collections"), "Batches \u203A Batch1");
 }
 

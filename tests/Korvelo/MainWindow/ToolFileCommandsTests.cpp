@@ -152,7 +152,7 @@ TEST_F(ToolFileCommandsTest, FileCommandsReportWhatTheyChanged)
     }
     EXPECT_EQ(Tools::jpegEnd(contents(path(QStringLiteral("IMG_1.JPG")))), contents(path(QStringLiteral("IMG_1.JPG"))).size());
     EXPECT_EQ(QDir(root.path()).entryList({QStringLiteral("P1000*.JPG")}, QDir::Files).size(), 2) << "one preview a run";
-    EXPECT_TRUE(alerts.last().informative.startsWith(QStringLiteral("IMG_3.CR2: "))) << alerts.last().informative.toStdString();
+    EXPECT_EQ(alerts.last().informative, QStringLiteral("IMG_3.CR2: couldn't read the picture")) << "the name once";
 
     // A JPEG its owner locked can't be trimmed: its line stands alone in a red banner.
     const QString locked = path(QStringLiteral("IMG_2.JPG"));

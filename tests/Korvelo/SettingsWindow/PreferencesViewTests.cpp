@@ -267,8 +267,14 @@ TEST_F(PreferencesViewTest, WrongTypesShowTheDefaultAndChoicesStoreTypedValues)
     open();
     EXPECT_EQ(picker("Share quality")->currentText(), "Best (100%)") << "a whole number is a number";
     EXPECT_EQ(picker("Default sorting")->currentIndex(), -1) << "a sort this picker does not offer";
-    picker("Default sorting")->activated(2);
+    // Chosen as the arrow keys or a screen reader choose: the state changes, nothing is clicked.
+    picker("Default sorting")->setCurrentIndex(2);
     EXPECT_EQ(settings.stringValue("defaultSort"), "Filename");
+    for (const auto &[choice, colourClasses] : {std::pair{"Colour classes: 1-8 (0 clears)", true},
+                                                 std::pair{"Star ratings: 1-5 (0 clears)", false}}) {
+        named<QRadioButton>(view->pageContent(), QString::fromUtf8(choice))->setChecked(true);
+        EXPECT_EQ(settings.boolValue("singleKeyColorClass"), colourClasses) << choice;
+    }
 
     view->sidebar()->row(SettingsPage::files)->click();
     EXPECT_TRUE(toggle("Play move to Trash sound")->isChecked()) << "not a Boolean: the default shows";
@@ -287,7 +293,7 @@ TEST_F(PreferencesViewTest, TheCardChoiceFollowsTheEarlierSettingAndStaysInStep)
     open();
     EXPECT_EQ(picker("When a card is inserted")->currentText(), "Do nothing");
     EXPECT_FALSE(settings.contains("cardMountAction"));
-    picker("When a card is inserted")->activated(1);
+    picker("When a card is inserted")->setCurrentIndex(1);
     EXPECT_EQ(settings.stringValue("cardMountAction"), "contactSheet");
     view->sidebar()->row(SettingsPage::mostUsed)->click();
     EXPECT_EQ(picker("When a card is inserted")->currentText(), "Open its contact sheet");

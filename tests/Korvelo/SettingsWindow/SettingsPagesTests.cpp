@@ -189,7 +189,7 @@ TEST_F(SettingsPagesTest, TheCodeCharacterItemsShowAWorkedExampleAndPutTheCharac
     EXPECT_EQ(picker->currentText(), "=   (=h23=)");
     const int hash = picker->findText("#   (#h23#)");
     ASSERT_GE(hash, 0);
-    picker->activated(hash);
+    picker->setCurrentIndex(hash); // as the arrow keys or a screen reader choose
     EXPECT_EQ(Defaults::standard().stringValue("codeReplacementDelimiter"), "#");
     EXPECT_EQ(CodeReplacements::shared().delimiter(), "#");
 
@@ -245,7 +245,7 @@ TEST_F(SettingsPagesTest, SuggestOffGreysItsOwnControlsOnlyAndTheStepperStaysWit
     EXPECT_TRUE(toggle("Show a list button on each field (saved and recent values)")->isEnabled());
 
     QComboBox *size = named<QComboBox>(page, "Text size in the metadata fields");
-    size->activated(size->findText("Larger"));
+    size->setCurrentIndex(size->findText("Larger"));
     EXPECT_EQ(Defaults::standard().doubleValue("fieldTextSize"), 18.0);
 }
 

@@ -1,6 +1,9 @@
 #include "Korvelo/Shell/MainMenu.h"
 
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Unavailable.h"
+
+#include <QAccessible>
 
 #include <QMenu>
 #include <QMenuBar>
@@ -314,4 +317,42 @@ TEST(MainMenu, ChoicesReachTheDispatcherAndEditInFillsOnOpening)
     EXPECT_FALSE(CommandAction::triggeredByKey());
     emit const_cast<QMenu *>(submenu(*bar, {"Image", "Edit in"}))->aboutToShow();
     EXPECT_EQ(fills, 1);
+}
+
+// A greyed item's reason is what a screen reader hears as its description, and goes when
+// the item lights again; the rest of what it reads of the item stays as Qt gives it.
+TEST(MainMenu, AGreyedItemsReasonIsItsAccessibleDescription)
+{
+    const std::unique_ptr<QMenuBar> bar = built();
+    QMenu *menu = const_cast<QMenu *>(submenu(*bar, {QStringLiteral("Korvelo")}));
+    ASSERT_TRUE(menu);
+    QAction *hideOthers = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Hide Others"))
+            hideOthers = action;
+    ASSERT_TRUE(hideOthers);
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_TRUE(access);
+    QAccessibleInterface *item = access->child(int(menu->actions().indexOf(hideOthers)));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->object(), hideOthers);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Hide Others"));
+    EXPECT_EQ(item->role(), QAccessible::MenuItem);
+    EXPECT_TRUE(item->state().disabled);
+    EXPECT_EQ(item->text(QAccessible::Description), QStringLiteral("The desktop has no way to hide other programs' windows."));
+    EXPECT_EQ(item->parent()->object(), menu);
+
+    Unavailable::mark(*hideOthers, std::nullopt);
+    EXPECT_FALSE(item->state().disabled);
+    EXPECT_EQ(item->text(QAccessible::Description), QString()) << "lit again, no reason";
+    Unavailable::mark(*hideOthers, QStringLiteral("Not now."));
+    EXPECT_EQ(item->text(QAccessible::Description), QStringLiteral("Not now."));
+
+    QAccessibleInterface *top = QAccessible::queryAccessibleInterface(bar.get());
+    ASSERT_TRUE(top);
+    QAccessibleInterface *korvelo = top->child(0);
+    ASSERT_TRUE(korvelo);
+    EXPECT_EQ(korvelo->text(QAccessible::Name), QStringLiteral("Korvelo"));
+    EXPECT_EQ(korvelo->childCount(), 1) << "its menu";
+    EXPECT_EQ(korvelo->child(0)->object(), menu);
 }

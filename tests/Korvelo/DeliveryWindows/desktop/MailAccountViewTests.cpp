@@ -119,12 +119,12 @@ protected:
         edit->insert(text);
     }
 
+    // As a screen reader or the arrow keys choose: the row changes, no popup is activated.
     void choose(QWidget *view, const QString &picker, const QString &row)
     {
         QComboBox *combo = named<QComboBox>(view, picker);
         ASSERT_TRUE(combo) << picker.toStdString();
         combo->setCurrentIndex(combo->findText(row));
-        emit combo->activated(combo->currentIndex());
     }
 
     // An editor of `account`, once the keyring's answers for its password and the Google
@@ -198,6 +198,10 @@ TEST_F(MailAccountEditor, SetUpFromTheEmailDialogTestsSavesAndSendsFromTheAccoun
     EXPECT_TRUE(Wait::until([&] { return send->isEnabled(); })) << "once the keyring has the password";
     type(&dialog, QStringLiteral("To"), QStringLiteral("no address here"));
     EXPECT_FALSE(send->isEnabled());
+
+    choose(&dialog, QStringLiteral("From"), QStringLiteral("Your computer's mail app"));
+    EXPECT_FALSE(dialog.settings().fromAccount) << "the mail app, as shown";
+    EXPECT_TRUE(named<QPushButton>(&dialog, QStringLiteral("Make Email")));
 }
 
 // A keyring that refuses the new address's password: Save fails with the keyring's words

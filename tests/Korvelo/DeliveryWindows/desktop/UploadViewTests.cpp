@@ -7,6 +7,8 @@
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,7 +184,6 @@ TEST_F(UploadDialog, TheEditorFollowsTheKindAndTakesOnlyRealPorts)
     for (const auto &[text, placeholder, passiveShows] :
          {std::tuple{"FTP", "21", true}, {"FTPS (FTP over TLS)", "21", true}, {"SFTP", "22", false}}) {
         kind->setCurrentIndex(kind->findText(QString::fromUtf8(text)));
-        emit kind->activated(kind->currentIndex());
         EXPECT_EQ(port->placeholderText(), QString::fromUtf8(placeholder)) << text;
         EXPECT_EQ(visibleIn(*view, QStringLiteral("Passive mode")), passiveShows) << text;
     }
@@ -214,4 +215,45 @@ TEST_F(UploadDialog, TheChooserRemembersWhatIsSentAndSummarisesTheConnection)
     named<QAbstractButton>(view.get(), QStringLiteral("The original files"))->click();
     EXPECT_EQ(Defaults::standard().boolValue(UploadModel::sendJPEGsKey), false);
     EXPECT_FALSE(open(3)->model().sendJPEGs());
+}
+
+// Choices made without a mouse click, as a screen reader makes them (the radio button set or
+// toggled through its accessible action, the connection and kind set by their index), are
+// the ones the upload and the connection use.
+TEST_F(UploadDialog, ChoicesMadeWithoutTheMouseAreTheOnesUsed)
+{
+    const UploadConnection agency = connection(QStringLiteral("Agency"));
+    const UploadConnection client = connection(QStringLiteral("Client"));
+    const std::pair<const char *, std::function<void(QAbstractButton &)>> ways[] = {
+        {"set checked", [](QAbstractButton &choice) { choice.setChecked(true); }},
+        {"accessible toggle",
+         [](QAbstractButton &choice) {
+             QAccessibleInterface *access = QAccessible::queryAccessibleInterface(&choice);
+             ASSERT_TRUE(access && access->actionInterface());
+             access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const auto &[way, choose] : ways) {
+        UploadConnection::setSaved({agency, client});
+        Defaults::standard().remove(UploadModel::selectedKey);
+        Defaults::standard().remove(UploadModel::sendJPEGsKey);
+        went.reset();
+        auto view = open(2);
+        named<QComboBox>(view.get(), QStringLiteral("Connection"))->setCurrentIndex(1);
+        QAbstractButton *originals = named<QAbstractButton>(view.get(), QStringLiteral("The original files"));
+        ASSERT_TRUE(originals) << way;
+        choose(*originals);
+        EXPECT_TRUE(originals->isChecked()) << way;
+        press(*view, QStringLiteral("Upload"));
+        ASSERT_TRUE(went) << way;
+        EXPECT_EQ(went->first, client) << way;
+        EXPECT_FALSE(went->second) << way << ": the original files, as shown";
+    }
+
+    auto view = open(1);
+    press(*view, QStringLiteral("Edit…"));
+    named<QComboBox>(view.get(), QStringLiteral("Type"))->setCurrentIndex(0);
+    press(*view, QStringLiteral("Save Connection"));
+    EXPECT_EQ(UploadConnection::saved().at(1).kind, UploadConnection::allKinds().at(0));
+    EXPECT_NE(client.kind, UploadConnection::allKinds().at(0)) << "a change the test can see";
 }

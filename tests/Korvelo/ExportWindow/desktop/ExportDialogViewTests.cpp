@@ -179,9 +179,8 @@ TEST_F(ExportWindow, ExportStoresTheJobAsksForAFolderWhenToldAndRunsIt)
 TEST_F(ExportWindow, AFolderIChooseWithoutAFolderBlocksTheExport)
 {
     open(3);
+    // Chosen as the keyboard or a screen reader chooses: the row changes, nothing is clicked.
     control<QComboBox>(QStringLiteral("Put the photos in"))->setCurrentIndex(1);
-    auto *where = control<QComboBox>(QStringLiteral("Put the photos in"));
-    emit where->activated(1);
     QLabel *blocker = control<QLabel>(QStringLiteral("Why the export can't start"));
     EXPECT_TRUE(blocker->isVisible());
     EXPECT_EQ(blocker->text(), QStringLiteral("Choose the folder to export to."));
@@ -232,8 +231,7 @@ TEST_F(ExportWindow, RowsFollowTheirConditions)
     }
 
     // Sharpening: a medium brings the amount at Standard.
-    auto *sharpen = control<QComboBox>(QStringLiteral("Sharpen for"));
-    emit sharpen->activated(3);
+    control<QComboBox>(QStringLiteral("Sharpen for"))->setCurrentIndex(3);
     ASSERT_TRUE(view->model().job().settings.sharpening);
     EXPECT_EQ(view->model().job().settings.sharpening->amount, ExportSettings::Sharpening::Amount::Standard);
     EXPECT_TRUE(control<QToolButton>(QStringLiteral("Standard"))->isChecked());
@@ -261,6 +259,16 @@ TEST_F(ExportWindow, RowsFollowTheirConditions)
     longEdge->selectAll();
     QTest::keyClicks(longEdge, QStringLiteral("x1200y"));
     EXPECT_EQ(view->model().job().settings.fitBox, 1200);
+}
+
+// A segment checked without a click, as a screen reader checks it, is the one exported.
+TEST_F(ExportWindow, ASegmentCheckedWithoutAClickIsTheOneUsed)
+{
+    open(1);
+    for (const ExportSettings::Format format : {ExportSettings::Format::Tiff, ExportSettings::Format::Jpeg}) {
+        control<QToolButton>(ExportSettings::text(format))->setChecked(true);
+        EXPECT_EQ(view->model().job().settings.format, format) << ExportSettings::text(format).toStdString();
+    }
 }
 
 TEST_F(ExportWindow, SectionsShowTheirSummaryOnlyWhileClosedAndStayAsLeft)

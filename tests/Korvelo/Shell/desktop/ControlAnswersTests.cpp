@@ -36,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -226,13 +227,16 @@ protected:
         made.append(project);
     }
 
-    // Notes one control: answered, greyed with its reason, or silent.
-    void note(const QString &path, bool enabled, const QString &reason, const Answer &answer)
+    // Notes one control: answered, greyed with its reason (which a screen reader hears in
+    // its description, `heard`), or silent.
+    void note(const QString &path, bool enabled, const QString &reason, const QString &heard, const Answer &answer)
     {
         if (!enabled) {
             std::cout << "greyed    " << path.toStdString() << " — " << reason.toStdString() << '\n';
             if (reason.isEmpty())
                 unexplained.append(path);
+            else if (!heard.contains(reason))
+                unheard.append(path + QStringLiteral(" hears \"") + heard + u'"');
         } else if (answer) {
             std::cout << "answers   " << path.toStdString() << " → " << answer->toStdString() << '\n';
         } else {
@@ -247,6 +251,7 @@ protected:
     {
         emit menu->aboutToShow();
         const QList<QAction *> items = menu->actions();
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(menu);
         for (QAction *item : items) {
             if (item->isSeparator() || (heading && item == items.first()))
                 continue;
@@ -260,7 +265,9 @@ protected:
                 answer = AppDelegate::answers(command->command()) ? std::optional(command->command()) : std::nullopt;
             else
                 answer = slotIf(Receivers::connected(item, &QAction::triggered));
-            note(at, item->isEnabled(), item->statusTip(), answer);
+            QAccessibleInterface *spoken = access->child(int(items.indexOf(item)));
+            note(at, item->isEnabled(), item->statusTip(), spoken ? spoken->text(QAccessible::Description) : QString(),
+                 answer);
         }
     }
 
@@ -268,7 +275,7 @@ protected:
     {
         for (QWidget *control : controlsOf(bar))
             note(path + QStringLiteral(" › ") + control->accessibleName(), control->isEnabled(), control->statusTip(),
-                 answerOf(control));
+                 QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), answerOf(control));
     }
 
     SeenProgram seen()
@@ -348,6 +355,7 @@ protected:
     {
         emit menu->aboutToShow();
         const QList<QAction *> items = menu->actions();
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(menu);
         for (QAction *item : items) {
             if (item->isSeparator() || !item->isEnabled() || (heading && item == items.first()))
                 continue;
@@ -417,6 +425,7 @@ protected:
     QList<Project> made;
     QStringList silent;
     QStringList unexplained;
+    QStringList unheard;
 };
 
 } // namespace
@@ -488,6 +497,7 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
         << "a control a user can press answers nothing: wire it, or grey it with its reason "
            "(Korvelo/Common/Unavailable.h)";
     EXPECT_EQ(unexplained.join(u'\n').toStdString(), "") << "a greyed control must say why in its status text";
+    EXPECT_EQ(unheard.join(u'\n').toStdString(), "") << "a screen reader must hear why a control is greyed";
 }
 
 // An answer that does nothing a user can see is no answer: every enabled item of the main
