@@ -17,9 +17,4 @@ namespace CardEject {
 // system's sentence saying why not ("Device or resource busy", UDisks2's message).
 std::optional<QString> eject(const QString &mountPoint);
 
-// UDisks2's object of a block device: "/dev/sdb1" gives
-// "/org/freedesktop/UDisks2/block_devices/sdb1"; characters other than letters and digits
-// are written "_" and two hex digits, as UDisks2 names them ("dm-0" → "dm_2d0").
-QString blockObject(const QString &device);
-
 } // namespace CardEject

@@ -1,124 +1,77 @@
 #include "Platform/DiskImages.h"
 
-#include "Platform/FileDescriptor.h"
+#include "Platform/LoopMounts.h"
+#include "Platform/UDisks2Images.h"
+#include "Platform/Volumes.h"
 
+#include <QFileInfo>
 
-#include <QDir>
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <linux/loop.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
 
-QString failed(const QString &what, int error)
+// Root works the kernel's loop devices itself; anyone else asks the desktop's disk service.
+bool attachesAsRoot()
 {
-    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    return ::geteuid() == 0;
 }
 
-// The kernel's file systems that live on a block device, in its own order.
-QStringList blockFileSystems()
+std::optional<DiskImages::Volume> mountedVolumeAt(const QString &mountPoint)
 {
-    QFile table(QStringLiteral("/proc/filesystems"));
-    QStringList types;
-    if (!table.open(QIODevice::ReadOnly))
-        return types;
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        if (!line.startsWith("nodev") && !line.trimmed().isEmpty())
-            types.append(QString::fromLatin1(line.trimmed()));
-    }
-    return types;
+    return attachesAsRoot() ? LoopMounts::volumeAt(mountPoint) : UDisks2Images::volumeAt(mountPoint);
 }
 
-// A free loop device bound to `image`, open as `loop`: it frees itself when its last user
-// lets go, so the caller holds it open until the volume is mounted.
-struct BoundLoop
+// The file a path names, links resolved; empty when there is none (a loop device's file
+// deleted since is named with " (deleted)" and is no longer that image).
+QString diskImageFile(const QString &path)
 {
-    QString device;
-    FileDescriptor loop;
-};
+    return QFileInfo(path).canonicalFilePath();
+}
 
-std::optional<BoundLoop> bindLoop(const QString &image, bool readOnly, QString &failure)
+// Why `volume`, found at `mountPoint`, is not `image` on a loop device; none when it is.
+std::optional<QString> notTheDiskImage(const QString &mountPoint, const QString &image,
+                                   const std::optional<DiskImages::Volume> &volume)
 {
-    const int access = readOnly ? O_RDONLY : O_RDWR;
-    const FileDescriptor control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
-    if (!control.isOpen()) {
-        failure = failed(QStringLiteral("no loop devices"), errno);
-        return std::nullopt;
-    }
-    const int number = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
-    if (number < 0) {
-        failure = failed(QStringLiteral("no free loop device"), errno);
-        return std::nullopt;
-    }
-    BoundLoop bound{QStringLiteral("/dev/loop%1").arg(number), FileDescriptor()};
-    bound.loop = FileDescriptor(::open(QFile::encodeName(bound.device).constData(), access | O_CLOEXEC));
-    const FileDescriptor file(::open(QFile::encodeName(image).constData(), access | O_CLOEXEC));
-    const QString binding = QStringLiteral("couldn't bind ") + image + QStringLiteral(" to ") + bound.device;
-    if (!bound.loop.isOpen() || !file.isOpen() || ::ioctl(bound.loop.get(), LOOP_SET_FD, file.get()) != 0) {
-        failure = failed(binding, errno);
-        return std::nullopt;
-    }
-    loop_info64 info{};
-    info.lo_flags = LO_FLAGS_AUTOCLEAR | (readOnly ? LO_FLAGS_READ_ONLY : 0);
-    std::strncpy(reinterpret_cast<char *>(info.lo_file_name), QFile::encodeName(image).constData(), LO_NAME_SIZE - 1);
-    if (::ioctl(bound.loop.get(), LOOP_SET_STATUS64, &info) != 0) {
-        failure = failed(binding, errno);
-        ::ioctl(bound.loop.get(), LOOP_CLR_FD, 0);
-        return std::nullopt;
-    }
-    return bound;
+    const QString leftAlone = QStringLiteral(": left alone");
+    if (!volume)
+        return mountPoint + QStringLiteral(" has no volume of its own mounted") + leftAlone;
+    if (volume->image.isEmpty())
+        return mountPoint + QStringLiteral(" is ") + volume->device + QStringLiteral(", not the disk image ") + image + leftAlone;
+    const QString expected = diskImageFile(image);
+    if (expected.isEmpty() || diskImageFile(volume->image) != expected)
+        return mountPoint + QStringLiteral(" is ") + volume->device + QStringLiteral(" of ") + volume->image
+               + QStringLiteral(", not the disk image ") + image + leftAlone;
+    return std::nullopt;
 }
 
 } // namespace
 
 std::optional<QString> DiskImages::unavailable()
 {
-    if (::geteuid() != 0)
-        return QStringLiteral("attaching disk images needs root here");
-    if (::access("/dev/loop-control", R_OK | W_OK) != 0)
-        return QStringLiteral("this machine has no loop devices");
-    return std::nullopt;
+    return attachesAsRoot() ? LoopMounts::unavailable() : UDisks2Images::unavailable();
 }
 
 DiskImages::Outcome DiskImages::attach(const QString &image, const QString &mountPoint, bool readOnly)
 {
     if (const auto reason = unavailable())
         return {std::nullopt, *reason};
-    if (!QFile::exists(image))
+    if (!QFileInfo::exists(image))
         return {std::nullopt, QStringLiteral("no disk image at ") + image};
-    QDir().mkpath(mountPoint);
-    QString failure;
-    const auto bound = bindLoop(image, readOnly, failure);
-    if (!bound)
-        return {std::nullopt, failure};
-    const QByteArray source = QFile::encodeName(bound->device);
-    const QByteArray target = QFile::encodeName(mountPoint);
-    const unsigned long flags = readOnly ? MS_RDONLY : 0;
-    int lastError = 0;
-    for (const QString &type : blockFileSystems()) {
-        if (::mount(source.constData(), target.constData(), type.toLatin1().constData(), flags, nullptr) == 0)
-            return {mountPoint, {}};
-        lastError = errno;
-    }
-    // Unmounted, the device clears itself as `bound` closes it.
-    return {std::nullopt, failed(QStringLiteral("no file system of this machine mounts ") + image, lastError)};
+    return attachesAsRoot() ? LoopMounts::attach(image, mountPoint, readOnly) : UDisks2Images::attach(image, readOnly);
 }
 
-std::optional<QString> DiskImages::detach(const QString &mountPoint)
+std::optional<QString> DiskImages::notAttachedFrom(const QString &mountPoint, const QString &image)
+{
+    return notTheDiskImage(mountPoint, image, mountedVolumeAt(Volumes::resolved(mountPoint)));
+}
+
+std::optional<QString> DiskImages::detach(const QString &mountPoint, const QString &image)
 {
     if (const auto reason = unavailable())
         return reason;
-    const QByteArray target = QFile::encodeName(mountPoint);
-    // A forced unmount is refused by most file systems; a lazy one always lets the volume
-    // go from the path at once, as a card pulled from its reader does.
-    if (::umount2(target.constData(), MNT_FORCE) == 0 || ::umount2(target.constData(), MNT_DETACH) == 0)
-        return std::nullopt;
-    return failed(QStringLiteral("couldn't detach ") + mountPoint, errno);
+    const QString canonical = Volumes::resolved(mountPoint);
+    const std::optional<Volume> volume = mountedVolumeAt(canonical);
+    if (const auto refusal = notTheDiskImage(mountPoint, image, volume))
+        return QStringLiteral("couldn't detach ") + *refusal;
+    return attachesAsRoot() ? LoopMounts::detach(canonical) : UDisks2Images::detach(*volume);
 }

@@ -56,6 +56,8 @@ packages=(
   pulseaudio
   # file systems of the tests' own: folders that refuse root, listings that block
   libfuse3-dev fuse3
+  # a stand-in for the desktop's disk service (UDisks2) on a test's own bus
+  python3-dbus python3-gi
   exiv2 libimage-exiftool-perl ffmpeg libjpeg-turbo-progs libtiff-tools libheif-examples attr python3
   # printed sheets read back as text and page counts
   poppler-utils

@@ -187,11 +187,12 @@ public:
     // "--keytest": rates, tags and classes six photos by the culling keyboard and prints
     // what reached their sidecars; then pictures of the grid and the loupe in "docs".
     void keyTest();
-    // "--clicktest": nine clicks on the grid, plain, with Shift and with Ctrl, each
-    // printing the selection it left.
+    // "--clicktest": once the sheet has filled, nine clicks on the grid, plain, with Shift
+    // and with Ctrl, each printing the selection it left.
     void clickTest();
     // One click on `item` of `grid` with `modifiers`, pressed and released, then its line;
-    // a plain click that doesn't leave the item selected alone is a finding ("WRONG").
+    // a plain click that doesn't leave the item selected alone is a finding ("WRONG"), and
+    // so is an item the grid doesn't have ("no item").
     void click(GridView &grid, int item, Qt::KeyboardModifiers modifiers);
     // "--jumptest": the preview's progress line after a culling pace and jumps to the ends;
     // the settings are put back.
@@ -262,6 +263,8 @@ private:
     void stackHolds(int position, int size);
     struct GridWatch;
     void watchGrid(const std::shared_ptr<GridWatch> &watch);
+    // The sheet holds photos, their facts are read, and the grid lays out every one.
+    bool sheetFilled() const;
     // A key with `text` handed to the culling keyboard, from the window that takes keys.
     void pressKey(int key, const QString &text);
     void cullByKeys();

@@ -1,6 +1,7 @@
 #include "Korvelo/Autotest/Autotest.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
@@ -45,26 +46,30 @@ void Autotest::clickTest()
     main.sheetTabs().open({folder}, false, false, false, false);
     main.sheetToolbarCommands().setStacked(false, false);
     main.showGrid();
-    QTimer::singleShot(1s, this, [this] {
-        if (isFinished())
-            return;
-        GridView *grid = main.grid();
-        if (!grid) {
-            finding(QStringLiteral("no contact sheet"));
-            finish();
-            return;
-        }
-        grid->fitCells();
+    // Clicks on a sheet still being read would land on cells that are not there yet, or
+    // lose their selection when the read facts reload the grid.
+    waitFor(QStringLiteral("the sheet to fill"), {0ms, 300ms}, [this] { return sheetFilled(); }, [this] {
+        GridView &grid = *main.grid();
+        grid.fitCells();
         for (const auto &[item, modifiers] : clicks)
-            click(*grid, item, modifiers);
+            click(grid, item, modifiers);
         finish();
     });
 }
 
+bool Autotest::sheetFilled() const
+{
+    const std::shared_ptr<Library> library = main.library();
+    const GridView *grid = main.grid();
+    return library && grid && library->isMetadataReady() && !library->photos().isEmpty()
+           && grid->layout().count == library->visible().size();
+}
+
 void Autotest::click(GridView &grid, int item, Qt::KeyboardModifiers modifiers)
 {
+    // A sheet too small for the sequence can't show what the grid does with its clicks.
     if (item < 0 || item >= grid.layout().count) {
-        print(QStringLiteral("no item %1").arg(item));
+        finding(QStringLiteral("no item %1").arg(item));
         return;
     }
     QWidget *surface = grid.viewport();

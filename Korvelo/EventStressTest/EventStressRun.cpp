@@ -215,6 +215,13 @@ void EventStressRun::pullBackupDrive(const QString &drive)
         Autotest::print(runTime() + QStringLiteral(" no backup drive pull: ") + *reason);
         return;
     }
+    const QString image = m_switches.pullBackup->image;
+    // The mount holding the backup root may be the photographer's own /home or a real
+    // drive: only the backup image is ever pulled.
+    if (const auto refusal = DiskImages::notAttachedFrom(drive, image)) {
+        m_test.finding(runTime() + QStringLiteral(" no backup drive pull: ") + *refusal);
+        return;
+    }
     stamped(QStringLiteral(" PULLING the backup drive out (%1 waiting)").arg(BackupQueue::shared()->waiting().files));
     const QPointer<EventStressRun> self(this);
     const auto report = [self](const QString &failure) {
@@ -223,11 +230,10 @@ void EventStressRun::pullBackupDrive(const QString &drive)
                 self->m_test.finding(self->runTime() + QStringLiteral(" ") + failure);
         });
     };
-    QThreadPool::globalInstance()->start([drive, report] {
-        if (const auto failure = DiskImages::detach(drive))
+    QThreadPool::globalInstance()->start([drive, image, report] {
+        if (const auto failure = DiskImages::detach(drive, image))
             report(*failure);
     });
-    const QString image = m_switches.pullBackup->image;
     QTimer::singleShot(std::chrono::milliseconds(std::llround(m_switches.pullBackup->backAfter * 1000)), this,
                        [this, drive, image, report] {
                            stamped(QStringLiteral(" plugging the backup drive back in (%1 waiting)")

@@ -105,8 +105,7 @@ private:
     void whenCopied(const HandInPtr &handIn);
     bool shouldPull(const HandIn &handIn, const IngestModel &model) const;
     void pullCard(const HandInPtr &handIn);
-    void cardBack(const HandIn &pulled, const QString &card, const std::optional<QString> &detachFailure,
-                  const DiskImages::Outcome &attached);
+    void cardBack(const HandIn &pulled, const std::optional<QString> &detachFailure, const DiskImages::Outcome &attached);
     void reportCopy(const HandIn &handIn, const IngestModel &model);
 
     // ---- End of the event (EventStressRun_End.cpp) ----

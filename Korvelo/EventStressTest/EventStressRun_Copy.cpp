@@ -83,20 +83,20 @@ void EventStressRun::pullCard(const HandInPtr &handIn)
     ++m_pullsUnderway;
     const QPointer<EventStressRun> self(this);
     QThreadPool::globalInstance()->start([self, handIn, card, image] {
-        const auto detached = DiskImages::detach(card);
+        const auto detached = DiskImages::detach(card, image);
         DiskImages::Outcome attached;
         if (!detached) {
             std::this_thread::sleep_for(cardOutFor);
             attached = DiskImages::attach(image, card, true);
         }
-        QMetaObject::invokeMethod(self, [self, handIn, card, detached, attached] {
+        QMetaObject::invokeMethod(self, [self, handIn, detached, attached] {
             if (self)
-                self->cardBack(*handIn, card, detached, attached);
+                self->cardBack(*handIn, detached, attached);
         });
     });
 }
 
-void EventStressRun::cardBack(const HandIn &pulled, const QString &card, const std::optional<QString> &detachFailure,
+void EventStressRun::cardBack(const HandIn &pulled, const std::optional<QString> &detachFailure,
                               const DiskImages::Outcome &attached)
 {
     --m_pullsUnderway;
@@ -107,7 +107,8 @@ void EventStressRun::cardBack(const HandIn &pulled, const QString &card, const s
         m_test.finding(runTime() + u' ' + pulled.label + QStringLiteral(" not put back: ") + attached.failure);
     } else {
         stamped(QStringLiteral(" put %1 back: %2").arg(pulled.label, *attached.mountPoint));
-        m_pulledCards.append(card);
+        // UDisks2 mounts a card where it mounts drives, not necessarily where it was.
+        m_pulledCards.append(*attached.mountPoint);
     }
     if (m_pullsUnderway == 0 && std::exchange(m_waitingForPutBack, false))
         handIn();

@@ -1,5 +1,7 @@
 #include "Platform/DiskImages.h"
 
+#include "tests/support/TmpfsMount.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -46,13 +48,13 @@ TEST_F(DiskImagesTest, AttachShowsTheCardAndDetachPullsIt)
     const DiskImages::Outcome attached = DiskImages::attach(image, mountPoint, false);
     ASSERT_EQ(attached.mountPoint, mountPoint) << attached.failure.toStdString();
     EXPECT_TRUE(QFile::exists(photo));
-    EXPECT_EQ(DiskImages::detach(mountPoint), std::nullopt);
+    EXPECT_EQ(DiskImages::detach(mountPoint, image), std::nullopt);
     EXPECT_FALSE(QFile::exists(photo));
     const DiskImages::Outcome again = DiskImages::attach(image, mountPoint, true);
     ASSERT_EQ(again.mountPoint, mountPoint) << again.failure.toStdString();
     QFile file(photo);
     EXPECT_FALSE(file.open(QIODevice::Append));
-    EXPECT_EQ(DiskImages::detach(mountPoint), std::nullopt);
+    EXPECT_EQ(DiskImages::detach(mountPoint, image), std::nullopt);
 }
 
 // What can't be done says why: an image that isn't there, a volume that isn't mounted.
@@ -61,7 +63,31 @@ TEST_F(DiskImagesTest, FailuresSayWhy)
     const DiskImages::Outcome missing = DiskImages::attach(work.filePath(QStringLiteral("gone.img")), mountPoint, true);
     EXPECT_FALSE(missing.mountPoint);
     EXPECT_TRUE(missing.failure.contains(QStringLiteral("gone.img"))) << missing.failure.toStdString();
-    const auto notMounted = DiskImages::detach(mountPoint);
+    const auto notMounted = DiskImages::detach(mountPoint, image);
     ASSERT_TRUE(notMounted);
     EXPECT_TRUE(notMounted->contains(mountPoint)) << notMounted->toStdString();
+}
+
+// Only the image itself is ever pulled: a drive that is no disk image, or another image
+// than the one named, is refused with the reason and stays mounted.
+TEST_F(DiskImagesTest, AnythingButTheNamedImageIsLeftMounted)
+{
+    TmpfsMount drive(1 << 20);
+    ASSERT_TRUE(drive.isMounted()) << drive.reason().toStdString();
+    QFile mark(drive.filePath(QStringLiteral("on the drive")));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    const auto notAnImage = DiskImages::detach(drive.path(), image);
+    ASSERT_TRUE(notAnImage);
+    EXPECT_TRUE(notAnImage->contains(QStringLiteral("not the disk image ") + image)) << notAnImage->toStdString();
+    EXPECT_TRUE(QFile::exists(mark.fileName()));
+
+    ASSERT_TRUE(QFile::copy(image, work.filePath(QStringLiteral("other.img"))));
+    ASSERT_TRUE(DiskImages::attach(image, mountPoint, true).mountPoint);
+    const auto otherImage = DiskImages::detach(mountPoint, work.filePath(QStringLiteral("other.img")));
+    ASSERT_TRUE(otherImage);
+    EXPECT_TRUE(otherImage->contains(image)) << otherImage->toStdString();
+    EXPECT_TRUE(QFile::exists(mountPoint + QStringLiteral("/DCIM/IMG_0001.JPG")));
+    EXPECT_EQ(DiskImages::notAttachedFrom(mountPoint, image), std::nullopt);
+    EXPECT_EQ(DiskImages::detach(mountPoint, image), std::nullopt);
 }

@@ -2,11 +2,13 @@
 
 #include "tests/support/ProgramRun.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 // One run of the real program's self-test, as a script starts it: the lines it printed,
 // its standard error and the status it ended with (-1 when it did not end in time).
@@ -16,20 +18,38 @@ struct SelfTestRun
     QString errors;
     int status = -1;
 
+    // `heard` is given each line as the program prints it, while it runs.
     static SelfTestRun launch(ProgramRun &run, const QStringList &arguments,
-                              std::chrono::milliseconds limit = std::chrono::minutes(3))
+                              std::chrono::milliseconds limit = std::chrono::minutes(3),
+                              const std::function<void(const QString &line)> &heard = {})
     {
         QProcess program;
         if (!run.start(program, arguments, QProcess::SeparateChannels))
             return {};
-        if (!program.waitForFinished(int(limit.count()))) {
+        SelfTestRun answer;
+        const auto take = [&answer, &heard](const QString &line) {
+            if (line.isEmpty())
+                return;
+            answer.lines.append(line);
+            if (heard)
+                heard(line);
+        };
+        const QDeadlineTimer deadline(limit);
+        while (program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            program.waitForReadyRead(100);
+            while (program.canReadLine())
+                take(QString::fromUtf8(program.readLine()).chopped(1));
+        }
+        const bool ended = program.state() == QProcess::NotRunning;
+        if (!ended) {
             program.kill();
             program.waitForFinished();
-            return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
-                    QString::fromUtf8(program.readAllStandardError()), -1};
         }
-        return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
-                QString::fromUtf8(program.readAllStandardError()), program.exitCode()};
+        for (const QString &line : QString::fromUtf8(program.readAllStandardOutput()).split(u'\n'))
+            take(line);
+        answer.errors = QString::fromUtf8(program.readAllStandardError());
+        answer.status = ended ? program.exitCode() : -1;
+        return answer;
     }
 
     // The lines matching `pattern` whole.

@@ -370,29 +370,35 @@ TEST_F(AutotestSteps, HoldStepsAndCountsEachFrame)
 }
 
 // The click step reports what the grid did: a sound grid's clicks print their selections;
-// a plain click that leaves more than the clicked cell selected is a finding, not mended.
+// a plain click that leaves more than the clicked cell selected is a finding, not mended,
+// and so is a click on a cell the sheet doesn't have.
 TEST_F(AutotestSteps, ClickPrintsWhatTheGridSelected)
 {
     PlainSheet sheet;
-    const auto clicked = [this, &sheet](GridView &grid) {
+    const auto shown = [&sheet](GridView &grid) {
         grid.setDataSource(&sheet);
         grid.resize(1000 + grid.verticalScrollBar()->sizeHint().width(), 700);
         grid.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
         grid.fitCells();
+    };
+    const auto clicked = [this](GridView &grid) {
         test.click(grid, 2, Qt::NoModifier);
         test.click(grid, 5, Qt::ShiftModifier);
         test.click(grid, 3, Qt::NoModifier);
-        test.click(grid, 20, Qt::NoModifier);
     };
     GridView sound;
+    shown(sound);
     clicked(sound);
     EXPECT_FALSE(test.hasFindings());
+    test.click(sound, 20, Qt::NoModifier);
+    EXPECT_TRUE(test.hasFindings());
     AddingGrid adding;
+    shown(adding);
     clicked(adding);
     test.finish();
     EXPECT_EQ(printed(), QStringList({"click 2: selected [2]", "⇧-click 5: selected [2, 3, 4, 5]", "click 3: selected [3]",
                                       "no item 20", "click 2: selected [2]", "⇧-click 5: selected [2, 3, 4, 5]",
-                                      "click 3: selected [2, 3, 4, 5] WRONG", "no item 20"}));
+                                      "click 3: selected [2, 3, 4, 5] WRONG"}));
     EXPECT_EQ(ended, 1);
 }

@@ -9,32 +9,38 @@
 // The self-tests of the culling controls, run by the real program: the culling keyboard
 // read back from the files, clicks on the grid, and the progress line after jumps.
 
-// Nine clicks print the selection each left; clicks past the sheet's last photo say so
-// and the others still run.
+// Nine clicks print the selection each left, once the sheet has filled. Clicks past the
+// sheet's last photo say so and the others still run, but the run fails: the sequence
+// wasn't shown. An empty sheet never fills, and the wait for it runs out.
 TEST_F(AutotestRun, ClickTestPrintsTheSelectionAfterEachClick)
 {
     struct Row
     {
         int photos;
         QStringList lines;
+        int status;
     };
     const QList<Row> rows{
         {16,
          {"click 2: selected [2]", "⇧-click 7: selected [2, 3, 4, 5, 6, 7]", "⌘-click 10: selected [2, 3, 4, 5, 6, 7, 10]",
           "⇧-click 13: selected [2, 3, 4, 5, 6, 7, 10, 11, 12, 13]", "click 4: selected [4]",
           "⇧-click 1: selected [1, 2, 3, 4]", "⌘-click 6: selected [1, 2, 3, 4, 6]", "⌘-click 6: selected [1, 2, 3, 4]",
-          "⇧-click 8: selected [1, 2, 3, 4, 5, 6, 7, 8]"}},
+          "⇧-click 8: selected [1, 2, 3, 4, 5, 6, 7, 8]"},
+         0},
         {9,
          {"click 2: selected [2]", "⇧-click 7: selected [2, 3, 4, 5, 6, 7]", "no item 10", "no item 13",
           "click 4: selected [4]", "⇧-click 1: selected [1, 2, 3, 4]", "⌘-click 6: selected [1, 2, 3, 4, 6]",
-          "⌘-click 6: selected [1, 2, 3, 4]", "⇧-click 8: selected [1, 2, 3, 4, 5, 6, 7, 8]"}},
+          "⌘-click 6: selected [1, 2, 3, 4]", "⇧-click 8: selected [1, 2, 3, 4, 5, 6, 7, 8]"},
+         1},
+        {0, {"TIMED OUT waiting for the sheet to fill"}, 1},
     };
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("5"));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.photos);
         const Answer answer =
             launch({QStringLiteral("--clicktest"), folderOf(row.photos, QStringLiteral("Clicks %1").arg(row.photos))});
         EXPECT_EQ(answer.lines, row.lines);
-        EXPECT_EQ(answer.status, 0) << answer.errors.toStdString();
+        EXPECT_EQ(answer.status, row.status) << answer.errors.toStdString();
     }
 }
 

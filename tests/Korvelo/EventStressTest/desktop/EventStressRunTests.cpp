@@ -1,4 +1,5 @@
 #include "Platform/Defaults.h"
+#include "Platform/Volumes.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ProgramRun.h"
@@ -118,4 +119,34 @@ TEST_F(EventStressRunTest, CardsWithoutPhotosEndTheRunAndKeepTheLedger)
     EXPECT_EQ(answer.lines, QStringList{QStringLiteral("no photos on the cards")});
     EXPECT_EQ(answer.status, 1);
     EXPECT_EQ(Defaults(run.settingsFile()).stringValue(QStringLiteral("ingestLedger")), ledger);
+}
+
+// The backup root on a drive that is no disk image of the run (a tmpfs here, as the
+// photographer's own /home or external drive would be): the pull is refused, saying why,
+// the drive stays mounted, and the day goes on with its backup.
+TEST_F(EventStressRunTest, ABackupDriveThatIsNotTheImageIsNeverPulled)
+{
+    const auto drive = BackupTestMount::mount(files.filePath(QStringLiteral("BackupDrive")), QStringLiteral("64m"));
+    if (!drive)
+        GTEST_SKIP() << "a backup drive of its own needs root and a private mount namespace";
+    QDir().mkpath(backupRoot);
+    const QString image = files.filePath(QStringLiteral("backup.img"));
+    QFile imageFile(image);
+    ASSERT_TRUE(imageFile.open(QIODevice::WriteOnly));
+    imageFile.write(QByteArray(1 << 16, '\0'));
+    imageFile.close();
+    run.setVariable(QStringLiteral("PULL_BACKUP"), QStringLiteral("1:1"));
+    run.setVariable(QStringLiteral("BACKUP_IMG"), image);
+    const Answer answer = launch({card(QStringLiteral("CARD1"), 1, 3)});
+    const std::string all = answer.lines.join(u'\n').toStdString();
+    EXPECT_EQ(count(answer.lines, QStringLiteral(R"( *\d+\.\ds no backup drive pull: )") + QRegularExpression::escape(drive->path())
+                                      + QStringLiteral(" is tmpfs, not the disk image ") + QRegularExpression::escape(image)
+                                      + QStringLiteral(": left alone")),
+              1)
+        << all;
+    EXPECT_EQ(count(answer.lines, R"(.*(PULLING|plugging).*)"), 0) << all;
+    EXPECT_TRUE(Volumes::shared().isMountPoint(drive->path()));
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("audit: project = backup by checksum for 5 of 5; differing 0, not on backup 0")))
+        << all;
+    EXPECT_EQ(answer.status, 1) << all;
 }

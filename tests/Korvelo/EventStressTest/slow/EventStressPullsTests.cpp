@@ -1,7 +1,10 @@
 #include "Platform/Defaults.h"
 #include "Platform/DiskImages.h"
 #include "tests/support/Fixtures.h"
+#include "Platform/Volumes.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SelfTestRun.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +36,8 @@ protected:
 
     void TearDown() override
     {
-        for (const QString &mountPoint : std::as_const(attached))
-            DiskImages::detach(mountPoint);
+        for (const auto &[mountPoint, image] : std::as_const(attached))
+            DiskImages::detach(mountPoint, image);
     }
 
     // An image made by mke2fs from `content` (none: an empty drive), attached at `mountPoint`.
@@ -49,7 +52,7 @@ protected:
             return false;
         if (!DiskImages::attach(image, mountPoint, readOnly).mountPoint)
             return false;
-        attached.append(mountPoint);
+        attached.append({mountPoint, image});
         return true;
     }
 
@@ -89,8 +92,10 @@ protected:
 
     // The program's lines and exit code after a rehearsal of `cards` with `variables`
     // besides a one-second gap; the photographer's ledger setting must survive it.
+    // `heard` is given each line as the program prints it.
     std::pair<QStringList, int> rehearse(const QStringList &cards, const QString &backupRoot,
-                                         const QList<std::pair<QString, QString>> &variables)
+                                         const QList<std::pair<QString, QString>> &variables,
+                                         const std::function<void(const QString &line)> &heard = {})
     {
         ProgramRun run{QStringLiteral(KORVELO_BINARY)};
         const QString ledger = work.filePath(QStringLiteral("the photographer's ledger.txt"));
@@ -104,12 +109,11 @@ protected:
             run.setVariable(name, value);
         const QString out = work.filePath(QStringLiteral("out"));
         QDir().mkpath(out);
-        QProcess program;
-        if (!run.start(program, QStringList{QStringLiteral("--eventstresstest"), work.filePath(QStringLiteral("Jobs")), backupRoot, out} + cards)
-            || !program.waitForFinished(15 * 60 * 1000))
-            return {};
+        const SelfTestRun answer = SelfTestRun::launch(
+            run, QStringList{QStringLiteral("--eventstresstest"), work.filePath(QStringLiteral("Jobs")), backupRoot, out} + cards,
+            std::chrono::minutes(15), heard);
         EXPECT_EQ(Defaults(run.settingsFile()).stringValue(QStringLiteral("ingestLedger")), ledger);
-        return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), program.exitCode()};
+        return {answer.lines, answer.status};
     }
 
     static int count(const QStringList &lines, const QString &pattern)
@@ -119,7 +123,7 @@ protected:
     }
 
     QTemporaryDir work;
-    QStringList attached;
+    QList<std::pair<QString, QString>> attached; // mount point, image
     QStringList images;
     QString backupImage = work.filePath(QStringLiteral("backup.img"));
     QString drive = work.filePath(QStringLiteral("BACKUP"));
@@ -152,15 +156,20 @@ TEST_F(EventStressPulls, PulledCardAndBackupDriveStillEndWithEveryFileTwice)
     EXPECT_EQ(status, 0) << all;
 }
 
-// A card whose image is gone can't be put back: the run says so as a finding, never hands
-// it in again, and its audit shows the card's files could not be checked.
+// A card whose image is gone once it is out can't be put back: the run says so as a
+// finding, never hands it in again, and its audit shows the card's files could not be
+// checked.
 TEST_F(EventStressPulls, ACardThatCannotBePutBackIsAFindingNotASecondHandIn)
 {
     const QStringList cards{card(QStringLiteral("CARD1"), 1, 2), card(QStringLiteral("CARD2"), 1001, 300)};
-    const QString gone = work.filePath(QStringLiteral("gone.img"));
-    const auto [lines, status] = rehearse(cards, backupDrive(),
-                                          {{QStringLiteral("PULL_CARD"), QStringLiteral("2:3")},
-                                           {QStringLiteral("CARD_IMAGES"), images.first() + u',' + gone}});
+    const QString gone = images.last();
+    const auto [lines, status] = rehearse(
+        cards, backupDrive(), {{QStringLiteral("PULL_CARD"), QStringLiteral("2:3")}, {QStringLiteral("CARD_IMAGES"), images.join(u',')}},
+        [&](const QString &line) {
+            // The card is out for three seconds: its image goes as soon as it is.
+            if (line.endsWith(QStringLiteral("PULLING CARD2 out after 3 copied")) && Wait::until([&] { return !Volumes::shared().isMountPoint(cards[1]); }))
+                QFile::remove(gone);
+        });
     const std::string all = lines.join(u'\n').toStdString();
     EXPECT_EQ(count(lines, R"( *\d+\.\ds PULLING CARD2 out after 3 copied)"), 1) << all;
     EXPECT_EQ(count(lines, QStringLiteral(R"( *\d+\.\ds CARD2 not put back: no disk image at )") + QRegularExpression::escape(gone)), 1) << all;

@@ -2,6 +2,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/Korvelo/Autotest/desktop/RehearsalRun.h"
+#include "tests/support/FuseFolder.h"
 #include "tests/support/SelfTestRun.h"
 
 #include <QDir>
@@ -311,6 +312,38 @@ TEST_F(OffDateProgramRun, OnlyTheNamedRawFilesAreChosenAndUnownedCamerasAreNamed
     for (const char *name : {"IMG_0001.NEF", "IMG_0001.CR3"})
         EXPECT_TRUE(answer.lines.contains(QStringLiteral("  copied ") + QLatin1String(name))) << name << '\n' << answer.all();
     EXPECT_EQ(answer.matching(QStringLiteral("  copied IMG_0002.*")), QStringList()) << answer.all();
+    EXPECT_EQ(answer.status, 0) << answer.all();
+    expectSettingsAsBefore();
+}
+
+// Cards that are never read (their listing blocks): the wait for them runs out within the
+// test's limit, says what it waited for, fails the run and puts the settings back.
+TEST_F(OffDateProgramRun, CardsThatAreNeverReadRunOutTheWaitAndFailTheRun)
+{
+    FuseFolder neverRead(FuseFolder::Kind::blockingListing);
+    if (!neverRead.isMounted())
+        GTEST_SKIP() << neverRead.reason().toStdString();
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("3"));
+    // The card's listing is let go once the run has given up on it, so the program can end.
+    const SelfTestRun answer = SelfTestRun::launch(run, arguments({neverRead.path()}), ProgramRun::startUp, [&neverRead](const QString &line) {
+        if (line.startsWith(QStringLiteral("TIMED OUT")))
+            neverRead.release();
+    });
+    EXPECT_EQ(answer.lines.filter(QStringLiteral("TIMED OUT")), QStringList{QStringLiteral("TIMED OUT waiting for the cards to be read")})
+        << answer.all();
+    EXPECT_EQ(answer.status, 1) << answer.all();
+    expectSettingsAsBefore();
+}
+
+// A project with a video folder whose reports never come: the wait for them runs out (its
+// two minutes shortened to the test's limit), and the run ends without a report line.
+TEST_F(OffDateProgramRun, VideoReportsThatNeverComeEndTheRunWithoutAReportLine)
+{
+    QDir().mkpath(project() + QStringLiteral("/Video"));
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("20"));
+    const SelfTestRun answer = SelfTestRun::launch(run, arguments(twoCards()));
+    EXPECT_EQ(answer.lines.filter(QStringLiteral("report: ")), QStringList()) << answer.all();
+    EXPECT_EQ(answer.lines.filter(QStringLiteral("opens for culling: ")).size(), 1) << answer.all();
     EXPECT_EQ(answer.status, 0) << answer.all();
     expectSettingsAsBefore();
 }

@@ -1,8 +1,8 @@
-#include "Platform/CardEject.h"
+#include "Platform/UDisks2.h"
 
 #include <gtest/gtest.h>
 
-TEST(CardEject, blockDevicesAreNamedAsUDisks2NamesThem)
+TEST(UDisks2, blockDevicesAreNamedAsUDisks2NamesThem)
 {
     struct Row
     {
@@ -15,5 +15,5 @@ TEST(CardEject, blockDevicesAreNamedAsUDisks2NamesThem)
         {"/dev/loop7", "/org/freedesktop/UDisks2/block_devices/loop7"},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(CardEject::blockObject(row.device), row.object) << row.device;
+        EXPECT_EQ(UDisks2::blockObject(row.device), row.object) << row.device;
 }
