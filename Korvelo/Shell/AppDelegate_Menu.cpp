@@ -75,9 +75,14 @@ void AppDelegate::validateCut()
 void AppDelegate::followWhatCommandsActOn()
 {
     QUndoStack &changes = MainController::undo();
-    // Through the menu bar, whose items they mark: the window takes it along when it goes,
-    // before the delegate, while what the items follow may still change.
-    const auto mark = [this] { markUnavailable(); };
+    // Held by the menu bar, whose items they mark, and by the delegate: either may go first
+    // (a window that outlives its delegate keeps its menu bar) while what the items follow
+    // still changes.
+    const QPointer<AppDelegate> self(this);
+    const auto mark = [self] {
+        if (self)
+            self->markUnavailable();
+    };
     connect(qApp, &QApplication::focusChanged, m_menuBar, mark);
     connect(&changes, &QUndoStack::canUndoChanged, m_menuBar, mark);
     connect(&changes, &QUndoStack::canRedoChanged, m_menuBar, mark);

@@ -171,13 +171,13 @@ TEST_F(CachingPageTest, NoDrivesDisablesTheOfferKeepingItsValue)
     ASSERT_TRUE(policy && offer);
     EXPECT_TRUE(offer->isEnabled());
 
-    policy->activated(policy->findText("No drives"));
+    policy->setCurrentIndex(policy->findText("No drives"));
     EXPECT_EQ(Defaults::standard().stringValue("thumbCachePolicy"), "off");
     EXPECT_FALSE(offer->isEnabled());
     EXPECT_FALSE(offer->isChecked());
     EXPECT_EQ(Defaults::standard().boolValue("thumbOfferOn"), false);
 
-    policy->activated(policy->findText("Every drive"));
+    policy->setCurrentIndex(policy->findText("Every drive"));
     EXPECT_TRUE(offer->isEnabled());
     EXPECT_FALSE(offer->isChecked());
 }
@@ -190,8 +190,8 @@ TEST_F(CachingPageTest, PickersStoreTheirNumbersAndLabelTheLimitsWithTheirPhotos
     ASSERT_TRUE(limit && keep);
     EXPECT_EQ(limit->currentText(), "10 GB (about 291K photos)");
     EXPECT_EQ(keep->currentText(), "6 months");
-    limit->activated(0);
-    keep->activated(keep->findText("Never clear"));
+    limit->setCurrentIndex(0);
+    keep->setCurrentIndex(keep->findText("Never clear"));
     EXPECT_EQ(limit->currentText(), "2 GB (about 58K photos)");
     EXPECT_EQ(Defaults::standard().integerValue("thumbCacheLimitGB"), 2);
     EXPECT_EQ(Defaults::standard().integerValue("cacheKeepDays"), 0);

@@ -306,6 +306,12 @@ TEST_F(MenuCommands, ItemsOfWindowsBuiltApartWaitForTheirWindow)
         emit top->menu()->aboutToShow();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.path.join(" › ").toStdString());
+        // People are there, but no person's sheet shows: the item now says that instead.
+        if (row.path.last() == "Not This Person") {
+            EXPECT_FALSE(item(row.path)->isEnabled());
+            EXPECT_TRUE(item(row.path)->statusTip().contains("person's sheet"));
+            continue;
+        }
         EXPECT_TRUE(item(row.path)->isEnabled());
         EXPECT_EQ(item(row.path)->statusTip(), QString());
         EXPECT_NE(item(row.path)->toolTip(), row.why);
