@@ -10,7 +10,10 @@
 namespace {
 
 // Only what the tests need: local logins writing below their root, no daemon habits that
-// a container refuses (network isolation, the system call filter, binding port 20).
+// a container refuses (network isolation, the system call filter, binding port 20). Uploads
+// are held to 16 MB/s, so a test that stops the server mid-file finds the file still
+// arriving however slowly it looks (a sanitized build polls many times slower), while the
+// photos of the other tests arrive at once.
 QByteArray configuration(const QString &work, int port, int passiveBase, const TestCertificate &certificate,
                          bool refusingRenames)
 {
@@ -39,6 +42,7 @@ pasv_max_port=%4
 port_enable=YES
 connect_from_port_20=NO
 xferlog_enable=NO
+local_max_rate=16000000
 ssl_enable=YES
 allow_anon_ssl=NO
 force_local_logins_ssl=NO

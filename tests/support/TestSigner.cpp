@@ -111,7 +111,8 @@ QByteArray timeStampToken(const QByteArray &data, const QDateTime &when, EVP_PKE
     TS_MSG_IMPRINT *imprint = TS_MSG_IMPRINT_new();
     X509_ALGOR *algorithm = X509_ALGOR_new();
     X509_ALGOR_set0(algorithm, OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
-    TS_MSG_IMPRINT_set_algo(imprint, algorithm);
+    TS_MSG_IMPRINT_set_algo(imprint, algorithm); // keeps a copy
+    X509_ALGOR_free(algorithm);
     const QByteArray hash = C2PA::sha256(data);
     TS_MSG_IMPRINT_set_msg(imprint, reinterpret_cast<unsigned char *>(const_cast<char *>(hash.constData())), int(hash.size()));
     TS_REQ *request = TS_REQ_new();

@@ -83,6 +83,19 @@ qint64 peakBytes()
     return qint64(usage.ru_maxrss) * 1024;
 }
 
+// AddressSanitizer keeps freed memory aside and adds its own shadow of every allocation,
+// so under it the process's peak says nothing of what the reader held.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_PEAK_IS_THE_SANITIZERS
+#endif
+#endif
+#ifdef KV_PEAK_IS_THE_SANITIZERS
+constexpr bool peakShowsTheReader = false;
+#else
+constexpr bool peakShowsTheReader = true;
+#endif
+
 } // namespace
 
 TEST(TiffBands, APictureLargerThanTheBudgetIsReadAtReducedSizeABandAtATime)
@@ -105,7 +118,8 @@ TEST(TiffBands, APictureLargerThanTheBudgetIsReadAtReducedSizeABandAtATime)
         const qint64 before = peakBytes();
 
         const QImage thumbnail = ImageDecoders::file(path, 256);
-        EXPECT_LT(peakBytes() - before, qint64(64) << 20) << "never the whole picture in memory";
+        if (peakShowsTheReader)
+            EXPECT_LT(peakBytes() - before, qint64(64) << 20) << "never the whole picture in memory";
         EXPECT_TRUE(ImageDecoders::file(path, 0).isNull()) << "the whole picture is past the budget";
         if (!row.read) {
             EXPECT_TRUE(thumbnail.isNull());
