@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <optional>
@@ -194,17 +195,24 @@ TEST_F(FaceStoreTest, AppendsOfAnotherStoreSurviveCompactions)
     store.append({record("seed.jpg")});
     everything << "seed.jpg";
 
-    std::atomic<bool> appending = true;
+    std::atomic<int> appended = 0;
     std::thread writer([&] {
         const FaceStore preparer(project.path() + "/");
-        for (int index = 0; index < appends; ++index)
+        for (int index = 0; index < appends; ++index) {
             preparer.append({record(QStringLiteral("photo %1.jpg").arg(index))});
-        appending = false;
+            ++appended;
+        }
     });
-    int compactions = 0;
-    while (appending || compactions == 0) {
+    // One compaction after each append that lands meanwhile: compacting back to back
+    // would keep the store's lock from the writer, which it doesn't promise to share fairly.
+    for (int compactedAfter = -1; compactedAfter < appends;) {
+        const int now = appended;
+        if (now == compactedAfter) {
+            std::this_thread::yield();
+            continue;
+        }
         store.compact(everything);
-        ++compactions;
+        compactedAfter = now;
     }
     writer.join();
 
