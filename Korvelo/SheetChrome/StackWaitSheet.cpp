@@ -116,10 +116,11 @@ void StackWaitSheet::keepWaiting()
 }
 
 // Escape presses "Dive In" in place of the dialog's own rejecting, which would close it:
-// closing is the owner's.
+// closing is the owner's. The event's type is looked at first: the panel's own destruction
+// sends events here too, when it is no longer a dialog to compare with.
 bool StackWaitSheet::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_panel && event->type() == QEvent::KeyPress
+    if (event->type() == QEvent::KeyPress && watched == m_panel
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         m_dive->click();
         return true;
