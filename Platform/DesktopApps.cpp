@@ -2,6 +2,8 @@
 
 #include "Platform/LazyModule.h"
 
+#include <QFileInfo>
+
 // GIO answers in the desktop-apps module, loaded on the first question; without it there
 // is no application to offer, and starting one fails (the loader says why in the log).
 namespace DesktopApps {
@@ -11,6 +13,28 @@ namespace {
 template<typename Function> Function *entry(const char *name)
 {
     return LazyModule::function<Function>("korvelo-desktop-apps", name);
+}
+
+// What would have opened `address`, as the user knows it.
+QString openerOf(const QUrl &address)
+{
+    if (address.scheme() == QLatin1String("mailto"))
+        return QStringLiteral("mail program");
+    if (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"))
+        return QStringLiteral("web browser");
+    if (address.isLocalFile() && QFileInfo(address.toLocalFile()).isDir())
+        return QStringLiteral("file manager");
+    return QStringLiteral("application");
+}
+
+// The address as the user would give it elsewhere: a mail's recipient, a file's path.
+QString shownAddress(const QUrl &address)
+{
+    if (address.scheme() == QLatin1String("mailto"))
+        return address.path();
+    if (address.isLocalFile())
+        return address.toLocalFile();
+    return address.toDisplayString();
 }
 
 } // namespace
@@ -39,10 +63,17 @@ bool launch(const QString &entryPath, const QStringList &files)
     return started && started(entryPath, files);
 }
 
-bool openWithDefault(const QString &file)
+bool openWithDefault(const QUrl &address)
 {
-    static const auto opened = entry<bool(const QString &)>("korveloOpenWithDefault");
-    return opened && opened(file);
+    static const auto opened = entry<bool(const QUrl &)>("korveloOpenWithDefault");
+    return opened && opened(address);
+}
+
+std::optional<QString> open(const QUrl &address)
+{
+    if (openWithDefault(address))
+        return std::nullopt;
+    return QStringLiteral("No %1 on this desktop opened %2.").arg(openerOf(address), shownAddress(address));
 }
 
 } // namespace DesktopApps

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -33,7 +34,12 @@ std::optional<App> fromEntry(const QString &entryPath);
 // Starts the entry's application on all `files` in one request; false when the entry is
 // gone or the start failed (said in the log).
 bool launch(const QString &entryPath, const QStringList &files);
-// Opens `file` in the default application for its type; false when there is none.
-bool openWithDefault(const QString &file);
+// Opens `address` (a file or folder, a web page, a message to write) in the desktop's
+// default application for its type or scheme; false when there is none (said in the log).
+bool openWithDefault(const QUrl &address);
+// Opens `address` as openWithDefault() does; when nothing opens it, the sentence to show
+// the user, naming what was missing (a web browser, a mail program, a file manager) and
+// the address, so that the user can take it elsewhere.
+[[nodiscard]] std::optional<QString> open(const QUrl &address);
 
 } // namespace DesktopApps

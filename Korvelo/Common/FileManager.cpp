@@ -1,17 +1,18 @@
 #include "Korvelo/Common/FileManager.h"
 
+#include "Platform/DesktopApps.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace FileManager {
 
-void showItems(const QStringList &paths)
+std::optional<QString> showItems(const QStringList &paths)
 {
     if (paths.isEmpty())
-        return;
+        return std::nullopt;
     QStringList uris;
     for (const QString &path : paths)
         uris.append(QUrl::fromLocalFile(path).toString());
@@ -20,8 +21,9 @@ void showItems(const QStringList &paths)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << uris << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first()).path()));
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return DesktopApps::open(QUrl::fromLocalFile(QFileInfo(paths.first()).path()));
 }
 
 } // namespace FileManager

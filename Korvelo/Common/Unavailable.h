@@ -21,7 +21,7 @@ namespace Unavailable {
 // description.
 void mark(QAction &item, const std::optional<QString> &why);
 // Greys `control` with `why` as its tool tip, status text and accessible description; with
-// none, enables it again without them.
+// none, enables it again with the tool tip it had before and no status text or description.
 void mark(QWidget &control, const std::optional<QString> &why);
 
 inline const QString cameraClock =

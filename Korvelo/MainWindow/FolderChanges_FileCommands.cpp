@@ -84,8 +84,8 @@ void FolderChanges::showInFileManager()
         return;
     if (showItems)
         showItems(files);
-    else
-        FileManager::showItems(files);
+    else if (const std::optional<QString> unopened = FileManager::showItems(files))
+        m_main.windowMessages().showBanner(*unopened, false, false);
 }
 
 void FolderChanges::deletePhotos()

@@ -104,7 +104,7 @@ void SheetOutput::editPhotos(const std::optional<QString> &app, bool single)
                 unopened = files;
         } else {
             for (const QString &file : files)
-                if (!DesktopApps::openWithDefault(file))
+                if (!DesktopApps::openWithDefault(QUrl::fromLocalFile(file)))
                     unopened.append(file);
         }
         if (unopened.isEmpty())

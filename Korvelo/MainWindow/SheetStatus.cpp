@@ -64,6 +64,12 @@ SheetStatus::SheetStatus(MainController &main)
 
 void SheetStatus::updateStatus()
 {
+    updateStatusAfterSearch(true);
+}
+
+void SheetStatus::updateStatusAfterSearch(bool found)
+{
+    m_nothingFound = !found;
     if (onStatusChanged)
         onStatusChanged();
     if (onCredentialsPhoto && m_main.library())
@@ -92,6 +98,8 @@ QString SheetStatus::statusLine()
     const PhotoGroups &groups = library.groups();
     const bool stacks = m_main.sheetTargets().isStacked();
     QStringList parts;
+    if (m_nothingFound)
+        parts.append(QStringLiteral("No photos match"));
 
     const QList<int> action = m_main.sheetTargets().actionPhotos();
     if (action.isEmpty()) {

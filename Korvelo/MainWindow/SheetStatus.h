@@ -24,6 +24,10 @@ public:
 
     // Runs after every change of selection, filter, sort, grouping or shown tab.
     void updateStatus();
+    // Runs after a command that looks for photos (a Select command, a view filter) in
+    // place of updateStatus(): when it found none, the status line says so until the next
+    // change.
+    void updateStatusAfterSearch(bool found);
     // Rebuilds the status line below the sheet (and the backup part first).
     void refreshStatus();
     // The status line's text for the shown sheet, its parts joined by "  ·  ".
@@ -34,4 +38,5 @@ public:
 
 private:
     MainController &m_main;
+    bool m_nothingFound = false;
 };

@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
@@ -162,8 +163,10 @@ void SheetTabs::tabMenuAction(int index, const QString &title)
     else if (title == QLatin1String("Rescan")) {
         selectTab(index);
         rescan(std::nullopt);
-    } else if (index >= 0 && index < m_main.tabs.size() && m_main.tabs[index]->library)
-        FileManager::showItems(m_main.tabs[index]->library->folders());
+    } else if (index >= 0 && index < m_main.tabs.size() && m_main.tabs[index]->library) {
+        if (const std::optional<QString> unopened = FileManager::showItems(m_main.tabs[index]->library->folders()))
+            m_main.windowMessages().showBanner(*unopened, false, false);
+    }
 }
 
 void SheetTabs::refreshTabBar()

@@ -133,11 +133,15 @@ void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
         return;
     if (m_main.place().mode() == MainController::Mode::loupe)
         m_main.showGrid();
-    const QSet<int> cells = cellsShowing(test);
+    selectFound(cellsShowing(test));
+}
+
+void SheetTargets::selectFound(const QSet<int> &cells)
+{
     m_main.grid()->setSelection(cells);
     if (cells.isEmpty())
         Beep::sound();
-    m_main.sheetStatus().updateStatus();
+    m_main.sheetStatus().updateStatusAfterSearch(!cells.isEmpty());
 }
 
 void SheetTargets::selectTagged()
@@ -146,7 +150,7 @@ void SheetTargets::selectTagged()
         return;
     if (m_main.place().mode() == MainController::Mode::loupe)
         m_main.showGrid();
-    selectCells(cellsShowing([](const Photo &photo) { return photo.isTagged(); }));
+    selectFound(cellsShowing([](const Photo &photo) { return photo.isTagged(); }));
 }
 
 void SheetTargets::selectTransferred()
@@ -162,7 +166,7 @@ void SheetTargets::selectTransferred()
                 cells.insert(cell);
                 break;
             }
-    selectCells(cells);
+    selectFound(cells);
 }
 
 void SheetTargets::markTransferred(const QString &path)

@@ -47,7 +47,8 @@ public:
     void selectAll();
     void selectOthers();
     void selectTagged();
-    // The cells whose shown photo passes `test`; beeps when none does.
+    // The cells whose shown photo passes `test`; beeps and says "No photos match" when none
+    // does, as Select Tagged and Select Transferred do.
     void selectWhere(const std::function<bool(const Photo &)> &test);
     // The cells holding a photo listed under "transferredPaths"; the loupe stays.
     void selectTransferred();
@@ -86,5 +87,7 @@ public:
 private:
     // The cells of the shown sheet whose shown photo passes `test`.
     QSet<int> cellsShowing(const std::function<bool(const Photo &)> &test) const;
+    // Where the Select commands that look for photos end.
+    void selectFound(const QSet<int> &cells);
     MainController &m_main;
 };

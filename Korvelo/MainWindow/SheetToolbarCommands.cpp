@@ -119,7 +119,8 @@ void SheetToolbarCommands::changeFilter(const std::function<void(SheetFilter &)>
         if (m_main.place().mode() == MainController::Mode::loupe)
             m_main.showGrid();
     }
-    m_main.sheetStatus().updateStatus();
+    const Library &library = *m_main.library();
+    m_main.sheetStatus().updateStatusAfterSearch(!library.groups().isEmpty() || library.photos().isEmpty());
 }
 
 void SheetToolbarCommands::starsChanged(const QSet<int> &stars)

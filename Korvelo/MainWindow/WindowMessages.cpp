@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -42,6 +43,10 @@ void WindowMessages::showBanner(const QString &message, bool good, bool info)
     });
     m_bannerTimer->start();
     emit bannerChanged();
+    // Pressed in the preview window, a command's answer would be behind it on the main
+    // window: it shows where the user pressed too.
+    if (PreviewWindow *preview = m_main.previewIfMade(); preview && preview->isActiveWindow())
+        preview->flash(message);
 }
 
 std::function<void(const QStringList &)> WindowMessages::bannerWhenWritten(const std::optional<QString> &banner)

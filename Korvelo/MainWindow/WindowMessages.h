@@ -36,7 +36,7 @@ public:
     const Banner &banner() const { return m_banner; }
     // Shows `message` in place of any banner, writes it to the system log and hides it
     // after 5 seconds when `good`, else 12. `info` (slate blue) wins over `good` (green);
-    // neither is a failure (red).
+    // neither is a failure (red). With the preview window in front, it flashes there too.
     void showBanner(const QString &message, bool good, bool info);
     static QColor bannerColor(bool good, bool info);
     // Hides the banner and stops its timer.

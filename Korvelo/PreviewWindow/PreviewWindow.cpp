@@ -1,5 +1,6 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/Common/WindowPlacement.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/PreviewWindow/PreviewBody.h"
@@ -110,6 +111,11 @@ void PreviewWindow::apply()
     m_strip->setHidden(!panels);
     m_side->setHidden(!panels);
     m_reference->setHidden(m_layout == PreviewLayout::Single);
+    // Swap trades places with the reference photo, which the one-photo layout doesn't show.
+    Unavailable::mark(*m_toolbar->swap(), m_layout == PreviewLayout::Single
+                                              ? std::optional(QStringLiteral("Swap Thumbnails trades places with the "
+                                                                             "reference photo: choose a two-photo layout first."))
+                                              : std::nullopt);
     m_body->layOut();
 }
 

@@ -205,7 +205,6 @@ private:
     void chooseAutocompleteFile();
     void hideWindows();
     void fillEditIn(QMenu &menu);
-    void validateCut();
     void followWhatCommandsActOn();
 
     void wireAutotest();

@@ -44,9 +44,9 @@
 #include "Korvelo/Shell/WelcomeWindow.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "Platform/Defaults.h"
+#include "Platform/DesktopApps.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -72,6 +72,14 @@ void toggleFullScreen(QWidget &window)
         window.showNormal();
     else
         window.showFullScreen();
+}
+
+// An address the desktop could not open is said on the window, with the address, for the
+// user to take elsewhere.
+void sayWhenUnopened(MainController &main, const std::optional<QString> &unopened)
+{
+    if (unopened)
+        main.windowMessages().showBanner(*unopened, false, false);
 }
 
 } // namespace
@@ -256,11 +264,11 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
                     self->offerSpaceSaver();
             });
         }},
-        {"showGuide", [](AppDelegate &, Item) { AppInfo::openGuide(); }},
-        {"emailSupport", [](AppDelegate &, Item) { AppInfo::writeToUs(); }},
-        {"openSite", [](AppDelegate &, Item) { QDesktopServices::openUrl(AppInfo::site()); }},
-        {"openWhatsNew", [](AppDelegate &, Item) {
-            QDesktopServices::openUrl(AppInfo::site().resolved(QUrl(QStringLiteral("/releases/"))));
+        {"showGuide", [](AppDelegate &d, Item) { sayWhenUnopened(d.m_main, AppInfo::openGuide()); }},
+        {"emailSupport", [](AppDelegate &d, Item) { sayWhenUnopened(d.m_main, AppInfo::writeToUs()); }},
+        {"openSite", [](AppDelegate &d, Item) { sayWhenUnopened(d.m_main, DesktopApps::open(AppInfo::site())); }},
+        {"openWhatsNew", [](AppDelegate &d, Item) {
+            sayWhenUnopened(d.m_main, DesktopApps::open(AppInfo::site().resolved(QUrl(QStringLiteral("/releases/")))));
         }},
     };
     return table;
@@ -312,10 +320,12 @@ void AppDelegate::ingestFromSelection()
         addSelectionToIngest(files);
 }
 
-// A focused text field undoes its own typing; otherwise the last photo edit is undone.
+// A focused text field undoes its own typing; with none to take back, the last photo
+// edit is undone, as the item's state says.
 void AppDelegate::undoChange(bool redo)
 {
-    if (FocusedText::perform(redo ? FocusedText::Edit::redo : FocusedText::Edit::undo))
+    const FocusedText::Edit edit = redo ? FocusedText::Edit::redo : FocusedText::Edit::undo;
+    if (FocusedText::has(edit) && FocusedText::perform(edit))
         return;
     if (redo)
         MainController::undo().redo();

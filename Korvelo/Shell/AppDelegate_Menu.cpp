@@ -3,12 +3,10 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
-#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/Shell/FocusedText.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Platform/Defaults.h"
@@ -46,31 +44,15 @@ void AppDelegate::buildMenu()
     for (QAction *top : m_menuBar->actions())
         if (top->menu())
             connect(top->menu(), &QMenu::aboutToShow, this, &AppDelegate::markUnavailable);
-    validateCut();
     followWhatCommandsActOn();
     applySimpleMenus();
     // The first pass remembers the shortcuts given above as the built-in ones.
     MenuShortcuts::apply(m_menuBar);
 }
 
-// Cut acts only on text: its item is enabled while an editable text field has the focus,
-// checked each time the Edit menu opens.
-void AppDelegate::validateCut()
-{
-    QMenu *edit = MainMenu::menu(*m_menuBar, QStringLiteral("Edit"));
-    for (QAction *action : edit->actions()) {
-        auto *item = qobject_cast<CommandAction *>(action);
-        if (item && item->command() == QLatin1String("cut"))
-            connect(edit, &QMenu::aboutToShow, item, [item] {
-                const QString why = QStringLiteral("Cut takes typed text: click into a text field first.");
-                Unavailable::mark(*item, FocusedText::isEditable() ? std::nullopt : std::optional(why));
-            });
-    }
-}
-
 // The items with nothing to act on follow what they depend on, not only their menu's
 // opening, so that a shortcut works as soon as there is something to do: the focus (typed
-// text to undo), the photos' change history, the settings the code replacements files are
+// text to undo or cut), the photos' change history, the settings the code replacements files are
 // listed in, and the sheet's tabs.
 void AppDelegate::followWhatCommandsActOn()
 {

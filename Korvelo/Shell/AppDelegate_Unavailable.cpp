@@ -1,8 +1,8 @@
 // The main menu's and the photo menu's items that cannot run, and why. Most name a
 // command whose window or engine is not in this version; a few name one the table answers
 // through a window built apart, and come to life once that window is set. The rest have
-// nothing to act on in the window as it is (one tab, nothing to undo), and come to life
-// as soon as they have.
+// nothing to act on in the window as it is (one tab, nothing to undo, a folder outside
+// any event project), and come to life as soon as they have.
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
@@ -14,6 +14,7 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/Shell/FocusedText.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
+#include "KorveloCore/Projects/Project.h"
 
 #include <QHash>
 #include <QMenuBar>
@@ -80,10 +81,19 @@ IdleCheck changesToStep(bool redo)
 {
     return [redo](AppDelegate &) -> std::optional<QString> {
         const QUndoStack &changes = MainController::undo();
-        if (FocusedText::isEditable() || (redo ? changes.canRedo() : changes.canUndo()))
+        if (FocusedText::has(redo ? FocusedText::Edit::redo : FocusedText::Edit::undo)
+            || (redo ? changes.canRedo() : changes.canUndo()))
             return std::nullopt;
         return redo ? QStringLiteral("Nothing to redo.") : QStringLiteral("Nothing to undo.");
     };
+}
+
+// Cut acts only on text.
+std::optional<QString> textToCut(AppDelegate &)
+{
+    if (FocusedText::has(FocusedText::Edit::cut))
+        return std::nullopt;
+    return QStringLiteral("Cut takes selected text: select some in a text field first.");
 }
 
 std::optional<QString> codeReplacementsOn(AppDelegate &)
@@ -108,16 +118,27 @@ std::optional<QString> personShown(AppDelegate &delegate)
     return QStringLiteral("Not This Person takes photos off a person's sheet: open a person from Find People first.");
 }
 
+// Live-Requests are batches of an event project, into its catalogue.
+std::optional<QString> inAnEventProject(AppDelegate &delegate)
+{
+    if (const std::shared_ptr<Library> &library = delegate.main().library();
+        library && !library->folders().isEmpty() && Project::containing(library->folders().first()))
+        return std::nullopt;
+    return QStringLiteral("Live-Requests are for event projects: open the photos from an event project.");
+}
+
 // Commands with nothing to act on in the window as it is.
 const QHash<QString, IdleCheck> &idleCommands()
 {
     static const QHash<QString, IdleCheck> table{
         {"undoChange", changesToStep(false)},
         {"redoChange", changesToStep(true)},
+        {"cut", textToCut},
         {"reloadCodes", codeReplacementsOn},
         {"nextTab", tabsToCycle},
         {"previousTab", tabsToCycle},
         {"notThisPerson", personShown},
+        {"sendToLiveRequests", inAnEventProject},
     };
     return table;
 }
@@ -140,7 +161,7 @@ void AppDelegate::markUnavailable()
     if (!m_menuBar)
         return;
     // Only the items of the two tables: the others keep the state their own checks give
-    // them (Cut).
+    // them.
     for (CommandAction *item : m_menuBar->findChildren<CommandAction *>())
         if (pendingCommands().contains(item->command()) || idleCommands().contains(item->command()))
             Unavailable::mark(*item, whyUnavailable(item->command()));

@@ -1,9 +1,9 @@
 #include "Korvelo/Shell/AppInfo.h"
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
+#include "Platform/DesktopApps.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
@@ -33,9 +33,9 @@ std::optional<QUrl> guide()
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
 }
 
-void openGuide()
+std::optional<QString> openGuide()
 {
-    QDesktopServices::openUrl(guide().value_or(site()));
+    return DesktopApps::open(guide().value_or(site()));
 }
 
 std::optional<QUrl> supportMessage(const QString &version)
@@ -47,10 +47,10 @@ std::optional<QUrl> supportMessage(const QString &version)
     return message;
 }
 
-void writeToUs()
+std::optional<QString> writeToUs()
 {
-    if (const std::optional<QUrl> message = supportMessage(QCoreApplication::applicationVersion()))
-        QDesktopServices::openUrl(*message);
+    const std::optional<QUrl> message = supportMessage(QCoreApplication::applicationVersion());
+    return DesktopApps::open(message.value_or(QUrl(QStringLiteral("mailto:") + supportAddress())));
 }
 
 } // namespace AppInfo

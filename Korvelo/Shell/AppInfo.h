@@ -6,8 +6,8 @@
 #include <optional>
 
 // The program's own addresses and documents, used by the welcome window, the Help menu
-// and the About box. Everything opens through QDesktopServices, which reports no failure
-// the program could act on.
+// and the About box. Each opens in the desktop's application for it (DesktopApps::open),
+// which gives the sentence to show when nothing opens it.
 namespace AppInfo {
 
 // The web site, a fixed secure address.
@@ -20,13 +20,15 @@ QString supportAddress();
 // The event guide shipped among the program's resources ("Korvelo-Event-Guide.pdf"),
 // none when it is missing.
 std::optional<QUrl> guide();
-// Opens the guide, or the web site when there is no guide.
-void openGuide();
+// Opens the guide, or the web site when there is no guide; the sentence to show when
+// nothing opens it.
+std::optional<QString> openGuide();
 
 // A new message to the support address, its subject "Korvelo " and `version`; none when
 // the address is no valid URL.
 std::optional<QUrl> supportMessage(const QString &version);
-// Opens that message, with the program's version, in the user's mail program.
-void writeToUs();
+// Opens that message, with the program's version, in the user's mail program; the
+// sentence to show when no mail program opens it.
+std::optional<QString> writeToUs();
 
 } // namespace AppInfo

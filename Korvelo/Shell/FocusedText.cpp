@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -38,11 +39,33 @@ bool applyTo(QWidget *widget, Edit edit)
     return true;
 }
 
-template<typename Field>
-bool editable(QWidget *widget)
+bool lineHas(const QLineEdit &field, Edit edit)
 {
-    const auto *field = qobject_cast<Field *>(widget);
-    return field && !field->isReadOnly();
+    switch (edit) {
+    case Edit::undo: return field.isUndoAvailable();
+    case Edit::redo: return field.isRedoAvailable();
+    case Edit::cut: return field.hasSelectedText();
+    default: return true;
+    }
+}
+
+// QTextEdit and QPlainTextEdit keep their steps in their document.
+template<typename Field>
+bool documentHas(const Field &field, Edit edit)
+{
+    switch (edit) {
+    case Edit::undo: return field.document()->isUndoAvailable();
+    case Edit::redo: return field.document()->isRedoAvailable();
+    case Edit::cut: return field.textCursor().hasSelection();
+    default: return true;
+    }
+}
+
+template<typename Field>
+const Field *fieldFor(const QWidget *widget, Edit edit)
+{
+    const auto *field = qobject_cast<const Field *>(widget);
+    return field && !(changesText(edit) && field->isReadOnly()) ? field : nullptr;
 }
 
 // An editable combo box has its text in a line edit of its own.
@@ -64,8 +87,14 @@ bool FocusedText::perform(Edit edit)
                || applyTo<QPlainTextEdit>(focused, edit));
 }
 
-bool FocusedText::isEditable()
+bool FocusedText::has(Edit edit)
 {
-    QWidget *focused = focusedField();
-    return editable<QLineEdit>(focused) || editable<QTextEdit>(focused) || editable<QPlainTextEdit>(focused);
+    const QWidget *focused = focusedField();
+    if (const auto *line = fieldFor<QLineEdit>(focused, edit))
+        return lineHas(*line, edit);
+    if (const auto *text = fieldFor<QTextEdit>(focused, edit))
+        return documentHas(*text, edit);
+    if (const auto *plain = fieldFor<QPlainTextEdit>(focused, edit))
+        return documentHas(*plain, edit);
+    return false;
 }

@@ -13,7 +13,8 @@ enum class Edit { undo, redo, cut, copy, paste, selectAll };
 // the edit changes text and the field is read-only.
 bool perform(Edit edit);
 
-// Whether the focused widget is a text field whose text can change.
-bool isEditable();
+// Whether the focused text field has something for `edit` to act on: a step to undo or
+// redo, selected text to cut; false when no text field has the focus.
+bool has(Edit edit);
 
 } // namespace FocusedText

@@ -145,12 +145,11 @@ extern "C" bool korveloAppLaunch(const QString &entryPath, const QStringList &fi
     return started;
 }
 
-extern "C" bool korveloOpenWithDefault(const QString &file)
+extern "C" bool korveloOpenWithDefault(const QUrl &address)
 {
     GError *error = nullptr;
-    const bool opened =
-        g_app_info_launch_default_for_uri(QUrl::fromLocalFile(file).toEncoded().constData(), nullptr, &error);
+    const bool opened = g_app_info_launch_default_for_uri(address.toEncoded().constData(), nullptr, &error);
     if (!opened)
-        logFailure("open", file, error);
+        logFailure("open", address.toDisplayString(), error);
     return opened;
 }

@@ -7,15 +7,18 @@
 namespace RecordingEditor {
 
 QString install(const QString &applications, const QString &tools, const QString &log, const QByteArray &arguments,
-                const QByteArray &extraKeys)
+                const QByteArray &extraKeys, const QStringList &types)
 {
     const QString program = tools + QStringLiteral("/record");
     TestFiles::put(program, "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + log.toUtf8() + "'\necho >> '" + log.toUtf8() + "'\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString entry = applications + QStringLiteral("/korvelo-test-editor.desktop");
-    TestFiles::put(entry, "[Desktop Entry]\nType=Application\nName=Test Editor\n" + extraKeys + "MimeType=image/jpeg;\nExec="
-                              + program.toUtf8() + ' ' + arguments + '\n');
-    TestFiles::put(applications + QStringLiteral("/mimeinfo.cache"), "[MIME Cache]\nimage/jpeg=korvelo-test-editor.desktop;\n");
+    TestFiles::put(entry, "[Desktop Entry]\nType=Application\nName=Test Editor\n" + extraKeys + "MimeType="
+                              + types.join(u';').toUtf8() + ";\nExec=" + program.toUtf8() + ' ' + arguments + '\n');
+    QByteArray cache("[MIME Cache]\n");
+    for (const QString &type : types)
+        cache += type.toUtf8() + "=korvelo-test-editor.desktop;\n";
+    TestFiles::put(applications + QStringLiteral("/mimeinfo.cache"), cache);
     return entry;
 }
 

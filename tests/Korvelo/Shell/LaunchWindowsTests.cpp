@@ -7,17 +7,21 @@
 #include "Korvelo/Shell/WelcomeWindow.h"
 #include "Platform/AutostartEntry.h"
 #include "Platform/Defaults.h"
+#include "tests/support/RecordingEditor.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,28 +43,6 @@ void freshAccount()
         if (window)
             window->hide();
 }
-
-// Records the addresses QDesktopServices is asked to open.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-
-public:
-    OpenedUrls()
-    {
-        for (const char *scheme : {"https", "mailto", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~OpenedUrls() override
-    {
-        for (const char *scheme : {"https", "mailto", "file"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 } // namespace
 
@@ -185,17 +167,33 @@ TEST(LaunchWindows, TheCloseBoxOnlyClosesTheWelcome)
     WelcomeWindow::window()->hide();
 }
 
+// The addresses reach the desktop's browser and mail program (the recording one, set up
+// before the desktop's applications are first read).
 TEST(AppInfo, OpensTheSiteTheGuideAndASupportMessage)
 {
-    OpenedUrls opened;
+    QTemporaryDir tools;
+    const QString log = tools.filePath(QStringLiteral("opened.log"));
+    RecordingEditor::install(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications"),
+                             tools.path(), log, "%u", {},
+                             {QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/mailto")});
     ASSERT_FALSE(AppInfo::guide()); // the test build ships no guide
-    AppInfo::openGuide();
+    EXPECT_EQ(AppInfo::openGuide(), std::nullopt);
     QCoreApplication::setApplicationVersion(QStringLiteral("2.1"));
-    AppInfo::writeToUs();
+    EXPECT_EQ(AppInfo::writeToUs(), std::nullopt);
     QCoreApplication::setApplicationVersion(QString());
-    EXPECT_EQ(opened.urls, (QList<QUrl>{AppInfo::site(), QUrl(QStringLiteral("mailto:support@korvelo.app?subject=Korvelo%202.1"))}));
+    ASSERT_TRUE(Wait::until([&] { return RecordingEditor::starts(log).size() == 2; }));
+    QList<QStringList> starts = RecordingEditor::starts(log);
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (QList<QStringList>{{QStringLiteral("https://korvelo.app")},
+                                          {QStringLiteral("mailto:support@korvelo.app?subject=Korvelo%202.1")}}));
     EXPECT_EQ(AppInfo::supportMessage(QString())->toString(QUrl::FullyEncoded), QStringLiteral("mailto:support@korvelo.app?subject=Korvelo%20"));
     EXPECT_EQ(AppInfo::siteDomain(), QStringLiteral("korvelo.app"));
 }
 
-#include "LaunchWindowsTests.moc"
+// With no browser or mail program on the desktop, the sentence to show names what is
+// missing and the address, for the user to take elsewhere.
+TEST(AppInfo, SaysWhatIsMissingAndTheAddressWhenNothingOpensIt)
+{
+    EXPECT_EQ(AppInfo::openGuide(), QStringLiteral("No web browser on this desktop opened https://korvelo.app."));
+    EXPECT_EQ(AppInfo::writeToUs(), QStringLiteral("No mail program on this desktop opened support@korvelo.app."));
+}

@@ -21,12 +21,15 @@
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/PreviewWindow/PreviewLayout.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
 #include "Korvelo/SheetChrome/FilterControl.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
+#include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -211,6 +214,22 @@ protected:
 
     MainController &main() { return delegate.main(); }
     Sidebar &navigator() { return *main().views().navigator; }
+
+    // The main menu's item that sends `command` (with `tag`, where its family shares one).
+    CommandAction *menuItem(const QString &command, std::optional<int> tag = std::nullopt)
+    {
+        for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
+            if (item->command() == command && (!tag || item->tag() == *tag))
+                return item;
+        return nullptr;
+    }
+
+    // What opening the menus does to their items' state.
+    void openTheMenus()
+    {
+        for (QAction *top : delegate.menuBar()->actions())
+            emit top->menu()->aboutToShow();
+    }
 
     // A project saved in the store, as the navigator lists it.
     void saveProject(const QString &name, bool wedding)
@@ -604,6 +623,158 @@ TEST_F(ControlAnswers, TabItemsLightOnceASecondTabOpens)
     const int before = main().currentTab;
     tabItems.first()->trigger();
     EXPECT_NE(main().currentTab, before);
+}
+
+// Items and buttons with nothing to act on are greyed with their reason, and light as soon
+// as there is something: Cut without selected text, Undo and Redo in a text field with
+// nothing typed to take back (and no photo change), Swap Thumbnails in the preview's
+// one-photo layout, which shows no reference photo to swap with, Send to Live-Requests on
+// a folder outside any event project.
+TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilThereIs)
+{
+    std::unique_ptr<QMenu> photoMenu;
+    const auto photoMenuItem = [&](const QString &words) {
+        photoMenu.reset(main().photoMenus().gridMenu(0));
+        return itemAt(photoMenu.get(), {words});
+    };
+    QLineEdit field(main().window());
+    field.move(10, 10);
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(Wait::until([&] { return field.hasFocus(); }));
+    struct Row
+    {
+        const char *what;
+        std::function<QObject *()> control;
+        QString reason;
+        std::function<void()> idle;
+        std::function<void()> ready;
+    };
+    const auto fieldEmptied = [&] { field.setText(QString()); }; // which also forgets its undo steps
+    const Row rows[] = {
+        {"Edit › Cut", [&] { return menuItem("cut"); }, "Cut takes selected text: select some in a text field first.",
+         [&] { field.setText(QStringLiteral("Vows")); }, [&] { field.selectAll(); }},
+        {"Edit › Undo", [&] { return menuItem("undoChange"); }, "Nothing to undo.", fieldEmptied,
+         [&] { field.insert(QStringLiteral("Vows")); }},
+        {"Edit › Redo", [&] { return menuItem("redoChange"); }, "Nothing to redo.", fieldEmptied,
+         [&] {
+             field.insert(QStringLiteral("Vows"));
+             field.undo();
+         }},
+        {"Preview › Swap Thumbnails", [&] { return main().preview()->toolbar()->swap(); },
+         "Swap Thumbnails trades places with the reference photo: choose a two-photo layout first.",
+         [&] {
+             main().previewWiring().showLoupe(0);
+             main().previewWiring().setPreviewLayout(PreviewLayout::Single);
+         },
+         [&] { main().previewWiring().setPreviewLayout(PreviewLayout::Portraits); }},
+        {"Photo menu › Send to Live-Requests…", [&] { return photoMenuItem(QStringLiteral("Send to Live-Requests…")); },
+         "Live-Requests are for event projects: open the photos from an event project.", [] {},
+         [&] {
+             saveProject(QStringLiteral("Gala"), false);
+             Fixtures::writeJpeg(root.filePath(QStringLiteral("Gala")), QStringLiteral("IMG_9.JPG"));
+             main().sheetTabs().open({root.filePath(QStringLiteral("Gala"))}, false, false, false, false);
+             ASSERT_TRUE(Wait::until([&] { return main().sheetDataSource().numberOfItems() == 1; }));
+         }},
+    };
+    for (const Row &row : rows) {
+        row.idle();
+        openTheMenus();
+        QObject *control = row.control();
+        ASSERT_TRUE(control) << row.what;
+        EXPECT_FALSE(control->property("enabled").toBool()) << row.what << " with nothing to act on";
+        EXPECT_EQ(control->property("toolTip").toString(), row.reason) << row.what;
+        EXPECT_EQ(control->property("statusTip").toString(), row.reason) << row.what;
+        row.ready();
+        openTheMenus();
+        control = row.control();
+        EXPECT_TRUE(control->property("enabled").toBool()) << row.what << " with something to act on";
+        EXPECT_NE(control->property("toolTip").toString(), row.reason) << row.what;
+    }
+}
+
+// Controls whose answer the desktop gives say so where the user pressed when nothing on
+// the desktop gives it (here none does: no file manager on the session bus, no browser,
+// mail program, folder or photo application), naming the address or the photo: the
+// failure reached the log alone, or the main window's banner behind the preview.
+TEST_F(ControlAnswers, ControlsTheDesktopCantAnswerSaySoWhereTheUserPressed)
+{
+    const auto banner = [&] { return main().windowMessages().banner().shown ? main().windowMessages().banner().text.trimmed() : QString(); };
+    const auto item = [&](const char *command) {
+        return [this, command] {
+            main().windowMessages().hideBanner();
+            CommandAction *found = menuItem(QString::fromLatin1(command));
+            ASSERT_TRUE(found && found->isEnabled()) << command;
+            found->trigger();
+        };
+    };
+    struct Row
+    {
+        const char *what;
+        std::function<void()> press;
+        std::function<QString()> shown;
+        QString said;
+    };
+    const Row rows[] = {
+        {"Edit › Show in File Manager", item("showInFinder"), banner,
+         "No file manager on this desktop opened " + root.filePath(QStringLiteral("Day 1")) + "."},
+        {"Help › Event Guide", item("showGuide"), banner, QStringLiteral("No web browser on this desktop opened https://korvelo.app.")},
+        {"Help › Email Support", item("emailSupport"), banner,
+         QStringLiteral("No mail program on this desktop opened support@korvelo.app.")},
+        {"Help › Korvelo Website", item("openSite"), banner,
+         QStringLiteral("No web browser on this desktop opened https://korvelo.app.")},
+        {"Help › What's New", item("openWhatsNew"), banner,
+         QStringLiteral("No web browser on this desktop opened https://korvelo.app/releases/.")},
+        {"Preview › Edit",
+         [&] {
+             main().previewWiring().showLoupe(0);
+             main().preview()->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(main().preview()));
+             main().preview()->toolbar()->edit()->click();
+         },
+         [&] { return main().preview()->flashView() ? main().preview()->flashView()->text() : QString(); },
+         QStringLiteral("The photo couldn't be opened: no application is set to edit it. Choose one under Image › Edit in.")},
+    };
+    for (const Row &row : rows) {
+        ASSERT_NO_FATAL_FAILURE(row.press());
+        EXPECT_TRUE(Wait::until([&] { return row.shown() == row.said; })) << row.what << " shows \"" << row.shown().toStdString() << '"';
+    }
+}
+
+// A command that looks for photos and finds none says "No photos match" in the status
+// line (it left an emptied selection or sheet with no word why), from the one place
+// where Select commands and view filters end; one that finds some, or the next change,
+// says nothing of it.
+TEST_F(ControlAnswers, CommandsThatFindNoPhotosSaySoInTheStatusLine)
+{
+    const QString none = QStringLiteral("No photos match");
+    const auto statusLine = [&] { return main().views().statusBar->text()->text(); };
+    // The sheet's three photos are unrated, unclassed, uncropped, untagged and never sent.
+    const std::pair<const char *, std::optional<int>> finders[] = {
+        {"selectByRating", 5},   {"selectByRating", 6}, {"selectByClass", 1}, {"selectByClass", 9},
+        {"selectCropped", {}},   {"selectRotated", {}}, {"selectTagged", {}}, {"selectTransferred", {}},
+        {"viewRating", 5},       {"viewRating", 1},     {"viewColorClass", 1}, {"viewTagged", {}},
+    };
+    for (const auto &[command, tag] : finders) {
+        ASSERT_NO_FATAL_FAILURE(putBack());
+        EXPECT_FALSE(statusLine().contains(none)) << command;
+        CommandAction *item = menuItem(QString::fromLatin1(command), tag);
+        ASSERT_TRUE(item) << command;
+        item->trigger();
+        EXPECT_TRUE(statusLine().startsWith(none)) << command << " " << tag.value_or(-1) << ": " << statusLine().toStdString();
+        // View's three "All" choices show the sheet whole again.
+        menuItem(QStringLiteral("viewAll"))->trigger();
+        menuItem(QStringLiteral("viewRating"), 0)->trigger();
+        menuItem(QStringLiteral("viewColorClass"), -1)->trigger();
+        EXPECT_FALSE(statusLine().contains(none)) << command << ", then View's All choices";
+    }
+    for (const auto &[command, tag] : {std::pair{"selectByRating", 0}, std::pair{"selectByClass", 0}}) {
+        ASSERT_NO_FATAL_FAILURE(putBack());
+        menuItem(QString::fromLatin1(command), tag)->trigger();
+        EXPECT_EQ(main().grid()->selectedItems().size(), 3) << command;
+        EXPECT_FALSE(statusLine().contains(none)) << command;
+    }
 }
 
 // "Ingest Video..." and the Home screen's tile open the one video ingest window, which
