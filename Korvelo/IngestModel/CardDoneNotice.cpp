@@ -1,14 +1,11 @@
 #include "Korvelo/IngestModel/CardDoneNotice.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/IngestCount.h"
 #include "Platform/Defaults.h"
 #include "Platform/DesktopNotices.h"
 
-#include <QFileInfo>
 #include <QHash>
-
-#include <algorithm>
 
 namespace CardDoneNotice {
 
@@ -44,16 +41,6 @@ void listen()
     QObject::connect(&notices, &DesktopNotices::closed, &notices, [](quint32 id) { open().remove(id); });
 }
 
-// "1 photo", "3 photos": "photo" when every file is a picture, "file" otherwise.
-QString counted(const QStringList &names)
-{
-    const bool pictures = std::all_of(names.cbegin(), names.cend(), [](const QString &name) {
-        return CardScanner::imageExtensions().contains(QFileInfo(name).suffix().toLower());
-    });
-    return GroupedNumber::text(names.size()) + (pictures ? QStringLiteral(" photo") : QStringLiteral(" file"))
-        + (names.size() == 1 ? QString() : QStringLiteral("s"));
-}
-
 } // namespace
 
 bool on()
@@ -63,9 +50,11 @@ bool on()
 
 QString title(const QString &card, bool ejected, const QStringList &staying)
 {
-    if (!staying.isEmpty())
+    if (!staying.isEmpty()) {
+        const IngestCount count = IngestCount::staying(staying);
         return card + (ejected ? QStringLiteral(" is ejected; it still holds ") : QStringLiteral(" still holds "))
-            + counted(staying) + (staying.size() == 1 ? QStringLiteral(" that wasn't copied") : QStringLiteral(" that weren't copied"));
+            + count.text() + (count.total() == 1 ? QStringLiteral(" that wasn't copied") : QStringLiteral(" that weren't copied"));
+    }
     return card + (ejected ? QStringLiteral(" is ejected: safe to remove") : QStringLiteral(" is safe to remove"));
 }
 
@@ -75,9 +64,10 @@ QString details(int photos, bool backupFollows, const QStringList &staying)
         + QStringLiteral(" copied and checked.");
     if (backupFollows)
         text += QStringLiteral(" Keep the card until the backup has finished before formatting it.");
-    if (!staying.isEmpty())
-        text += QLatin1Char(' ') + counted(staying) + (staying.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
-            + QStringLiteral(" left on this card — don't format it yet.");
+    if (!staying.isEmpty()) {
+        const IngestCount count = IngestCount::staying(staying);
+        text += QLatin1Char(' ') + count.text() + count.verb() + QStringLiteral(" left on this card — don't format it yet.");
+    }
     return text;
 }
 

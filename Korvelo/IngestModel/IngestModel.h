@@ -5,6 +5,7 @@
 #include "Korvelo/IngestModel/IngestSource.h"
 #include "Korvelo/IngestModel/PlanChecks.h"
 #include "Korvelo/IngestModel/Replanning.h"
+#include "KorveloCore/Ingest/IngestCount.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
@@ -207,15 +208,15 @@ public:
     // The number of planned copies.
     int newFiles() const;
     const OffDates &offDates() const { return m_offDates; }
-    // For each card, its photos in folders left out of the tree.
-    const QMap<QString, int> &leftOutPhotos() const { return m_leftOutPhotos; }
+    // For each card, its photos and videos in folders left out of the tree.
+    const QMap<QString, IngestCount> &leftOutPhotos() const { return m_leftOutPhotos; }
     const FolderTree &tree() const { return m_tree; }
     // Includes or leaves out one folder of the tree.
     void setFolder(const QString &path, bool included);
     // A start request is waiting for the next plan.
     bool startWhenPlanned() const { return m_startWhenPlanned; }
-    // Planned copies that are not XMP sidecars.
-    int newPhotos() const;
+    // The photos and videos of the planned copies.
+    IngestCount newPhotos() const;
     qint64 newBytes() const;
     int alreadyCopied() const;
 
@@ -261,8 +262,9 @@ public:
 
     // ---- Off-date choices -------------------------------------------------------------
     OffDateChoice offDateChoice(const QString &key) const;
-    // "3 photos from 13 Jun (the day before)".
-    QString offDateText(const QString &key, int photos) const;
+    // "3 photos from 13 Jun (the day before)", "2 videos from 20 Jun (6 days after)", "1
+    // photo without a capture date".
+    QString offDateText(const QString &key, const IngestCount &count) const;
     static OffDateChoice defaultChoice(const QString &key, const Project &project);
 
     // ---- Camera clocks ------------------------------------------------------------------
@@ -352,7 +354,7 @@ private:
     bool m_startWhenPlanned = false;
     IngestSettingsBuilder::BatchKey m_planBatchKey;
     OffDates m_offDates;
-    QMap<QString, int> m_leftOutPhotos;
+    QMap<QString, IngestCount> m_leftOutPhotos;
     FolderTree m_tree;
     Batches m_batches;
     WeddingCards m_weddingCards;
@@ -366,6 +368,3 @@ private:
     std::unique_ptr<IngestRunner> m_runner;
     std::unique_ptr<LiveIngest> m_live;
 };
-
-// A byte count in decimal units: "%.0f MB" below 1,000,000,000 bytes, else "%.1f GB".
-QString gb(qint64 bytes);

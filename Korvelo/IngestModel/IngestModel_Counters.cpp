@@ -2,18 +2,12 @@
 // copied.
 #include "Korvelo/IngestModel/IngestModel.h"
 
-#include <QFileInfo>
-
-#include <algorithm>
-
-int IngestModel::newPhotos() const
+IngestCount IngestModel::newPhotos() const
 {
-    int count = 0;
+    IngestCount count;
     for (const SourcePlan &plan : m_plans)
-        count += int(std::count_if(plan.copies.cbegin(), plan.copies.cend(), [](const PlannedCopy &copy) {
-            // Sidecars travel with their photos.
-            return QFileInfo(copy.source.url).suffix().toLower() != QLatin1String("xmp");
-        }));
+        for (const PlannedCopy &copy : plan.copies)
+            count.add(copy.source.url);
     return count;
 }
 

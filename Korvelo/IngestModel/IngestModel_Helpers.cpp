@@ -64,10 +64,3 @@ std::optional<IngestModel::OffDateChoice> IngestModel::offDateChoiceFromString(c
 {
     return offDateTexts.fromString(text);
 }
-
-QString gb(qint64 bytes)
-{
-    if (bytes < 1000000000)
-        return QString::asprintf("%.0f MB", double(bytes) / 1000000.0);
-    return QString::asprintf("%.1f GB", double(bytes) / 1000000000.0);
-}

@@ -42,10 +42,12 @@ IngestModel::OffDateChoice IngestModel::offDateChoice(const QString &key) const
     return m_project ? defaultChoice(key, *m_project) : OffDateChoice::leave;
 }
 
-QString IngestModel::offDateText(const QString &key, int photos) const
+QString IngestModel::offDateText(const QString &key, const IngestCount &count) const
 {
+    if (key == Replanning::undatedKey)
+        return count.text() + QStringLiteral(" without a capture date");
     const QLocale locale;
-    QString text = locale.toString(photos) + (photos == 1 ? QStringLiteral(" photo from ") : QStringLiteral(" photos from "));
+    QString text = count.text() + QStringLiteral(" from ");
     // Calendar days, as the keys name them: the zone has been applied in making them.
     const QDate day = IngestSettings::parseDay(key) ? QDate::fromString(key, Qt::ISODate) : QDate();
     if (!day.isValid() || !m_project)

@@ -6,6 +6,7 @@
 #include "Korvelo/IngestModel/IngestSource.h"
 #include "Korvelo/IngestModel/RunStatus.h"
 #include "KorveloCore/Ingest/CopiesTemplate.h"
+#include "KorveloCore/Ingest/IngestCount.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
 #include "KorveloCore/Projects/Project.h"
@@ -46,11 +47,11 @@ class IngestRunner : public QObject
     Q_OBJECT
 
 public:
-    // What stays on a card and why ("other dates", "folders unticked").
+    // What stays on a card and why ("other dates", "no capture date", "folders unticked").
     struct LeftOnCard
     {
         QString card;
-        int photos = 0;
+        IngestCount count;
         QString why;
         friend bool operator==(const LeftOnCard &, const LeftOnCard &) = default;
     };

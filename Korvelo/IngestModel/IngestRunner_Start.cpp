@@ -214,13 +214,16 @@ IngestRunner::LeftOnCards IngestRunner::computeLeftOnCards(const QList<IngestSou
 {
     LeftOnCards left;
     for (const IngestSource &source : chosen) {
-        int otherDates = 0;
+        IngestCount otherDates;
+        IngestCount undated;
         for (const Replanning::OffDate &day : m_model.offDates().value(source.url))
             if (m_model.offDateChoice(day.key) == IngestModel::OffDateChoice::leave)
-                otherDates += day.photos;
-        if (otherDates > 0)
+                (day.key == Replanning::undatedKey ? undated : otherDates) += day.count;
+        if (!otherDates.isEmpty())
             left.append({source.name(), otherDates, QStringLiteral("other dates")});
-        if (const int unticked = m_model.leftOutPhotos().value(source.url); unticked > 0)
+        if (!undated.isEmpty())
+            left.append({source.name(), undated, QStringLiteral("no capture date")});
+        if (const IngestCount unticked = m_model.leftOutPhotos().value(source.url); !unticked.isEmpty())
             left.append({source.name(), unticked, QStringLiteral("folders unticked")});
     }
     return left;

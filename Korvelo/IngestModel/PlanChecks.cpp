@@ -1,5 +1,6 @@
 #include "Korvelo/IngestModel/PlanChecks.h"
 
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Ingest/CardScanner.h"
@@ -160,7 +161,8 @@ QStringList PlanChecks::blockers(const QMap<QString, qint64> &free) const
                 continue;
             if (free[*destination] < needed)
                 list.append(QStringLiteral("Not enough space on %1: needs %2, has %3.")
-                                .arg(facts ? facts->volumeName : QStringLiteral("?"), gb(needed), gb(free[*destination])));
+                                .arg(facts ? facts->volumeName : QStringLiteral("?"), SizeText::bytes(needed),
+                                     SizeText::bytes(free[*destination])));
         }
     }
     if (!picked.isEmpty() && m_model.newFiles() == 0) {

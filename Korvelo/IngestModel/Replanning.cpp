@@ -22,35 +22,38 @@ QString lowerExtension(const QString &path)
 // user's language).
 QString offDayReason(const QString &key)
 {
+    if (key == undatedKey)
+        return QStringLiteral("no capture date, and its file is dated outside the project's days");
     const QDate day = QDate::fromString(key, Qt::ISODate);
     return QStringLiteral("taken ") + QLocale::c().toString(day, QStringLiteral("d MMM yyyy"))
         + QStringLiteral(", outside the project's days");
 }
 
 // Drops a card's files from days the user (or the default) leaves on the card, noting
-// each in `left`, and counts the photos of every off day.
+// each in `left`, and counts the photos and videos of every off day. A photo without a
+// capture date is not put on its file's day: that day is when the file was last written.
 QList<SourceFile> keptDays(const Snapshot &snapshot, const QString &url, const QList<SourceFile> &files,
                            QList<OffDate> &offDays, QList<SourcePlan::Left> &left)
 {
     const auto video = snapshot.input.video;
     const QSet<QString> clips = video ? video->videoFiles(files, url) : QSet<QString>();
-    QMap<QString, int> counts;
+    QMap<QString, IngestCount> counts;
     QList<SourceFile> kept;
     for (const SourceFile &file : files) {
         if (clips.contains(file.url) || snapshot.project->dayFolder(file.captureDate, std::nullopt)) {
             kept.append(file);
             continue;
         }
-        const QString key = IngestSettings::offDateKey(file.captureDate);
-        if (isPhoto(file.url))
-            ++counts[key];
+        const QString key = file.undated ? undatedKey : IngestSettings::offDateKey(file.captureDate);
+        counts[key].add(file.url);
         if (snapshot.keepsDay(key))
             kept.append(file);
         else
             left.append({file.url, offDayReason(key)});
     }
     for (auto day = counts.cbegin(); day != counts.cend(); ++day)
-        offDays.append({day.key(), day.value()});
+        if (!day.value().isEmpty())
+            offDays.append({day.key(), day.value()});
     return kept;
 }
 
@@ -64,24 +67,23 @@ IngestSettings workingSettings(const Snapshot &snapshot, const IngestSettingsBui
                                               input.options);
 }
 
-// Counts the photos of every card that lie in left-out folders, and drops those files and
-// their companions from the cards, noting each in `left` under its card.
+// Counts the photos and videos of every card that lie in left-out folders, and drops those
+// files and their companions from the cards, noting each in `left` under its card.
 bool leaveOut(const Snapshot &snapshot, Result &result, QList<QList<SourceFile>> &files,
               QMap<QString, QList<SourcePlan::Left>> &left)
 {
-    static const QSet<QString> companions{QStringLiteral("xmp"), QStringLiteral("wav"), QStringLiteral("thm")};
     QSet<QString> dropped;
     for (const SourcePlan &plan : std::as_const(result.plans)) {
-        int photos = 0;
+        IngestCount count;
         for (const PlannedCopy &copy : plan.copies) {
             if (!FolderTree::isLeftOut(copy.name, snapshot.leftOut))
                 continue;
             dropped.insert(copy.source.url);
             left[plan.root].append({copy.source.url, QStringLiteral("its folder is unticked")});
-            photos += companions.contains(lowerExtension(copy.name)) ? 0 : 1;
+            count.add(copy.name);
         }
-        if (photos > 0)
-            result.leftOutPhotos.insert(plan.root, photos);
+        if (!count.isEmpty())
+            result.leftOutPhotos.insert(plan.root, count);
     }
     for (QList<SourceFile> &card : files)
         card.removeIf([&](const SourceFile &file) { return dropped.contains(file.url); });

@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/BatchSummary.h"
 #include "Korvelo/IngestModel/FolderTree.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
+#include "KorveloCore/Ingest/IngestCount.h"
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
 
@@ -21,14 +22,16 @@
 // on a slow or unreachable drive, and the main thread must never wait on one.
 namespace Replanning {
 
-// One day of photos from outside the project's days on a card.
+// One day of photos and videos from outside the project's days on a card; or, under
+// undatedKey, the photos without a capture date whose files are dated outside them.
 struct OffDate
 {
-    QString key; // "yyyy-MM-dd"
-    int photos = 0;
+    QString key; // "yyyy-MM-dd", or undatedKey
+    IngestCount count;
     friend bool operator==(const OffDate &, const OffDate &) = default;
 };
 using OffDates = QMap<QString, QList<OffDate>>; // card → its off days, by key
+inline const QString undatedKey = QStringLiteral("undated");
 
 // What the blockers and warnings need to know of a folder's drive.
 struct DriveFacts
@@ -61,7 +64,7 @@ struct Result
 {
     IngestSettingsBuilder::Result built;
     OffDates offDates;
-    QMap<QString, int> leftOutPhotos;
+    QMap<QString, IngestCount> leftOutPhotos;
     QList<SourcePlan> plans;
     FolderTree tree;
     QMap<QString, qint64> free;

@@ -1,7 +1,9 @@
 #include "Korvelo/IngestWindow/CardRowText.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "KorveloCore/Ingest/IngestCount.h"
 
 #include <numeric>
 
@@ -17,7 +19,7 @@ QString foundText(const IngestSource &source, const QList<SourcePlan> &plans)
     const QList<SourceFile> &files = *source.files;
     const qint64 bytes = std::accumulate(files.cbegin(), files.cend(), qint64(0),
                                          [](qint64 sum, const SourceFile &file) { return sum + file.size; });
-    QString text = grouped(files.size()) + QStringLiteral(" files, ") + gb(bytes);
+    QString text = grouped(files.size()) + QStringLiteral(" files, ") + SizeText::bytes(bytes);
     const SourcePlan *plan = CardRowText::planOf(source, plans);
     if (!plan)
         return text;
@@ -73,7 +75,7 @@ QString CardRowText::counts(const IngestSource &source, const QList<SourcePlan> 
         return foundText(source, plans);
     const SourceProgress &progress = *source.progress;
     return grouped(progress.copied) + QStringLiteral(" of ") + grouped(progress.filesTotal) + QStringLiteral(" copied · ")
-        + gb(progress.bytesDone) + QStringLiteral(" of ") + gb(progress.bytesTotal);
+        + SizeText::bytes(progress.bytesDone) + QStringLiteral(" of ") + SizeText::bytes(progress.bytesTotal);
 }
 
 CardRowText::Status CardRowText::status(const IngestSource &source)
@@ -94,8 +96,8 @@ CardRowText::Status CardRowText::status(const IngestSource &source)
     case SourceProgress::State::done:
         if (progress.filesTotal == 0)
             return make(Status::Kind::nothingNew, QStringLiteral("Nothing new"));
-        if (const qsizetype staying = progress.stayingOnCard().size(); staying > 0)
-            return make(Status::Kind::verified, QStringLiteral("Verified · ") + grouped(staying)
+        if (const QStringList staying = progress.stayingOnCard(); !staying.isEmpty())
+            return make(Status::Kind::verified, QStringLiteral("Verified · ") + IngestCount::staying(staying).text()
                                                     + QStringLiteral(" left on the card · don't format yet"));
         return make(Status::Kind::verified, QStringLiteral("Verified · safe to format"));
     case SourceProgress::State::failed:

@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/FooterText.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
@@ -64,8 +65,7 @@ QString destination(const Project &project)
 
 QString FooterText::leftOnCardText(const IngestRunner::LeftOnCard &left)
 {
-    return GroupedNumber::text(left.photos) + QStringLiteral(" photo")
-        + (left.photos == 1 ? QStringLiteral(" was") : QStringLiteral("s were")) + QStringLiteral(" left on ") + left.card
+    return left.count.text() + left.count.verb() + QStringLiteral(" left on ") + left.card
         + QStringLiteral(" (") + left.why + QStringLiteral("). Don't format it until they're safe elsewhere.");
 }
 
@@ -117,7 +117,7 @@ QString FooterText::summary(int newFiles, qint64 newBytes, double speed, const s
         return {};
     const qint64 minutes = qint64(std::ceil(double(newBytes) / 1'000'000.0 / speed / 60.0));
     return QStringLiteral("Copying ") + GroupedNumber::text(newFiles) + QStringLiteral(" file")
-        + (newFiles == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") + gb(newBytes) + QStringLiteral(") into ")
+        + (newFiles == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") + SizeText::bytes(newBytes) + QStringLiteral(") into ")
         + destination(*project) + (project->backupPath ? QStringLiteral(" and the backup") : QString())
         + QStringLiteral(". About ") + QString::number(std::max<qint64>(minutes, 1)) + QStringLiteral(" minute")
         + (minutes < 2 ? QString() : QStringLiteral("s")) + u'.';

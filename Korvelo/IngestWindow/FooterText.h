@@ -52,7 +52,8 @@ QList<Line> lines(const Facts &facts);
 // empty without a project. `speed` in megabytes a second.
 QString summary(int newFiles, qint64 newBytes, double speed, const std::optional<Project> &project);
 
-// "3 photos were left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere."
+// "3 photos were left on EOS_DIGITAL (other dates). Don't format it until they're safe
+// elsewhere."; "1 photo and 2 videos were left on NIKON_Z6 (other dates). ..."
 QString leftOnCardText(const IngestRunner::LeftOnCard &left);
 
 // "1 file left on EOS_DIGITAL: ..JPG (hidden name)."; "3 files left on EOS_DIGITAL: ..JPG

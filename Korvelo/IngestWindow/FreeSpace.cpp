@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/FreeSpace.h"
 
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Platform/Volumes.h"
 
@@ -26,7 +27,7 @@ QString measure(const QString &mountPoint)
     const std::optional<qint64> free = Volumes::freeSpace(mountPoint);
     if (!free || *free <= 0)
         return {};
-    return gb(*free) + QStringLiteral(" free");
+    return SizeText::bytes(*free) + QStringLiteral(" free");
 }
 
 } // namespace

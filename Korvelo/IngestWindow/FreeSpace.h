@@ -3,7 +3,7 @@
 #include <QString>
 
 // The free-space line shown under a destination: the free bytes of the drive that holds a
-// place, as gb() gives them, followed by " free"; an empty text when the drive reports no
+// place, as SizeText::bytes gives them, followed by " free"; an empty text when the drive reports no
 // free bytes or can't be asked; "not plugged in" when the place's drive (the mount that
 // holds it, or the drive remembered for it while that one is unplugged) is not attached.
 //

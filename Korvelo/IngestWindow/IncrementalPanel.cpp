@@ -13,15 +13,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace {
-
-QString plural(int count)
-{
-    return count == 1 ? QString() : QStringLiteral("s");
-}
-
-} // namespace
-
 IncrementalPanel::IncrementalPanel(IngestModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -63,9 +54,8 @@ IncrementalPanel::IncrementalPanel(IngestModel &model, QWidget *parent)
     refresh();
 }
 
-QString IncrementalPanel::detail(bool chosen, bool incremental, bool history, int photos, int files, int skipped)
+QString IncrementalPanel::detail(bool chosen, bool incremental, bool history, const IngestCount &photos, int files, int skipped)
 {
-    const QString n = GroupedNumber::text(photos);
     const QString c = GroupedNumber::text(skipped);
     const QString still = history ? QString() : QStringLiteral(" and are still there");
     if (!chosen && !incremental)
@@ -74,15 +64,15 @@ QString IncrementalPanel::detail(bool chosen, bool incremental, bool history, in
         return history ? tr("Skips photos ingested before, wherever their copies are now.")
                        : tr("Skips photos already ingested, as long as that copy is still there.");
     if (!incremental)
-        return QStringLiteral("All ") + n
-               + QStringLiteral(" photos will be copied, including any ingested before. They go beside the first "
+        return QStringLiteral("All ") + photos.text()
+               + QStringLiteral(" will be copied, including any ingested before. They go beside the first "
                                 "copies, never over them.");
     if (files == 0)
         return QStringLiteral("Nothing new: all ") + c + QStringLiteral(" were ingested before") + still
                + QStringLiteral(".");
     if (skipped < 1)
-        return n + QStringLiteral(" photo") + plural(photos) + QStringLiteral(" to copy; none were ingested before.");
-    return n + QStringLiteral(" new photo") + plural(photos) + QStringLiteral(" will be copied. ") + c
+        return photos.text() + QStringLiteral(" to copy; none were ingested before.");
+    return photos.text(QStringLiteral("new")) + QStringLiteral(" will be copied. ") + c
            + QStringLiteral(" were ingested before") + still + QStringLiteral(", so they're skipped.");
 }
 

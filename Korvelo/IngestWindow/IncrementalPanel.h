@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorveloCore/Ingest/IngestCount.h"
+
 #include <QWidget>
 
 class IngestModel;
@@ -20,7 +22,7 @@ public:
 
     // The sentence for the counts of the current plan when some chosen source has been
     // read (`chosen`), else the mode in general terms.
-    static QString detail(bool chosen, bool incremental, bool history, int photos, int files, int skipped);
+    static QString detail(bool chosen, bool incremental, bool history, const IngestCount &photos, int files, int skipped);
 
     QCheckBox *toggle() const { return m_toggle; }
     QString title() const;

@@ -1,6 +1,6 @@
 #include "Korvelo/IngestWindow/PMSummary.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
@@ -44,9 +44,7 @@ QString PMSummary::text(const IngestModel &model)
                                                                        : QStringLiteral("Insert a card");
     if (model.newFiles() < 1)
         return QStringLiteral("Nothing new to copy");
-    const int photos = model.newPhotos();
-    return GroupedNumber::text(photos) + QLatin1Char(' ')
-        + (model.options().incremental() ? QStringLiteral("new ") : QString())
-           + QStringLiteral("photo") + (photos == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" \u00B7 ")
-           + gb(model.newBytes()) + QStringLiteral(" \u2192 ") + destinations(model);
+    const QString adjective = model.options().incremental() ? QStringLiteral("new") : QString();
+    return model.newPhotos().text(adjective) + QStringLiteral(" \u00B7 ") + SizeText::bytes(model.newBytes())
+           + QStringLiteral(" \u2192 ") + destinations(model);
 }

@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/SourceCounts.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 
 namespace {
@@ -19,7 +20,7 @@ SourceCounts SourceCounts::of(const QList<SourceFile> &files)
         if (isSidecar(file.url))
             ++counts.sidecars;
         else
-            ++counts.photos;
+            counts.count.add(file.url);
         counts.bytes += file.size;
     }
     return counts;
@@ -32,8 +33,8 @@ bool SourceCounts::isSidecar(const QString &path)
 
 QString SourceCounts::text() const
 {
-    QString line = groupedCount(photos, QStringLiteral("photo"));
+    QString line = count.text();
     if (sidecars > 0)
         line += QStringLiteral(" + ") + groupedCount(sidecars, QStringLiteral("sidecar"));
-    return line + QStringLiteral(" \u00B7 ") + gb(bytes);
+    return line + QStringLiteral(" \u00B7 ") + SizeText::bytes(bytes);
 }

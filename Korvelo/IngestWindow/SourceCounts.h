@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorveloCore/Ingest/IngestCount.h"
 #include "KorveloCore/Ingest/SourceFile.h"
 
 #include <QList>
@@ -7,19 +8,20 @@
 
 #include <cstdint>
 
-// What a read source holds: photos (every file but XMP sidecars), sidecars and bytes.
-// Counting walks every file, so the rows keep the counts of a file list and count again
-// only when the list itself changes: a running copy redraws the rows many times a second.
+// What a read source holds: its photos and videos as every ingest text counts them
+// (IngestCount), its XMP sidecars and its bytes. Counting walks every file, so the rows
+// keep the counts of a file list and count again only when the list itself changes: a
+// running copy redraws the rows many times a second.
 struct SourceCounts
 {
-    int photos = 0;
+    IngestCount count;
     int sidecars = 0;
     std::int64_t bytes = 0;
 
     static SourceCounts of(const QList<SourceFile> &files);
     static bool isSidecar(const QString &path);
 
-    // "3 photos + 2 sidecars · 24 MB": counts in the user's digits, the sidecars only when
-    // there are some.
+    // "3 photos + 2 sidecars · 24.4 MB", "23 photos and 2 videos · 1.20 GB": counts in the
+    // user's digits, the sidecars only when there are some.
     QString text() const;
 };

@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/VideoIngestTexts.h"
 
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Ingest/ClockSync.h"
@@ -51,7 +52,7 @@ QString clockText(const VideoReports::Roll &roll)
 
 QString cardSummary(const VideoIngestModel::Card &card)
 {
-    QString text = counted(card.clips().size(), QStringLiteral("clip")) + dot + gb(videoBytes(card));
+    QString text = counted(card.clips().size(), QStringLiteral("clip")) + dot + SizeText::bytes(videoBytes(card));
     if (const auto camera = card.camera())
         text += dot + (camera->camera.isEmpty() ? QStringLiteral("camera unknown") : camera->camera);
     return text;
@@ -92,7 +93,7 @@ std::optional<QString> status(const VideoIngestModel &model)
         bytes += videoBytes(card);
     }
     return QStringLiteral("Copying ") + counted(cards, QStringLiteral("card")) + QStringLiteral(", ")
-         + QString::number(clips) + QStringLiteral(" clips, ") + gb(bytes) + QLatin1Char('.');
+         + QString::number(clips) + QStringLiteral(" clips, ") + SizeText::bytes(bytes) + QLatin1Char('.');
 }
 
 } // namespace VideoIngestTexts

@@ -219,7 +219,7 @@ void WizardCardRow::showOffDates()
     QString key = shown ? project->datesText() : QString();
     if (shown)
         for (const Replanning::OffDate &day : *days)
-            key += u'|' + day.key + u':' + QString::number(day.photos) + u':'
+            key += u'|' + day.key + u':' + day.count.text() + u':'
                 + IngestModel::toString(m_model.offDateChoice(day.key));
     m_offDates->setVisible(shown);
     if (key == m_offDateKey)
@@ -236,7 +236,7 @@ void WizardCardRow::showOffDates()
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(22, 0, 0, 0);
         auto *text = caption(QStringLiteral("font-size: small"));
-        text->setText(m_model.offDateText(day.key, day.photos));
+        text->setText(m_model.offDateText(day.key, day.count));
         auto *choice = new QComboBox;
         choice->setAccessibleName(QStringLiteral("Off-date photos"));
         for (const auto option : {IngestModel::OffDateChoice::leave, IngestModel::OffDateChoice::copy, IngestModel::OffDateChoice::copyOpen})

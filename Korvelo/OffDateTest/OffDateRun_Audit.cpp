@@ -42,7 +42,7 @@ void OffDateRun::audit()
 
     QStringList left;
     for (const IngestRunner::LeftOnCard &entry : runner.leftOnCards())
-        left.append(QStringLiteral("%1 on ").arg(entry.photos) + entry.card + QStringLiteral(" (") + entry.why + u')');
+        left.append(QStringLiteral("%1 on ").arg(entry.count.total()) + entry.card + QStringLiteral(" (") + entry.why + u')');
     Autotest::print(QStringLiteral("left on cards: ") + (left.isEmpty() ? QStringLiteral("none") : left.join(QStringLiteral(", "))));
 
     QMap<QString, int> perFolder;

@@ -1,6 +1,7 @@
 #include "Korvelo/OffDateTest/OffDateRun.h"
 
 #include "Korvelo/Autotest/Autotest.h"
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "KorveloCore/Ingest/ClockSync.h"
@@ -30,11 +31,11 @@ void OffDateRun::report(const QString &title) const
     for (const IngestSource &source : m_model->sources()) {
         QStringList groups;
         for (const Replanning::OffDate &group : m_model->offDates().value(source.url))
-            groups.append(m_model->offDateText(group.key, group.photos) + QStringLiteral(" → ")
+            groups.append(m_model->offDateText(group.key, group.count) + QStringLiteral(" → ")
                           + label(m_model->offDateChoice(group.key)));
         Autotest::print(QStringLiteral("  ") + source.name() + QStringLiteral(": ") + groups.join(QStringLiteral("; ")));
     }
-    Autotest::print(QStringLiteral("  copying %1 files (").arg(m_model->newFiles()) + gb(m_model->newBytes()) + u')');
+    Autotest::print(QStringLiteral("  copying %1 files (").arg(m_model->newFiles()) + SizeText::bytes(m_model->newBytes()) + u')');
     if (has(QStringLiteral("TREE"))) {
         for (const FolderTree::Row &row : m_model->tree().rows) {
             if (row.photos < 1)

@@ -2,6 +2,7 @@
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 
 #include "KorveloCore/Analysis/FaceID.h"
+#include "KorveloCore/Export/ExportRecord.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 
@@ -27,7 +28,8 @@ bool inSelects(const QString &path)
 
 QStringList PeopleScanner::photos(const Project &project)
 {
-    // Live requests and finished photos are copies of photos read already.
+    // Live requests, finished photos and the program's exports, wherever they were put, are
+    // copies of photos read already.
     const QString folder = Project::standardised(project.folder);
     const QString liveRequests = project.rawsAndFinals.value_or(false) ? folder + QStringLiteral("/FINALS/Live Requests")
                                                                         : folder + QStringLiteral("/Live-Requests");
@@ -37,7 +39,8 @@ QStringList PeopleScanner::photos(const Project &project)
         const QString path = Project::standardised(photo.url());
         if (inSelects(path)
             || std::any_of(passedOver.cbegin(), passedOver.cend(),
-                           [&path](const QString &prefix) { return path.startsWith(prefix); }))
+                           [&path](const QString &prefix) { return path.startsWith(prefix); })
+            || (!photo.isRAW() && ExportRecord::isExport(photo.url())))
             continue;
         files.append(photo.url());
     }

@@ -2,9 +2,11 @@
 
 #include "KorveloCore/Export/ExportEncoders.h"
 #include "KorveloCore/Export/ExportExif.h"
+#include "KorveloCore/Export/ExportRecord.h"
 #include "KorveloCore/Metadata/Embedded/JpegXMP.h"
 #include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
 #include "KorveloCore/Photos/Photo.h"
+#include "KorveloCore/Support/FileName.h"
 
 #include <QColorSpace>
 
@@ -111,7 +113,7 @@ QByteArray encode(const QImage &picture, const Photo &photo, const ExportSetting
     const QString copyright = kept.value(exportCopyrightField);
     carried.exif = ExportExif::block(photo.url(), settings.metadata, settings.removeLocation, settings.resolution,
                                      {picture.size(), sRGB, settings.format != Format::Tiff}, copyright);
-    carried.xmp = xmpPacket(kept);
+    carried.xmp = ExportRecord::marked(xmpPacket(kept), FileName::name(photo.url()));
     if (!copyright.isEmpty())
         carried.iim = LegacyIptc::newBlock(exportChangesOf({{exportCopyrightField, copyright}}));
     if (settings.format != Format::WebP)

@@ -1,5 +1,6 @@
 #include "KorveloCore/FileFormats/AfcpTrailer.h"
 
+#include "KorveloCore/FileFormats/TrailerEntries.h"
 #include "KorveloCore/Support/ByteReader.h"
 
 #include <algorithm>
@@ -49,12 +50,6 @@ QByteArrayView dataOf(QByteArrayView file, const Entry &entry)
     return file.sliced(entry.offset, entry.size);
 }
 
-const Entry *firstWith(const Trailer &trailer, QByteArrayView tag)
-{
-    const auto found = std::find_if(trailer.entries.begin(), trailer.entries.end(), [&](const Entry &e) { return e.tag == tag; });
-    return found == trailer.entries.end() ? nullptr : &*found;
-}
-
 } // namespace
 
 std::optional<Trailer> find(QByteArrayView file, qint64 offset)
@@ -91,7 +86,7 @@ std::optional<Trailer> find(QByteArrayView file, qint64 offset)
 std::optional<QByteArrayView> entry(QByteArrayView file, QByteArrayView tag, qint64 offset)
 {
     const auto trailer = find(file, offset);
-    const Entry *found = trailer ? firstWith(*trailer, tag) : nullptr;
+    const Entry *found = trailer ? TrailerEntries::firstWith(trailer->entries, tag) : nullptr;
     return found ? std::optional(file.sliced(found->offset - offset, found->size)) : std::nullopt;
 }
 
@@ -131,7 +126,7 @@ bool follow(QByteArrayView file, ByteEdits &edits)
 bool withEntry(QByteArrayView file, QByteArrayView tag, const QByteArray &data, ByteEdits &edits)
 {
     const auto trailer = find(file);
-    const Entry *changed = trailer ? firstWith(*trailer, tag) : nullptr;
+    const Entry *changed = trailer ? TrailerEntries::firstWith(trailer->entries, tag) : nullptr;
     const auto delta = changed ? shift(file, *trailer, edits) : std::nullopt;
     if (!delta)
         return false;
@@ -162,20 +157,7 @@ bool withEntry(QByteArrayView file, QByteArrayView tag, const QByteArray &data, 
 
 bool sameEntries(QByteArrayView original, QByteArrayView edited, const std::optional<Change> &change)
 {
-    const auto was = find(original);
-    if (!was)
-        return true;
-    const auto is = find(edited);
-    if (!is || is->entries.size() != was->entries.size())
-        return false;
-    const Entry *changed = change ? firstWith(*was, change->tag) : nullptr;
-    for (qsizetype i = 0; i < was->entries.size(); ++i) {
-        const Entry &a = was->entries[i], &b = is->entries[i];
-        const QByteArrayView expected = &a == changed ? change->data : dataOf(original, a);
-        if (a.tag != b.tag || dataOf(edited, b) != expected)
-            return false;
-    }
-    return true;
+    return TrailerEntries::same(original, find(original), edited, find(edited), change);
 }
 
 } // namespace AfcpTrailer

@@ -1,6 +1,6 @@
 #include "KorveloCore/FileFormats/MetadataBytes.h"
 
-#include "KorveloCore/FileFormats/AfcpTrailer.h"
+#include "KorveloCore/FileFormats/IptcTrailers.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 
 #include <QFile>
@@ -67,9 +67,9 @@ std::optional<WithEnd> readWithEnd(const QString &path)
     if (bytes->size() == size)
         return WithEnd{*bytes, *bytes, 0};
     WithEnd read{*bytes, {}, size};
-    if (size < AfcpTrailer::closingSize || !file.seek(size - AfcpTrailer::closingSize))
-        return read;
-    const auto start = AfcpTrailer::start(file.read(AfcpTrailer::closingSize));
+    const auto start = IptcTrailers::start(size, [&file](qint64 at, qint64 length) {
+        return file.seek(at) ? file.read(length) : QByteArray();
+    });
     if (!start || *start >= size || size - *start > largestTrailer || !file.seek(*start))
         return read;
     const QByteArray end = file.read(size - *start);

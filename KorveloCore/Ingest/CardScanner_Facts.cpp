@@ -72,8 +72,14 @@ void fillMetadata(QList<SourceFile> &files)
     const QList<SourceFile> &readOnly = files;
     QtConcurrent::blockingMap(order, [&](qsizetype shot) { facts[size_t(shot)] = shotFacts(readOnly, shots[shot]); });
     for (qsizetype shot = 0; shot < shots.size(); ++shot) {
-        if (!facts[size_t(shot)])
+        if (!facts[size_t(shot)]) {
+            const bool pictured = std::any_of(shots[shot].cbegin(), shots[shot].cend(), [&](qsizetype position) {
+                return imageExtensions().contains(lowerExtension(files[position]));
+            });
+            for (qsizetype position : shots[shot])
+                files[position].undated = pictured;
             continue;
+        }
         for (qsizetype position : shots[shot]) {
             files[position].captureDate = facts[size_t(shot)]->date;
             files[position].camera = facts[size_t(shot)]->camera;

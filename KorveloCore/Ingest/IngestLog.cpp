@@ -3,6 +3,7 @@
 #include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/IngestCount.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "Platform/AtomicFile.h"
@@ -160,14 +161,13 @@ QString IngestLog::notCopied(const QString &sourceName)
     return QStringLiteral("NOT copied %1").arg(inline_(sourceName));
 }
 
-QString IngestLog::sourceEnded(const QString &rootName, SourceProgress::State state, qsizetype staying)
+QString IngestLog::sourceEnded(const QString &rootName, SourceProgress::State state, const QStringList &staying)
 {
-    if (staying > 0 && (state == SourceProgress::State::backingUp || state == SourceProgress::State::done)) {
+    if (!staying.isEmpty() && (state == SourceProgress::State::backingUp || state == SourceProgress::State::done)) {
         const QString copied = state == SourceProgress::State::done ? QStringLiteral("verified")
                                                                     : QStringLiteral("copied and verified; the backup follows");
-        return QStringLiteral("Source %1 %2; %3 %4 left on the card: don't format it")
-            .arg(inline_(rootName), copied, QString::number(staying),
-                 staying == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+        return QStringLiteral("Source %1 %2; %3 left on the card: don't format it")
+            .arg(inline_(rootName), copied, IngestCount::staying(staying).text());
     }
     const QString verdict = state == SourceProgress::State::backingUp
         ? QStringLiteral("copied and verified; the backup follows (not safe to format until it's done)")

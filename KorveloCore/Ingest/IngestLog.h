@@ -57,9 +57,9 @@ public:
     static QString leftOnCard(const QString &sourceName, const QString &why);
     static QString ok(const QString &sourceName, const QString &plannedName, const QString &digest);
     static QString failed(const QString &sourceName, const QString &description);
-    // `staying`: how many of the card's files stay on it, which keeps the line from
-    // calling the card safe.
-    static QString sourceEnded(const QString &rootName, SourceProgress::State state, qsizetype staying = 0);
+    // `staying`: the card's files that stay on it, counted as the windows count them
+    // (IngestCount), which keep the line from calling the card safe.
+    static QString sourceEnded(const QString &rootName, SourceProgress::State state, const QStringList &staying = {});
     static QString sourceRemoved(const QString &rootName, int copied, int planned);
     // After the removal line, one per file of the pulled card that did not arrive.
     static QString notCopied(const QString &sourceName);

@@ -331,7 +331,7 @@ void IngestRun::endCard(int card)
         arrived = m_arrived[card];
     }
     if (!progress.removed) {
-        m_log.add(IngestLog::sourceEnded(entryName(plan.root), progress.state, progress.stayingOnCard().size()));
+        m_log.add(IngestLog::sourceEnded(entryName(plan.root), progress.state, progress.stayingOnCard()));
         return;
     }
     m_log.add(IngestLog::sourceRemoved(entryName(plan.root), progress.copied, progress.filesTotal));

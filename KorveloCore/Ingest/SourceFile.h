@@ -30,6 +30,10 @@ struct SourceFile
     // encoding. A card's names need not be UTF-8, and `url` can no longer name such a file,
     // or names another file whose name really holds U+FFFD.
     QByteArray nativePath = {};
+    // A file of a photo that carries no capture date (the picture and its companions):
+    // `captureDate` is only the file's date, which says nothing of when it was taken.
+    // Clips are dated by their files.
+    bool undated = false;
 
     // The extension exactly as on the card, without the point; empty when there is none.
     QString ext() const;

@@ -1,6 +1,6 @@
 #include "KorveloCore/Metadata/Embedded/EmbeddedXMP.h"
 
-#include "KorveloCore/FileFormats/AfcpTrailer.h"
+#include "KorveloCore/FileFormats/IptcTrailers.h"
 #include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
@@ -71,7 +71,7 @@ bool isFaithful(Container container, QByteArrayView original, QByteArrayView edi
     case Container::Jpeg:
         return JpegXMP::isFaithful(original, edited, readBack, alongside.jpegSegments)
             && (!alongside.trailerIptc
-                || AfcpTrailer::sameEntries(original, edited, AfcpTrailer::Change{AfcpTrailer::iptcTag, *alongside.trailerIptc}));
+                || IptcTrailers::sameEntries(original, edited, QByteArrayView(*alongside.trailerIptc)));
     case Container::Tiff: {
         const auto before = tiffOf(original);
         const auto after = tiffOf(edited);

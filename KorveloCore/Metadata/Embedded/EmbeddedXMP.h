@@ -28,7 +28,7 @@ std::optional<PacketEdit> withPacket(Container container, QByteArrayView file, c
                                      const JpegXMP::Replacements &jpegSegments = {});
 
 // What an edit may change beside the packet: a JPEG's segments, replaced along with it, and
-// the IIM block in its AFCP trailer, by its new data; a TIFF's IFD0 tags; a HEIF's Exif
+// the IIM block in its AFCP or FotoStation trailer, by its new data; a TIFF's IFD0 tags; a HEIF's Exif
 // item, by its new data.
 struct Alongside
 {

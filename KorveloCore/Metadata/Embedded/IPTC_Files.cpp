@@ -5,7 +5,7 @@
 #include "KorveloCore/Metadata/Embedded/HeifItems.h"
 #include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
 #include "KorveloCore/Metadata/Embedded/TiffEdit.h"
-#include "KorveloCore/FileFormats/AfcpTrailer.h"
+#include "KorveloCore/FileFormats/IptcTrailers.h"
 #include "KorveloCore/FileFormats/TiffStructure.h"
 #include "KorveloCore/FileFormats/MetadataBytes.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -146,7 +146,7 @@ void rewritePhotoshop(const QString &path, const std::optional<QString> &backupR
 }
 
 // What the metadata working group's rules keep in step with the XMP: a JPEG's IIM block
-// and Exif texts in their segments (and the IIM block of its AFCP trailer, which other
+// and Exif texts in their segments (and the IIM block of its AFCP or FotoStation trailer, which other
 // readers show beside them), a TIFF's in IFD0 tags, a HEIF's Exif texts in its Exif item.
 // One that can't be rewritten keeps its old values; the XMP, which this program reads
 // first, still takes the edit.
@@ -217,7 +217,7 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
     const auto container = EmbeddedXMP::container(file);
     if (!container)
         throw XMP::WriteError::wouldBreakFile(path);
-    const Packet old = packetOf(path, *container, file, !iptc.isEmpty(), AfcpTrailer::entry(file, AfcpTrailer::iptcTag));
+    const Packet old = packetOf(path, *container, file, !iptc.isEmpty(), IptcTrailers::block(file));
     const auto changed = edited(path, old.text, old.existed, transform);
     Legacy legacy = alongside(*container, file, iptc);
     if (!changed && legacy.isEmpty())
@@ -229,7 +229,7 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
     if (!edit)
         throw XMP::WriteError::wouldBreakFile(path);
     if (legacy.changed.trailerIptc
-        && !AfcpTrailer::withEntry(legacy.staged, AfcpTrailer::iptcTag, *legacy.changed.trailerIptc, edit->edits))
+        && !IptcTrailers::withBlock(legacy.staged, *legacy.changed.trailerIptc, edit->edits))
         legacy.changed.trailerIptc.reset();
     PhotoRewrite::ensureWritable(path);
     if (backupRoot)
@@ -260,7 +260,7 @@ std::optional<QString> embeddedXMP(const QString &path)
     if (!container)
         return std::nullopt;
     try {
-        const auto trailerBlock = AfcpTrailer::entry(read->end, AfcpTrailer::iptcTag, read->endOffset);
+        const auto trailerBlock = IptcTrailers::block(read->end, read->endOffset);
         const Packet packet = packetOf(path, *container, read->bytes, true, trailerBlock);
         return packet.existed ? std::optional<QString>(packet.text) : std::nullopt;
     } catch (const XMP::WriteError &) {

@@ -1,7 +1,7 @@
 #include "KorveloCore/Metadata/Embedded/JpegXMP.h"
 
 #include "KorveloCore/Support/ByteReader.h"
-#include "KorveloCore/FileFormats/AfcpTrailer.h"
+#include "KorveloCore/FileFormats/IptcTrailers.h"
 #include "KorveloCore/Metadata/Embedded/ExtendedXMP.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
@@ -185,13 +185,14 @@ QList<Other> others(QByteArrayView jpeg, const JpegSegments::Walk &walk, const R
 
 // The edited file without the trailer that ends the original: the edit itself leaves it as
 // it was, and the file's writer then moves its offsets with the length of the segments
-// before it (AfcpTrailer::follow); found either way.
+// before it (AfcpTrailer::follow) or gives it a new IIM block (IptcTrailers::withBlock);
+// found either way.
 QByteArrayView withoutTrailer(QByteArrayView original, QByteArrayView edited)
 {
-    const QByteArrayView trailer = original.sliced(AfcpTrailer::before(original).size());
+    const QByteArrayView trailer = original.sliced(IptcTrailers::before(original).size());
     if (!trailer.isEmpty() && edited.endsWith(trailer))
         return edited.chopped(trailer.size());
-    return AfcpTrailer::before(edited);
+    return IptcTrailers::before(edited);
 }
 
 } // namespace
@@ -239,7 +240,7 @@ bool isFaithful(QByteArrayView original, QByteArrayView edited, const QByteArray
     const Found before = find(original);
     const Found after = find(edited);
     const auto scan = JpegSegments::scanData(withoutTrailer(original, edited));
-    if (!scan || JpegSegments::scanData(AfcpTrailer::before(original)) != scan || after.packet != readBack)
+    if (!scan || JpegSegments::scanData(IptcTrailers::before(original)) != scan || after.packet != readBack)
         return false;
     const auto was = others(original, before.walk, replacements);
     const auto is = others(edited, after.walk);

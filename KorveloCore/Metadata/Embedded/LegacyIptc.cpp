@@ -1,6 +1,6 @@
 #include "KorveloCore/Metadata/Embedded/LegacyIptc.h"
 
-#include "KorveloCore/FileFormats/AfcpTrailer.h"
+#include "KorveloCore/FileFormats/IptcTrailers.h"
 #include "KorveloCore/FileFormats/IptcIim.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
@@ -359,7 +359,7 @@ QList<QByteArray> newJpegSegments(const QByteArray &block)
 
 std::optional<QByteArray> trailerBlock(QByteArrayView jpeg, const IPTC::Changes &changes)
 {
-    const auto block = touchesBlock(changes) ? AfcpTrailer::entry(jpeg, AfcpTrailer::iptcTag) : std::nullopt;
+    const auto block = touchesBlock(changes) ? IptcTrailers::block(jpeg) : std::nullopt;
     const auto made = block ? newBlock(*block, changes) : std::nullopt;
     return made && made->changed ? std::optional(made->bytes) : std::nullopt;
 }

@@ -19,7 +19,7 @@ namespace LegacyIptc {
 // The items of each field the block holds, by field id (a text field has one). Texts are
 // decoded by the block's encoding (IptcIim::encoding). Empty when the file has no block
 // or it can't be read. Some cameras and newsroom programs keep the block in a JPEG's AFCP
-// trailer instead (`trailerBlock`, the data of its IPTC entry): its items fill the fields
+// or FotoStation trailer instead (`trailerBlock`, IptcTrailers::block): its items fill the fields
 // the standard block lacks.
 IPTC::Items read(EmbeddedXMP::Container container, QByteArrayView file,
                  const std::optional<QByteArrayView> &trailerBlock = std::nullopt);
@@ -41,7 +41,7 @@ QByteArray newBlock(const IPTC::Changes &changes);
 // none for an empty block or one too large for a segment.
 QList<QByteArray> newJpegSegments(const QByteArray &block);
 
-// The block of the AFCP trailer that ends a JPEG with `changes` stored as jpegSegments
+// The block of the trailer (IptcTrailers) that ends a JPEG with `changes` stored as jpegSegments
 // stores them, to keep it in step with the standard block: readers that know the trailer
 // show its values too. None when the trailer holds no block that reads, or no dataset
 // changes.

@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
+#include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
@@ -174,7 +175,7 @@ TEST_F(IngestBlockers, aFullDestinationSaysWhatIsNeededAndAnUnpluggedOneNothing)
         const QString name = QFileInfo(drive.path()).fileName();
         const QStringList full = model->blockers().filter("Not enough space");
         EXPECT_EQ(full, QStringList{QStringLiteral("Not enough space on %1: needs %2, has %3.")
-                                        .arg(name, gb(needed), gb(IngestPlanner::freeSpace(drive.path())))})
+                                        .arg(name, SizeText::bytes(needed), SizeText::bytes(IngestPlanner::freeSpace(drive.path())))})
             << model->blockers().join('\n').toStdString();
         EXPECT_TRUE(model->checks().blockers({{small, needed}}).filter("Not enough space").isEmpty());
         ASSERT_TRUE(drive.unmount());

@@ -245,14 +245,6 @@ INSTANTIATE_TEST_SUITE_P(IngestModel, IngestLimit,
                                          LimitCase{"empty", "", std::nullopt}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(IngestModelTexts, byteCountsInDecimalUnits)
-{
-    EXPECT_EQ(gb(0), "0 MB");
-    EXPECT_EQ(gb(999'999'999), "1000 MB");
-    EXPECT_EQ(gb(1'000'000'000), "1.0 GB");
-    EXPECT_EQ(gb(1'500'000'000), "1.5 GB");
-}
-
 TEST(IngestModelTexts, enumerationsReadOnlyTheirOwnTexts)
 {
     for (auto choice : {Model::OffDateChoice::leave, Model::OffDateChoice::copy, Model::OffDateChoice::copyOpen})

@@ -183,23 +183,26 @@ TEST_F(IngestReplan, theOffDateLineSaysHowFarTheDayLies)
     const struct
     {
         const char *key;
-        int photos;
+        IngestCount count;
         const char *text;
     } cases[] = {
-        {"2024-06-13", 3, "3 photos from 13 Jun (the day before)"},
-        {"2024-06-10", 1, "1 photo from 10 Jun (4 days before)"},
-        {"2024-06-21", 2, "2 photos from 21 Jun (7 days after)"},
-        {"2024-06-06", 1234, "1,234 photos from 6 Jun"},
-        {"2024-05-02", 12, "12 photos from 2 May"},
-        {"2023-12-20", 2, "2 photos from 20 Dec 2023"},
-        {"someday", 1, "1 photo from someday"},
+        {"2024-06-13", {3}, "3 photos from 13 Jun (the day before)"},
+        {"2024-06-20", {0, 2}, "2 videos from 20 Jun (6 days after)"},
+        {"2024-06-13", {1, 2}, "1 photo and 2 videos from 13 Jun (the day before)"},
+        {"undated", {1}, "1 photo without a capture date"},
+        {"2024-06-10", {1}, "1 photo from 10 Jun (4 days before)"},
+        {"2024-06-21", {2}, "2 photos from 21 Jun (7 days after)"},
+        {"2024-06-06", {1234}, "1,234 photos from 6 Jun"},
+        {"2024-05-02", {12}, "12 photos from 2 May"},
+        {"2023-12-20", {2}, "2 photos from 20 Dec 2023"},
+        {"someday", {1}, "1 photo from someday"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(model.offDateText(c.key, c.photos), c.text);
+        EXPECT_EQ(model.offDateText(c.key, c.count), c.text);
     Project wedding = project();
     wedding.wedding = true;
     model.setProject(wedding);
-    EXPECT_EQ(model.offDateText("2024-06-13", 1), "1 photo from 13 Jun, with no shoot on the list that day");
+    EXPECT_EQ(model.offDateText("2024-06-13", {1}), "1 photo from 13 Jun, with no shoot on the list that day");
 }
 
 TEST_F(IngestReplan, aFolderLeftOutOfTheTreeLeavesItsPhotosOnTheCardButStaysInTheTree)
@@ -211,7 +214,7 @@ TEST_F(IngestReplan, aFolderLeftOutOfTheTreeLeavesItsPhotosOnTheCardButStaysInTh
     ASSERT_EQ(model.newFiles(), 3);
     model.setFolder("Day 1", false);
     ASSERT_TRUE(settled(model));
-    EXPECT_EQ(model.leftOutPhotos().value(card), 2);
+    EXPECT_EQ(model.leftOutPhotos().value(card), IngestCount{2});
     ASSERT_EQ(model.newFiles(), 1);
     EXPECT_TRUE(model.plans().first().copies.first().name.startsWith("2024-06-12"));
     const auto row = std::find_if(model.tree().rows.cbegin(), model.tree().rows.cend(),

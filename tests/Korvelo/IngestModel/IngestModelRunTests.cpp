@@ -1,5 +1,6 @@
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
+#include "Korvelo/IngestWindow/FooterText.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -232,12 +233,46 @@ TEST_F(IngestModelRun, whatStaysOnTheCardIsToldWithItsReason)
     ASSERT_TRUE(readAndPlanned(model, {source}));
     model.setFolder("Day 1", false);
     ASSERT_TRUE(settled(model));
-    ASSERT_EQ(model.leftOutPhotos().value(source), 2);
+    ASSERT_EQ(model.leftOutPhotos().value(source), IngestCount{2});
     ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
     model.requestStart();
     ASSERT_TRUE(finished(model));
-    const IngestRunner::LeftOnCards expected{{"Card", 3, "other dates"}, {"Card", 2, "folders unticked"}};
+    const IngestRunner::LeftOnCards expected{{"Card", {3}, "other dates"}, {"Card", {2}, "folders unticked"}};
     EXPECT_EQ(model.runner().leftOnCards(), expected);
+    EXPECT_EQ(model.sources().first().progress->copied, 2);
+}
+
+// A card that keeps a QuickTime clip and a 360-degree recording from a later day and a
+// HEIC without a capture date: the plan, the footer and the log count the same three
+// files, the clips as videos, and the HEIC is not dated by its file.
+TEST_F(IngestModelRun, thePlanTheFooterAndTheLogCountWhatStaysAlike)
+{
+    const QString source = fillCard(m_base + "/Card", 2);
+    const QDateTime later(QDate(2024, 6, 20), QTime(12, 0));
+    for (const QString &clip : {QStringLiteral("/DCIM/100CANON/MVI_0003.MOV"), QStringLiteral("/DCIM/100CANON/VID_0004.insv")}) {
+        TestFiles::put(source + clip, "clip");
+        QFile file(source + clip);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(later, QFileDevice::FileModificationTime));
+    }
+    TestFiles::put(source + "/DCIM/100CANON/IMG_0005.HEIC", "a picture whose capture date was lost");
+    Defaults::standard().setValue("cameraOwners", QVariantMap{{"model:Canon EOS R5", "Ann"}});
+    IngestModel model;
+    model.setProject(project());
+    ASSERT_TRUE(readAndPlanned(model, {source}));
+
+    QStringList plan;
+    for (const Replanning::OffDate &day : model.offDates().value(source))
+        plan.append(model.offDateText(day.key, day.count));
+    EXPECT_EQ(plan, (QStringList{"2 videos from 20 Jun (6 days after)", "1 photo without a capture date"}));
+    model.requestStart();
+    ASSERT_TRUE(finished(model));
+    QStringList footer;
+    for (const IngestRunner::LeftOnCard &left : model.runner().leftOnCards())
+        footer.append(FooterText::leftOnCardText(left));
+    EXPECT_EQ(footer, (QStringList{"2 videos were left on Card (other dates). Don't format it until they're safe elsewhere.",
+                                   "1 photo was left on Card (no capture date). Don't format it until they're safe elsewhere."}));
+    const QString log = QString::fromUtf8(TestFiles::contents(model.logURL()));
+    EXPECT_TRUE(log.contains("1 photo and 2 videos left on the card: don't format it")) << log.toStdString();
     EXPECT_EQ(model.sources().first().progress->copied, 2);
 }
 

@@ -70,16 +70,16 @@ TEST_F(CardRowTexts, CountsSayWhatWasFoundHowMuchIsNewAndHowFarTheCopyCame)
     };
     const Case cases[] = {
         {"not read yet, card facts known", unread, {plan(1, 0)}, "Reading card…"},
-        {"one file keeps the plural", card({1'500'000'000}), {}, "1 files, 1.5 GB"},
-        {"just under a gigabyte", card({999'999'999}), {}, "1 files, 1000 MB"},
-        {"nothing in it", card({}), {}, "0 files, 0 MB"},
-        {"no plan: no suffix", card({500'000, 500'000}), {}, "2 files, 1 MB"},
-        {"a plan with nothing copied before", card({400'000}), {plan(0, 0)}, "1 files, 0 MB · all new"},
+        {"one file keeps the plural", card({1'500'000'000}), {}, "1 files, 1.50 GB"},
+        {"just under a gigabyte", card({999'999'999}), {}, "1 files, 1,000.0 MB"},
+        {"nothing in it", card({}), {}, "0 files, 0 bytes"},
+        {"no plan: no suffix", card({500'000, 500'000}), {}, "2 files, 1.0 MB"},
+        {"a plan with nothing copied before", card({400'000}), {plan(0, 0)}, "1 files, 400 kB · all new"},
         {"some copied before", card(QList<qint64>(1300, 1000)), {plan(1204, 96)},
-         "1,300 files, 1 MB · 1,204 new, 96 already in this project"},
+         "1,300 files, 1.3 MB · 1,204 new, 96 already in this project"},
         {"another card's plan doesn't count", card({1}), {[] { SourcePlan p = plan(1, 5); p.root = "/other"; return p; }()},
-         "1 files, 0 MB"},
-        {"copying", copying, {plan(1, 0)}, "1,200 of 1,500 copied · 1.5 GB of 2.0 GB"},
+         "1 files, 1 bytes"},
+        {"copying", copying, {plan(1, 0)}, "1,200 of 1,500 copied · 1.50 GB of 2.00 GB"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CardRowText::counts(c.source, c.plans), c.counts) << c.name;

@@ -19,7 +19,7 @@ TEST(DriveCard, NamesTheDriveTheLastTwoFoldersAndTheFreeSpace)
     card.show();
     EXPECT_EQ(card.driveName(), QDir(drive.path()).dirName()) << "a drive without a label goes by its mount point";
     EXPECT_EQ(card.foldersText(), "Jobs \u203A Gala");
-    EXPECT_TRUE(Wait::until([&] { return card.freeSpace()->text() == "67 MB free"; }));
+    EXPECT_TRUE(Wait::until([&] { return card.freeSpace()->text() == "67.1 MB free"; }));
 
     card.setFolder(QDir::rootPath());
     EXPECT_EQ(card.foldersText(), "");

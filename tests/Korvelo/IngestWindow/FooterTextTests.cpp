@@ -58,16 +58,16 @@ TEST_F(FooterTexts, TheSummarySaysWhatWillBeCopiedWhereAndHowLong)
     };
     const Case cases[] = {
         {"the example", 1204, 48'300'000'000, expo(),
-         "Copying 1,204 files (48.3 GB) into 2025-05-10 Expo and the backup. About 7 minutes."},
-        {"one file, nothing to copy", 1, 0, plain, "Copying 1 file (0 MB) into 2025-05-10 Expo. About 1 minute."},
-        {"no file", 0, 0, plain, "Copying 0 files (0 MB) into 2025-05-10 Expo. About 1 minute."},
-        {"rounds up to one minute", 2, 7'200'000'000, plain, "Copying 2 files (7.2 GB) into 2025-05-10 Expo. About 1 minute."},
-        {"just over a minute", 2, 7'200'000'001, plain, "Copying 2 files (7.2 GB) into 2025-05-10 Expo. About 2 minutes."},
-        {"RAWS without a plan", 3, 1'000'000, raws, "Copying 3 files (1 MB) into 2025-05-10 Expo › RAWS. About 1 minute."},
+         "Copying 1,204 files (48.30 GB) into 2025-05-10 Expo and the backup. About 7 minutes."},
+        {"one file, nothing to copy", 1, 0, plain, "Copying 1 file (0 bytes) into 2025-05-10 Expo. About 1 minute."},
+        {"no file", 0, 0, plain, "Copying 0 files (0 bytes) into 2025-05-10 Expo. About 1 minute."},
+        {"rounds up to one minute", 2, 7'200'000'000, plain, "Copying 2 files (7.20 GB) into 2025-05-10 Expo. About 1 minute."},
+        {"just over a minute", 2, 7'200'000'001, plain, "Copying 2 files (7.20 GB) into 2025-05-10 Expo. About 2 minutes."},
+        {"RAWS without a plan", 3, 1'000'000, raws, "Copying 3 files (1.0 MB) into 2025-05-10 Expo › RAWS. About 1 minute."},
         {"a plan's parent made safe", 3, 1'000'000, planned,
-         "Copying 3 files (1 MB) into 2025-05-10 Expo › " + FolderPlan::safe("RAW: originals")
+         "Copying 3 files (1.0 MB) into 2025-05-10 Expo › " + FolderPlan::safe("RAW: originals")
              + " and the backup. About 1 minute."},
-        {"a plan without parent", 3, 1'000'000, planWithoutParent, "Copying 3 files (1 MB) into 2025-05-10 Expo. About 1 minute."},
+        {"a plan without parent", 3, 1'000'000, planWithoutParent, "Copying 3 files (1.0 MB) into 2025-05-10 Expo. About 1 minute."},
         {"no project", 3, 1'000'000, std::nullopt, ""},
     };
     for (const Case &c : cases)
@@ -96,9 +96,11 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
     FooterText::Facts incomplete = done();
     incomplete.incomplete = true;
     incomplete.starWarning = "1 photo's camera stars didn't reach the sidecar.";
-    incomplete.leftOnCards = {{"EOS_DIGITAL", 1, "other dates"}, {"NIKON", 1204, "folders unticked"}};
+    incomplete.leftOnCards = {{"EOS_DIGITAL", {1}, "other dates"}, {"NIKON", {1204}, "folders unticked"}};
     FooterText::Facts leftByChoice = backedUp;
-    leftByChoice.leftOnCards = {{"EOS_DIGITAL", 1, "other dates"}};
+    leftByChoice.leftOnCards = {{"EOS_DIGITAL", {1}, "other dates"}};
+    FooterText::Facts videosLeft = done();
+    videosLeft.leftOnCards = {{"NIKON_Z6", {0, 2}, "other dates"}, {"NIKON_Z6", {1}, "no capture date"}};
     FooterText::Facts hidden = done();
     hidden.hiddenFiles = {{"EOS_DIGITAL", {"..JPG"}},
                           {"NIKON", {"._1", "._2", "._3", "._4", "._5", "._6", "._7"}},
@@ -130,6 +132,10 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
          {{"Copied, backed up and verified, but not everything: files stay on the card, so don't format it yet.",
            Style::orange},
           {"1 photo was left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere.", Style::orange}}},
+        {"videos and an undated photo left", videosLeft,
+         {{"Copied and verified, but not everything: files stay on the card, so don't format it yet.", Style::orange},
+          {"2 videos were left on NIKON_Z6 (other dates). Don't format it until they're safe elsewhere.", Style::orange},
+          {"1 photo was left on NIKON_Z6 (no capture date). Don't format it until they're safe elsewhere.", Style::orange}}},
         {"incomplete", incomplete,
          {{"1 photo's camera stars didn't reach the sidecar.", Style::orange},
           {"1 photo was left on EOS_DIGITAL (other dates). Don't format it until they're safe elsewhere.", Style::orange},

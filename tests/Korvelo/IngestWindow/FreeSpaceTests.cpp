@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint64 cardBytes = 64 * 1024 * 1024; // 67,108,864: "67 MB free"
+constexpr qint64 cardBytes = 64 * 1024 * 1024; // 67,108,864: "67.1 MB free"
 
 } // namespace
 
@@ -23,13 +23,13 @@ TEST(FreeSpace, NamesTheFreeBytesOfTheDriveAndSaysWhenItIsUnplugged)
     ASSERT_TRUE(QDir().mkpath(jobs));
     Volumes::shared().rememberDriveOf(jobs);
 
-    EXPECT_EQ(FreeSpace::text(jobs), "67 MB free");
-    EXPECT_EQ(FreeSpace::text(drive.filePath("Not made yet")), "67 MB free") << "one drive, one answer";
+    EXPECT_EQ(FreeSpace::text(jobs), "67.1 MB free");
+    EXPECT_EQ(FreeSpace::text(drive.filePath("Not made yet")), "67.1 MB free") << "one drive, one answer";
 
     ASSERT_TRUE(drive.unmount());
     EXPECT_EQ(FreeSpace::text(jobs), "not plugged in") << "at once, not after the kept answer ages";
     ASSERT_TRUE(drive.mountAgain());
-    EXPECT_EQ(FreeSpace::text(jobs), "67 MB free");
+    EXPECT_EQ(FreeSpace::text(jobs), "67.1 MB free");
 }
 
 TEST(FreeSpace, TheSystemDiskIsNeverUnplugged)
@@ -48,10 +48,10 @@ TEST(FreeSpace, TheLineMeasuresOffTheMainThreadAndAgainWhenItsFolderChanges)
     line.show();
 
     line.setFolder(first.path());
-    ASSERT_TRUE(Wait::until([&] { return line.text() == "67 MB free"; }));
+    ASSERT_TRUE(Wait::until([&] { return line.text() == "67.1 MB free"; }));
     line.setFolder(second.path());
     EXPECT_TRUE(line.text().isEmpty()) << "the old drive's answer goes with its folder";
-    ASSERT_TRUE(Wait::until([&] { return line.text() == "134 MB free"; }));
+    ASSERT_TRUE(Wait::until([&] { return line.text() == "134.2 MB free"; }));
 
     Volumes::shared().rememberDriveOf(second.path());
     ASSERT_TRUE(second.unmount());

@@ -141,7 +141,7 @@ TEST_F(PMIngestWindow, TwoCardsGoIntoNumberedFoldersOnBothDestinationsAndTheSequ
     open();
     namedFoldersBySequence();
     ASSERT_TRUE(settled(model()));
-    EXPECT_EQ(bar()->summary(), QStringLiteral("4 new photos \u00B7 0 MB \u2192 ") + driveName(m_primary) + " and "
+    EXPECT_EQ(bar()->summary(), QStringLiteral("4 new photos \u00B7 6 kB \u2192 ") + driveName(m_primary) + " and "
                                     + driveName(m_secondary));
     bool projectMenuLiveWhileCopying = true;
     QObject::connect(&model(), &IngestModel::runningChanged, &model(), [&] {

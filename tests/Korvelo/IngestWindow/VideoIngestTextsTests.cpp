@@ -1,6 +1,9 @@
 #include "Korvelo/IngestWindow/VideoIngestTexts.h"
 
+#include "Korvelo/Common/SizeText.h"
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
+
+#include <QFileInfo>
 
 #include <limits>
 
@@ -59,19 +62,22 @@ TEST_F(VideoIngestStatus, theStatusCountsTheChosenCardsAndTheirClips)
     VideoIngestModel model({path("one"), path("two"), path("stills")});
     ASSERT_TRUE(allRead(model, 3));
     EXPECT_EQ(VideoIngestTexts::status(model), "Choose where to copy to.");
-    EXPECT_EQ(VideoIngestTexts::cardSummary(model.cards()[0]).toStdString(), "1 clip \u00b7 0 MB \u00b7 camera unknown");
-    EXPECT_EQ(VideoIngestTexts::cardSummary(model.cards()[1]).toStdString(), "2 clips \u00b7 0 MB \u00b7 camera unknown");
+    // Every clip is the same sample, some kilobytes long.
+    const qint64 clip = QFileInfo(path("one/A.MP4")).size();
+    ASSERT_GT(clip, 1'000);
+    EXPECT_EQ(VideoIngestTexts::cardSummary(model.cards()[0]), "1 clip \u00b7 " + SizeText::bytes(clip) + " \u00b7 camera unknown");
+    EXPECT_EQ(VideoIngestTexts::cardSummary(model.cards()[1]), "2 clips \u00b7 " + SizeText::bytes(2 * clip) + " \u00b7 camera unknown");
     EXPECT_EQ(VideoIngestTexts::plainOwner(*model.cards()[0].camera()).toStdString(), "Other cameras");
 
     model.setDestination(path("D"));
-    const std::pair<QStringList, const char *> cases[] = {
-        {{path("one"), path("two"), path("stills")}, "Copying 2 cards, 3 clips, 0 MB."},
-        {{path("one")}, "Copying 1 card, 1 clips, 0 MB."},
-        {{path("stills")}, "Copying 0 cards, 0 clips, 0 MB."},
+    const std::pair<QStringList, QString> cases[] = {
+        {{path("one"), path("two"), path("stills")}, "Copying 2 cards, 3 clips, " + SizeText::bytes(3 * clip) + "."},
+        {{path("one")}, "Copying 1 card, 1 clips, " + SizeText::bytes(clip) + "."},
+        {{path("stills")}, "Copying 0 cards, 0 clips, 0 bytes."},
     };
     for (const auto &[ticked, text] : cases) {
         for (const VideoIngestModel::Card &card : model.cards())
             model.setSelected(card.url, ticked.contains(card.url));
-        EXPECT_EQ(VideoIngestTexts::status(model).value_or("").toStdString(), text);
+        EXPECT_EQ(VideoIngestTexts::status(model).value_or(""), text);
     }
 }

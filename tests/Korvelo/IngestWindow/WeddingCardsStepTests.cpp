@@ -137,12 +137,12 @@ TEST_F(WeddingCardsTest, anUntickedCardFolderStaysOnTheCardAndTheFooterSaysHowMa
 
     model.setFolder(folder, false);
     ASSERT_TRUE(settled(model));
-    EXPECT_EQ(model.leftOutPhotos().value(second), 2);
+    EXPECT_EQ(model.leftOutPhotos().value(second), IngestCount{2});
     ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
     model.requestStart();
     ASSERT_TRUE(finished(model));
     ASSERT_EQ(model.runner().leftOnCards().size(), 1);
-    EXPECT_EQ(model.runner().leftOnCards().first().photos, 2);
+    EXPECT_EQ(model.runner().leftOnCards().first().count, IngestCount{2});
     EXPECT_TRUE(anyLabelSays(*wizard.footer(), "2 photos were left on ")) << "the footer's left-on-card line";
     const auto kept = std::find_if(cards.cbegin(), cards.cend(), [](const auto &c) { return c.photos == 3; });
     EXPECT_EQ(names(*wizard.findChild<WeddingCardsStep *>()), QStringList{kept->folder}) << "the run's card folder";

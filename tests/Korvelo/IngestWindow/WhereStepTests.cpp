@@ -77,7 +77,7 @@ TEST_F(WhereStepRun, unTickingAFolderLeavesItsPhotosOnTheCardAndDisablesTheBoxes
     clickBox(where, "Day 1");
     ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.leftOutFolders(), QSet<QString>{"Day 1"});
-    EXPECT_EQ(model.leftOutPhotos().value(card), 2);
+    EXPECT_EQ(model.leftOutPhotos().value(card), IngestCount{2});
     const QModelIndex day = indexOf(where, "Day 1");
     EXPECT_EQ(day.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_TRUE(day.flags() & Qt::ItemIsUserCheckable) << "the folder itself can be ticked again";

@@ -5,6 +5,9 @@
 #include "KorveloCore/Analysis/FaceID.h"
 #include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/PeopleEdits.h"
+#include "KorveloCore/Export/Exporter.h"
+#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Photos/Photo.h"
 #include "Platform/Notifications.h"
 #include "tests/support/PeopleFaces.h"
 #include "tests/support/Wait.h"
@@ -244,6 +247,32 @@ TEST(PeopleScanner, ReadsThePhotosOfTheRawFolderWithoutSelectsFinalsOrLiveReques
             read.append(QDir(folder.path()).relativeFilePath(photo));
         EXPECT_EQ(read, row.read) << row.name;
     }
+}
+
+// The program's exports are copies wherever the export put them and whatever it named them;
+// a photo captioned by the program is still an original.
+TEST(PeopleScanner, LeavesOutThePhotosTheProgramExported)
+{
+    QTemporaryDir folder;
+    const QString original = folder.filePath(QStringLiteral("Day 1/a.jpg"));
+    writePhoto(original);
+    const QImage picture(original);
+    for (const QString &name : {QStringLiteral("Day 1/JPEG/a.jpg"), QStringLiteral("For the couple/Smith-001.jpg")}) {
+        const QString target = folder.filePath(name);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Exporter::encode(picture, Photo(original), ExportSettings(), {{QStringLiteral("Headline"), QStringLiteral("First dance")}}));
+    }
+    const QString captioned = folder.filePath(QStringLiteral("Day 1/b.jpg"));
+    writePhoto(captioned);
+    IPTC::writeEmbedded({{QStringLiteral("Headline"), IPTC::Value(QStringLiteral("First dance"))}}, captioned, std::nullopt);
+    Project project;
+    project.folder = folder.path();
+    QStringList read;
+    for (const QString &photo : PeopleScanner::photos(project))
+        read.append(QDir(folder.path()).relativeFilePath(photo));
+    EXPECT_EQ(read, (QStringList{QStringLiteral("Day 1/a.jpg"), QStringLiteral("Day 1/b.jpg")}));
 }
 
 TEST_F(PeopleScannerScan, ReadsNewPhotosOnceAndLeavesAFinishedRowUntilDismissed)

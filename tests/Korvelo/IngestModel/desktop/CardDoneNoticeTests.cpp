@@ -193,9 +193,9 @@ TEST_F(CardDoneNoticeTest, aPhotoLeftOnTheCardIsNamedAndTheCardIsNeverCalledSafe
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << model.logURL().toStdString();
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains("\nleft on the card: IMG_0062.JPG (taken 9 Jun 2004, outside the project's days)\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\nSource " + name + " verified; 1 file left on the card: don't format it\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nSource " + name + " verified; 1 photo left on the card: don't format it\n")) << text.toStdString();
     EXPECT_FALSE(text.contains("safe")) << text.toStdString();
-    EXPECT_EQ(CardRowText::status(model.sources().first()).text, "Verified · 1 left on the card · don't format yet");
+    EXPECT_EQ(CardRowText::status(model.sources().first()).text, "Verified · 1 photo left on the card · don't format yet");
 }
 
 #include "CardDoneNoticeTests.moc"

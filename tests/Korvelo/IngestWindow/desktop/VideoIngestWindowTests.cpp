@@ -97,7 +97,7 @@ TEST_F(VideoIngestWindowTest, tickingNamingAndChoosingFollowTheModelAtEachStep)
     click(named<QPushButton>(QString::fromUtf8("Choose\u2026 Copy to")));
     EXPECT_EQ(model.destination(), path("D"));
     EXPECT_EQ(named<QLabel>("Copy to")->toolTip().toStdString(), path("D").toStdString());
-    EXPECT_EQ(status(), "Copying 2 cards, 2 clips, 0 MB.");
+    EXPECT_EQ(status(), "Copying 2 cards, 2 clips, 4 kB.");
     EXPECT_TRUE(start->isEnabled());
     m_chosen = path("backup");
     click(named<QPushButton>(QString::fromUtf8("Choose\u2026 Backup")));
@@ -112,7 +112,7 @@ TEST_F(VideoIngestWindowTest, tickingNamingAndChoosingFollowTheModelAtEachStep)
     click(named<QCheckBox>("Copy clips"));
     EXPECT_FALSE(model.cards()[1].selected);
     EXPECT_FALSE(clipsFolder->isVisible()) << "an unticked card goes nowhere";
-    EXPECT_EQ(status(), "Copying 1 card, 1 clips, 0 MB.");
+    EXPECT_EQ(status(), "Copying 1 card, 1 clips, 2 kB.");
 
     // The roll folder shown follows each keystroke of the videographer's name.
     QLineEdit *name = named<QLineEdit>("Videographer of SONY");

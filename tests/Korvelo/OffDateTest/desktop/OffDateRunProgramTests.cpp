@@ -128,7 +128,7 @@ TEST_F(OffDateProgramRun, AnOffDateGroupLeftOnTheCardStaysThereAndTheDayIsCopied
     const QStringList chosen = report(answer, QStringLiteral("after OFFDATE=2024-05-30=leave"));
     EXPECT_TRUE(chosen.contains(QStringLiteral("  Card B: 2 photos from 30 May (2 days before) → Leave on card")))
         << answer.all();
-    EXPECT_TRUE(chosen.contains(QStringLiteral("  copying 2 files (0 MB)"))) << answer.all();
+    EXPECT_TRUE(chosen.contains(QStringLiteral("  copying 2 files (12 kB)"))) << answer.all();
     EXPECT_EQ(answer.matching(QStringLiteral("clocks: .*")).size(), 1) << answer.all();
     EXPECT_EQ(answer.matching(QStringLiteral("opens for culling: .+")).size(), 1) << answer.all();
     EXPECT_EQ(answer.matching(QStringLiteral("left on cards: 2 on Card B \\(.+\\)")).size(), 1) << answer.all();
@@ -210,7 +210,7 @@ TEST_F(OffDateProgramRun, MalformedSettingsArePassedOverAndAMissingProjectDayEnd
                     .contains(QStringLiteral("  Card B: 2 photos from 30 May (2 days before) → Copy and open")))
         << answer.all();
     EXPECT_TRUE(answer.lines.contains(QStringLiteral("no folder called  Day 1 in the tree"))) << answer.all();
-    EXPECT_TRUE(report(answer, QStringLiteral("after LEAVE_OUT= Day 1")).contains(QStringLiteral("  copying 4 files (0 MB)")))
+    EXPECT_TRUE(report(answer, QStringLiteral("after LEAVE_OUT= Day 1")).contains(QStringLiteral("  copying 4 files (68 kB)")))
         << answer.all();
     EXPECT_EQ(photosInProject(), QStringList()) << answer.all();
     EXPECT_EQ(answer.status, 0) << answer.all();

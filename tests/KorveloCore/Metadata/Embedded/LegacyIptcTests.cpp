@@ -1,10 +1,12 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/FileFormats/AfcpTrailer.h"
+#include "KorveloCore/FileFormats/FotoStationTrailer.h"
 #include "KorveloCore/FileFormats/IptcIim.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/PhotoshopResources.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "tests/support/BigEndian.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
@@ -492,23 +494,31 @@ QByteArray littleEndian(quint32 value, int bytes)
     return out;
 }
 
-// A JPEG with a little-endian AFCP trailer made by hand: a text entry, then the IIM block.
-// Its picture of noise is large enough that a reader of its segments alone stops far
-// before the trailer.
-QString withLittleEndianTrailer(const QString &folder)
+// A JPEG of noise large enough that a reader of its segments alone stops far before a
+// trailer after it; its bytes, the file at `path` holding them.
+QByteArray noiseJpeg(const QString &path)
 {
     QImage noise(640, 480, QImage::Format_RGB32);
     QRandomGenerator random(7);
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x)
             noise.setPixel(x, y, random.generate() | 0xFF000000);
-    const QString path = QDir(folder).filePath(QStringLiteral("IMG_3.JPG"));
     EXPECT_TRUE(noise.save(path, "JPEG", 95));
     const QByteArray file = TestFiles::contents(path);
     EXPECT_GT(file.size(), 300 * 1024);
+    return file;
+}
+
+const QByteArray handMadeIim = IptcIim::serialized({{2, 0, QByteArray("\x00\x04", 2)}, {2, 90, "Kiel"}, {2, 105, "Trauung"},
+                                                    {2, 120, "Kirche am Meer"}});
+
+// A JPEG with a little-endian AFCP trailer made by hand: a text entry, then the IIM block.
+QString withLittleEndianTrailer(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("IMG_3.JPG"));
+    const QByteArray file = noiseJpeg(path);
     const QByteArray text("sent by the picture desk");
-    const QByteArray iim = IptcIim::serialized({{2, 0, QByteArray("\x00\x04", 2)}, {2, 90, "Kiel"}, {2, 105, "Trauung"},
-                                                {2, 120, "Kirche am Meer"}});
+    const QByteArray &iim = handMadeIim;
     const auto start = quint32(file.size());
     const quint32 data = start + 12 + 2 * 12;
     QByteArray trailer = "AXS*" + littleEndian(1, 2) + littleEndian(2, 2) + QByteArray(4, '\0');
@@ -519,9 +529,40 @@ QString withLittleEndianTrailer(const QString &folder)
     return path;
 }
 
-// The files with an IIM block in an AFCP trailer after the image data. ExifTool reads
-// such a trailer and keeps it in step, but never adds one: its own sample, that sample
-// once ExifTool wrote a value into an APP13 block beside it, and one made by hand.
+QByteArray fotoStationRecord(quint16 tag, const QByteArray &data)
+{
+    return data + char(tag >> 8) + char(tag) + BigEndian::be32(quint32(data.size() + 10)) + QByteArray("\xA1\xB2\xC3\xD4", 4);
+}
+
+// A JPEG with a FotoStation trailer made by hand, as the archive program lays it out: the
+// IIM block, then its crop and rotation record.
+QString withFotoStationTrailer(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("IMG_4.JPG"));
+    const QByteArray file = noiseJpeg(path);
+    TestFiles::put(path, file + fotoStationRecord(1, handMadeIim) + fotoStationRecord(2, QByteArray(48, '\x11')));
+    return path;
+}
+
+// The trailer's entries in their order, whichever kind it is: each its tag and, but for
+// the IIM block, its data.
+QList<std::pair<QByteArray, QByteArray>> trailerEntries(const QByteArray &file)
+{
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    if (const auto afcp = AfcpTrailer::find(file))
+        for (const AfcpTrailer::Entry &entry : afcp->entries)
+            entries.append({entry.tag.toByteArray(), entry.tag == AfcpTrailer::iptcTag ? QByteArray() : file.sliced(entry.offset, entry.size)});
+    if (const auto fotoStation = FotoStationTrailer::find(file))
+        for (const FotoStationTrailer::Entry &record : fotoStation->entries)
+            entries.append({QByteArray::number(record.tag),
+                            record.tag == FotoStationTrailer::iptcTag ? QByteArray() : file.sliced(record.offset, record.size)});
+    return entries;
+}
+
+// The files with an IIM block in an AFCP or FotoStation trailer after the image data.
+// ExifTool reads such a trailer and keeps it in step, but never adds one: its own samples,
+// the AFCP one once ExifTool wrote a value into an APP13 block beside it, and one of each
+// made by hand.
 struct TrailerFile
 {
     const char *name;
@@ -542,6 +583,9 @@ const TrailerFile trailerFiles[] = {
      },
      QStringLiteral("ExifTool AFCP test"), QStringLiteral("city"), true},
     {"LittleEndianByHand", withLittleEndianTrailer, QStringLiteral("Kirche am Meer"), QStringLiteral("Kiel")},
+    {"FotoStationSample", [](const QString &folder) { return ImageFiles::copySample(QStringLiteral("FotoStation.jpg"), folder); },
+     QStringLiteral("Caption *** Local Caption *** Local Caption"), QString()},
+    {"FotoStationByHand", withFotoStationTrailer, QStringLiteral("Kirche am Meer"), QStringLiteral("Kiel")},
 };
 
 // The values ExifTool reads of one tag in every IPTC block of the file, by group.
@@ -577,7 +621,8 @@ TEST(LegacyIptcTrailer, FillsTheFieldsTheStandardBlockLacks)
 TEST(LegacyIptcTrailer, AnIptcEditKeepsItInStepAndLeavesTheImageAlone)
 {
     const QString newCaption = QStringLiteral("Erster Tanz – “Anna & Ben”");
-    const QStringList tags{QStringLiteral("IPTC:all"), QStringLiteral("XMP-dc:Description"), QStringLiteral("AFCP:all")};
+    const QStringList tags{QStringLiteral("IPTC:all"), QStringLiteral("XMP-dc:Description"), QStringLiteral("AFCP:all"),
+                           QStringLiteral("FotoStation:all")};
     for (const TrailerFile &file : trailerFiles) {
         SCOPED_TRACE(file.name);
         QTemporaryDir dir;
@@ -603,18 +648,8 @@ TEST(LegacyIptcTrailer, AnIptcEditKeepsItInStepAndLeavesTheImageAlone)
         EXPECT_EQ(OutsideChecks::jpegScan(path), scan);
         EXPECT_EQ(OutsideChecks::pixels(path), picture);
         EXPECT_TRUE(OutsideChecks::exiv2Reads(path));
-        const QByteArray edited = TestFiles::contents(path);
-        const auto was = AfcpTrailer::find(original);
-        const auto is = AfcpTrailer::find(edited);
-        ASSERT_TRUE(is);
-        ASSERT_EQ(is->entries.size(), was->entries.size());
-        for (qsizetype i = 0; i < was->entries.size(); ++i) {
-            const AfcpTrailer::Entry &a = was->entries[i], &b = is->entries[i];
-            EXPECT_EQ(b.tag, a.tag);
-            if (a.tag != AfcpTrailer::iptcTag) {
-                EXPECT_EQ(edited.sliced(b.offset, b.size), original.sliced(a.offset, a.size)) << "the trailer's other entries";
-            }
-        }
+        ASSERT_GE(trailerEntries(original).size(), 2);
+        EXPECT_EQ(trailerEntries(TestFiles::contents(path)), trailerEntries(original)) << "the trailer's other entries";
     }
 }
 
