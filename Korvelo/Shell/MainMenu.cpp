@@ -66,6 +66,14 @@ public:
         return action;
     }
 
+    // An item ticked while its mode is on.
+    CommandAction *toggle(const QString &title, const QString &command)
+    {
+        CommandAction *action = item(title, command);
+        action->setCheckable(true);
+        return action;
+    }
+
     QAction *separator()
     {
         auto *action = new QAction(m_bar);
@@ -322,7 +330,7 @@ void Builder::viewMenu()
         item(QStringLiteral("Refresh"), QStringLiteral("rescan"), fkey(5), None),
         item(QStringLiteral("Make Arrangement"), QStringLiteral("makeArrangement")),
         item(QStringLiteral("Edit Custom Sorts..."), QStringLiteral("editCustomSorts")),
-        item(QStringLiteral("Simple Menus"), QStringLiteral("toggleSimpleMenus")),
+        toggle(QStringLiteral("Simple Menus"), QStringLiteral("toggleSimpleMenus")),
         sub(QStringLiteral("Cursor Mode"), {
             item(QStringLiteral("Loupe"), QStringLiteral("cursorLoupe")),
             item(QStringLiteral("Selection"), QStringLiteral("cursorSelection")),
