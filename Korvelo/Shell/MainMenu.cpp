@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/MainMenu.h"
 
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/MenuAccess.h"
 #include "Korvelo/Common/Unavailable.h"
 
 #include <QKeySequence>
@@ -401,6 +402,8 @@ void Builder::helpMenu()
 
 QMenuBar *MainMenu::build(const Inputs &inputs)
 {
+    // Before the bar exists: Qt keeps the reading it makes of a menu bar at its first event.
+    MenuAccess::install();
     auto *bar = new QMenuBar;
     bar->setAccessibleName(QStringLiteral("Main menu"));
     Builder builder(inputs, bar);
