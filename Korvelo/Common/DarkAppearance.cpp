@@ -1,5 +1,7 @@
 #include "Korvelo/Common/DarkAppearance.h"
 
+#include "Korvelo/Common/MenuButtonStyle.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QStyleFactory>
@@ -40,7 +42,7 @@ QPalette palette()
 void apply(QApplication &application)
 {
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        application.setStyle(fusion);
+        application.setStyle(new MenuButtonStyle(fusion));
     application.setPalette(palette());
     // Without a desktop that names its icon theme (a bare X session, some window managers)
     // Qt has only "hicolor", which holds no action icons: the bars' symbols would fall back

@@ -12,7 +12,8 @@ namespace DarkAppearance {
 // The dark palette of windows, fields, buttons, selections and tooltips.
 QPalette palette();
 
-// Fusion with palette() for the whole application, and an icon theme where the desktop
+// Fusion (with room for menu buttons' arrows, MenuButtonStyle) and palette() for the whole
+// application, and an icon theme where the desktop
 // names none; call once, before windows are made.
 void apply(QApplication &application);
 

@@ -51,9 +51,9 @@ QPainterPath arrowArc(bool clockwise)
     return result.simplified();
 }
 
-enum class Mark { none, plus, minus };
+enum class LensMark { none, plus, minus };
 
-QPainterPath magnifier(Mark mark)
+QPainterPath magnifier(LensMark mark)
 {
     QPainterPath ring;
     ring.addEllipse(QRectF(2, 2, 9, 9));
@@ -67,9 +67,9 @@ QPainterPath magnifier(Mark mark)
     result.setFillRule(Qt::WindingFill); // overlapping parts stay filled
     stroker.setWidth(2.4);
     result.addPath(stroker.createStroke(handle));
-    if (mark != Mark::none) {
+    if (mark != LensMark::none) {
         QPainterPath cross;
-        if (mark == Mark::plus) {
+        if (mark == LensMark::plus) {
             cross.moveTo(6.5, 4.3);
             cross.lineTo(6.5, 8.7);
         }
@@ -232,9 +232,9 @@ QPainterPath drawn(Symbol symbol)
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     switch (symbol) {
-    case Symbol::Magnifier: return magnifier(Mark::none);
-    case Symbol::PlusMagnifier: return magnifier(Mark::plus);
-    case Symbol::MinusMagnifier: return magnifier(Mark::minus);
+    case Symbol::Magnifier: return magnifier(LensMark::none);
+    case Symbol::PlusMagnifier: return magnifier(LensMark::plus);
+    case Symbol::MinusMagnifier: return magnifier(LensMark::minus);
     case Symbol::RotateLeft: return arrowArc(false);
     case Symbol::RotateRight: return arrowArc(true);
     case Symbol::Info:

@@ -16,14 +16,14 @@
 
 namespace {
 
-const QString secondary = QStringLiteral("color: palette(mid)");
+const QString batchSecondary = QStringLiteral("color: palette(mid)");
 
 QLabel *captionLabel(const QFont &font)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setFont(PMFonts::caption(font));
-    label->setStyleSheet(secondary);
+    label->setStyleSheet(batchSecondary);
     return label;
 }
 
@@ -82,7 +82,7 @@ QWidget *BatchBlock::controlRow()
     auto *layout = row(controls, 8);
     m_into = new QLabel;
     m_into->setTextFormat(Qt::PlainText);
-    m_into->setStyleSheet(secondary);
+    m_into->setStyleSheet(batchSecondary);
     m_picker = new QComboBox;
     m_picker->setAccessibleName(QStringLiteral("Batch folder"));
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);

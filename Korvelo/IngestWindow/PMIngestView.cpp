@@ -20,6 +20,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int viewWidth = 934;
@@ -80,7 +82,7 @@ PMIngestView::PMIngestView(IngestModel &model, QWidget *parent)
             return std::nullopt;
         return panel.selectedFiles().first();
     };
-    setFixedWidth(viewWidth);
+    setFixedWidth(std::max(viewWidth, m_columns->sizeHint().width()));
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
 
@@ -152,9 +154,11 @@ QWidget *PMIngestView::buildColumns()
     row->setContentsMargins(16, 14, 16, 0);
     row->setSpacing(14);
     auto *left = new QWidget;
-    auto *leftStack = column(left, leftWidth);
+    PMSection *folders = section(tr("Folders"), m_folders);
+    // As wide as the folder choices' longest words need: a narrower column cuts them.
+    auto *leftStack = column(left, std::max(leftWidth, folders->sizeHint().width()));
     leftStack->addWidget(section(tr("Source Paths"), m_sources, m_sources->kindPicker()));
-    leftStack->addWidget(section(tr("Folders"), m_folders));
+    leftStack->addWidget(folders);
     leftStack->addStretch(1);
     auto *right = new QWidget;
     auto *rightStack = column(right, rightWidth);

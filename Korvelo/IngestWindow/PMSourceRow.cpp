@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int iconSize = 22;
+constexpr int sourceIconSize = 22;
 
 int photoCopies(const SourcePlan &plan)
 {
@@ -40,7 +40,7 @@ PMSourceRow::PMSourceRow(IngestModel &model, const IngestSource &source, QWidget
 {
     m_tick->setAccessibleName(QStringLiteral("Include"));
     connect(m_tick, &QCheckBox::toggled, this, [this](bool on) { m_model.setSourceSelected(m_source.url, on); });
-    m_icon->setFixedSize(iconSize, iconSize);
+    m_icon->setFixedSize(sourceIconSize, sourceIconSize);
     m_name->setFont(PMFonts::semibold(m_name->font()));
     m_name->setTextFormat(Qt::PlainText);
     m_size->setFont(PMFonts::caption(font()));
@@ -71,7 +71,7 @@ void PMSourceRow::setSource(const IngestSource &source, const SourcePlan *plan)
     setAccessibleName(source.name());
     m_name->setText(source.name());
     if (newDrive)
-        m_icon->setPixmap(DriveIcon::pixmap(source.url, iconSize, source.isVolume, devicePixelRatioF()));
+        m_icon->setPixmap(DriveIcon::pixmap(source.url, sourceIconSize, source.isVolume, devicePixelRatioF()));
     {
         const QSignalBlocker quiet(m_tick);
         m_tick->setChecked(source.selected);

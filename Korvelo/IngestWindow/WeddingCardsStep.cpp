@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString secondary = QStringLiteral("color: palette(mid)");
+const QString weddingCardsSecondary = QStringLiteral("color: palette(mid)");
 
 } // namespace
 
@@ -24,7 +24,7 @@ WeddingCardsStep::WeddingCardsStep(IngestModel &model, QWidget *parent) : QWidge
                                               "Card 2 - Anna, Card 3 - Ben… (named for whose camera it was) with the "
                                               "card's own folders inside. Insert the cards."));
     m_explanation->setWordWrap(true);
-    m_explanation->setStyleSheet(secondary);
+    m_explanation->setStyleSheet(weddingCardsSecondary);
     layout->addWidget(m_explanation);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(8);
@@ -69,7 +69,7 @@ QWidget *WeddingCardsStep::row(const QString &folder, int photos)
     name->setAccessibleName(name->fullText());
     auto *count = new QLabel(photoCount(photos));
     count->setFont(PMFonts::caption(font()));
-    count->setStyleSheet(secondary);
+    count->setStyleSheet(weddingCardsSecondary);
     count->setAccessibleName(name->fullText() + QStringLiteral(": ") + count->text());
     layout->addWidget(name, 1);
     layout->addSpacing(8);

@@ -199,15 +199,17 @@ void WizardCardRow::showCameras()
     m_cameraKeys = keys;
     clearLayout(m_cameras);
     QStringList serials;
-    for (const CardInfo::Camera &camera : shown) {
-        m_cameras->layout()->addWidget(new CameraOwnerRow(camera.model, camera.serial, showLabel, [this] { m_model.replanSoon(); }));
+    for (const CardInfo::Camera &camera : shown)
         serials.append(camera.serial);
-    }
     if (!shown.isEmpty()) {
+        // Above the cameras, one by one below it: with many cameras the one press that
+        // names them all would lie out of sight.
         // Made inside the tile: a button without a parent that shows itself is a window.
         auto *allMine = new AllMineButton(serials, [this] { m_model.replanSoon(); }, m_cameras);
         static_cast<QBoxLayout *>(m_cameras->layout())->addWidget(allMine, 0, Qt::AlignLeft);
     }
+    for (const CardInfo::Camera &camera : shown)
+        m_cameras->layout()->addWidget(new CameraOwnerRow(camera.model, camera.serial, showLabel, [this] { m_model.replanSoon(); }));
     m_cameras->setVisible(!shown.isEmpty());
 }
 

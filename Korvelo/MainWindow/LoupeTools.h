@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
@@ -143,6 +144,8 @@ public:
 private:
     // The middle of the picture, as a fraction of its size: where a zoom goes with no face.
     static constexpr QPointF pictureMiddle{0.5, 0.5};
+    // A face box's size, by which the larger face wins.
+    static double faceArea(const QRectF &box) { return box.width() * box.height(); }
 
     void mergeExposures(const QList<std::pair<QString, QString>> &read, const std::optional<QString> &wanted);
     void trimThumbsSoon();

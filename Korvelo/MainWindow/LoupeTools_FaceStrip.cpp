@@ -14,11 +14,6 @@ namespace {
 constexpr int windowFrames = 12;
 constexpr int framesBefore = 5;
 
-double area(const QRectF &box)
-{
-    return box.width() * box.height();
-}
-
 } // namespace
 
 FaceFinder &LoupeTools::faces()
@@ -83,7 +78,7 @@ void LoupeTools::faceStripReference(int generation, const FaceFinder::Found &fou
             reference = found.faces.at(*match);
     if (!reference)
         for (const IdentifiedFace &face : found.faces)
-            if (!reference || area(face.box) > area(reference->box))
+            if (!reference || faceArea(face.box) > faceArea(reference->box))
                 reference = face;
     if (!reference) {
         strip->setCells({});

@@ -27,11 +27,6 @@ const QString centreWord = QStringLiteral("centre");
 // A face this close to a target already offered is the same spot.
 constexpr double sameSpot = 0.02;
 
-double area(const QRectF &box)
-{
-    return box.width() * box.height();
-}
-
 } // namespace
 
 std::optional<QString> LoupeTools::currentURL() const
@@ -64,7 +59,7 @@ QList<QPointF> LoupeTools::zoomTargets(const QString &url)
                 targets.append(*person);
             QList<IdentifiedFace> found = faces().cached(url).value_or(FaceFinder::Found{}).faces;
             std::stable_sort(found.begin(), found.end(),
-                             [](const IdentifiedFace &a, const IdentifiedFace &b) { return area(a.box) > area(b.box); });
+                             [](const IdentifiedFace &a, const IdentifiedFace &b) { return faceArea(a.box) > faceArea(b.box); });
             for (const IdentifiedFace &face : std::as_const(found))
                 if (!offered(face.box.center()))
                     targets.append(face.box.center());

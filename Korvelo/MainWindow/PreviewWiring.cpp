@@ -163,10 +163,20 @@ std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
     case Tool::Edit: return [this] { m_main.sheetOutput().editPhotos(std::nullopt, false); };
     case Tool::Copy: return [this] { FileSheets(m_main).copyMovePhotos(); };
     case Tool::Delete: return [this] { m_main.folderChanges().deletePhotos(); };
-    case Tool::Share: return [this] { m_main.sheetOutput().sharePhotos(std::nullopt); };
+    case Tool::Share: return [this] { shareFromPreview(); };
     case Tool::AllReviewed: return [this] { SelectsReview(m_main).allReviewed(); };
     default: return {};
     }
+}
+
+void PreviewWiring::shareFromPreview()
+{
+    // The photographer looks at the preview window: the main window's banner lies behind it.
+    const QPointer<PreviewWindow> preview(m_main.preview());
+    m_main.sheetOutput().sharePhotos(std::nullopt, std::nullopt, [preview](const QString &message, bool, bool) {
+        if (preview)
+            preview->flash(message);
+    });
 }
 
 bool PreviewWiring::answers(PreviewToolbar::Action action)

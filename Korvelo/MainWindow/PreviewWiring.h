@@ -109,6 +109,8 @@ private:
     void previewLayoutChanged();
     void previewFullView();
     void previewRestore();
+    // Share, its outcome told in the preview window's own flash.
+    void shareFromPreview();
 
     MainController &m_main;
     QList<int> m_stripPositions;

@@ -63,9 +63,12 @@ public:
     // folder by "shareSize" and "shareQuality" (JPEG, HEIF and videos at full size travel
     // as they are), then offered through delivery. With `social` each photo is cut to the
     // size's frame at the placement of the same position (centred past the list's end)
-    // and made exactly that size.
+    // and made exactly that size. What came of it is told through `tell` (none: the main
+    // window's banner), so that a window other than the sheet shows it where it was asked.
     using SocialCut = std::pair<SocialSize, QList<FramePlacement>>;
-    void sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social = std::nullopt);
+    using Tell = std::function<void(const QString &message, bool good, bool info)>;
+    void sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social = std::nullopt,
+                     Tell tell = {});
     // E-mail: the photos at `ids` in `library` rendered by `settings` and sent through
     // `account` in messages that fit MailBatches::limit (or one each with `separate`),
     // after the account's secret is found in the keyring; a failed photo sends nothing.

@@ -246,7 +246,7 @@ void SheetOutput::uploadPhotos(const std::optional<QList<int>> &ids, QWidget *on
         presentUpload(photos, on);
 }
 
-void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social)
+void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social, Tell tell)
 {
     if (!m_main.library()) {
         Beep::sound();
@@ -257,14 +257,21 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::o
         shareForSocial();
         return;
     }
+    if (!tell) {
+        const QPointer<MainController> main(&m_main);
+        tell = [main](const QString &message, bool good, bool info) {
+            if (main)
+                main->windowMessages().showBanner(message, good, info);
+        };
+    }
     const QList<int> positions = ids ? *ids : m_main.sheetTargets().opPhotos();
     if (positions.isEmpty()) {
-        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to share first."), false, false);
+        tell(QStringLiteral("Select the photos to share first."), false, false);
         return;
     }
     if (positions.size() > shareLimit) {
-        m_main.windowMessages().showBanner(QStringLiteral("Share up to %1 photos at a time (%2 are selected).").arg(shareLimit).arg(positions.size()),
-                          false, false);
+        tell(QStringLiteral("Share up to %1 photos at a time (%2 are selected).").arg(shareLimit).arg(positions.size()),
+             false, false);
         return;
     }
     QList<Photo> photos;
@@ -277,22 +284,24 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::o
         + QStringLiteral(" to share");
     m_main.views().navigator->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
-    QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, social, progress = taskProgress(title)] {
+    QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, social, tell,
+                                          progress = taskProgress(title)] {
         const SharePrepared prepared = prepareShare(*delivery, photos, iptc, social, progress);
-        onMain(self, [prepared, delivery](SheetOutput &output) {
+        onMain(self, [prepared, delivery, tell](SheetOutput &output) {
             output.m_main.views().navigator->setTasks({});
             if (!prepared.failed.isEmpty())
-                output.m_main.windowMessages().showBanner((prepared.failed.size() == 1 ? prepared.failed.first()
-                                                                      : QStringLiteral("%1 photos").arg(prepared.failed.size()))
-                                             + QStringLiteral(" couldn't be prepared to share."),
-                                         false, false);
+                tell((prepared.failed.size() == 1 ? prepared.failed.first()
+                                                  : QStringLiteral("%1 photos").arg(prepared.failed.size()))
+                         + QStringLiteral(" couldn't be prepared to share."),
+                     false, false);
             if (prepared.files.isEmpty())
                 return;
-            delivery->share(prepared.files);
             // A desktop without a file manager shows nothing: the folder named here is
-            // where the photographer finds the files either way.
+            // where the photographer finds the files either way. Told first: asking a
+            // file manager that never answers takes a while.
             if (prepared.failed.isEmpty())
-                output.m_main.windowMessages().showBanner(readyToShare(prepared.files), false, true);
+                tell(readyToShare(prepared.files), false, true);
+            delivery->share(prepared.files);
         });
     });
 }

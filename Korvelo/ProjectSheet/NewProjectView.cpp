@@ -80,17 +80,19 @@ NewProjectView::NewProjectView(NewProjectForm form, Opening opening, Sheet::Clos
     if (isNew)
         column->addWidget(buildBrief());
     column->addWidget(buildBasics());
+    // Where the project and its backups go come first, seen before anything is scrolled:
+    // a user may start from here without reading further.
+    if (isNew) {
+        column->addWidget(buildRoot());
+        column->addWidget(buildBackup());
+    }
     if (isNew && !m_form.video)
         column->addWidget(buildFolders());
     column->addWidget(buildDelivery());
     if (!isNew)
         column->addWidget(buildWhereItIs());
-    if (isNew) {
-        column->addWidget(buildRoot());
-        if (!m_form.video && m_form.catalogUnavailable)
-            column->addWidget(buildCatalogue());
-        column->addWidget(buildBackup());
-    }
+    if (isNew && !m_form.video && m_form.catalogUnavailable)
+        column->addWidget(buildCatalogue());
     column->addStretch();
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

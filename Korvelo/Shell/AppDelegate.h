@@ -60,6 +60,9 @@ public:
     // The one-time offer of Space Saver after the welcome: only once there is a Space
     // Saver to open, so a first launch offers nothing the program lacks.
     void offerSpaceSaver();
+    // The offer on a first launch: the welcome is the one window before any work, so the
+    // offer waits for the first sheet of photos the user opens (at once when one is open).
+    void offerSpaceSaverAfterFirstSheet();
     // Files and folders the desktop asked to open: each folder a tab of its own, each
     // folder of files one tab with those files selected. Paths where nothing exists are
     // skipped silently.
@@ -230,6 +233,8 @@ private:
     // The launch brought the stored session's tabs back: the Home screen stays away.
     bool m_restoredSession = false;
     bool m_launchFinished = false;
+    // The first launch's Space Saver offer, waiting for the first sheet.
+    QMetaObject::Connection m_offerAfterFirstSheet;
     bool m_backgroundStarted = false;
     QStringList m_pendingOpen;
     std::unique_ptr<EventMonitors> m_monitors;

@@ -94,7 +94,11 @@ void AppDelegate::launch(bool testRun)
         };
         // Without the welcome, the offer's window waits for the main window's first frame,
         // which building it would otherwise hold up.
-        if (!WelcomeWindow::showIfFirstOpen(offer))
+        const auto offerAfterWork = [self = QPointer<AppDelegate>(this)] {
+            if (self)
+                self->offerSpaceSaverAfterFirstSheet();
+        };
+        if (!WelcomeWindow::showIfFirstOpen(offerAfterWork))
             FirstFrame::then(m_main.window(), offer);
         installLightroomPlugin(this);
     }
@@ -108,6 +112,21 @@ void AppDelegate::offerSpaceSaver()
 {
     if (showSpaceSaver)
         SpaceSaverOffer::showIfNotOffered();
+}
+
+void AppDelegate::offerSpaceSaverAfterFirstSheet()
+{
+    if (m_main.library()) {
+        offerSpaceSaver();
+        return;
+    }
+    disconnect(m_offerAfterFirstSheet);
+    m_offerAfterFirstSheet = connect(&m_main.sheetTabs(), &SheetTabs::tabBarRefreshed, this, [this] {
+        if (!m_main.library())
+            return;
+        disconnect(m_offerAfterFirstSheet);
+        offerSpaceSaver();
+    });
 }
 
 void AppDelegate::startup()

@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/MainMenu.h"
 
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/MenuAccess.h"
 #include "Korvelo/Common/Unavailable.h"
 
 #include <QKeySequence>
@@ -63,6 +64,14 @@ public:
             if (send)
                 send(*action);
         });
+        return action;
+    }
+
+    // An item ticked while its mode is on.
+    CommandAction *toggle(const QString &title, const QString &command)
+    {
+        CommandAction *action = item(title, command);
+        action->setCheckable(true);
         return action;
     }
 
@@ -322,7 +331,7 @@ void Builder::viewMenu()
         item(QStringLiteral("Refresh"), QStringLiteral("rescan"), fkey(5), None),
         item(QStringLiteral("Make Arrangement"), QStringLiteral("makeArrangement")),
         item(QStringLiteral("Edit Custom Sorts..."), QStringLiteral("editCustomSorts")),
-        item(QStringLiteral("Simple Menus"), QStringLiteral("toggleSimpleMenus")),
+        toggle(QStringLiteral("Simple Menus"), QStringLiteral("toggleSimpleMenus")),
         sub(QStringLiteral("Cursor Mode"), {
             item(QStringLiteral("Loupe"), QStringLiteral("cursorLoupe")),
             item(QStringLiteral("Selection"), QStringLiteral("cursorSelection")),
@@ -393,6 +402,8 @@ void Builder::helpMenu()
 
 QMenuBar *MainMenu::build(const Inputs &inputs)
 {
+    // Before the bar exists: Qt keeps the reading it makes of a menu bar at its first event.
+    MenuAccess::install();
     auto *bar = new QMenuBar;
     bar->setAccessibleName(QStringLiteral("Main menu"));
     Builder builder(inputs, bar);

@@ -1,5 +1,7 @@
 #include "Korvelo/Shell/SimpleMenus.h"
 
+#include "Korvelo/Common/MenuAccess.h"
+
 #include <QMenu>
 #include <QMenuBar>
 
@@ -40,6 +42,14 @@ void tidySeparators(const QList<QAction *> &items)
     }
 }
 
+// The mode's own item is ticked while the mode is on, for the eye and for screen readers.
+void tickMode(const QList<QAction *> &items, bool simple)
+{
+    for (QAction *item : items)
+        if (item->isCheckable() && item->text() == SimpleMenus::modeTitle)
+            item->setChecked(simple);
+}
+
 } // namespace
 
 const QSet<QString> &SimpleMenus::keptTitles()
@@ -70,7 +80,7 @@ const QSet<QString> &SimpleMenus::keptTitles()
         // View
         QStringLiteral("In Stacks"), QStringLiteral("All"), QStringLiteral("Selected"), QStringLiteral("Tagged"),
         QStringLiteral("Untagged"), QStringLiteral("Ratings"), QStringLiteral("Color Classes"), QStringLiteral("Rescan"),
-        QStringLiteral("Refresh"), QStringLiteral("Simple Menus"),
+        QStringLiteral("Refresh"), modeTitle,
         // Window
         QStringLiteral("Home"), QStringLiteral("Minimize"), QStringLiteral("Enter Full Screen"),
         QStringLiteral("Select Next Tab"), QStringLiteral("Select Previous Tab"),
@@ -80,6 +90,8 @@ const QSet<QString> &SimpleMenus::keptTitles()
 
 void SimpleMenus::apply(QMenuBar &bar, bool simple)
 {
+    // Hidden items leave the accessibility tree as they leave the screen.
+    MenuAccess::install();
     for (QAction *top : bar.actions()) {
         QMenu *menu = top->menu();
         if (!menu)
@@ -87,6 +99,7 @@ void SimpleMenus::apply(QMenuBar &bar, bool simple)
         const QList<QAction *> items = menu->actions();
         const bool allHidden = showKept(items, simple);
         tidySeparators(items);
+        tickMode(items, simple);
         top->setVisible(!(simple && allHidden));
     }
 }

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
@@ -86,8 +87,27 @@ bool buttonCut(const QAbstractButton &button)
         const bool beside = !tool || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
         if (!button.icon().isNull() && beside)
             needed += button.iconSize().width() + buttonFrame;
+        // A button that opens its menu when pressed shows an arrow beside its words.
+        if (tool && tool->menu() && tool->popupMode() != QToolButton::MenuButtonPopup)
+            needed += button.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &button);
     }
     return needed > button.width();
+}
+
+// A closed pop-up's chosen words need more width than its field beside the arrow.
+bool comboCut(const QComboBox &box)
+{
+    if (box.isEditable() || box.currentText().isEmpty())
+        return false;
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.currentText = box.currentText();
+    option.currentIcon = box.itemIcon(box.currentIndex());
+    option.iconSize = box.iconSize();
+    QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+    if (!option.currentIcon.isNull())
+        field.setLeft(field.left() + box.iconSize().width() + buttonFrame);
+    return box.fontMetrics().horizontalAdvance(box.currentText()) > field.width();
 }
 
 // Inside a scrolled view, which shows its part of what it holds by design.
@@ -148,12 +168,28 @@ QStringList faults(const QWidget &window, QSize screen)
             found << named(*child) + QStringLiteral(" cuts its words \"") + label->text() + QLatin1Char('"');
         if (const auto *button = qobject_cast<const QAbstractButton *>(child); button && buttonCut(*button))
             found << named(*child) + QStringLiteral(" cuts its words \"") + button->text() + QLatin1Char('"');
+        if (const auto *box = qobject_cast<const QComboBox *>(child); box && comboCut(*box))
+            found << named(*child) + QStringLiteral(" cuts its choice \"") + box->currentText() + QLatin1Char('"');
         if (const auto *area = qobject_cast<const QAbstractScrollArea *>(child);
             area && area->horizontalScrollBar()->isVisibleTo(&window) &&
             area->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !scrolled(*child, window))
             found << named(*child) + QStringLiteral(" scrolls sideways to show its content");
     }
     return found;
+}
+
+bool seenWithoutScrolling(const QWidget &control, const QWidget &window)
+{
+    if (!control.isVisibleTo(&window))
+        return false;
+    // A scroll area's viewport is one of the holders: what lies past its edge is scrolled to.
+    for (const QWidget *holder = control.parentWidget(); holder; holder = holder->parentWidget()) {
+        if (!holder->rect().contains(QRect(control.mapTo(holder, QPoint(0, 0)), control.size())))
+            return false;
+        if (holder == &window)
+            return true;
+    }
+    return false;
 }
 
 void sizeForScreen(QWidget &window, QSize screen, bool fill)

@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// Whether a window's controls fit it as a user would see them: no label or button whose
-// words are cut short of their own width, no two controls side by side lying over each
+// Whether a window's controls fit it as a user would see them: no label, button or closed
+// pop-up whose words are cut short of their own width (a menu button's arrow beside them), no two controls side by side lying over each
 // other, no control lying past the window's edges, no sideways scrolling to reach what the
 // window shows.
 namespace WindowFit {
@@ -15,6 +15,10 @@ namespace WindowFit {
 // The faults of `window` on a screen of `screen`'s size and of its shown children, one
 // line each naming the widget; none when everything fits.
 QStringList faults(const QWidget &window, QSize screen);
+
+// Whether a user sees `control` as `window` opens, without scrolling: it lies wholly inside
+// the window and inside the shown part of every view around it, a scrolled one's too.
+bool seenWithoutScrolling(const QWidget &control, const QWidget &window);
 
 // Sizes `window` as a desktop of `screen` would open it: its own size, no larger than the
 // screen; `fill` takes the whole screen, as a maximised main window does.

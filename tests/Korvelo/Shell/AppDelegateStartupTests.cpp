@@ -14,6 +14,7 @@
 #include <QMainWindow>
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -25,7 +26,10 @@ TEST(AppDelegateStartup, EveryWindowIsDrawnDark)
 {
     AppDelegate delegate({QStringLiteral("/usr/bin/korvelo")});
     delegate.didFinishLaunching();
-    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    // Fusion, under the program's own touches.
+    const auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name(), QStringLiteral("fusion"));
 
     const QImage shown = delegate.main().window()->grab().toImage();
     ASSERT_FALSE(shown.isNull());

@@ -1,4 +1,5 @@
 #include "Korvelo/Shell/AppDelegate.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/AppInfo.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
@@ -7,6 +8,7 @@
 #include "Korvelo/Shell/WelcomeWindow.h"
 #include "Platform/AutostartEntry.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/RecordingEditor.h"
 #include "tests/support/Wait.h"
 
@@ -46,9 +48,14 @@ void freshAccount()
 
 } // namespace
 
-TEST(LaunchWindows, AFirstLaunchWelcomesThenOffersSpaceSaverOnce)
+// One window at a time: the welcome alone, and the offer only once the user has opened a
+// sheet of photos.
+TEST(LaunchWindows, AFirstLaunchWelcomesThenOffersSpaceSaverOnceAfterTheFirstSheet)
 {
     freshAccount();
+    QTemporaryDir photos;
+    ASSERT_TRUE(photos.isValid());
+    Fixtures::writeJpeg(photos.path(), QStringLiteral("IMG_0001.JPG"), {});
     {
         AppDelegate delegate(QStringList{QStringLiteral("/usr/bin/korvelo")});
         delegate.showSpaceSaver = [] {}; // a Space Saver to offer
@@ -62,9 +69,14 @@ TEST(LaunchWindows, AFirstLaunchWelcomesThenOffersSpaceSaverOnce)
 
         QTest::keyClick(welcome, Qt::Key_Return);
         EXPECT_FALSE(welcome->isVisible());
+        QApplication::processEvents();
+        EXPECT_FALSE(SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible())
+            << "no second window before any work";
+
+        delegate.main().sheetTabs().open({photos.path()}, true, false, false, false);
+        ASSERT_TRUE(Wait::until([] { return SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible(); }))
+            << "the offer once the first sheet is open";
         QDialog *offer = SpaceSaverOffer::window();
-        ASSERT_TRUE(offer);
-        EXPECT_TRUE(offer->isVisible());
         EXPECT_EQ(offer->width(), 620);
 
         QTest::keyClick(offer, Qt::Key_Return); // accepts

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Shell/MainMenu.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -110,4 +111,44 @@ TEST(SimpleMenus, SeparatorsNeverLeadDoubleOrEnd)
     EXPECT_EQ(shown(*menu), QStringList({"A", "—", "B"}));
     SimpleMenus::apply(bar, true);
     EXPECT_FALSE(bar.actions().first()->isVisible());
+}
+
+namespace {
+
+// What a screen reader finds in `object`'s menu: each item's name, "—" for a separator.
+QStringList readOut(QObject *object)
+{
+    QStringList names;
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(object);
+    for (int at = 0; menu && at < menu->childCount(); ++at) {
+        QAccessibleInterface *item = menu->child(at);
+        names.append(item->role() == QAccessible::Separator ? QStringLiteral("—") : item->text(QAccessible::Name));
+    }
+    return names;
+}
+
+} // namespace
+
+// A screen reader meets the menus as the eye does: the items the mode hides are not in the
+// accessibility tree, nor the menus that leave the bar, and the mode's own item reads as
+// one that can be ticked, ticked while the mode is on.
+TEST(SimpleMenus, AScreenReaderFindsOnlyTheShownItemsAndTheModeAsATickedItem)
+{
+    const std::unique_ptr<QMenuBar> bar = builtWithStandardClasses();
+    for (const bool simple : {true, false}) {
+        SCOPED_TRACE(simple ? "simple" : "full");
+        SimpleMenus::apply(*bar, simple);
+        EXPECT_EQ(readOut(bar.get()), shownMenus(*bar));
+        for (const QAction *top : bar->actions()) {
+            SCOPED_TRACE(top->menu()->title().toStdString());
+            EXPECT_EQ(readOut(top->menu()), shown(*top->menu()));
+        }
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(MainMenu::menu(*bar, QStringLiteral("View")));
+        QAccessibleInterface *mode = view->child(int(shown(*MainMenu::menu(*bar, QStringLiteral("View"))).indexOf(SimpleMenus::modeTitle)));
+        ASSERT_TRUE(mode);
+        EXPECT_EQ(mode->text(QAccessible::Name), SimpleMenus::modeTitle);
+        EXPECT_TRUE(mode->state().checkable);
+        EXPECT_EQ(bool(mode->state().checked), simple);
+        EXPECT_EQ(mode->parent()->object(), MainMenu::menu(*bar, QStringLiteral("View")));
+    }
 }

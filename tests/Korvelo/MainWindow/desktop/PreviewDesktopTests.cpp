@@ -9,7 +9,9 @@
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
+#include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
@@ -20,6 +22,7 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +55,11 @@ protected:
             return std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
         }));
     }
-    void TearDown() override { Defaults::standard().remove("wrapAround"); }
+    void TearDown() override
+    {
+        Defaults::standard().remove("wrapAround");
+        Defaults::standard().remove("shareSize");
+    }
 
     QString current() const { return QFileInfo(controller->library()->photos().at(*controller->place().currentPhoto()).url()).fileName(); }
 
@@ -102,4 +109,24 @@ TEST_F(PreviewDesktop, ADoubleClickedPhotoOpensInTheKeyPreviewAndTheArrowsMoveTh
         EXPECT_TRUE(controller->pipeline()->loupeImage(photo.url()).isNull()) << qPrintable(photo.url());
         EXPECT_FALSE(controller->pipeline()->fullIsFinal(photo.url())) << qPrintable(photo.url());
     }
+}
+
+TEST_F(PreviewDesktop, ShareFromThePreviewTellsItsOutcomeInThePreviewWindow)
+{
+    // Full size: the JPEGs travel as they are, from the sheet's own folder.
+    Defaults::standard().setValue("shareSize", QStringLiteral("full"));
+    controller->previewWiring().showLoupe(0);
+    PreviewWindow *preview = controller->preview();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+
+    preview->toolbar()->share()->click();
+    // The photo the preview shows.
+    const QString ready = "1 photo ready to share in " + root.path() + ".";
+    QString flashed;
+    EXPECT_TRUE(Wait::until([&] {
+        if (preview->flashView())
+            flashed = preview->flashView()->text().trimmed();
+        return flashed == ready;
+    })) << "the outcome shows over the photo the user looks at, not: " << qPrintable(flashed);
+    EXPECT_FALSE(controller->windowMessages().banner().shown) << "not in the main window's banner, behind the preview";
 }

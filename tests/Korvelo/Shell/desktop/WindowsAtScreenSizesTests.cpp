@@ -99,22 +99,51 @@ protected:
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
     }
 
+    // The dialog that `open` brings up, once it is on the screen; none when nothing opened.
+    static QDialog *opened(const std::function<void()> &open)
+    {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        open();
+        QDialog *dialog = nullptr;
+        Wait::until([&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *shown = qobject_cast<QDialog *>(window); shown && shown->isVisible() && !before.contains(shown))
+                    dialog = shown;
+            return dialog != nullptr;
+        });
+        if (dialog && !QTest::qWaitForWindowExposed(dialog))
+            return nullptr;
+        return dialog;
+    }
+
+    // The shown control of `window` whose accessible name is `name`.
+    static QWidget *shownNamed(const QWidget &window, const QString &name)
+    {
+        for (QWidget *control : window.findChildren<QWidget *>())
+            if (control->accessibleName() == name && control->isVisibleTo(&window))
+                return control;
+        return nullptr;
+    }
+
+    // The controls named, each seen as `window` opened, before anything was scrolled.
+    static void expectSeen(const QWidget &window, const QStringList &names)
+    {
+        for (const QString &name : names) {
+            SCOPED_TRACE(qPrintable(name));
+            const QWidget *control = shownNamed(window, name);
+            ASSERT_NE(control, nullptr) << "not shown";
+            EXPECT_TRUE(WindowFit::seenWithoutScrolling(*control, window)) << "only reached by scrolling";
+        }
+    }
+
     // The dialog that `open` brings up over the window filling the screen, checked where it
     // opened: inside the screen's free area, nothing in it cut; closed afterwards. Its
     // picture kept as `picture`, when named.
     void expectDialogFits(const std::function<void()> &open, const QString &name, const QString &picture = {})
     {
         SCOPED_TRACE(qPrintable(name));
-        const QWidgetList before = QApplication::topLevelWidgets();
-        open();
-        QDialog *dialog = nullptr;
-        ASSERT_TRUE(Wait::until([&] {
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (auto *shown = qobject_cast<QDialog *>(window); shown && shown->isVisible() && !before.contains(shown))
-                    dialog = shown;
-            return dialog != nullptr;
-        })) << "nothing opened";
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QDialog *dialog = opened(open);
+        ASSERT_NE(dialog, nullptr) << "nothing opened";
         const QRect free = QRect(QPoint(), screen()) & dialog->screen()->availableGeometry();
         const QRect frame = dialog->frameGeometry();
         EXPECT_TRUE(free.contains(frame)) << "opens at " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
@@ -122,6 +151,19 @@ protected:
         expectFits(*dialog, picture);
         dialog->close();
         QApplication::processEvents();
+    }
+
+    // A one-day project from `firstDay`, its folder made and its file saved.
+    Project summit(const QDateTime &firstDay)
+    {
+        Project project;
+        project.name = QStringLiteral("Summit");
+        project.folder = root.filePath(project.name);
+        project.firstDay = firstDay;
+        project.days = 1;
+        QDir().mkpath(project.folder);
+        project.save();
+        return project;
     }
 
     // Runs the menu item that sends `command`, as a user choosing it does.
@@ -234,16 +276,49 @@ TEST_P(WindowsAtScreenSize, TheMainWindowsSheetsOpenInsideTheScreenAndFit)
                      QStringLiteral("backup-log"));
 }
 
+// What a user must see before starting, without scrolling: where a new project's backups
+// go, and that one press names every camera of a card, however many the card holds.
+TEST_P(WindowsAtScreenSize, WhereBackupsGoAndWhoseCamerasAreSeenWithoutScrolling)
+{
+    delegate.buildMenu();
+    ASSERT_NO_FATAL_FAILURE(showSheet());
+    {
+        SCOPED_TRACE("New Project");
+        QDialog *sheet = opened([&] { choose(QStringLiteral("newProject")); });
+        ASSERT_NE(sheet, nullptr) << "nothing opened";
+        expectSeen(*sheet, {QStringLiteral("Back up every photo as it's copied"), QStringLiteral("Backup folder")});
+        sheet->close();
+    }
+
+    SCOPED_TRACE("Project ingest of a card of fourteen cameras nobody owns");
+    const Project project = summit(QDateTime(QDate(2024, 6, 14), QTime(0, 0)));
+    const QString card = root.filePath(QStringLiteral("CARD/DCIM/100MIXED"));
+    ASSERT_TRUE(QDir().mkpath(card));
+    // A busy day's second shooters: more cameras than the window shows rows for.
+    const QStringList models{"Canon EOS R5", "Canon EOS R6", "Canon EOS R3", "Canon EOS R8", "Canon EOS 5D",
+                             "NIKON Z 9",    "NIKON Z 8",    "NIKON Z 6",    "NIKON D850",   "ILCE-7M4",
+                             "ILCE-1",       "ILCE-9",       "X-T5",         "X-H2"};
+    for (qsizetype at = 0; at < models.size(); ++at) {
+        Fixtures::JpegFields fields;
+        fields.dateTimeOriginal = QStringLiteral("2024:06:14 10:00:%1").arg(at, 2, 10, QChar(u'0'));
+        fields.model = models[at];
+        Fixtures::writeJpeg(card, QStringLiteral("IMG_%1.JPG").arg(at + 1, 4, 10, QChar(u'0')), fields);
+    }
+    IngestWindow window{QStringList()};
+    window.model().setProject(project);
+    ASSERT_TRUE(Wait::until([&] { return window.wizard() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(show(window, false));
+    window.model().addSource(root.filePath(QStringLiteral("CARD")), false, std::nullopt);
+    ASSERT_TRUE(Wait::until([&] { return shownNamed(window, QStringLiteral("All mine")); }, std::chrono::seconds(30)));
+    QApplication::processEvents();
+    WindowFit::keepPicture(window, QStringLiteral("ingest-cameras-") + sizeName());
+    expectSeen(window, {QStringLiteral("All mine")});
+}
+
 // The ingest of a project, laid out as its steps, and the sheet of the cameras it knows.
 TEST_P(WindowsAtScreenSize, TheProjectIngestAndItsCamerasSheetFit)
 {
-    Project project;
-    project.name = QStringLiteral("Summit");
-    project.folder = root.filePath(project.name);
-    project.firstDay = QDateTime(QDate(2026, 6, 13), QTime(9, 0));
-    project.days = 1;
-    ASSERT_TRUE(QDir().mkpath(project.folder));
-    project.save();
+    const Project project = summit(QDateTime(QDate(2026, 6, 13), QTime(9, 0)));
     IngestWindow window{QStringList()};
     window.model().setProject(project);
     ASSERT_TRUE(Wait::until([&] { return window.wizard() != nullptr; }));
