@@ -1,5 +1,7 @@
 #include "tests/support/Wait.h"
 
+#include "tests/support/Sanitized.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -10,9 +12,13 @@
 
 namespace Wait {
 
+// A wait's bound only ends a test that would otherwise hang, so under the sanitizers, where
+// the work takes several times as long, it stretches as much.
+constexpr int sanitizedSlowdown = Sanitized::address ? 5 : 1;
+
 bool until(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + timeout * sanitizedSlowdown;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

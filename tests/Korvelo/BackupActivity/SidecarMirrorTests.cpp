@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <memory>
+
 namespace {
 
 class SidecarMirrorTest : public ProjectBackupTest
@@ -40,8 +42,10 @@ protected:
         return result;
     }
 
-    QStringList failures;
-    ProjectBackup::FailureHandler onFailure = [this](const QString &sentence) { failures << sentence; };
+    // Held apart from the test: a failure is told on the main thread, which may be after it.
+    std::shared_ptr<QStringList> reported = std::make_shared<QStringList>();
+    QStringList &failures = *reported;
+    ProjectBackup::FailureHandler onFailure = [reported = reported](const QString &sentence) { *reported << sentence; };
 };
 
 TEST_F(SidecarMirrorTest, AWrittenSidecarIsQueuedForTheBackupOfItsOwnProject)

@@ -40,13 +40,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!watched->isWidgetType())
+        const bool released = event->type() == QEvent::KeyRelease;
+        if (!watched->isWidgetType() || (!released && event->type() != QEvent::KeyPress))
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        if (event->type() == QEvent::KeyRelease)
+        if (released) {
             m_controller.cullKeys().keyReleased(*key);
-        if (event->type() != QEvent::KeyPress)
             return false;
+        }
         taken = m_controller.cullKeys().handleKey(*key, static_cast<QWidget *>(watched)->window());
         return *taken;
     }

@@ -72,7 +72,7 @@ std::unique_ptr<InfoModel> InfoSheetTest::openModel(QList<int> positions, int st
             for (auto change = changes.constBegin(); change != changes.constEnd(); ++change)
                 written.insert(change.key(), change.value() ? std::optional(IPTC::Value(*change.value())) : std::nullopt);
             open->writeMetadata({index}, [written](int) { return written; },
-                                [this](const QStringList &lines) { failures += lines; });
+                                [reported = reported](const QStringList &lines) { *reported += lines; });
         }
         if (!cull.isEmpty())
             open->update({index}, [cull](Photo &photo) {

@@ -28,7 +28,9 @@ protected:
 
     std::shared_ptr<Library> library;
     QList<int> shown;               // onShow's indexes
-    QStringList failures;           // what a save's write reported
+    // What a save's write reported. Held apart from the test, as a write may end after it.
+    std::shared_ptr<QStringList> reported = std::make_shared<QStringList>();
+    QStringList &failures = *reported;
     QList<Alert> alerts;            // asked by the model
     int answer = 0;                 // the button pressed on each alert
     int beeps = 0;

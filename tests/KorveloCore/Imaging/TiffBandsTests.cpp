@@ -1,5 +1,6 @@
 #include "KorveloCore/Imaging/ImageDecoders.h"
 #include "KorveloCore/Support/PixelBudget.h"
+#include "tests/support/Sanitized.h"
 
 #include <QColor>
 #include <QFile>
@@ -83,19 +84,6 @@ qint64 peakBytes()
     return qint64(usage.ru_maxrss) * 1024;
 }
 
-// AddressSanitizer keeps freed memory aside and adds its own shadow of every allocation,
-// so under it the process's peak says nothing of what the reader held.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_PEAK_IS_THE_SANITIZERS
-#endif
-#endif
-#ifdef KV_PEAK_IS_THE_SANITIZERS
-constexpr bool peakShowsTheReader = false;
-#else
-constexpr bool peakShowsTheReader = true;
-#endif
-
 } // namespace
 
 TEST(TiffBands, APictureLargerThanTheBudgetIsReadAtReducedSizeABandAtATime)
@@ -118,7 +106,7 @@ TEST(TiffBands, APictureLargerThanTheBudgetIsReadAtReducedSizeABandAtATime)
         const qint64 before = peakBytes();
 
         const QImage thumbnail = ImageDecoders::file(path, 256);
-        if (peakShowsTheReader)
+        if (!Sanitized::address) // where freed memory kept aside makes the peak
             EXPECT_LT(peakBytes() - before, qint64(64) << 20) << "never the whole picture in memory";
         EXPECT_TRUE(ImageDecoders::file(path, 0).isNull()) << "the whole picture is past the budget";
         if (!row.read) {
