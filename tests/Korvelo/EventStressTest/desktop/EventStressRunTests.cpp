@@ -175,3 +175,21 @@ TEST_F(EventStressRunTest, WhatIsPlannedAfterAChangeIsReadFromTheNewPlanHoweverS
         EXPECT_TRUE(name.startsWith(batch + u'/')) << name.toStdString() << " is not in " << batch.toStdString() << "\n"
                                                    << all.toStdString();
 }
+
+// With clock sync asked for, a card whose photos hold no clock shot to search (TIFFs: the
+// search reads JPEG, HEIF and RAW) never ends the wait for the clock search: the run runs
+// out of its (shortened) wait and fails, naming the card, before any copy starts.
+TEST_F(EventStressRunTest, AClockSearchThatNeverEndsRunsOutTheWaitAndFailsTheRun)
+{
+    const QString folder = files.filePath(QStringLiteral("CARD1/DCIM/100NIKON"));
+    QDir().mkpath(folder);
+    for (int i = 1; i <= 2; ++i)
+        Fixtures::writeTiff(folder, QStringLiteral("DSC_%1.TIF").arg(i, 4, 10, QLatin1Char('0')), {.dateTime = sameDay});
+    run.setVariable(QStringLiteral("CLOCK_SYNC"), QString());
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("10"));
+    const Answer answer = launch({files.filePath(QStringLiteral("CARD1"))});
+    const QString all = answer.lines.join(u'\n');
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("TIMED OUT waiting for the clock search of CARD1"))) << all.toStdString();
+    EXPECT_EQ(count(answer.lines, R"(.*CARD1: \d+ new photos, starting.*)"), 0) << all.toStdString();
+    EXPECT_EQ(answer.status, 1) << all.toStdString();
+}
