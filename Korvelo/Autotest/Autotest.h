@@ -18,6 +18,7 @@
 #include <optional>
 
 class GridView;
+class IngestModel;
 class Library;
 class MainController;
 class NavigatorTree;
@@ -104,6 +105,11 @@ public:
     // "KV_WAIT_LIMIT" gives (a positive number; any other text leaves the 10 minutes).
     static std::chrono::milliseconds standardLimit();
     static std::chrono::milliseconds waitLimit(const QByteArray &setting);
+
+    // Replans `model` and runs `then` once that plan, or a later one, is published: what is
+    // read before it (names, blockers) would be the previous plan's. Running out of the
+    // standard limit is "TIMED OUT waiting for the plan of " and `what`.
+    void afterReplan(IngestModel &model, const QString &what, std::function<void()> then);
 
     // Hands the sheet's Library to `then` once the sheet holds photos: at once when it
     // does, else from a check every 0.3 s.

@@ -1,9 +1,11 @@
 #include "Korvelo/Autotest/Autotest.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -13,6 +15,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::chrono::milliseconds tenMinutes = 10min;
+constexpr Autotest::Poll planPoll{0ms, 100ms};
 
 } // namespace
 
@@ -67,6 +70,17 @@ void Autotest::waitUpTo(std::chrono::milliseconds limit, Poll poll, std::functio
     waitFor(
         QString(), poll, [holds, deadline] { return (*holds)() || Clock::now() >= deadline; },
         [holds, then = std::move(then)] { then((*holds)()); }, limit + poll.first + poll.every);
+}
+
+void Autotest::afterReplan(IngestModel &model, const QString &what, std::function<void()> then)
+{
+    model.replan();
+    const quint64 asked = model.planGeneration();
+    const QPointer<IngestModel> planning(&model);
+    // A model gone with its window has no plan left to wait for.
+    waitFor(
+        QStringLiteral("the plan of ") + what, planPoll,
+        [planning, asked] { return !planning || planning->publishedPlanGeneration() >= asked; }, std::move(then));
 }
 
 void Autotest::whenOpen(std::function<void(const std::shared_ptr<Library> &library)> then)

@@ -203,7 +203,6 @@ void ProjectRehearsal::openWindow()
         Autotest::print(QStringLiteral("opened after ingest (subfolders %1): ").arg(recursive ? u"true" : u"false")
                         + shown.join(QStringLiteral(" + ")));
     });
-    connect(m_model, &IngestModel::plansChanged, this, [this] { m_published = m_model->planGeneration(); });
     m_window->resize(1360, IngestWindow::fitHeight());
     m_window->show();
     m_window->lower();

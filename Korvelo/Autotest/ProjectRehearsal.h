@@ -118,8 +118,6 @@ private:
     std::unique_ptr<IngestWindow> m_window;
     IngestModel *m_model = nullptr;
     bool m_stopped = false;
-    // The plan generation of the latest published plan.
-    quint64 m_published = 0;
     QStringList m_raws;
     // "unfinishedBatches" as the run found it.
     QVariant m_savedUnfinished;

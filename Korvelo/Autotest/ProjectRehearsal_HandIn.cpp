@@ -115,11 +115,8 @@ void ProjectRehearsal::closingLine()
 void ProjectRehearsal::replanThen(const std::function<void()> &change, std::function<void()> then)
 {
     change();
-    m_model->replan();
     // The names are read from the plan this change asked for, never the one before it.
-    const quint64 asked = m_model->planGeneration();
-    m_test.waitFor(QStringLiteral("the ingest plan"), {0ms, 100ms}, [this, asked] { return m_published >= asked; },
-                   std::move(then));
+    m_test.afterReplan(*m_model, QStringLiteral("the ingest"), std::move(then));
 }
 
 QString ProjectRehearsal::plannedNames() const

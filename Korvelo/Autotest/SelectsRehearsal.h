@@ -116,5 +116,4 @@ private:
     int m_card = 0;
     std::unique_ptr<IngestWindow> m_window;
     QString m_opened;
-    quint64 m_published = 0;
 };

@@ -14,7 +14,6 @@ void SelectsRehearsal::handIn()
     IngestModel &model = m_window->model();
     // The sheet is the run's to open: the ingest opens nothing on it by itself.
     model.runner().setOnOpenInKorvelo([](const QStringList &, bool) {});
-    connect(&model, &IngestModel::plansChanged, this, [this] { m_published = m_window->model().planGeneration(); });
     m_window->show();
     m_window->lower();
     model.setProject(m_project);
@@ -39,7 +38,8 @@ void SelectsRehearsal::noteBatches()
     model.replan();
     // The line shows the plan the notes asked for, never the one before it.
     const quint64 asked = model.planGeneration();
-    waitFor(QStringLiteral("card %1's plan with its notes").arg(m_card), [this, asked] { return m_published >= asked; },
+    waitFor(QStringLiteral("card %1's plan with its notes").arg(m_card),
+            [&model, asked] { return model.publishedPlanGeneration() >= asked; },
             [this] { startIngest(); });
 }
 

@@ -100,6 +100,7 @@ void EventStressRun::start()
     ProjectStore::add(m_project);
 
     IngestModel::ignoreVolumes = true;
+    IngestModel::testPlanDelay = std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(m_switches.planDelay));
     BackupQueue::setShared(BackupQueue::create(QDir(m_folders.out).filePath(QStringLiteral("pending backups.txt"))));
     connect(&Volumes::shared(), &Volumes::mounted, this, [] { BackupQueue::shared()->schedule(true); });
     IngestLog::setFolder(m_folders.out);

@@ -23,9 +23,7 @@ constexpr int planChecks = 300;
 constexpr auto planEvery = 100ms;
 constexpr int blockedChecks = 120;
 constexpr auto blockedEvery = 1s;
-constexpr auto firstBlockedCheck = 500ms;
 constexpr auto clockEvery = 200ms;
-constexpr auto firstDayShown = 1s;
 
 // "["a", "b"]", quotes and backslashes escaped.
 QString listLiteral(const QStringList &items)
@@ -133,9 +131,9 @@ void EventStressRun::whenPlanned(const HandInPtr &handIn)
     for (qint64 day = 1; day <= std::max<qint64>(1, m_project.days); ++day)
         notes.insert(QStringLiteral("Day %1").arg(day), QStringLiteral("Hand-in %1").arg(m_handedIn));
     model->setBatchNotes(notes);
-    model->replan();
     handIn->blockedChecks = 0;
-    QTimer::singleShot(firstBlockedCheck, this, [this, handIn] { whenUnblocked(handIn); });
+    // The blockers are read from the plan with the notes, never the one before it.
+    m_test.afterReplan(*model, handIn->label, [this, handIn] { whenUnblocked(handIn); });
 }
 
 void EventStressRun::whenUnblocked(const HandInPtr &handIn)
@@ -153,8 +151,10 @@ void EventStressRun::whenUnblocked(const HandInPtr &handIn)
         startNow(handIn);
         return;
     }
-    model->replan();
-    QTimer::singleShot(blockedEvery, this, [this, handIn] { whenUnblocked(handIn); });
+    QTimer::singleShot(blockedEvery, this, [this, handIn] {
+        if (IngestModel *model = modelOf(handIn))
+            m_test.afterReplan(*model, handIn->label, [this, handIn] { whenUnblocked(handIn); });
+    });
 }
 
 void EventStressRun::startNow(const HandInPtr &handIn)
@@ -194,9 +194,8 @@ bool EventStressRun::addToFirstDay(const HandInPtr &handIn)
     IngestModel::TextMap targets = model->batchTarget();
     targets.insert(day, entries.first());
     model->setBatchTarget(targets);
-    model->replan();
     stamped(u' ' + handIn->label + QStringLiteral(": adding to Day 1/") + entries.first());
-    QTimer::singleShot(firstDayShown, this, [this, handIn] {
+    m_test.afterReplan(*model, handIn->label, [this, handIn] {
         IngestModel *model = modelOf(handIn);
         if (!model)
             return;

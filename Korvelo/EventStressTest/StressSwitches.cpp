@@ -62,5 +62,6 @@ StressSwitches StressSwitches::read(const QProcessEnvironment &environment)
     switches.clockSync = environment.contains(QStringLiteral("CLOCK_SYNC"));
     if (environment.contains(QStringLiteral("FILLER")))
         switches.filler = environment.value(QStringLiteral("FILLER"));
+    switches.planDelay = secondsOr(environment, QStringLiteral("PLAN_DELAY"), 0.0);
     return switches;
 }

@@ -49,6 +49,9 @@ struct StressSwitches
     bool clockSync = false;
     // "FILLER": a file on the backup drive to free room with once the backup is stuck.
     std::optional<QString> filler;
+    // Seconds each ingest plan takes longer to make ("PLAN_DELAY", none): a slow disk, so
+    // the run's steps after a replan meet a plan still being made.
+    double planDelay = 0.0;
 
     static StressSwitches read(const QProcessEnvironment &environment);
 

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +95,8 @@ public:
     // ---- Type-wide ------------------------------------------------------------------------
     // The planner keeps only this many copies per card; "KV_INGEST_LIMIT" sets it.
     static std::optional<int> testLimit;
+    // Each replan takes this much longer: the event rehearsal's slow disk (none outside it).
+    static std::chrono::milliseconds testPlanDelay;
     // Tests switch it on so that no mounted drive joins an ingest.
     static bool ignoreVolumes;
     // Installed by the ingest window: closes it, and brings it back to the front.
@@ -203,6 +206,8 @@ public:
     // (startNow() is emitted once it is published).
     void requestStart();
     quint64 planGeneration() const { return m_planGeneration; }
+    // The generation of the plan in plans(): behind planGeneration() while a replan works.
+    quint64 publishedPlanGeneration() const { return m_publishedPlanGeneration; }
     const MaybeSettings &settings() const { return m_settings; }
     const Plans &plans() const { return m_plans; }
     // The number of planned copies.
@@ -351,6 +356,7 @@ private:
     int m_hiddenMounted = 0;
     MaybeSettings m_settings;
     quint64 m_planGeneration = 0;
+    quint64 m_publishedPlanGeneration = 0;
     bool m_startWhenPlanned = false;
     IngestSettingsBuilder::BatchKey m_planBatchKey;
     OffDates m_offDates;

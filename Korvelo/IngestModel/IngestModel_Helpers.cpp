@@ -25,6 +25,7 @@ constexpr RawValues<IngestModel::OffDateChoice, 3> offDateTexts({{
 } // namespace
 
 std::optional<int> IngestModel::testLimit;
+std::chrono::milliseconds IngestModel::testPlanDelay{0};
 bool IngestModel::ignoreVolumes = false;
 std::function<void()> IngestModel::closeWindow;
 std::function<void()> IngestModel::bringToFront;

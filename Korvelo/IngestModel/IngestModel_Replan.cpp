@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -35,11 +36,15 @@ void IngestModel::replan()
         }
     }
     const quint64 generation = ++m_planGeneration;
-    QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), generation, snapshot = snapshot()] {
+    QThreadPool::globalInstance()->start([self = QPointer<IngestModel>(this), generation, snapshot = snapshot(),
+                                          delay = testPlanDelay] {
+        std::this_thread::sleep_for(delay);
         Replanning::Result result = Replanning::run(snapshot);
         MainThread::post([self, generation, result = std::move(result)] {
-            if (self && generation == self->m_planGeneration && !self->m_running)
+            if (self && generation == self->m_planGeneration && !self->m_running) {
+                self->m_publishedPlanGeneration = generation;
                 self->publish(result);
+            }
         });
     });
 }

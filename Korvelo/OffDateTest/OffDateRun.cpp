@@ -216,7 +216,6 @@ void OffDateRun::openWindow(const QStringList &sources)
     m_model = &m_window->model();
     // The copied folders stay closed: the run looks at the project folder itself.
     m_model->runner().setOnOpenInKorvelo([](const QStringList &, bool) {});
-    connect(m_model, &IngestModel::plansChanged, this, [this] { m_published = m_model->planGeneration(); });
     m_window->resize(1360, IngestWindow::fitHeight());
     m_window->show();
     m_window->lower();
@@ -224,10 +223,7 @@ void OffDateRun::openWindow(const QStringList &sources)
 
 void OffDateRun::afterPlan(std::function<void()> then)
 {
-    m_model->replan();
-    const quint64 asked = m_model->planGeneration();
-    m_test.waitFor(QStringLiteral("the ingest plan"), {0ms, pollEvery}, [this, asked] { return m_published >= asked; },
-                   std::move(then));
+    m_test.afterReplan(*m_model, QStringLiteral("the ingest"), std::move(then));
 }
 
 void OffDateRun::searchClocks()

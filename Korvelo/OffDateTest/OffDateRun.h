@@ -109,6 +109,4 @@ private:
     Project m_project;
     std::unique_ptr<IngestWindow> m_window;
     IngestModel *m_model = nullptr;
-    // The plan generation of the latest published plan.
-    quint64 m_published = 0;
 };

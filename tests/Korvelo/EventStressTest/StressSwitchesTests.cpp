@@ -47,6 +47,8 @@ TEST(StressSwitches, ReadsWhatIsSetAndFallsBackOnWhatIsNoNumber)
          }},
         {"card-pull-of-one-number", {{"PULL_CARD", "2"}}, [](const StressSwitches &s) { EXPECT_FALSE(s.pullCard); }},
         {"filler-set-empty", {{"FILLER", ""}}, [](const StressSwitches &s) { EXPECT_EQ(s.filler, QString()); }},
+        {"plan-delay", {{"PLAN_DELAY", "2"}}, [](const StressSwitches &s) { EXPECT_EQ(s.planDelay, 2.0); }},
+        {"plan-delay-of-no-number", {{"PLAN_DELAY", "soon"}}, [](const StressSwitches &s) { EXPECT_EQ(s.planDelay, 0.0); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -150,3 +150,46 @@ TEST_F(EventStressRunTest, ABackupDriveThatIsNotTheImageIsNeverPulled)
         << all;
     EXPECT_EQ(answer.status, 1) << all;
 }
+
+// Each plan is slow to come (a slow disk): the second hand-in, added to the first day's
+// batch, names what the plan with that batch copies, never the plan made before it.
+TEST_F(EventStressRunTest, WhatIsPlannedAfterAChangeIsReadFromTheNewPlanHoweverSlowItComes)
+{
+    run.setVariable(QStringLiteral("ADD_TO_FIRST"), QString());
+    run.setVariable(QStringLiteral("PLAN_DELAY"), QStringLiteral("2"));
+    const Answer answer = launch({card(QStringLiteral("CARD1"), 1, 2), card(QStringLiteral("CARD2"), 11, 2)});
+    const QString all = answer.lines.join(u'\n');
+    const QRegularExpression adding(QRegularExpression::anchoredPattern(R"( *\d+\.\ds CARD2: adding to (Day 1/.+))"));
+    const QRegularExpression planned(QRegularExpression::anchoredPattern(R"( *\d+\.\ds CARD2: now planned: (.+))"));
+    QString batch;
+    QStringList names;
+    for (const QString &line : answer.lines) {
+        if (const QRegularExpressionMatch match = adding.match(line); match.hasMatch())
+            batch = match.captured(1);
+        if (const QRegularExpressionMatch match = planned.match(line); match.hasMatch())
+            names = match.captured(1).split(QStringLiteral(", "));
+    }
+    ASSERT_FALSE(batch.isEmpty()) << all.toStdString();
+    EXPECT_EQ(names.size(), 4) << all.toStdString();
+    for (const QString &name : names)
+        EXPECT_TRUE(name.startsWith(batch + u'/')) << name.toStdString() << " is not in " << batch.toStdString() << "\n"
+                                                   << all.toStdString();
+}
+
+// With clock sync asked for, a card whose photos hold no clock shot to search (TIFFs: the
+// search reads JPEG, HEIF and RAW) never ends the wait for the clock search: the run runs
+// out of its (shortened) wait and fails, naming the card, before any copy starts.
+TEST_F(EventStressRunTest, AClockSearchThatNeverEndsRunsOutTheWaitAndFailsTheRun)
+{
+    const QString folder = files.filePath(QStringLiteral("CARD1/DCIM/100NIKON"));
+    QDir().mkpath(folder);
+    for (int i = 1; i <= 2; ++i)
+        Fixtures::writeTiff(folder, QStringLiteral("DSC_%1.TIF").arg(i, 4, 10, QLatin1Char('0')), {.dateTime = sameDay});
+    run.setVariable(QStringLiteral("CLOCK_SYNC"), QString());
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("10"));
+    const Answer answer = launch({files.filePath(QStringLiteral("CARD1"))});
+    const QString all = answer.lines.join(u'\n');
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("TIMED OUT waiting for the clock search of CARD1"))) << all.toStdString();
+    EXPECT_EQ(count(answer.lines, R"(.*CARD1: \d+ new photos, starting.*)"), 0) << all.toStdString();
+    EXPECT_EQ(answer.status, 1) << all.toStdString();
+}
