@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -155,6 +156,55 @@ QPainterPath ellipse(const QRectF &rect)
     return path;
 }
 
+// A cog of `teeth` teeth around `centre`, `radius` to the tips, with its hole.
+QPainterPath cog(QPointF centre, int teeth, double radius)
+{
+    QPainterPath teethPath;
+    for (int i = 0; i < teeth; ++i) {
+        const double angle = 2 * M_PI * i / teeth;
+        const QPointF tip(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+        teethPath.moveTo(centre);
+        teethPath.lineTo(tip);
+    }
+    const double body = radius * 0.72;
+    const double hole = radius * 0.32;
+    return stroked(teethPath, 2.4)
+        .united(ellipse(QRectF(centre.x() - body, centre.y() - body, 2 * body, 2 * body)))
+        .subtracted(ellipse(QRectF(centre.x() - hole, centre.y() - hole, 2 * hole, 2 * hole)));
+}
+
+QPainterPath homeSymbol(Symbol symbol)
+{
+    QPainterPath path;
+    switch (symbol) {
+    case Symbol::Grid:
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                path.addPath(roundedRect(QRectF(1.5 + column * 4.7, 1.5 + row * 4.7, 3.7, 3.7), 0.7));
+        return path;
+    case Symbol::Heart:
+        path.moveTo(8, 14.5);
+        path.cubicTo(2, 10.5, 0.5, 7, 1.5, 4.5);
+        path.cubicTo(2.5, 1.8, 6.5, 1.2, 8, 4.3);
+        path.cubicTo(9.5, 1.2, 13.5, 1.8, 14.5, 4.5);
+        path.cubicTo(15.5, 7, 14, 10.5, 8, 14.5);
+        path.closeSubpath();
+        return path;
+    case Symbol::Clock:
+        path.moveTo(8, 4);
+        path.lineTo(8, 8);
+        path.lineTo(11, 10);
+        return ellipse(QRectF(1, 1, 14, 14)).subtracted(ellipse(QRectF(2.6, 2.6, 10.8, 10.8))).united(stroked(path, 1.6));
+    case Symbol::VideoCamera:
+        return roundedRect(QRectF(1, 4, 10, 8), 1.8).united(closedLine({{11.5, 8}, {15, 4.5}, {15, 11.5}}));
+    case Symbol::Gear:
+        return cog(QPointF(8, 8), 8, 7);
+    default:
+        break;
+    }
+    return path;
+}
+
 QPainterPath organiserSymbol(Symbol symbol)
 {
     QPainterPath path;
@@ -224,7 +274,7 @@ QPainterPath organiserSymbol(Symbol symbol)
     default:
         break;
     }
-    return path;
+    return homeSymbol(symbol);
 }
 
 QPainterPath drawn(Symbol symbol)
@@ -291,7 +341,11 @@ QPixmap render(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio)
         // The theme's icon becomes a silhouette in the tint.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRectF(QPointF(), size), tint);
-        return pixmap;
+        // A theme can name an icon in a picture format this machine cannot draw: it
+        // paints nothing, and the drawing here stands in.
+        if (!Symbols::blank(pixmap))
+            return pixmap;
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     const double scale = std::min(size.width(), size.height()) / 16;
     painter.translate((size.width() - 16 * scale) / 2, (size.height() - 16 * scale) / 2);
@@ -303,6 +357,16 @@ QPixmap render(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio)
 } // namespace
 
 namespace Symbols {
+
+bool blank(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+    return true;
+}
 
 QPixmap pixmap(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio)
 {

@@ -5,8 +5,9 @@
 #include <QSizeF>
 
 // The small one-colour symbols of the sheet (hover buttons, marks, the magnifier cursor):
-// the desktop's icon theme where it has the icon, else a shape drawn here, so a machine
-// without a theme still shows every symbol. Never fetched from anywhere.
+// the desktop's icon theme where it has the icon and can draw it, else a shape drawn here,
+// so a machine without a theme (or without its icons' picture format) still shows every
+// symbol. Never fetched from anywhere.
 //
 // Thread: main thread only (pixmaps are cached).
 namespace Symbols {
@@ -39,9 +40,18 @@ enum class Symbol {
     ChevronRight,   // one step of a copy on its way
     ArrowDown,      // down to what follows
     FolderSettings, // a folder with a cog: choosing where things go
+    // The Home screen's tiles, whatever the desktop's icon theme holds.
+    Grid,        // three rows of three squares: the contact sheet
+    Heart,       // a wedding
+    Clock,       // a clock face: camera clocks
+    VideoCamera, // a camera body with its viewfinder cone
+    Gear,        // a cog: settings
 };
 
 // The symbol filled with `tint`, fitted into `size` points, for a device of `ratio`.
 QPixmap pixmap(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio);
+
+// Whether `pixmap` shows nothing: every pixel fully transparent.
+bool blank(const QPixmap &pixmap);
 
 } // namespace Symbols

@@ -1,7 +1,11 @@
 #include "Korvelo/SheetChrome/BarSymbols.h"
 
+#include "Korvelo/Common/Symbols.h"
+
 #include <QHash>
 #include <QPainter>
+
+#include <optional>
 
 namespace BarSymbols {
 
@@ -66,6 +70,25 @@ QStringList themeNames(const QString &symbol)
     return names.value(symbol);
 }
 
+// The program's own drawing of the symbols its Home screen shows, for a desktop whose
+// theme lacks them.
+std::optional<Symbols::Symbol> drawnSymbol(const QString &symbol)
+{
+    using Symbols::Symbol;
+    static const QHash<QString, Symbol> drawings = {
+        {QStringLiteral("square.grid.3x3"), Symbol::Grid},
+        {QStringLiteral("calendar.badge.plus"), Symbol::Calendar},
+        {QStringLiteral("heart"), Symbol::Heart},
+        {QStringLiteral("externaldrive.badge.checkmark"), Symbol::ExternalDrive},
+        {QStringLiteral("clock.badge.checkmark"), Symbol::Clock},
+        {QStringLiteral("sdcard"), Symbol::MemoryCard},
+        {QStringLiteral("video"), Symbol::VideoCamera},
+        {QStringLiteral("gearshape"), Symbol::Gear},
+    };
+    const auto found = drawings.constFind(symbol);
+    return found == drawings.constEnd() ? std::nullopt : std::optional(*found);
+}
+
 } // namespace
 
 QIcon icon(const QString &symbol)
@@ -84,9 +107,11 @@ QIcon icon(const QString &symbol)
 QPixmap tinted(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio)
 {
     const QIcon source = icon(symbol);
-    if (source.isNull())
-        return {};
-    QPixmap pixmap = source.pixmap(size.toSize(), ratio);
+    QPixmap pixmap = source.isNull() ? QPixmap() : source.pixmap(size.toSize(), ratio);
+    if (pixmap.isNull() || Symbols::blank(pixmap)) {
+        const std::optional<Symbols::Symbol> drawn = drawnSymbol(symbol);
+        return drawn ? Symbols::pixmap(*drawn, size, colour, ratio) : QPixmap();
+    }
     QPainter painter(&pixmap);
     // Keeps the icon's shape and coverage, replaces its colours.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

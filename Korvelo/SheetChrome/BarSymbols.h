@@ -15,8 +15,8 @@ namespace BarSymbols {
 
 // The theme's icon for `symbol`; null when the theme has none.
 QIcon icon(const QString &symbol);
-// The symbol in `colour` alone, fitted into `size` for a device of `ratio`; null when the
-// theme has no icon for it.
+// The symbol in `colour` alone, fitted into `size` for a device of `ratio`; the program's
+// own drawing of it when the theme has none (or cannot draw it); null when neither has it.
 QPixmap tinted(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio);
 // An icon of the symbol in `colour`, for a button; null when the theme has none.
 QIcon tintedIcon(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio);

@@ -2,9 +2,9 @@
 
 #include "Korvelo/ProjectPanel/PanelColors.h"
 #include "Korvelo/Shell/HomeTileView.h"
+#include "Korvelo/Shell/ProgramMark.h"
 #include "Platform/Defaults.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -98,7 +98,7 @@ QWidget *HomeView::header()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto *icon = new QLabel;
-    icon->setPixmap(QApplication::windowIcon().pixmap(56, 56));
+    icon->setPixmap(ProgramMark::pixmap(*this, 56));
     icon->setFixedSize(56, 56);
     icon->setScaledContents(true);
     layout->addWidget(icon);

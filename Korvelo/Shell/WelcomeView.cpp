@@ -2,8 +2,8 @@
 
 #include "Korvelo/Shell/AppInfo.h"
 #include "Korvelo/Shell/TextStyles.h"
+#include "Korvelo/Shell/ProgramMark.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,7 +46,7 @@ WelcomeView::WelcomeView(std::function<void()> close, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
     auto *icon = new QLabel(this);
-    icon->setPixmap(QApplication::windowIcon().pixmap(56, 56));
+    icon->setPixmap(ProgramMark::pixmap(*this, 56));
     icon->setFixedSize(56, 56);
     icon->setAccessibleName(tr("Korvelo"));
     header->addWidget(icon);

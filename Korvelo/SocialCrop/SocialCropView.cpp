@@ -26,9 +26,10 @@ constexpr int zoomSteps = 100;
 constexpr int sliderWidth = 200;
 const QSize symbolSize(16, 16);
 
-QLabel *symbolLabel(Symbols::Symbol symbol, const QWidget &colours)
+QLabel *symbolLabel(Symbols::Symbol symbol, const QString &name, const QWidget &colours)
 {
     auto *label = new QLabel;
+    label->setAccessibleName(name);
     label->setPixmap(Symbols::pixmap(symbol, symbolSize, colours.palette().color(QPalette::PlaceholderText),
                                      colours.devicePixelRatioF()));
     return label;
@@ -117,9 +118,9 @@ QLayout *SocialCropView::zoomRow()
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(symbolLabel(Symbols::Symbol::MinusMagnifier, *this));
+    row->addWidget(symbolLabel(Symbols::Symbol::MinusMagnifier, QStringLiteral("Zoom out"), *this));
     row->addWidget(m_zoom);
-    row->addWidget(symbolLabel(Symbols::Symbol::PlusMagnifier, *this));
+    row->addWidget(symbolLabel(Symbols::Symbol::PlusMagnifier, QStringLiteral("Zoom in"), *this));
     row->addWidget(centre);
     const bool several = m_model->photos().size() >= 2;
     if (several) {

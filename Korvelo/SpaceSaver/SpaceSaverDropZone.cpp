@@ -1,6 +1,7 @@
 #include "Korvelo/SpaceSaver/SpaceSaverDropZone.h"
 
 #include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Symbols.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
 
 #include <QDragEnterEvent>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,7 +45,8 @@ SpaceSaverDropZone::SpaceSaverDropZone(QWidget *parent)
     column->setSpacing(8);
     column->addStretch(1);
     auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_ArrowDown).pixmap(42, 42));
+    icon->setPixmap(Symbols::pixmap(Symbols::Symbol::ArrowDown, QSizeF(42, 42), palette().color(QPalette::WindowText),
+                                   devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     icon->setAccessibleName(QStringLiteral("Drop here"));
     column->addWidget(icon);

@@ -1,0 +1,168 @@
+// The program's symbols where a user meets them, on a desktop whose icon theme names the
+// icons but holds them in a picture format this machine cannot draw, and lacks the rest:
+// each place shows a picture, never an empty slot or a plain blob.
+#include "Korvelo/Shell/AppDelegate.h"
+
+#include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/MainWindow/PhotoContextMenu.h"
+#include "Korvelo/SheetChrome/BarSymbols.h"
+#include "Korvelo/SheetChrome/WindowRoot.h"
+#include "Korvelo/Shell/HomeTileView.h"
+#include "Korvelo/Shell/HomeView.h"
+#include "Korvelo/Shell/WelcomeView.h"
+#include "Korvelo/SocialCrop/SocialCropModel.h"
+#include "Korvelo/SocialCrop/SocialCropView.h"
+#include "Korvelo/SpaceSaver/SpaceSaverDropZone.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A picture the user sees as a place shows it, named for the failure message.
+struct ShownSymbol
+{
+    QString place;
+    QPixmap picture;
+};
+
+// Whether `picture` shows something: more than one colour among its pixels.
+bool symbolShowsSomething(const QPixmap &picture)
+{
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() < 2; ++y)
+        for (int x = 0; x < image.width() && colours.size() < 2; ++x)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 1;
+}
+
+// The picture of the label named `name` inside `holder`; a null one when there is none.
+QPixmap labelPicture(const QWidget &holder, const QString &name)
+{
+    for (const QLabel *label : holder.findChildren<QLabel *>())
+        if (label->accessibleName() == name)
+            return label->pixmap();
+    return {};
+}
+
+std::vector<ShownSymbol> spaceSaverDropZone(const QTemporaryDir &)
+{
+    SpaceSaverDropZone zone;
+    return {{QStringLiteral("Space Saver drop zone"), labelPicture(zone, QStringLiteral("Drop here"))}};
+}
+
+std::vector<ShownSymbol> cropCheckZoomEnds(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("IMG_0001.jpg"));
+    QImage photo(600, 400, QImage::Format_RGB32);
+    photo.fill(QColor(40, 90, 120));
+    photo.save(path, "JPEG");
+    auto model = std::make_shared<SocialCropModel>(QList<Photo>{Photo(path)}, std::nullopt);
+    SocialCropView view(model, QStringLiteral("Share"), [] {}, [](const SocialSize &, const QList<FramePlacement> &) {});
+    return {{QStringLiteral("crop check's zoom-out end"), labelPicture(view, QStringLiteral("Zoom out"))},
+            {QStringLiteral("crop check's zoom-in end"), labelPicture(view, QStringLiteral("Zoom in"))}};
+}
+
+std::vector<ShownSymbol> photoMenuLiveRequests(const QTemporaryDir &)
+{
+    PhotoContextMenu::Inputs inputs;
+    inputs.targets = 1;
+    inputs.operationPhotos = 1;
+    inputs.send = [](CommandAction &) {};
+    const std::unique_ptr<QMenu> menu(PhotoContextMenu::build(inputs));
+    for (const QAction *item : menu->actions())
+        if (item->text() == QStringLiteral("Send to Live-Requests\u2026"))
+            return {{item->text(), item->icon().pixmap(16, 16)}};
+    return {{QStringLiteral("Send to Live-Requests\u2026 (no such item)"), {}}};
+}
+
+std::vector<ShownSymbol> homeTiles(const QTemporaryDir &)
+{
+    AppDelegate delegate{{QStringLiteral("/usr/bin/korvelo")}};
+    delegate.showHome();
+    const auto *root = qobject_cast<WindowRoot *>(delegate.main().window()->centralWidget());
+    const auto *home = root ? qobject_cast<HomeView *>(root->overlay()) : nullptr;
+    if (!home)
+        return {{QStringLiteral("Home screen (not shown)"), {}}};
+    std::vector<ShownSymbol> shown;
+    // What each tile paints in its badge.
+    for (const HomeTileView *tile : home->tiles())
+        shown.push_back({tile->tile().title, BarSymbols::tinted(tile->tile().symbol, {28, 28}, Qt::white, 1)});
+    return shown;
+}
+
+std::vector<ShownSymbol> welcomeMark(const QTemporaryDir &)
+{
+    WelcomeView welcome([] {});
+    return {{QStringLiteral("Welcome window's mark"), labelPicture(welcome, QStringLiteral("Korvelo"))}};
+}
+
+struct SymbolPlaceCase
+{
+    const char *name;
+    std::function<std::vector<ShownSymbol>(const QTemporaryDir &)> shown;
+};
+
+class SymbolsOnAPoorIconTheme : public testing::TestWithParam<SymbolPlaceCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(themes.isValid());
+        DarkAppearance::apply(*qApp);
+        const QDir theme(QDir(themes.path()).filePath(QStringLiteral("Unreadable")));
+        ASSERT_TRUE(theme.mkpath(QStringLiteral("scalable/actions")));
+        ASSERT_TRUE(writeSymbolFile(theme.filePath(QStringLiteral("index.theme")),
+                                    "[Icon Theme]\nName=Unreadable\nDirectories=scalable/actions\n\n"
+                                    "[scalable/actions]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n"));
+        for (const char *name : {"zoom-in", "zoom-out", "mail-send", "go-down"})
+            ASSERT_TRUE(writeSymbolFile(theme.filePath(QStringLiteral("scalable/actions/%1.svg").arg(QLatin1String(name))),
+                                        "not a picture"));
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("Unreadable"));
+    }
+
+    static bool writeSymbolFile(const QString &path, const QByteArray &contents)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir themes;
+};
+
+} // namespace
+
+TEST_P(SymbolsOnAPoorIconTheme, EveryPlaceShowsItsSymbol)
+{
+    for (const ShownSymbol &shown : GetParam().shown(folder)) {
+        SCOPED_TRACE(qPrintable(shown.place));
+        EXPECT_FALSE(shown.picture.isNull()) << "no picture";
+        EXPECT_TRUE(symbolShowsSomething(shown.picture)) << "a blank picture";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SymbolsOnAPoorIconTheme,
+                         testing::Values(SymbolPlaceCase{"SpaceSaverDropZone", spaceSaverDropZone},
+                                         SymbolPlaceCase{"CropCheckZoomEnds", cropCheckZoomEnds},
+                                         SymbolPlaceCase{"PhotoMenuLiveRequests", photoMenuLiveRequests},
+                                         SymbolPlaceCase{"HomeTiles", homeTiles},
+                                         SymbolPlaceCase{"WelcomeMark", welcomeMark}),
+                         [](const testing::TestParamInfo<SymbolPlaceCase> &info) { return info.param.name; });
