@@ -132,7 +132,8 @@ TEST_F(MainControllerStatus, AStarFilterThatHidesEveryPhotoOffersShowAll)
     photos(120);
     openSheet();
     controller.views().toolbar->stars()->onChange({5});
-    EXPECT_EQ(statusText(), QStringLiteral("Nothing selected  \u00B7  Showing 0 of 120 photos  \u00B7  Filtered"));
+    EXPECT_EQ(statusText(),
+              QStringLiteral("No photos match  \u00B7  Nothing selected  \u00B7  Showing 0 of 120 photos  \u00B7  Filtered"));
     EXPECT_TRUE(showAllShows());
 
     controller.views().statusBar->showAll()->click();
