@@ -73,8 +73,12 @@ std::optional<QList<Photo>> SheetTabs::scanWithCancel(const QStringList &folders
     panel.setAutoReset(false);
     panel.resize(380, 110);
     panel.hide();
-    // The reading stops at its next folder and the loop ends when it has.
-    connect(&panel, &QProgressDialog::canceled, &panel, [state] { state->cancelled = true; });
+    // The reading stops at its next folder and the loop ends when it has. Escape reaches the
+    // panel as its shortcut only while it is the active window; otherwise the dialog rejects,
+    // which must stop the reading too rather than hide the panel over a read still going.
+    const auto cancel = [state] { state->cancelled = true; };
+    connect(&panel, &QProgressDialog::canceled, &panel, cancel);
+    connect(&panel, &QDialog::rejected, &panel, cancel);
     const QString first = folders.value(0);
     QTimer count;
     connect(&count, &QTimer::timeout, &panel, [&] { panel.setLabelText(readingText(first, state->folders)); });
