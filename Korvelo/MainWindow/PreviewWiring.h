@@ -75,7 +75,8 @@ public:
 
     void wireLoupe();
     void setPreviewLayout(PreviewLayout layout);
-    // Select and Deselect (W and D): the shown photo joins the grid's selection or leaves it.
+    // Select and Deselect (W and D): the shown photo joins the grid's selection or leaves it,
+    // and the preview says so (the grid that shows the selection lies behind it).
     void previewSelect();
     void previewDeselect();
     // The reference photo's side of a layout change (making the current photo the
@@ -85,6 +86,8 @@ public:
     bool answers(PreviewToolbar::Action action);
 
 private:
+    // Select's and Deselect's work, and what the preview says of it.
+    void setShownPhotoSelected(bool selected);
     bool currentIs360(int photo) const;
     void showBestPicture(const QString &url);
     // The grid follows the loupe's position (alone in the selection when at most one

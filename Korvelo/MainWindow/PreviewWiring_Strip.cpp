@@ -84,25 +84,32 @@ void PreviewWiring::selectInStack(int member)
 
 void PreviewWiring::previewSelect()
 {
-    if (!m_main.grid())
-        return;
-    QList<int> selected = m_main.grid()->selectedItems();
-    selected.append(m_main.place().position());
-    m_main.grid()->setSelection(QSet<int>(selected.cbegin(), selected.cend()));
-    m_main.sheetStatus().updateStatus();
-    rebuildStrip();
+    setShownPhotoSelected(true);
 }
 
 void PreviewWiring::previewDeselect()
 {
-    if (!m_main.grid())
+    setShownPhotoSelected(false);
+}
+
+void PreviewWiring::setShownPhotoSelected(bool on)
+{
+    const int position = m_main.place().position();
+    if (!m_main.grid() || !m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
         return;
     const QList<int> items = m_main.grid()->selectedItems();
     QSet<int> selected(items.cbegin(), items.cend());
-    selected.remove(m_main.place().position());
+    const bool was = selected.contains(position);
+    if (on)
+        selected.insert(position);
+    else
+        selected.remove(position);
     m_main.grid()->setSelection(selected);
     m_main.sheetStatus().updateStatus();
     rebuildStrip();
+    const QString change = on == was ? (on ? QStringLiteral("is selected already") : QStringLiteral("isn't selected"))
+                                     : (on ? QStringLiteral("selected") : QStringLiteral("deselected"));
+    m_main.preview()->flash(QStringLiteral("%1 %2 · %3 selected").arg(stripItem(position).name, change).arg(selected.size()));
 }
 
 void PreviewWiring::rebuildStrip()

@@ -23,12 +23,6 @@ namespace {
 
 const QString separator = QStringLiteral("  \u00B7  ");
 
-// "1 photo", "1,200 photos".
-QString photoCount(qsizetype count)
-{
-    return GroupedNumber::text(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"));
-}
-
 QString tildePath(const QString &path)
 {
     const QString home = QDir::homePath();
@@ -69,12 +63,22 @@ void SheetStatus::updateStatus()
 
 void SheetStatus::updateStatusAfterSearch(bool found)
 {
-    m_nothingFound = !found;
+    updateStatusSaying(found ? QString() : QStringLiteral("No photos match"));
+}
+
+void SheetStatus::updateStatusSaying(const QString &said)
+{
+    m_said = said;
     if (onStatusChanged)
         onStatusChanged();
     if (onCredentialsPhoto && m_main.library())
         if (const QList<int> photos = m_main.sheetTargets().opPhotos(); !photos.isEmpty())
             onCredentialsPhoto(m_main.library()->photos().at(photos.first()).url());
+}
+
+QString SheetStatus::photoCount(qsizetype count)
+{
+    return GroupedNumber::text(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"));
 }
 
 void SheetStatus::refreshStatus()
@@ -98,8 +102,8 @@ QString SheetStatus::statusLine()
     const PhotoGroups &groups = library.groups();
     const bool stacks = m_main.sheetTargets().isStacked();
     QStringList parts;
-    if (m_nothingFound)
-        parts.append(QStringLiteral("No photos match"));
+    if (!m_said.isEmpty())
+        parts.append(m_said);
 
     const QList<int> action = m_main.sheetTargets().actionPhotos();
     if (action.isEmpty()) {

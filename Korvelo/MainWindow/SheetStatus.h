@@ -28,6 +28,10 @@ public:
     // place of updateStatus(): when it found none, the status line says so until the next
     // change.
     void updateStatusAfterSearch(bool found);
+    // Runs after a command whose effect the sheet may not show (nothing to clear, a folder
+    // read again unchanged) in place of updateStatus(): the status line starts with `said`
+    // until the next change.
+    void updateStatusSaying(const QString &said);
     // Rebuilds the status line below the sheet (and the backup part first).
     void refreshStatus();
     // The status line's text for the shown sheet, its parts joined by "  ·  ".
@@ -35,8 +39,10 @@ public:
     // The photo with this index changed: its cell repaints, and so does the loupe's or the
     // reference pane's picture when it shows the photo.
     void photoChanged(int index);
+    // "1 photo", "1,234 photos".
+    static QString photoCount(qsizetype count);
 
 private:
     MainController &m_main;
-    bool m_nothingFound = false;
+    QString m_said;
 };

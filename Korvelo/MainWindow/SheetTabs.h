@@ -63,6 +63,9 @@ public:
     // Reads the shown sheet's folders again; `select` (photo paths) is selected after,
     // none keeping the selection. Nothing for an untitled tab.
     void rescan(const std::optional<QSet<QString>> &select);
+    // The Rescan and Refresh commands: rescan(), and the status line says how many photos
+    // the folders hold, since a folder read again unchanged looks as it did.
+    void rescanAsked();
     // Tabs whose folders lie in or hold one of `folders` are rescanned (the shown tab in
     // the grid) or marked stale.
     void ingestFinished(const QStringList &folders);

@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "KorveloCore/Ingest/CardScanner.h"
@@ -217,6 +218,13 @@ void SheetTabs::rescan(const std::optional<QSet<QString>> &select)
     const std::shared_ptr<Library> old = m_main.tabs[m_main.currentTab]->library;
     old->waitForWrites();
     m_main.install(m_main.wire(Library::make(old->folders(), old->isRecursive())), old, select, false);
+}
+
+void SheetTabs::rescanAsked()
+{
+    rescan(std::nullopt);
+    if (m_main.library())
+        m_main.sheetStatus().updateStatusSaying(QStringLiteral("Rescanned: ") + SheetStatus::photoCount(m_main.library()->photos().size()));
 }
 
 void SheetTabs::ingestFinished(const QStringList &folders)

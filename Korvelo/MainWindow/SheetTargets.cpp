@@ -187,10 +187,17 @@ void SheetTargets::clearTransferred()
         for (int photo = 0; photo < m_main.library()->photos().size(); ++photo)
             photos.append(photo);
     QSet<QString> transferred = transferredPaths();
+    qsizetype cleared = 0;
     for (int photo : photos)
-        transferred.remove(m_main.library()->photos().at(photo).url());
+        cleared += transferred.remove(m_main.library()->photos().at(photo).url()) ? 1 : 0;
+    // The mark shows only on a cell's badge, which an unmarked sheet lacks already.
+    if (cleared == 0) {
+        m_main.sheetStatus().updateStatusSaying(QStringLiteral("Nothing was marked transferred"));
+        return;
+    }
     Defaults::standard().setValue(transferredKey, QStringList(transferred.cbegin(), transferred.cend()));
     m_main.grid()->reloadItems(m_main.grid()->visibleItems());
+    m_main.sheetStatus().updateStatusSaying(QStringLiteral("Transferred mark cleared from ") + SheetStatus::photoCount(cleared));
 }
 
 std::function<bool(const Photo &)> SheetTargets::ratingTest(int tag)

@@ -116,6 +116,9 @@ void PreviewWindow::apply()
                                               ? std::optional(QStringLiteral("Swap Thumbnails trades places with the "
                                                                              "reference photo: choose a two-photo layout first."))
                                               : std::nullopt);
+    Unavailable::mark(*m_toolbar->restore(), panels ? std::optional(QStringLiteral("Restore brings back the side panel "
+                                                                                    "and the film strip, which show already."))
+                                                    : std::nullopt);
     m_body->layOut();
 }
 

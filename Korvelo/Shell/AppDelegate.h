@@ -119,6 +119,9 @@ public:
     // them again once it can: after the menu is built, whenever one of its menus opens and
     // whenever what an item acts on changes.
     void markUnavailable();
+    // Ticks View › In Stacks while the shown sheet is in stacks, however it was changed
+    // (the toolbar's Stacks control or the item itself); whenever a menu opens.
+    void tickStacks();
 
     // ---- Card mounts (AppDelegate_CardMount.cpp) ----------------------------------------
 

@@ -233,7 +233,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"viewUntagged", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::untagged); }},
         {"viewRating", [](AppDelegate &d, Item item) { d.m_main.sheetMenuCommands().viewRating(item.tag()); }},
         {"viewColorClass", [](AppDelegate &d, Item item) { d.m_main.sheetMenuCommands().viewColorClass(item.tag()); }},
-        {"rescan", [](AppDelegate &d, Item) { d.m_main.sheetTabs().rescan(std::nullopt); }},
+        {"rescan", [](AppDelegate &d, Item) { d.m_main.sheetTabs().rescanAsked(); }},
         {"makeArrangement", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().makeArrangement(); }},
         {"editCustomSorts", [](AppDelegate &d, Item) {
             if (d.m_main.sheetToolbarCommands().showCustomSorts)

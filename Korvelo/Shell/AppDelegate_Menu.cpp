@@ -7,6 +7,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Platform/Defaults.h"
@@ -42,8 +43,10 @@ void AppDelegate::buildMenu()
     markUnavailable();
     // A window built apart may be set after the menu: each opening looks again.
     for (QAction *top : m_menuBar->actions())
-        if (top->menu())
+        if (top->menu()) {
             connect(top->menu(), &QMenu::aboutToShow, this, &AppDelegate::markUnavailable);
+            connect(top->menu(), &QMenu::aboutToShow, this, &AppDelegate::tickStacks);
+        }
     followWhatCommandsActOn();
     applySimpleMenus();
     // The first pass remembers the shortcuts given above as the built-in ones.
@@ -70,6 +73,15 @@ void AppDelegate::followWhatCommandsActOn()
     connect(&changes, &QUndoStack::canRedoChanged, m_menuBar, mark);
     connect(&Defaults::standard(), &Defaults::changed, m_menuBar, mark);
     connect(&m_main.sheetTabs(), &SheetTabs::tabBarRefreshed, m_menuBar, mark);
+}
+
+void AppDelegate::tickStacks()
+{
+    if (!m_menuBar)
+        return;
+    for (CommandAction *item : m_menuBar->findChildren<CommandAction *>())
+        if (item->command() == "toggleStacks")
+            item->setChecked(m_main.sheetTargets().isStacked());
 }
 
 void AppDelegate::applySimpleMenus()

@@ -318,7 +318,7 @@ void Builder::viewMenu()
     classes.append(item(QStringLiteral("All"), QStringLiteral("viewColorClass"), noKey, Cmd, -1));
 
     menu(QStringLiteral("View"), {
-        item(QStringLiteral("In Stacks"), QStringLiteral("toggleStacks")),
+        toggle(QStringLiteral("In Stacks"), QStringLiteral("toggleStacks")),
         separator(),
         item(QStringLiteral("All"), QStringLiteral("viewAll"), fkey(1), None),
         item(QStringLiteral("Selected"), QStringLiteral("viewSelected"), fkey(2), None),

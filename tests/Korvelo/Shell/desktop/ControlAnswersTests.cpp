@@ -9,6 +9,7 @@
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
@@ -18,6 +19,7 @@
 #include "Korvelo/MainWindow/SelectsCommand.h"
 #include "Korvelo/MainWindow/SelectsView.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
 #include "Korvelo/Navigator/Sidebar.h"
@@ -625,11 +627,43 @@ TEST_F(ControlAnswers, TabItemsLightOnceASecondTabOpens)
     EXPECT_NE(main().currentTab, before);
 }
 
+// Stacks are one state that the toolbar's In Stacks and View › In Stacks both change and
+// both show, whichever changed it.
+TEST_F(ControlAnswers, ToolbarAndViewMenuInStacksShareOneState)
+{
+    SegmentedControl *stacks = main().views().toolbar->stackMode();
+    CommandAction *inStacks = menuItem(QStringLiteral("toggleStacks"));
+    ASSERT_TRUE(inStacks);
+    const auto menuTicked = [&] {
+        openTheMenus();
+        return inStacks->isCheckable() && inStacks->isChecked();
+    };
+    ASSERT_FALSE(main().library()->isStacked());
+    ASSERT_FALSE(menuTicked());
+
+    QTest::mouseClick(stacks->segment(0), Qt::LeftButton);
+    EXPECT_TRUE(main().library()->isStacked()) << "the toolbar's In Stacks stacks the sheet";
+    EXPECT_EQ(stacks->selectedSegment(), 0);
+    EXPECT_TRUE(menuTicked()) << "View › In Stacks shows it";
+
+    inStacks->trigger();
+    EXPECT_FALSE(main().library()->isStacked()) << "View › In Stacks unstacks the sheet";
+    EXPECT_EQ(stacks->selectedSegment(), 1) << "the toolbar shows it";
+    EXPECT_FALSE(menuTicked());
+
+    inStacks->trigger();
+    EXPECT_TRUE(main().library()->isStacked());
+    EXPECT_EQ(stacks->selectedSegment(), 0);
+    QTest::mouseClick(stacks->segment(1), Qt::LeftButton);
+    EXPECT_FALSE(main().library()->isStacked()) << "the toolbar's One by One unstacks the sheet";
+    EXPECT_FALSE(menuTicked());
+}
+
 // Items and buttons with nothing to act on are greyed with their reason, and light as soon
 // as there is something: Cut without selected text, Undo and Redo in a text field with
 // nothing typed to take back (and no photo change), Swap Thumbnails in the preview's
-// one-photo layout, which shows no reference photo to swap with, Send to Live-Requests on
-// a folder outside any event project.
+// one-photo layout, which shows no reference photo to swap with, the preview's Restore
+// while its panels show, Send to Live-Requests on a folder outside any event project.
 TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilThereIs)
 {
     std::unique_ptr<QMenu> photoMenu;
@@ -669,6 +703,13 @@ TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilTh
              main().previewWiring().setPreviewLayout(PreviewLayout::Single);
          },
          [&] { main().previewWiring().setPreviewLayout(PreviewLayout::Portraits); }},
+        {"Preview › Restore", [&] { return main().preview()->toolbar()->restore(); },
+         "Restore brings back the side panel and the film strip, which show already.",
+         [&] {
+             main().previewWiring().showLoupe(0);
+             main().preview()->setPanelsShown(true);
+         },
+         [&] { main().preview()->toolbar()->fullView()->click(); }},
         {"Photo menu › Send to Live-Requests…", [&] { return photoMenuItem(QStringLiteral("Send to Live-Requests…")); },
          "Live-Requests are for event projects: open the photos from an event project.", [] {},
          [&] {
@@ -694,21 +735,35 @@ TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilTh
     }
 }
 
-// Controls whose answer the desktop gives say so where the user pressed when nothing on
-// the desktop gives it (here none does: no file manager on the session bus, no browser,
-// mail program, folder or photo application), naming the address or the photo: the
-// failure reached the log alone, or the main window's banner behind the preview.
-TEST_F(ControlAnswers, ControlsTheDesktopCantAnswerSaySoWhereTheUserPressed)
+// Controls say where the user pressed what they did or why they can't when the window
+// alone would not show it. Those whose answer the desktop gives say so when nothing on the
+// desktop gives it (here none does: no file manager on the session bus, no browser, mail
+// program, folder or photo application), naming the address or the photo: the failure
+// reached the log alone, or the main window's banner behind the preview. Those whose
+// effect the sheet may not show (a mark nothing carried, a folder read again unchanged)
+// say what they did in the status line.
+TEST_F(ControlAnswers, ControlsSayWhatTheyDidOrWhyNotWhereTheUserPressed)
 {
     const auto banner = [&] { return main().windowMessages().banner().shown ? main().windowMessages().banner().text.trimmed() : QString(); };
+    const auto statusFirstPart = [&] { return main().views().statusBar->text()->text().section(QStringLiteral("  \u00B7  "), 0, 0); };
+    const auto trigger = [this](CommandAction *found, const char *what) {
+        main().windowMessages().hideBanner();
+        ASSERT_TRUE(found && found->isEnabled()) << what;
+        found->trigger();
+    };
     const auto item = [&](const char *command) {
-        return [this, command] {
-            main().windowMessages().hideBanner();
-            CommandAction *found = menuItem(QString::fromLatin1(command));
-            ASSERT_TRUE(found && found->isEnabled()) << command;
-            found->trigger();
+        return [this, trigger, command] { trigger(menuItem(QString::fromLatin1(command)), command); };
+    };
+    const auto itemNamed = [&](const char *command, const char *words) {
+        return [this, trigger, command, words] {
+            for (CommandAction *found : delegate.menuBar()->findChildren<CommandAction *>())
+                if (found->command() == QLatin1String(command) && found->text() == QLatin1String(words))
+                    return trigger(found, words);
+            FAIL() << words;
         };
     };
+    const QString day = root.filePath(QStringLiteral("Day 1"));
+    const auto flashed = [&] { return main().preview()->flashView() ? main().preview()->flashView()->text() : QString(); };
     struct Row
     {
         const char *what;
@@ -733,8 +788,29 @@ TEST_F(ControlAnswers, ControlsTheDesktopCantAnswerSaySoWhereTheUserPressed)
              ASSERT_TRUE(QTest::qWaitForWindowActive(main().preview()));
              main().preview()->toolbar()->edit()->click();
          },
-         [&] { return main().preview()->flashView() ? main().preview()->flashView()->text() : QString(); },
+         flashed,
          QStringLiteral("The photo couldn't be opened: no application is set to edit it. Choose one under Image › Edit in.")},
+        // The grid whose selection the preview's Select and Deselect change lies behind it.
+        {"Preview › Select, the photo chosen", [&] { main().preview()->toolbar()->select()->click(); }, flashed,
+         QStringLiteral("IMG_0.JPG is selected already · 2 selected")},
+        {"Preview › Deselect", [&] { main().preview()->toolbar()->deselect()->click(); }, flashed,
+         QStringLiteral("IMG_0.JPG deselected · 1 selected")},
+        {"Preview › Deselect, the photo not chosen", [&] { main().preview()->toolbar()->deselect()->click(); }, flashed,
+         QStringLiteral("IMG_0.JPG isn't selected · 1 selected")},
+        {"Preview › Select", [&] { main().preview()->toolbar()->select()->click(); }, flashed,
+         QStringLiteral("IMG_0.JPG selected · 2 selected")},
+        {"Edit › Clear Transferred, none marked", item("clearTransferred"), statusFirstPart,
+         QStringLiteral("Nothing was marked transferred")},
+        {"Edit › Clear Transferred, two marked",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(putBack());
+             SheetTargets::markTransferred(day + QStringLiteral("/IMG_0.JPG"));
+             SheetTargets::markTransferred(day + QStringLiteral("/IMG_1.JPG"));
+             item("clearTransferred")();
+         },
+         statusFirstPart, QStringLiteral("Transferred mark cleared from 2 photos")},
+        {"View › Rescan", itemNamed("rescan", "Rescan"), statusFirstPart, QStringLiteral("Rescanned: 3 photos")},
+        {"View › Refresh", itemNamed("rescan", "Refresh"), statusFirstPart, QStringLiteral("Rescanned: 3 photos")},
     };
     for (const Row &row : rows) {
         ASSERT_NO_FATAL_FAILURE(row.press());
