@@ -18,7 +18,7 @@ struct OperationQueue::State
 
     std::mutex mutex;
     std::condition_variable wake;   // workers: a task, the end of a pause or the end
-    std::condition_variable idle;   // waitUntilIdle
+    std::condition_variable idle;   // waitUntilIdle, finishRunning
     struct Task
     {
         std::function<void()> run;
@@ -29,6 +29,7 @@ struct OperationQueue::State
     int running = 0;
     bool barrierRunning = false;
     bool stopping = false;
+    bool holding = false; // finishRunning: no task starts any more
     std::chrono::steady_clock::time_point pausedUntil;
 
     bool paused() const { return std::chrono::steady_clock::now() < pausedUntil; }
@@ -58,7 +59,7 @@ struct OperationQueue::State
         for (;;) {
             if (state->stopping)
                 return;
-            if (state->tasks.empty()) {
+            if (state->tasks.empty() || state->holding) {
                 state->wake.wait(lock);
                 continue;
             }
@@ -81,11 +82,25 @@ struct OperationQueue::State
             --state->running;
             if (task.barrier)
                 state->barrierRunning = false;
-            if (state->running == 0 && state->tasks.empty())
+            if (state->running == 0)
                 state->idle.notify_all();
             // A barrier or a held-back task may be waiting for this one to end.
             state->wake.notify_all();
         }
+    }
+};
+
+// Every queue's state while it lives, for the program's end. Never destroyed: workers
+// may outlive the exit handlers.
+struct OperationQueue::LiveQueues
+{
+    std::mutex mutex;
+    std::vector<std::weak_ptr<State>> states;
+
+    static LiveQueues &instance()
+    {
+        static auto *live = new LiveQueues;
+        return *live;
     }
 };
 
@@ -95,6 +110,10 @@ OperationQueue::OperationQueue(QString name, int width, int niceness)
     m_state->name = name.toUtf8();
     m_state->width = std::max(1, width);
     m_state->niceness = niceness;
+    LiveQueues &live = LiveQueues::instance();
+    const std::scoped_lock lock(live.mutex);
+    std::erase_if(live.states, [](const std::weak_ptr<State> &state) { return state.expired(); });
+    live.states.push_back(m_state);
 }
 
 OperationQueue::~OperationQueue()
@@ -155,6 +174,29 @@ void OperationQueue::pauseFor(std::chrono::milliseconds duration)
         m_state->pausedUntil = std::chrono::steady_clock::now() + duration;
     }
     m_state->wake.notify_all();
+}
+
+bool OperationQueue::finishEveryQueue(std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::vector<std::shared_ptr<State>> states;
+    {
+        LiveQueues &live = LiveQueues::instance();
+        const std::scoped_lock lock(live.mutex);
+        for (const std::weak_ptr<State> &each : live.states)
+            if (std::shared_ptr<State> state = each.lock())
+                states.push_back(std::move(state));
+    }
+    for (const std::shared_ptr<State> &state : states) {
+        const std::scoped_lock lock(state->mutex);
+        state->holding = true;
+    }
+    bool ended = true;
+    for (const std::shared_ptr<State> &state : states) {
+        std::unique_lock lock(state->mutex);
+        ended = state->idle.wait_until(lock, until, [&state] { return state->running == 0; }) && ended;
+    }
+    return ended;
 }
 
 void OperationQueue::waitUntilIdle()

@@ -10,19 +10,33 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cmath>
+
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto backupEvery = 1s;
-constexpr auto fillerAfter = 20s;
-constexpr auto giveUpAfter = 120s;
 constexpr auto cullingOnFor = 3s;
 constexpr auto summaryAfter = 8s;
 
 QString backupStatus()
 {
     return BackupQueue::shared()->statusText().value_or(QStringLiteral("-"));
+}
+
+std::chrono::duration<double> seconds(double count)
+{
+    return std::chrono::duration<double>(count);
+}
+
+// "2 minutes" for the standard 120 s; a shortened wait in seconds.
+QString stallText(double seconds)
+{
+    const double minutes = seconds / 60;
+    if (minutes >= 1 && minutes == std::floor(minutes))
+        return QStringLiteral("%1 minute%2").arg(minutes).arg(minutes == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("%1 s").arg(seconds);
 }
 
 } // namespace
@@ -44,13 +58,15 @@ void EventStressRun::waitBackup()
     }
     const auto stalled = StressState::Clock::now() - m_lastChange;
     if (waiting > 0) {
-        if (stalled > fillerAfter && !m_fillerUsed && m_switches.filler)
+        if (stalled > seconds(m_switches.fillerAfter) && !m_fillerUsed && m_switches.filler)
             freeRoomWithFiller(waiting);
-        if (stalled <= giveUpAfter) {
+        if (stalled <= seconds(m_switches.giveUpAfter)) {
             QTimer::singleShot(backupEvery, this, [this] { waitBackup(); });
             return;
         }
-        m_test.finding(runTime() + QStringLiteral(" GAVE UP: backup stuck at %1 waiting for 2 minutes: %2").arg(waiting).arg(backupStatus()));
+        m_test.finding(runTime() + QStringLiteral(" GAVE UP: backup stuck at %1 waiting for %2: %3")
+                                       .arg(waiting)
+                                       .arg(stallText(m_switches.giveUpAfter), backupStatus()));
     }
     windDown();
 }

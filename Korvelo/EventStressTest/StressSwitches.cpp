@@ -62,6 +62,8 @@ StressSwitches StressSwitches::read(const QProcessEnvironment &environment)
     switches.clockSync = environment.contains(QStringLiteral("CLOCK_SYNC"));
     if (environment.contains(QStringLiteral("FILLER")))
         switches.filler = environment.value(QStringLiteral("FILLER"));
+    switches.fillerAfter = secondsOr(environment, QStringLiteral("FILLER_AFTER"), 20.0);
+    switches.giveUpAfter = secondsOr(environment, QStringLiteral("GIVE_UP_AFTER"), 120.0);
     switches.planDelay = secondsOr(environment, QStringLiteral("PLAN_DELAY"), 0.0);
     return switches;
 }

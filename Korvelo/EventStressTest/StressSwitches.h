@@ -49,6 +49,10 @@ struct StressSwitches
     bool clockSync = false;
     // "FILLER": a file on the backup drive to free room with once the backup is stuck.
     std::optional<QString> filler;
+    // The end of the event's backup wait: seconds without progress before the filler goes
+    // ("FILLER_AFTER", 20 s) and before the run gives up ("GIVE_UP_AFTER", 120 s).
+    double fillerAfter = 20.0;
+    double giveUpAfter = 120.0;
     // Seconds each ingest plan takes longer to make ("PLAN_DELAY", none): a slow disk, so
     // the run's steps after a replan meet a plan still being made.
     double planDelay = 0.0;

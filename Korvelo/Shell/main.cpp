@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 #include "Korvelo/Shell/ApplicationBus.h"
+#include "Korvelo/Shell/CopiesAtQuit.h"
 #include "Korvelo/Shell/DeferredQuit.h"
 #include "Korvelo/Shell/FaceProbe.h"
 #include "Korvelo/Shell/LaunchPngPlugin.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -76,5 +79,13 @@ int main(int argc, char **argv)
     delegate.willFinishLaunching();
     delegate.didFinishLaunching();
     quit.mainLoopStarting();
-    return app.exec();
+    const int status = app.exec();
+    // The session and the queued writes have landed (willQuit). A copy that cannot end
+    // is stuck in a drive that stopped answering: what it wrote stays under its temporary
+    // name and is redone next time, and leaving at once spares it the exit handlers.
+    if (!CopiesAtQuit::end()) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }

@@ -18,7 +18,9 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <condition_variable>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,36 @@ QString copyOrFind(const SourceFile &source, const QStringList &targets, const V
     if (xxhash)
         xxhash(found.xxh64);
     return *found.digest;
+}
+
+} // namespace
+
+namespace {
+
+// The runs whose cards' threads may still run, for the program's end to cancel and wait
+// for. Never destroyed: a thread stuck in a drive outlives the exit handlers.
+struct LiveIngestRuns
+{
+    std::mutex mutex;
+    std::condition_variable cardEnded;
+    std::vector<std::weak_ptr<IngestRun>> runs;
+    int cardThreads = 0;
+};
+
+LiveIngestRuns &liveIngestRuns()
+{
+    static auto *live = new LiveIngestRuns;
+    return *live;
+}
+
+void noteCardThreadEnded()
+{
+    LiveIngestRuns &live = liveIngestRuns();
+    {
+        const std::scoped_lock lock(live.mutex);
+        --live.cardThreads;
+    }
+    live.cardEnded.notify_all();
 }
 
 } // namespace
@@ -116,8 +148,29 @@ void IngestRun::start()
         MainThread::post([self = shared_from_this()] { self->cardsEnded(); });
         return;
     }
+    {
+        LiveIngestRuns &live = liveIngestRuns();
+        const std::scoped_lock lock(live.mutex);
+        std::erase_if(live.runs, [](const std::weak_ptr<IngestRun> &run) { return run.expired(); });
+        live.runs.push_back(weak_from_this());
+        live.cardThreads += int(m_plans.size());
+    }
     for (int card = 0; card < m_plans.size(); ++card)
-        std::thread([self = shared_from_this(), card, targets] { self->runCard(card, targets); }).detach();
+        std::thread([self = shared_from_this(), card, targets]() mutable {
+            self->runCard(card, targets);
+            self.reset();
+            noteCardThreadEnded();
+        }).detach();
+}
+
+bool IngestRun::cancelAll(std::chrono::milliseconds limit)
+{
+    LiveIngestRuns &live = liveIngestRuns();
+    std::unique_lock lock(live.mutex);
+    for (const std::weak_ptr<IngestRun> &each : live.runs)
+        if (const std::shared_ptr<IngestRun> run = each.lock())
+            run->cancel();
+    return live.cardEnded.wait_for(lock, limit, [&live] { return live.cardThreads == 0; });
 }
 
 // An unplugged drive's folder is never made in the folder its mount point left behind,

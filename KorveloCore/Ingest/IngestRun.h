@@ -68,6 +68,9 @@ public:
     void start();
     // Files not yet begun are skipped; copies under way finish. Any thread.
     void cancel();
+    // At the program's end: cancels every run and waits up to `limit` for their cards'
+    // threads to end; whether they did. Main thread.
+    static bool cancelAll(std::chrono::milliseconds limit);
 
     const QList<SourcePlan> &plans() const { return m_plans; }
     const IngestSettings &settings() const { return m_settings; }

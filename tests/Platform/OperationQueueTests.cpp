@@ -5,6 +5,7 @@
 #include <atomic>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -139,4 +140,47 @@ TEST(OperationQueue, AWiderQueueRunsMoreTasksAtOnce)
     queue.setWidth(2);
     queue.waitUntilIdle();
     EXPECT_EQ(most.load(), 2);
+}
+
+// The program's end: no queue starts a task any more, and the running ones get their time.
+// A task stuck past it is told; once it ends, every queue reads as ended. In a child
+// process, because holding every queue would hold the other tests' queues too.
+TEST(OperationQueue, AtTheEndEveryQueueStartsNothingMoreAndItsRunningTasksAreWaitedFor)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OperationQueue quick(QStringLiteral("quick"), 1);
+            OperationQueue stuck(QStringLiteral("stuck"), 1);
+            std::atomic<int> started{0};
+            std::atomic<bool> quickEnded{false};
+            std::atomic<bool> laterRan{false};
+            std::atomic<bool> released{false};
+            quick.add([&] {
+                ++started;
+                std::this_thread::sleep_for(100ms);
+                quickEnded = true;
+            });
+            quick.add([&] { laterRan = true; });
+            stuck.add([&] {
+                ++started;
+                while (!released)
+                    std::this_thread::sleep_for(1ms);
+            });
+            while (started < 2)
+                std::this_thread::sleep_for(1ms);
+            int faults = 0;
+            if (OperationQueue::finishEveryQueue(400ms))
+                faults |= 1; // the stuck task was not told
+            if (!quickEnded)
+                faults |= 2; // the running task was not waited for
+            released = true;
+            if (!OperationQueue::finishEveryQueue(2s))
+                faults |= 4; // a task that ended still counted
+            std::this_thread::sleep_for(50ms);
+            if (laterRan)
+                faults |= 8; // a waiting task started after the end
+            std::_Exit(faults);
+        },
+        testing::ExitedWithCode(0), "");
 }

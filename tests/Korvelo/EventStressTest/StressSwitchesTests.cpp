@@ -49,6 +49,14 @@ TEST(StressSwitches, ReadsWhatIsSetAndFallsBackOnWhatIsNoNumber)
         {"filler-set-empty", {{"FILLER", ""}}, [](const StressSwitches &s) { EXPECT_EQ(s.filler, QString()); }},
         {"plan-delay", {{"PLAN_DELAY", "2"}}, [](const StressSwitches &s) { EXPECT_EQ(s.planDelay, 2.0); }},
         {"plan-delay-of-no-number", {{"PLAN_DELAY", "soon"}}, [](const StressSwitches &s) { EXPECT_EQ(s.planDelay, 0.0); }},
+        {"backup-wait", {{"FILLER_AFTER", "1.5"}, {"GIVE_UP_AFTER", "4"}}, [](const StressSwitches &s) {
+             EXPECT_EQ(s.fillerAfter, 1.5);
+             EXPECT_EQ(s.giveUpAfter, 4.0);
+         }},
+        {"backup-wait-of-no-number", {{"FILLER_AFTER", "soon"}, {"GIVE_UP_AFTER", "-1"}}, [](const StressSwitches &s) {
+             EXPECT_EQ(s.fillerAfter, 20.0);
+             EXPECT_EQ(s.giveUpAfter, 120.0);
+         }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,16 +1,28 @@
 #include "Platform/Defaults.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/Volumes.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SelfTestRun.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
+#include <utility>
 
 // The real program rehearsing a small event day: cards handed in one after another, a
 // backup drive, culling all along, and the audit's lines and status at the end.
@@ -18,6 +30,33 @@ namespace {
 
 // The day the RAW sample was taken: the whole event is one day.
 const QString sameDay = QStringLiteral("2005:08:03 19:00:00");
+
+// A mounted file system frozen while this lives: every write to it waits, as on a drive
+// that stops answering. Thawed when it goes (or before), so the program can end.
+class FrozenFileSystem
+{
+public:
+    explicit FrozenFileSystem(const QString &mountPoint)
+        : m_folder(::open(QFile::encodeName(mountPoint).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        , m_frozen(m_folder.isOpen() && ::ioctl(m_folder.get(), FIFREEZE, 0) == 0)
+    {
+    }
+    ~FrozenFileSystem() { thaw(); }
+    FrozenFileSystem(const FrozenFileSystem &) = delete;
+    FrozenFileSystem &operator=(const FrozenFileSystem &) = delete;
+
+    bool wasFrozen() const { return m_wasFrozen; }
+    void thaw()
+    {
+        if (std::exchange(m_frozen, false))
+            ::ioctl(m_folder.get(), FITHAW, 0);
+    }
+
+private:
+    FileDescriptor m_folder;
+    bool m_frozen = false;
+    const bool m_wasFrozen = m_frozen;
+};
 
 class EventStressRunTest : public testing::Test
 {
@@ -62,6 +101,49 @@ protected:
             QFile::copy(QStringLiteral(KORVELO_CAMERA_SAMPLES "/CanonRaw.cr2"),
                         QDir(folder).filePath(QStringLiteral("IMG_%1.CR2").arg(i, 4, 10, QLatin1Char('0'))));
         return files.filePath(name);
+    }
+
+    // The run's lines as it prints them go to `heard`; ended by the test's limit otherwise.
+    SelfTestRun rehearse(const QStringList &cards, const std::function<void(const QString &line)> &heard = {})
+    {
+        QDir().mkpath(out());
+        return SelfTestRun::launch(run, QStringList{QStringLiteral("--eventstresstest"), root(), backupRoot, out()} + cards,
+                                   std::chrono::minutes(4), heard);
+    }
+
+    // A card of `photos` JPEGs of noise (about 400 KB each: far more than a nearly full
+    // drive has room for), named from `first` on.
+    QString noisyCard(const QString &name, int first, int photos)
+    {
+        const QString folder = files.filePath(name + QStringLiteral("/DCIM/100CANON"));
+        QDir().mkpath(folder);
+        QImage noise(640, 480, QImage::Format_RGB32);
+        for (int i = first; i < first + photos; ++i) {
+            for (int y = 0; y < noise.height(); ++y)
+                QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+            Fixtures::writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
+                                {.picture = noise, .dateTimeOriginal = sameDay});
+        }
+        return files.filePath(name);
+    }
+
+    // Whether the ingest has put a copy into the project: it began, past its checks.
+    bool copyBegan() const
+    {
+        QDirIterator copies(root(), {QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories);
+        return copies.hasNext();
+    }
+
+    // The end of the event with a backup drive that fills up once the copy has begun (a
+    // drive full from the start would stop the ingest before it starts): its last few
+    // pages are left for the Bin's record of the filler, none for a photo.
+    SelfTestRun rehearseWithTheBackupDriveFillingUp(const BackupTestMount &drive)
+    {
+        QDir().mkpath(backupRoot);
+        return rehearse({noisyCard(QStringLiteral("CARD1"), 1, 24)}, [&](const QString &line) {
+            if (line.endsWith(QStringLiteral("new photos, starting (backup queue: 0 waiting)")) && Wait::until([&] { return copyBegan(); }))
+                fillUntilFree(drive.path(), 64 * 1024);
+        });
     }
 
     QString root() const { return files.filePath(QStringLiteral("Jobs")); }
@@ -151,6 +233,66 @@ TEST_F(EventStressRunTest, ABackupDriveThatIsNotTheImageIsNeverPulled)
     EXPECT_EQ(answer.status, 1) << all;
 }
 
+// The backup drive fills up during the copy and a filler lies on it: once the backup has
+// been stuck for the (shortened) wait, the filler goes to the Bin, the failed backups go
+// again, and the day ends with every photo on the backup.
+TEST_F(EventStressRunTest, ABackupDriveThatFillsUpIsFreedOnceByTheFiller)
+{
+    // Large enough that the filler's room counts as room again (the backup goes on with
+    // half a gigabyte free), as on a real drive.
+    const auto drive = BackupTestMount::mount(files.filePath(QStringLiteral("BackupDrive")), QStringLiteral("700m"));
+    if (!drive)
+        GTEST_SKIP() << "a backup drive of its own needs root and a private mount namespace";
+    run.setVariable(QStringLiteral("FILLER"), drive->path() + QStringLiteral("/filler"));
+    run.setVariable(QStringLiteral("FILLER_AFTER"), QStringLiteral("1"));
+    const SelfTestRun answer = rehearseWithTheBackupDriveFillingUp(*drive);
+    EXPECT_EQ(answer.matching(R"( *\d+\.\ds backup stuck at [1-9]\d* waiting: .*; putting the filler in the Bin to free space)").size(), 1)
+        << answer.all();
+    EXPECT_TRUE(answer.matching(R"(.*(GAVE UP|filler not).*)").isEmpty()) << answer.all();
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("audit: project = backup by checksum for 24 of 24; differing 0, not on backup 0")))
+        << answer.all();
+    EXPECT_FALSE(QFile::exists(drive->path() + QStringLiteral("/filler")));
+    EXPECT_EQ(answer.status, 0) << answer.all();
+}
+
+// The same drive without a filler: the backup stays stuck, the run gives up after the
+// (shortened) wait, winds down at once and fails, its audit naming what the backup lacks.
+TEST_F(EventStressRunTest, ABackupDriveThatStaysFullIsGivenUpOnAndFailsTheRun)
+{
+    const auto drive = BackupTestMount::mount(files.filePath(QStringLiteral("BackupDrive")), QStringLiteral("64m"));
+    if (!drive)
+        GTEST_SKIP() << "a backup drive of its own needs root and a private mount namespace";
+    run.setVariable(QStringLiteral("GIVE_UP_AFTER"), QStringLiteral("3"));
+    const SelfTestRun answer = rehearseWithTheBackupDriveFillingUp(*drive);
+    const QStringList gaveUp = answer.matching(R"( *\d+\.\ds GAVE UP: backup stuck at [1-9]\d* waiting for 3 s: .*)");
+    ASSERT_EQ(gaveUp.size(), 1) << answer.all();
+    const qsizetype at = answer.lines.indexOf(gaveUp.first());
+    ASSERT_LT(at + 1, answer.lines.size()) << answer.all();
+    EXPECT_TRUE(SelfTestRun::matching({answer.lines[at + 1]}, R"( *\d+\.\ds backup queue empty; culling a few more seconds)").size() == 1)
+        << answer.all();
+    EXPECT_TRUE(answer.matching(R"(audit: project = backup by checksum for \d+ of 24; differing 0, not on backup [1-9]\d*)").size() == 1)
+        << answer.all();
+    EXPECT_EQ(answer.status, 1) << answer.all();
+}
+
+// With clock sync asked for, a card whose photos hold no clock shot to search (TIFFs: the
+// search reads JPEG, HEIF and RAW) never ends the wait for the clock search: the run runs
+// out of its (shortened) wait and fails, naming the card, before any copy starts.
+TEST_F(EventStressRunTest, AClockSearchThatNeverEndsRunsOutTheWaitAndFailsTheRun)
+{
+    const QString folder = files.filePath(QStringLiteral("CARD1/DCIM/100NIKON"));
+    QDir().mkpath(folder);
+    for (int i = 1; i <= 2; ++i)
+        Fixtures::writeTiff(folder, QStringLiteral("DSC_%1.TIF").arg(i, 4, 10, QLatin1Char('0')), {.dateTime = sameDay});
+    run.setVariable(QStringLiteral("CLOCK_SYNC"), QString());
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("10"));
+    const Answer answer = launch({files.filePath(QStringLiteral("CARD1"))});
+    const QString all = answer.lines.join(u'\n');
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("TIMED OUT waiting for the clock search of CARD1"))) << all.toStdString();
+    EXPECT_EQ(count(answer.lines, R"(.*CARD1: \d+ new photos, starting.*)"), 0) << all.toStdString();
+    EXPECT_EQ(answer.status, 1) << all.toStdString();
+}
+
 // Each plan is slow to come (a slow disk): the second hand-in, added to the first day's
 // batch, names what the plan with that batch copies, never the plan made before it.
 TEST_F(EventStressRunTest, WhatIsPlannedAfterAChangeIsReadFromTheNewPlanHoweverSlowItComes)
@@ -176,20 +318,24 @@ TEST_F(EventStressRunTest, WhatIsPlannedAfterAChangeIsReadFromTheNewPlanHoweverS
                                                    << all.toStdString();
 }
 
-// With clock sync asked for, a card whose photos hold no clock shot to search (TIFFs: the
-// search reads JPEG, HEIF and RAW) never ends the wait for the clock search: the run runs
-// out of its (shortened) wait and fails, naming the card, before any copy starts.
-TEST_F(EventStressRunTest, AClockSearchThatNeverEndsRunsOutTheWaitAndFailsTheRun)
+// The project's drive stops taking writes once the copy has begun: the copy never ends, so
+// the run runs out of its (shortened) wait for it and fails, naming the card.
+TEST_F(EventStressRunTest, ACopyThatNeverEndsRunsOutTheWaitAndFailsTheRun)
 {
-    const QString folder = files.filePath(QStringLiteral("CARD1/DCIM/100NIKON"));
-    QDir().mkpath(folder);
-    for (int i = 1; i <= 2; ++i)
-        Fixtures::writeTiff(folder, QStringLiteral("DSC_%1.TIF").arg(i, 4, 10, QLatin1Char('0')), {.dateTime = sameDay});
-    run.setVariable(QStringLiteral("CLOCK_SYNC"), QString());
+    const auto projectDrive = BackupTestMount::image(files.filePath(QStringLiteral("project.img")), root());
+    if (!projectDrive)
+        GTEST_SKIP() << "a project drive of its own needs root, a loop device and a private mount namespace";
     run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("10"));
-    const Answer answer = launch({files.filePath(QStringLiteral("CARD1"))});
-    const QString all = answer.lines.join(u'\n');
-    EXPECT_TRUE(answer.lines.contains(QStringLiteral("TIMED OUT waiting for the clock search of CARD1"))) << all.toStdString();
-    EXPECT_EQ(count(answer.lines, R"(.*CARD1: \d+ new photos, starting.*)"), 0) << all.toStdString();
-    EXPECT_EQ(answer.status, 1) << all.toStdString();
+    std::optional<FrozenFileSystem> frozen;
+    const SelfTestRun answer = rehearse({noisyCard(QStringLiteral("CARD1"), 1, 24)}, [&](const QString &line) {
+        if (line.endsWith(QStringLiteral("new photos, starting (backup queue: 0 waiting)")) && Wait::until([&] { return copyBegan(); }))
+            frozen.emplace(root());
+        // The copy's threads wait in their writes: the program ends once they can go on.
+        if (line == QStringLiteral("TIMED OUT waiting for the copy of CARD1") && frozen)
+            frozen->thaw();
+    });
+    ASSERT_TRUE(frozen && frozen->wasFrozen()) << answer.all();
+    EXPECT_TRUE(answer.lines.contains(QStringLiteral("TIMED OUT waiting for the copy of CARD1"))) << answer.all();
+    EXPECT_TRUE(answer.matching(R"(.*CARD1: copied in .*)").isEmpty()) << answer.all();
+    EXPECT_EQ(answer.status, 1) << answer.all();
 }
