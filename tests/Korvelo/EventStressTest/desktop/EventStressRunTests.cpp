@@ -293,6 +293,18 @@ TEST_F(EventStressRunTest, AClockSearchThatNeverEndsRunsOutTheWaitAndFailsTheRun
     EXPECT_EQ(answer.status, 1) << all.toStdString();
 }
 
+// A plan slower than the run's wait for it (a disk that hardly answers): the run runs out
+// of that wait and fails, naming the card, and copies nothing.
+TEST_F(EventStressRunTest, APlanThatNeverComesRunsOutTheWaitAndFailsTheRun)
+{
+    run.setVariable(QStringLiteral("PLAN_DELAY"), QStringLiteral("45"));
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("5"));
+    const SelfTestRun answer = rehearse({card(QStringLiteral("CARD1"), 1, 2)});
+    EXPECT_EQ(answer.matching(R"( *\d+\.\ds TIMED OUT waiting for the plan of CARD1)").size(), 1) << answer.all();
+    EXPECT_TRUE(answer.matching(R"(.*CARD1: copied in .*)").isEmpty()) << answer.all();
+    EXPECT_EQ(answer.status, 1) << answer.all();
+}
+
 // Each plan is slow to come (a slow disk): the second hand-in, added to the first day's
 // batch, names what the plan with that batch copies, never the plan made before it.
 TEST_F(EventStressRunTest, WhatIsPlannedAfterAChangeIsReadFromTheNewPlanHoweverSlowItComes)
