@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/VideoCardRow.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/IngestWindow/VideoIngestTexts.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 
@@ -128,7 +129,7 @@ QWidget *VideoCardRow::resultLine()
     m_reveal = new QPushButton(QStringLiteral("Show in File Manager"));
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (const auto primary = m_model.primary(); primary && m_card && m_card->result)
-            FileManager::showItems({QDir(*primary).filePath(m_card->result->folder)});
+            UnopenedNotice::tell(this, FileManager::showItems({QDir(*primary).filePath(m_card->result->folder)}));
     });
     row->addWidget(m_clockIcon);
     row->addWidget(m_clock);

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/IngestWindow/VideoCardRow.h"
 #include "Korvelo/IngestWindow/VideoIngestTexts.h"
 
@@ -221,7 +222,7 @@ void VideoIngestWindow::refreshBottom()
     qDeleteAll(m_timelines->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly));
     for (const QString &timeline : m_model.timelines()) {
         auto *open = new QPushButton(QStringLiteral("Open ") + QFileInfo(timeline).completeBaseName());
-        connect(open, &QPushButton::clicked, this, [timeline] { FileManager::showItems({timeline}); });
+        connect(open, &QPushButton::clicked, this, [open, timeline] { UnopenedNotice::tell(open, FileManager::showItems({timeline})); });
         m_timelines->layout()->addWidget(open);
     }
     const bool running = m_model.running();

@@ -1,6 +1,7 @@
 #include "Korvelo/MetadataWindows/SpotlightResultsView.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
 
@@ -42,7 +43,7 @@ SpotlightResultsView::SpotlightResultsView(SpotlightSearch &search, QWidget *par
         m_show->setEnabled(!selection().isEmpty());
         m_open->setEnabled(!selection().isEmpty());
     });
-    m_show = PanelControls::button(QStringLiteral("Show in File Manager"), [this] { FileManager::showItems({selection()}); });
+    m_show = PanelControls::button(QStringLiteral("Show in File Manager"), [this] { UnopenedNotice::tell(this, FileManager::showItems({selection()})); });
     m_open = PanelControls::button(QStringLiteral("Open Contact Sheet"), [this] { open(selection()); });
     m_open->setDefault(true);
 

@@ -1,6 +1,7 @@
 #include "Korvelo/Navigator/ProjectCard.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/Navigator/CardPaint.h"
 #include "Platform/Volumes.h"
 
@@ -53,7 +54,7 @@ ProjectCard::ProjectCard(const Project &project, bool open, QWidget *parent)
     , m_project(project)
     , m_open(open)
 {
-    reveal = [](const QString &folder) { FileManager::showItems({folder}); };
+    reveal = [this](const QString &folder) { UnopenedNotice::tell(this, FileManager::showItems({folder})); };
     setAccessibleName(project.name);
     setAccessibleDescription(kind(project) + QStringLiteral(" · ") + shownDates(project));
     for (int pill = 0; pill < stages.size(); ++pill) {

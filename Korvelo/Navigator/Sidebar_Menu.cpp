@@ -4,6 +4,7 @@
 #include "Korvelo/Navigator/Sidebar.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
@@ -159,5 +160,5 @@ void Sidebar::addPlaceItems(QMenu *menu, FolderOutline *list, const QString &cli
         connect(menu->addAction(QStringLiteral("Add to Favorites")), &QAction::triggered, this,
                 [this, clicked] { m_favorites->addFavorite(clicked); });
     connect(menu->addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
-            [clicked] { FileManager::showItems({clicked}); });
+            [this, clicked] { UnopenedNotice::tell(this, FileManager::showItems({clicked})); });
 }

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
@@ -215,7 +216,7 @@ QMenu *Sidebar::projectMenu(int row)
         Unavailable::mark(*edit, why);
     QAction *reveal = menu->addAction(tr("Show in File Manager"));
     reveal->setData(folder);
-    connect(reveal, &QAction::triggered, this, [folder] { FileManager::showItems({folder}); });
+    connect(reveal, &QAction::triggered, this, [this, folder] { UnopenedNotice::tell(this, FileManager::showItems({folder})); });
     if (project.backupPath) {
         QAction *mirror = menu->addAction(tr("Back Up Selects and Lightroom Changes"));
         mirror->setData(folder);

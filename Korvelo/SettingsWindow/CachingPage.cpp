@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
 #include "KorveloCore/Support/AppPaths.h"
@@ -116,7 +117,7 @@ QWidget *CachingPage::keptSection()
     line->addWidget(SettingsControls::caption(tr("All in your %1 folder.").arg(shownSupportFolder())), 1);
     auto *show = new QPushButton(tr("Show in File Manager"));
     show->setAccessibleName(show->text());
-    connect(show, &QPushButton::clicked, this, [] { FileManager::showItems({AppPaths::support()}); });
+    connect(show, &QPushButton::clicked, this, [show] { UnopenedNotice::tell(show, FileManager::showItems({AppPaths::support()})); });
     line->addWidget(show);
     form->addRow(line);
     return section;

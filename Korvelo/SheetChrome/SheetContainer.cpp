@@ -2,6 +2,7 @@
 
 #include "Korvelo/SheetChrome/ChildViews.h"
 #include "Korvelo/SheetChrome/DroppedItems.h"
+#include "Korvelo/SheetChrome/SheetStatusBar.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int tabBarHeight = 26;
 constexpr int barHeight = 34;
-constexpr int statusHeight = 22;
 
 bool shown(const QWidget *view)
 {
@@ -102,8 +102,8 @@ void SheetContainer::relayout()
     }
     int bottom = height();
     if (shown(m_status)) {
-        bottom -= statusHeight;
-        m_status->setGeometry(0, bottom, w, statusHeight);
+        bottom -= SheetStatusBar::standardHeight;
+        m_status->setGeometry(0, bottom, w, SheetStatusBar::standardHeight);
     }
     for (QWidget *view : body())
         view->setGeometry(0, top, w, std::max(0, bottom - top));

@@ -19,6 +19,9 @@ class SheetStatusBar : public QWidget
     Q_OBJECT
 
 public:
+    // The bar's height wherever a window lays it out under its content.
+    static constexpr int standardHeight = 22;
+
     explicit SheetStatusBar(QWidget *parent = nullptr);
 
     // The controls, for the controller to write. A change of a text or a visibility lays

@@ -1,12 +1,7 @@
 #include "Korvelo/SheetChrome/WindowRoot.h"
 
 #include "Korvelo/SheetChrome/ChildViews.h"
-
-namespace {
-
-constexpr int statusHeight = 22;
-
-} // namespace
+#include "Korvelo/SheetChrome/SheetStatusBar.h"
 
 WindowRoot::WindowRoot(QWidget *main, QWidget *status, QWidget *parent)
     : QWidget(parent)
@@ -48,7 +43,7 @@ void WindowRoot::resizeEvent(QResizeEvent *event)
 
 void WindowRoot::relayout()
 {
-    const int h = m_status->isHidden() ? 0 : statusHeight;
+    const int h = m_status->isHidden() ? 0 : SheetStatusBar::standardHeight;
     if (m_overlay)
         m_overlay->setGeometry(rect());
     m_status->setGeometry(0, height() - h, width(), h);

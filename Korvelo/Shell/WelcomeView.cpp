@@ -1,10 +1,11 @@
 #include "Korvelo/Shell/WelcomeView.h"
 
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/Shell/AppInfo.h"
 #include "Korvelo/Shell/TextStyles.h"
 #include "Korvelo/Shell/ProgramMark.h"
+#include "Platform/DesktopApps.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,7 +100,7 @@ QWidget *WelcomeView::guideButton()
     auto *button = new QPushButton(QIcon::fromTheme(QStringLiteral("x-office-document")), tr("Open the Event Guide"), this);
     button->setAccessibleName(button->text());
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [] { AppInfo::openGuide(); });
+    connect(button, &QPushButton::clicked, this, [button] { UnopenedNotice::tell(button, AppInfo::openGuide()); });
     return button;
 }
 
@@ -113,8 +114,8 @@ QWidget *WelcomeView::contactLinks()
     QPushButton *site = linkButton(AppInfo::siteDomain(), links);
     mail->setAutoDefault(false);
     site->setAutoDefault(false);
-    connect(mail, &QPushButton::clicked, this, [] { AppInfo::writeToUs(); });
-    connect(site, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(AppInfo::site()); });
+    connect(mail, &QPushButton::clicked, this, [mail] { UnopenedNotice::tell(mail, AppInfo::writeToUs()); });
+    connect(site, &QPushButton::clicked, this, [site] { UnopenedNotice::tell(site, DesktopApps::open(AppInfo::site())); });
     row->addWidget(mail);
     row->addWidget(site);
     return links;

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
 #include "Korvelo/SpaceSaver/SpaceSaverTexts.h"
 
@@ -171,7 +172,7 @@ QWidget *SpaceSaverView::summary(const QList<SpaceSaver::Result> &results)
         QPushButton *show = FormLabels::button(QStringLiteral("Show in File Manager"), page);
         show->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
         const QString folder = *m_model->destination;
-        connect(show, &QPushButton::clicked, this, [folder] { FileManager::showItems({folder}); });
+        connect(show, &QPushButton::clicked, this, [show, folder] { UnopenedNotice::tell(show, FileManager::showItems({folder})); });
         buttons->addWidget(show);
     }
     buttons->addStretch(1);

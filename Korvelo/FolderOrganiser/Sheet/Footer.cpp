@@ -1,6 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 
@@ -30,7 +31,7 @@ QPushButton *footerButton(const QString &text, QWidget *parent)
 Footer::Footer(FO::Organiser &organiser, Defaults &settings, QWidget *parent)
     : QWidget(parent)
     , chooseFolder([this] { return askForFolder(); })
-    , showFolder([](const QString &folder) { FileManager::showItems({folder}); })
+    , showFolder([this](const QString &folder) { UnopenedNotice::tell(this, FileManager::showItems({folder})); })
     , m_organiser(organiser)
     , m_settings(settings)
 {
