@@ -68,6 +68,8 @@ public:
     using MaybeText = std::optional<QString>;
     // Opens folders in the main window's contact sheet, with their subfolders when asked.
     using OpenInKorvelo = std::function<void(const QStringList &folders, bool recursive)>;
+    // Opens the video ingest with these cards listed, their clips beside DCIM read too.
+    using OpenVideoIngest = std::function<void(const QStringList &cards)>;
 
     static inline const QString speedKey = QStringLiteral("ingestSpeedMBs");
     // The last measured copy speed in megabytes per second; 120 when none is stored.
@@ -120,6 +122,12 @@ public:
     void openCopied();
     void openInKorvelo();
     void setOnOpenInKorvelo(OpenInKorvelo open) { m_onOpenInKorvelo = std::move(open); }
+    // The cards of the last run that kept clips beside their photos (SourceProgress::
+    // clipsLeft), and the video ingest opened for them.
+    QStringList cardsWithClipsLeft() const;
+    void openVideoIngest();
+    bool opensVideoIngest() const { return bool(m_onOpenVideoIngest); }
+    void setOnOpenVideoIngest(OpenVideoIngest open) { m_onOpenVideoIngest = std::move(open); }
 
 signals:
     void leftOnCardsChanged();
@@ -209,6 +217,7 @@ private:
     bool m_templateRunning = false;
     QList<std::function<void()>> m_afterTemplate;
     OpenInKorvelo m_onOpenInKorvelo;
+    OpenVideoIngest m_onOpenVideoIngest;
     LeftOnCards m_leftOnCards;
     QStringList m_lastCopiedFolders;
     bool m_nothingToCull = false;

@@ -1,5 +1,5 @@
-// After (and during) a run the runner reaches outside the ingest: it ejects cards and opens
-// the copies in the main window's contact sheet.
+// After (and during) a run the runner reaches outside the ingest: it ejects cards, opens
+// the copies in the main window's contact sheet and the video ingest for clips it left.
 #include "Korvelo/IngestModel/IngestRunner.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
@@ -45,6 +45,22 @@ void IngestRunner::openCopied()
     ProjectStore::setCurrent(*project);
     if (m_onOpenInKorvelo)
         m_onOpenInKorvelo(m_lastCopiedFolders.isEmpty() ? project->existingRaws() : m_lastCopiedFolders, true);
+}
+
+QStringList IngestRunner::cardsWithClipsLeft() const
+{
+    QStringList cards;
+    for (const IngestSource &source : m_model.sources())
+        if (source.progress && !source.progress->clipsLeft.isEmpty())
+            cards.append(source.url);
+    return cards;
+}
+
+void IngestRunner::openVideoIngest()
+{
+    const QStringList cards = cardsWithClipsLeft();
+    if (m_onOpenVideoIngest && !cards.isEmpty())
+        m_onOpenVideoIngest(cards);
 }
 
 void IngestRunner::openInKorvelo()

@@ -194,7 +194,9 @@ void VideoIngestModel::add(const QString &url, bool isVolume)
     m_cards.append(card);
     emit cardsChanged();
     QThreadPool::globalInstance()->start([self = QPointer<VideoIngestModel>(this), url] {
-        const QList<SourceFile> files = CardScanner::scan(url, IngestSettings::LockFilter::both);
+        // A card with photos is read with the clips its camera keeps beside DCIM: the
+        // photo ingest leaves those to this window.
+        const QList<SourceFile> files = CardScanner::scanWithVideo(url, IngestSettings::LockFilter::both);
         MainThread::post([self, url, files] {
             if (self)
                 self->applyScan(url, files);

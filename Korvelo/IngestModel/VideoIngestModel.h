@@ -97,7 +97,8 @@ public:
     // Lists the video cards mounted now, drops the unplugged ones that took no part in a
     // run; nothing while a run is going.
     void refreshVolumes();
-    // Lists a card or folder, once, and reads it in the background.
+    // Lists a card or folder, once, and reads it in the background, a card with photos
+    // with the clips beside its DCIM folder.
     void add(const QString &url, bool isVolume);
     // Unmounts the card's drive on a worker; a failure leaves it listed.
     void eject(const Card &card) const;

@@ -117,6 +117,7 @@ void VideoIngestModel::start()
     settings.layout = IngestSettings::Layout::direct;
     settings.filter = IngestSettings::Filter::all;
     settings.incremental = true;
+    settings.namesClipsBesidePhotos = false;
     settings.incrementalWithin = QStringList{*folder};
     if (backup)
         settings.incrementalWithin->append(*backup);

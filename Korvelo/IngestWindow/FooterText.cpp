@@ -37,7 +37,7 @@ void addResult(QList<Line> &lines, const FooterText::Facts &facts)
         return;
     }
     // What stays on a card is named in the lines below; this one must not claim it all.
-    if (!facts.leftOnCards.isEmpty() || !facts.hiddenFiles.isEmpty()) {
+    if (!facts.leftOnCards.isEmpty() || !facts.hiddenFiles.isEmpty() || !facts.clipsLeft.isEmpty()) {
         lines.append({(facts.backedUp ? QStringLiteral("Copied, backed up and verified")
                                       : QStringLiteral("Copied and verified"))
                           + QStringLiteral(", but not everything: files stay on the card, so don't format it yet."),
@@ -61,6 +61,16 @@ QString destination(const Project &project)
     return folder;
 }
 
+// The log names every one; a line of the window stays readable.
+QString firstFewOf(const QStringList &names)
+{
+    constexpr qsizetype named = 5;
+    QString text = names.mid(0, named).join(QStringLiteral(", "));
+    if (names.size() > named)
+        text += QStringLiteral(" and ") + GroupedNumber::text(names.size() - named) + QStringLiteral(" more");
+    return text;
+}
+
 } // namespace
 
 QString FooterText::leftOnCardText(const IngestRunner::LeftOnCard &left)
@@ -69,20 +79,21 @@ QString FooterText::leftOnCardText(const IngestRunner::LeftOnCard &left)
         + QStringLiteral(" (") + left.why + QStringLiteral("). Don't format it until they're safe elsewhere.");
 }
 
-QString FooterText::hiddenFilesText(const HiddenFiles &hidden)
+QString FooterText::hiddenFilesText(const CardFiles &hidden)
 {
-    // The log names every one; a line of the window stays readable.
-    constexpr qsizetype named = 5;
     QStringList groups;
-    for (const CardScanner::PassedOver &group : CardScanner::passedOver(hidden.names)) {
-        QString names = group.names.mid(0, named).join(QStringLiteral(", "));
-        if (group.names.size() > named)
-            names += QStringLiteral(" and ") + GroupedNumber::text(group.names.size() - named) + QStringLiteral(" more");
-        groups.append(names + QStringLiteral(" (") + group.reason + u')');
-    }
+    for (const CardScanner::PassedOver &group : CardScanner::passedOver(hidden.names))
+        groups.append(firstFewOf(group.names) + QStringLiteral(" (") + group.reason + u')');
     const qsizetype count = hidden.names.size();
     return GroupedNumber::text(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
         + QStringLiteral(" left on ") + hidden.card + QStringLiteral(": ") + groups.join(QStringLiteral("; ")) + u'.';
+}
+
+QString FooterText::clipsLeftText(const CardFiles &clips)
+{
+    const qsizetype count = clips.names.size();
+    return GroupedNumber::text(count) + (count == 1 ? QStringLiteral(" clip") : QStringLiteral(" clips"))
+        + QStringLiteral(" left on ") + clips.card + QStringLiteral(" for Ingest Video: ") + firstFewOf(clips.names) + u'.';
 }
 
 QList<Line> FooterText::lines(const Facts &facts)
@@ -103,8 +114,10 @@ QList<Line> FooterText::lines(const Facts &facts)
             lines.append({*facts.starWarning, Style::orange});
         for (const IngestRunner::LeftOnCard &left : facts.leftOnCards)
             lines.append({leftOnCardText(left), Style::orange});
-        for (const HiddenFiles &hidden : facts.hiddenFiles)
+        for (const CardFiles &hidden : facts.hiddenFiles)
             lines.append({hiddenFilesText(hidden), Style::orange});
+        for (const CardFiles &clips : facts.clipsLeft)
+            lines.append({clipsLeftText(clips), Style::orange});
     }
     if (facts.preparing)
         lines.append({*facts.preparing, Style::secondary});

@@ -14,8 +14,9 @@ namespace FooterText {
 
 enum class State { ready, copying, done };
 
-// A card's files the run left there for their hidden names, or as symbolic links.
-struct HiddenFiles
+// A card's files the run left there: for their hidden names or as symbolic links, or as
+// clips beside its DCIM folder, left to the video ingest.
+struct CardFiles
 {
     QString card;
     QStringList names;
@@ -35,7 +36,8 @@ struct Facts
     std::optional<QString> backupStatus;
     std::optional<QString> starWarning;
     IngestRunner::LeftOnCards leftOnCards;
-    QList<HiddenFiles> hiddenFiles;
+    QList<CardFiles> hiddenFiles;
+    QList<CardFiles> clipsLeft;
 };
 
 struct Line
@@ -58,6 +60,10 @@ QString leftOnCardText(const IngestRunner::LeftOnCard &left);
 
 // "1 file left on EOS_DIGITAL: ..JPG (hidden name)."; "3 files left on EOS_DIGITAL: ..JPG
 // (hidden name); IMG_0003.JPG, 102CANON (symbolic links)."; a long group names its first few.
-QString hiddenFilesText(const HiddenFiles &hidden);
+QString hiddenFilesText(const CardFiles &hidden);
+
+// "2 clips left on EOS_DIGITAL for Ingest Video: PRIVATE/M4ROOT/CLIP/C0001.MP4,
+// PRIVATE/M4ROOT/CLIP/C0002.MP4."; many clips name their first few.
+QString clipsLeftText(const CardFiles &clips);
 
 } // namespace FooterText

@@ -57,17 +57,19 @@ IngestFooter::IngestFooter(IngestModel &model, QWidget *parent) : QWidget(parent
     m_log = button(QStringLiteral("Show Log"));
     m_openCopied = button(QStringLiteral("Open Copied Photos"));
     m_openProject = button(QStringLiteral("Open Project"));
+    m_ingestVideo = button(QString::fromUtf8("Ingest Video\u2026"));
     m_done = button(QStringLiteral("Done"));
     m_stop = button(QStringLiteral("Stop"));
     m_start = button(QStringLiteral("Start Copying"));
     m_start->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
     m_start->setStyleSheet(QStringLiteral("padding: 4px 12px; font-size: 15px"));
-    for (QPushButton *each : {m_log, m_openCopied, m_openProject, m_done, m_stop, m_start})
+    for (QPushButton *each : {m_log, m_openCopied, m_openProject, m_ingestVideo, m_done, m_stop, m_start})
         layout->addWidget(each);
 
     connect(m_log, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
     connect(m_openCopied, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openCopied);
     connect(m_openProject, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openInKorvelo);
+    connect(m_ingestVideo, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openVideoIngest);
     connect(m_done, &QPushButton::clicked, &m_model, &IngestModel::reset);
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_model.runner().run())
@@ -114,9 +116,12 @@ FooterText::Facts IngestFooter::facts() const
     facts.backedUp = backedUp(m_model);
     facts.backupStatus = m_model.backupStatus();
     facts.leftOnCards = runner.leftOnCards();
-    for (const IngestSource &source : m_model.sources())
+    for (const IngestSource &source : m_model.sources()) {
         if (source.progress && !source.progress->hiddenFiles.isEmpty())
             facts.hiddenFiles.append({source.name(), source.progress->hiddenFiles});
+        if (source.progress && !source.progress->clipsLeft.isEmpty())
+            facts.clipsLeft.append({source.name(), source.progress->clipsLeft});
+    }
     return facts;
 }
 
@@ -157,6 +162,7 @@ void IngestFooter::refresh()
     m_openCopied->setVisible(done);
     m_openCopied->setDefault(done);
     m_openProject->setVisible(done);
+    m_ingestVideo->setVisible(done && !now.clipsLeft.isEmpty() && m_model.runner().opensVideoIngest());
     m_done->setVisible(done);
     m_stop->setVisible(now.state == FooterText::State::copying);
     m_start->setVisible(ready);

@@ -27,6 +27,7 @@ public:
     QPushButton *startButton() const { return m_start; }
     QPushButton *stopButton() const { return m_stop; }
     QPushButton *doneButton() const { return m_done; }
+    QPushButton *ingestVideoButton() const { return m_ingestVideo; }
 
 private:
     void refresh();
@@ -38,6 +39,7 @@ private:
     QPushButton *m_log = nullptr;
     QPushButton *m_openCopied = nullptr;
     QPushButton *m_openProject = nullptr;
+    QPushButton *m_ingestVideo = nullptr;
     QPushButton *m_done = nullptr;
     QPushButton *m_stop = nullptr;
     QPushButton *m_start = nullptr;

@@ -54,6 +54,7 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
     , m_summary(new QLabel)
     , m_log(fixedButton(tr("Show Log")))
     , m_openCopied(fixedButton(tr("Open Copied Photos")))
+    , m_ingestVideo(fixedButton(tr("Ingest Video\u2026")))
     , m_done(fixedButton(tr("Done")))
     , m_stop(fixedButton(tr("Stop")))
     , m_close(fixedButton(tr("Close"), 70))
@@ -92,6 +93,7 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
     connect(m_log, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
     connect(m_openCopied, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openInKorvelo);
+    connect(m_ingestVideo, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openVideoIngest);
     connect(m_done, &QPushButton::clicked, &m_model, &IngestModel::reset);
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_model.runner().run())
@@ -111,7 +113,7 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
     bar->addSpacing(8);
     bar->addWidget(m_summary, 1);
     bar->addSpacing(8);
-    for (QPushButton *button : {m_log, m_openCopied, m_done, m_stop, m_close, m_cancel, m_ingest})
+    for (QPushButton *button : {m_log, m_openCopied, m_ingestVideo, m_done, m_stop, m_close, m_cancel, m_ingest})
         bar->addWidget(button);
 
     for (auto changed : {&IngestModel::runningChanged, &IngestModel::finishedChanged, &IngestModel::blockersChanged,
@@ -136,6 +138,8 @@ void PMBottomBar::refresh()
     const bool ready = !finished && !running;
     m_log->setVisible(!m_model.logURL().isEmpty());
     m_openCopied->setVisible(finished);
+    m_ingestVideo->setVisible(finished && m_model.runner().opensVideoIngest()
+                              && !m_model.runner().cardsWithClipsLeft().isEmpty());
     m_done->setVisible(finished);
     m_stop->setVisible(running);
     for (QPushButton *button : {m_close, m_cancel, m_ingest})

@@ -64,6 +64,7 @@ private:
     QLabel *m_summary;
     QPushButton *m_log;
     QPushButton *m_openCopied;
+    QPushButton *m_ingestVideo;
     QPushButton *m_done;
     QPushButton *m_stop;
     QPushButton *m_close;

@@ -4,6 +4,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
+#include "Korvelo/IngestWindow/FooterText.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 
 namespace {
@@ -26,6 +27,16 @@ QString destinations(const IngestModel &model)
     return text;
 }
 
+// What the run left on its cards for the video ingest, card by card.
+QString clipsLeft(const IngestModel &model)
+{
+    QStringList lines;
+    for (const IngestSource &source : model.sources())
+        if (source.progress && !source.progress->clipsLeft.isEmpty())
+            lines.append(FooterText::clipsLeftText({source.name(), source.progress->clipsLeft}));
+    return lines.join(u' ');
+}
+
 } // namespace
 
 QString PMSummary::text(const IngestModel &model)
@@ -39,6 +50,8 @@ QString PMSummary::text(const IngestModel &model)
     }
     if (model.live().status())
         return *model.live().status();
+    if (const QString clips = clipsLeft(model); model.isFinished() && !clips.isEmpty())
+        return clips;
     if (!someSourceChosen(model))
         return model.pmSourceKind() == IngestModel::SourceKind::folders ? QStringLiteral("Add a folder or a drive")
                                                                        : QStringLiteral("Insert a card");

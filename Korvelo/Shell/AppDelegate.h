@@ -142,6 +142,9 @@ public:
     void openIngestWindow(const IngestRequest &request);
     // The ingest window once made; none before.
     IngestWindow *ingestWindow() const;
+    // The video ingest window (made the first time, then kept) with these cards listed
+    // and read whole, their clips beside DCIM included, and brought forward.
+    void showVideoIngest(const QStringList &cards);
     // A background task row opened: the ingest window while an ingest runs (its run is
     // the task), else the backup log.
     void openTask();

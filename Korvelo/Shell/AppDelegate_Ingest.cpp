@@ -42,6 +42,10 @@ void AppDelegate::openIngestWindow(const IngestRequest &request)
             if (self)
                 self->openCopiedFolders(folders, recursive);
         });
+        m_ingest->model().runner().setOnOpenVideoIngest([self](const QStringList &cards) {
+            if (self)
+                self->showVideoIngest(cards);
+        });
     }
     IngestModeChoice::apply(m_ingest->model(), request, wasVisible, [this] { return m_main.sheetTargets().projectHere(); });
     m_ingest->show();

@@ -22,17 +22,24 @@ constexpr std::chrono::seconds videoIngestReadLimit(60);
 
 } // namespace
 
+void AppDelegate::showVideoIngest(const QStringList &cards)
+{
+    if (!m_videoIngest) {
+        m_videoIngest = VideoIngestWindow::make(cards, [this] {
+            if (apartWindows.cameraClock)
+                apartWindows.cameraClock();
+        });
+    } else {
+        for (const QString &card : cards)
+            m_videoIngest->findChild<VideoIngestWindow *>()->model().add(card, false);
+    }
+    m_videoIngest->showWindow();
+}
+
 void AppDelegate::wireVideoIngest()
 {
     // One window and model for the process: closing keeps every card and result.
-    apartWindows.videoIngest = [this] {
-        if (!m_videoIngest)
-            m_videoIngest = VideoIngestWindow::make({}, [this] {
-                if (apartWindows.cameraClock)
-                    apartWindows.cameraClock();
-            });
-        m_videoIngest->showWindow();
-    };
+    apartWindows.videoIngest = [this] { showVideoIngest({}); };
     selfTests.videoProject = [this](const SelfTestDispatch::Request &request) {
         const VideoProjectSelfTest::Outcome outcome = VideoProjectSelfTest::run(request.path(0), qEnvironmentVariable("KV_SHOTS"));
         for (const QString &line : outcome.lines)

@@ -25,16 +25,22 @@ namespace {
 // a source) must never make the ingest read files from elsewhere on the computer.
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// `relative` below `root`, each level a real folder.
-bool isRealFolder(const QString &root, QLatin1String relative)
+// The folder `relative` ("/" between levels) below `root`, each level opened as a real
+// folder inside the one above it; not open when a level is missing or a symbolic link.
+FileDescriptor openRealFolder(const QString &root, const QString &relative, int flags)
 {
     FileDescriptor folder(::open(QFile::encodeName(root).constData(), folderFlags | O_PATH));
-    for (const QByteArray &level : QByteArray(relative.data(), relative.size()).split('/')) {
+    for (const QString &level : relative.split(QLatin1Char('/'))) {
         if (!folder.isOpen())
-            return false;
-        folder = FileDescriptor(::openat(folder.get(), level.constData(), folderFlags | O_PATH));
+            break;
+        folder = FileDescriptor(::openat(folder.get(), QFile::encodeName(level).constData(), flags));
     }
-    return folder.isOpen();
+    return folder;
+}
+
+bool isRealFolder(const QString &root, const QString &relative)
+{
+    return openRealFolder(root, relative, folderFlags | O_PATH).isOpen();
 }
 
 // Camera catalogues and thumbnail indexes the camera keeps beside the photos.
@@ -143,14 +149,32 @@ const QSet<QString> &imageExtensions()
 std::optional<QString> cardBase(const QString &url)
 {
     const QString root = QDir::cleanPath(url);
-    if (isRealFolder(root, QLatin1String("DCIM")))
+    if (isRealFolder(root, QStringLiteral("DCIM")))
         return QDir::cleanPath(root + QStringLiteral("/DCIM"));
-    for (const char *marker :
-         {"PRIVATE/M4ROOT", "PRIVATE/AVCHD", "AVCHD", "XDROOT", "CONTENTS", "CLIPS001", "PRIVATE/XDROOT"}) {
-        if (isRealFolder(root, QLatin1String(marker)))
+    for (const QString &marker : VideoProject::videoCardFolders()) {
+        if (isRealFolder(root, marker))
             return root;
     }
     return std::nullopt;
+}
+
+QList<SourceFile> videoBesidePhotos(const QString &url)
+{
+    const QString root = QDir::cleanPath(url);
+    if (cardBase(root) != QDir::cleanPath(root + QStringLiteral("/DCIM")))
+        return {};
+    Listing listing;
+    for (const QString &folder : VideoProject::videoCardFolders()) {
+        const FileDescriptor opened = openRealFolder(root, folder, folderFlags);
+        if (!opened.isOpen())
+            continue;
+        const QString shown = root + QLatin1Char('/') + folder;
+        // The walk owns the folder it is given and closes it.
+        const int owned = ::fcntl(opened.get(), F_DUPFD_CLOEXEC, 0);
+        if (owned >= 0)
+            walk(owned, QFile::encodeName(shown), shown, listing);
+    }
+    return listing.files;
 }
 
 bool isCard(const QString &url)
@@ -200,11 +224,9 @@ void fillVideoCamera(QList<SourceFile> &files)
     }
 }
 
-} // namespace
-
-QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
+// The files listed, filtered by their lock flag, with their capture facts and cameras.
+QList<SourceFile> withFacts(QList<SourceFile> files, IngestSettings::LockFilter lock)
 {
-    QList<SourceFile> files = list(url).files;
     if (lock != IngestSettings::LockFilter::both) {
         const bool wanted = lock == IngestSettings::LockFilter::locked;
         files.removeIf([wanted](const SourceFile &file) { return file.locked != wanted; });
@@ -213,6 +235,18 @@ QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
     fillVideoCamera(files);
     keyUnknownCameras(files);
     return files;
+}
+
+} // namespace
+
+QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock)
+{
+    return withFacts(list(url).files, lock);
+}
+
+QList<SourceFile> scanWithVideo(const QString &url, IngestSettings::LockFilter lock)
+{
+    return withFacts(list(url).files + videoBesidePhotos(url), lock);
 }
 
 QStringList hiddenFiles(const QString &url)

@@ -52,6 +52,14 @@ QStringList cards(const QStringList &drives);
 // cameras keyed.
 QList<SourceFile> scan(const QString &url, IngestSettings::LockFilter lock);
 
+// What scan() passes over on a card read from its DCIM folder: the regular files of its
+// video-card folders beside it (VideoProject::videoCardFolders()), listed as scan() lists, with
+// no facts read. Nothing for any other card or folder.
+QList<SourceFile> videoBesidePhotos(const QString &url);
+// scan() with videoBesidePhotos() among the files: what the video ingest reads of a card,
+// so the clips of a card with photos are not left behind by both ingests.
+QList<SourceFile> scanWithVideo(const QString &url, IngestSettings::LockFilter lock);
+
 // What scan() leaves out that may still be a photo, whatever its lock flag: the regular
 // files with hidden names (a camera or a computer may still have named a photo so,
 // "..JPG"), then the symbolic links with plain names (to a file or a folder, which the

@@ -141,6 +141,13 @@ QString IngestLog::hiddenFilesLeft(const QStringList &sourceNames)
              inline_(groups.join(QStringLiteral("; "))));
 }
 
+QString IngestLog::clipsLeft(const QStringList &paths)
+{
+    return QStringLiteral("%1 %2 left on the card for Ingest Video: %3")
+        .arg(QString::number(paths.size()), paths.size() == 1 ? QStringLiteral("clip") : QStringLiteral("clips"),
+             inline_(paths.join(QStringLiteral(", "))));
+}
+
 QString IngestLog::leftOnCard(const QString &sourceName, const QString &why)
 {
     return QStringLiteral("left on the card: %1 (%2)").arg(inline_(sourceName), inline_(why));

@@ -52,6 +52,10 @@ public:
     // (hidden name)", "3 files left on the card: ..JPG (hidden name); IMG_0003.JPG,
     // 102CANON (symbolic links)".
     static QString hiddenFilesLeft(const QStringList &sourceNames);
+    // After those, when the card keeps clips in video folders beside its DCIM folder
+    // (CardScanner::videoBesidePhotos), which a photo ingest never reads: "2 clips left on
+    // the card for Ingest Video: PRIVATE/M4ROOT/CLIP/C0001.MP4, PRIVATE/M4ROOT/CLIP/C0002.MP4".
+    static QString clipsLeft(const QStringList &paths);
     // After those, one per file the plan leaves on the card, with why:
     // "left on the card: IMG_0062.NEF (taken 9 Jun 2004, outside the project's days)".
     static QString leftOnCard(const QString &sourceName, const QString &why);

@@ -4,6 +4,7 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
+#include "KorveloCore/Ingest/VideoProject.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/Support/Leftovers.h"
 #include "Platform/DurableFolders.h"
@@ -27,6 +28,17 @@ namespace {
 QString entryName(const QString &path)
 {
     return QFileInfo(QDir::cleanPath(path)).fileName();
+}
+
+// The clips a card keeps beside its photos, by path on the card: the scan of a card with a
+// DCIM folder never lists them, so they are named rather than left without a word.
+QStringList clipsBesidePhotos(const QString &root)
+{
+    QStringList clips;
+    for (const SourceFile &file : CardScanner::videoBesidePhotos(root))
+        if (VideoProject::isVideoFile(file.url))
+            clips.append(VideoProject::relativePath(file, root));
+    return clips;
 }
 
 QString parentOf(const QString &path)
@@ -232,15 +244,19 @@ void IngestRun::runCard(int card, const QStringList &destinations)
     QStringList left;
     for (const SourcePlan::Left &file : plan.left)
         left.append(entryName(file.url));
-    update(card, false, [&hidden, &left](SourceProgress &progress) {
+    const QStringList clips = m_settings.namesClipsBesidePhotos ? clipsBesidePhotos(plan.root) : QStringList();
+    update(card, false, [&hidden, &left, &clips](SourceProgress &progress) {
         progress.state = SourceProgress::State::copying;
         progress.started = QDateTime::currentDateTimeUtc();
         progress.hiddenFiles = hidden;
         progress.leftOnCard = left;
+        progress.clipsLeft = clips;
     });
     m_log.add(IngestLog::sourceStarted(plan.root, int(plan.copies.size()), plan.alreadyCopied));
     if (!hidden.isEmpty())
         m_log.add(IngestLog::hiddenFilesLeft(hidden));
+    if (!clips.isEmpty())
+        m_log.add(IngestLog::clipsLeft(clips));
     for (const SourcePlan::Left &file : plan.left)
         m_log.add(IngestLog::leftOnCard(entryName(file.url), file.why));
     {

@@ -86,6 +86,10 @@ struct IngestSettings
     // Called on the planner's thread once per source that has videos: their folder, or
     // none to plan them like photos.
     std::function<std::optional<QString>(int source, const QList<SourceFile> &videos)> videoRoll;
+    // The run names the clips a card keeps beside its DCIM folder (CardScanner::
+    // videoBesidePhotos) as left on it: a photo ingest never reads them. The video
+    // ingest, which reads and copies them, turns this off.
+    bool namesClipsBesidePhotos = true;
 
     // The job folder's path under a destination (levels joined by "/"; may be empty)
     // for a photo taken at `date` (none: now, or the imported options' day).

@@ -49,8 +49,12 @@ struct SourceProgress
     // The names of the files the plan left on the source (SourcePlan::left): never planned,
     // so not among filesTotal.
     QStringList leftOnCard{};
+    // The clips in the card's video folders beside its DCIM folder (CardScanner::
+    // videoBesidePhotos), by path on the card: a photo ingest reads DCIM only and leaves
+    // them to the video ingest.
+    QStringList clipsLeft{};
 
-    // Every file that stays on the source, hidden or left by choice: while there is one,
-    // nothing may call the card safe to format.
-    QStringList stayingOnCard() const { return hiddenFiles + leftOnCard; }
+    // Every file that stays on the source, hidden, left by choice or left to the video
+    // ingest: while there is one, nothing may call the card safe to format.
+    QStringList stayingOnCard() const { return hiddenFiles + leftOnCard + clipsLeft; }
 };

@@ -28,18 +28,10 @@ std::optional<QStringList> below(const QString &path, const QString &root)
     return components.mid(base.size());
 }
 
-// The folders below a card's root where cameras keep their clips, by component in upper case.
-const QList<QStringList> &videoCardFolders()
-{
-    static const QList<QStringList> folders = {
-        {"PRIVATE", "M4ROOT"}, {"PRIVATE", "AVCHD"}, {"AVCHD"}, {"XDROOT"}, {"CONTENTS"}, {"CLIPS001"}, {"PRIVATE", "XDROOT"},
-    };
-    return folders;
-}
-
 bool isInVideoCardFolder(const QStringList &relative)
 {
-    return std::any_of(videoCardFolders().begin(), videoCardFolders().end(), [&](const QStringList &folder) {
+    return std::any_of(videoCardFolders().begin(), videoCardFolders().end(), [&](const QString &path) {
+        const QStringList folder = path.split(QLatin1Char('/'));
         return folder.size() < relative.size()
                && std::equal(folder.begin(), folder.end(), relative.begin(),
                              [](const QString &name, const QString &component) { return name == component.toUpper(); });
@@ -61,6 +53,15 @@ QString root()
 QString reports()
 {
     return QStringLiteral("Reports");
+}
+
+const QStringList &videoCardFolders()
+{
+    static const QStringList folders = {
+        QStringLiteral("PRIVATE/M4ROOT"), QStringLiteral("PRIVATE/AVCHD"), QStringLiteral("AVCHD"),   QStringLiteral("XDROOT"),
+        QStringLiteral("CONTENTS"),       QStringLiteral("CLIPS001"),      QStringLiteral("PRIVATE/XDROOT"),
+    };
+    return folders;
 }
 
 bool isVideoFile(const QString &path)

@@ -26,12 +26,15 @@ QString root();
 // The folder that receives the video reports.
 QString reports();
 
+// The folders below a card's root where cameras keep their clips, in upper case with "/"
+// between levels: "PRIVATE/M4ROOT", "AVCHD", "XDROOT", ...
+const QStringList &videoCardFolders();
 // Whether the file's extension is one of a video file (Video::extensions()).
 bool isVideoFile(const QString &path);
 
 // The files of a card (its root at `root`) that are video material: those below a video
-// card folder (PRIVATE/M4ROOT, AVCHD, XDROOT, ...); on a card with clips and no photo,
-// every file, so sidecars and thumbnails travel with the clips. Reads no file.
+// card folder (videoCardFolders()); on a card with clips and no photo, every file, so
+// sidecars and thumbnails travel with the clips. Reads no file.
 QSet<QString> videoFiles(const QList<SourceFile> &files, const QString &root);
 // The file's path below `root`, components joined by "/"; its name alone when it lies
 // outside.

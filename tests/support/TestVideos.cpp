@@ -24,6 +24,7 @@ void ffmpeg(const QStringList &arguments)
 void plain(const QString &path, const QString &colour, QSize size, double seconds, int rate)
 {
     const QString source = QStringLiteral("color=c=%1:s=%2x%3:r=%4:d=%5").arg(colour).arg(size.width()).arg(size.height()).arg(rate).arg(seconds);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     ffmpeg({"-f", "lavfi", "-i", source, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "1000", "-f", "mp4", path});
 }
 

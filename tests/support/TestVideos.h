@@ -15,7 +15,7 @@ namespace TestVideos {
 void ffmpeg(const QStringList &arguments);
 
 // A clip of one plain colour (an ffmpeg colour name) in an MPEG-4 file, H.264 with one
-// key frame, whatever the path's extension.
+// key frame, whatever the path's extension; its folder is made when missing.
 void plain(const QString &path, const QString &colour, QSize size, double seconds, int rate = 10);
 
 // One video track a filter-graph source (such as "color=c=red:s=64x32:r=1:d=2"), in

@@ -74,10 +74,16 @@ TEST_F(VideoIngestModelTests, mountedVideoCardsAreListedAndPhotoCardsLeave)
                                      fakeMount(path("BOTH"), "exfat")});
     VideoIngestModel model;
     ASSERT_TRUE(Wait::until([&] {
-        return model.cards().size() == 1 && model.cards()[0].files;
-    })) << "the photo card and the card read from its DCIM folder leave once read";
+        return model.cards().size() == 2 && model.cards()[0].files && model.cards()[1].files;
+    })) << "the photo card leaves once read";
+    for (const VideoIngestModel::Card &card : model.cards()) {
+        EXPECT_TRUE(card.isVolume);
+        ASSERT_EQ(card.clips().size(), 1) << card.url.toStdString();
+        EXPECT_EQ(VideoProject::relativePath(card.clips()[0], card.url), "PRIVATE/M4ROOT/CLIP/C0001.MP4")
+            << "a card with photos is read with the clips beside its DCIM folder";
+    }
     EXPECT_EQ(model.cards()[0].url, path("SONY"));
-    EXPECT_TRUE(model.cards()[0].isVolume);
+    EXPECT_EQ(model.cards()[1].url, path("BOTH"));
 
     Volumes::shared().setFakeMounts({fakeMount("/", "ext4")});
     model.refreshVolumes();

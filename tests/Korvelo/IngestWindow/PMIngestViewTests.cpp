@@ -14,6 +14,7 @@
 #include "Korvelo/Common/Snapshots.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 #include "tests/support/FuseFolder.h"
+#include "tests/support/TestVideos.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QButtonGroup>
@@ -163,6 +164,25 @@ TEST_F(PMIngestWindow, TwoCardsGoIntoNumberedFoldersOnBothDestinationsAndTheSequ
     }
     EXPECT_TRUE(bar()->button("Done")->isVisible());
     EXPECT_FALSE(bar()->button("Ingest")->isVisible());
+}
+
+// A card that keeps a clip beside its photos: the photos are copied, the summary names the
+// clip left and "Ingest Video…" offers the video ingest for the card.
+TEST_F(PMIngestWindow, AClipBesideThePhotosIsNamedAndOfferedToTheVideoIngest)
+{
+    TestVideos::plain(m_cardA.filePath("PRIVATE/M4ROOT/CLIP/C0001.MP4"), "blue", QSize(64, 48), 0.5);
+    open();
+    QList<QStringList> offered;
+    model().runner().setOnOpenVideoIngest([&](const QStringList &cards) { offered.append(cards); });
+    EXPECT_FALSE(bar()->button(QString::fromUtf8("Ingest Video\u2026"))->isVisible());
+    ingest();
+    // The run ends with a fresh plan; the summary is written again once it is in.
+    ASSERT_TRUE(settled(model()));
+    EXPECT_EQ(bar()->summary(), "1 clip left on " + driveName(m_cardA) + " for Ingest Video: PRIVATE/M4ROOT/CLIP/C0001.MP4.");
+    QPushButton *ingestVideo = bar()->button(QString::fromUtf8("Ingest Video\u2026"));
+    ASSERT_TRUE(ingestVideo->isVisible());
+    QTest::mouseClick(ingestVideo, Qt::LeftButton);
+    EXPECT_EQ(offered, QList<QStringList>{{m_cardA.path()}});
 }
 
 TEST_F(PMIngestWindow, CancelPutsBackTheSettingsTheWindowOpenedWithForTheNextIngestToo)

@@ -313,3 +313,35 @@ TEST(CardScanner, aVideoCardIsKeyedToTheCameraItsFirstClipNames)
         EXPECT_EQ(file.serial, photo ? "" : "5012345") << file.url.toStdString();
     }
 }
+
+// A card with photos in DCIM and clips where its camera keeps them: the scan reads DCIM
+// only, the clips are listed apart (never through a link to a folder elsewhere), and the
+// video ingest's scan has both. A card without DCIM keeps nothing apart.
+TEST(CardScanner, clipsBesideDcimAreListedApartAndInTheVideoScan)
+{
+    QTemporaryDir volume;
+    QTemporaryDir elsewhere;
+    touch(volume.filePath("DCIM/100CANON/IMG_0001.JPG"));
+    touch(volume.filePath("PRIVATE/M4ROOT/CLIP/C0001.MP4"));
+    touch(volume.filePath("AVCHD/BDMV/STREAM/00000.MTS"));
+    touch(elsewhere.filePath("XDROOT/Clip/secret.MXF"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("XDROOT"), volume.filePath("XDROOT")));
+    const auto urls = [](const QList<SourceFile> &files) {
+        QStringList found;
+        for (const SourceFile &file : files)
+            found.append(file.url);
+        found.sort();
+        return found;
+    };
+    const QString root = volume.path();
+    const QStringList clips{root + "/AVCHD/BDMV/STREAM/00000.MTS", root + "/PRIVATE/M4ROOT/CLIP/C0001.MP4"};
+
+    EXPECT_EQ(urls(CardScanner::scan(root, IngestSettings::LockFilter::both)), QStringList{root + "/DCIM/100CANON/IMG_0001.JPG"});
+    EXPECT_EQ(urls(CardScanner::videoBesidePhotos(root)), clips);
+    const QStringList everything{root + "/AVCHD/BDMV/STREAM/00000.MTS", root + "/DCIM/100CANON/IMG_0001.JPG",
+                                 root + "/PRIVATE/M4ROOT/CLIP/C0001.MP4"};
+    EXPECT_EQ(urls(CardScanner::scanWithVideo(root, IngestSettings::LockFilter::both)), everything);
+
+    QDir(volume.filePath("DCIM")).removeRecursively();
+    EXPECT_TRUE(CardScanner::videoBesidePhotos(root).isEmpty()) << "a video card is read whole by the scan itself";
+}
