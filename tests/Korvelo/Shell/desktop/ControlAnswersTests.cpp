@@ -37,6 +37,7 @@
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
+#include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -60,6 +61,7 @@
 #include <QScopeGuard>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -998,6 +1000,28 @@ TEST_F(ControlAnswers, PreviewSegmentsShowTheirChoiceAndAct)
     EXPECT_EQ(main().preview()->strip()->items().size(), 3);
     ASSERT_TRUE(main().preview()->flashView());
     EXPECT_EQ(main().preview()->flashView()->text(), QStringLiteral("No photos are selected: the film strip shows them all."));
+}
+
+// A right-click on a photo opens the photo menu in the sheet's Loupe tool as in its
+// Selection tool: the mouse's own click through the X server, with the culling keyboard's
+// monitors in front as in every ordinary run.
+TEST_F(ControlAnswers, RightClickOnAPhotoOpensThePhotoMenuInEitherTool)
+{
+    EventMonitors monitors{delegate.main(), true};
+    for (const auto &[tool, loupe] : {std::pair{"Selection", false}, std::pair{"Loupe", true}}) {
+        SegmentedControl *tools = main().views().toolbar->cursorMode();
+        QTest::mouseClick(tools->segment(loupe ? 1 : 0), Qt::LeftButton);
+        ASSERT_EQ(main().grid()->loupeCursor(), loupe) << tool;
+        const QPoint at = main().grid()->viewport()->mapToGlobal(main().grid()->visualRect(2).center());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                                QString::number(at.y()), QStringLiteral("click"),
+                                                                QStringLiteral("3")}),
+                  0);
+        EXPECT_TRUE(Wait::until([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); })) << tool;
+        EXPECT_EQ(main().grid()->selectedItems(), QList<int>{2}) << tool << ": the menu acts on the photo clicked";
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+    }
 }
 
 #include "ControlAnswersTests.moc"
