@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/CropTool.h"
 
 #include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/LoupeClipping.h"
@@ -333,6 +334,7 @@ void CropTool::refreshCropAndClipping()
     const std::optional<int> current = m_main.currentPhotoIndex();
     if (m_main.place().mode() != MainController::Mode::loupe || !current)
         return;
+    markCropPaste();
     LoupeView *loupe = m_main.preview()->pane();
     PreviewSidePanel *side = m_main.preview()->side();
     const bool cropped = Defaults::standard().boolValue(QStringLiteral("cropPreview")).value_or(true);
@@ -431,6 +433,15 @@ void CropTool::cropCopy()
         m_main.windowMessages().showBanner(QStringLiteral("Crop copied"), true, false);
     else
         m_main.windowMessages().showBanner(QStringLiteral("This photo has no crop to copy."), false, false);
+    markCropPaste();
+}
+
+void CropTool::markCropPaste()
+{
+    Unavailable::mark(*m_main.preview()->side()->cropPaste(),
+                      m_copiedCrop ? std::nullopt
+                                   : std::optional(QStringLiteral("Paste puts a copied crop on this photo: copy the crop "
+                                                                  "of a cropped photo first.")));
 }
 
 void CropTool::cropPaste()

@@ -63,6 +63,8 @@ private:
     void cropShapeChosen();
     ShownCrop shownCrop(int photo);
     void turnCropQuarter();
+    // Paste greys, saying why, until a crop is copied.
+    void markCropPaste();
 
     MainController &m_main;
     std::optional<Crop> m_copiedCrop;

@@ -137,11 +137,8 @@ void PreviewWiring::wireLoupe()
             self->jumpToStripRow(row);
     };
     strip->onSelectedOnly = [self](bool selectedOnly) {
-        if (!self)
-            return;
-        self->m_stripSelectedOnly = selectedOnly;
-        self->rebuildStrip();
-        self->refreshLoupe();
+        if (self)
+            self->showStripSelectedOnly(selectedOnly);
     };
 }
 

@@ -56,6 +56,8 @@ public:
     void jumpInPreview(int position);
     // Shows another member of the current stack.
     void selectInStack(int member);
+    // The film strip's scope: every photo of the sheet, or only the selected ones.
+    void showStripSelectedOnly(bool selectedOnly);
     void rebuildStrip();
     // The grid positions the film strip lists, in order.
     const QList<int> &stripPositions() const { return m_stripPositions; }

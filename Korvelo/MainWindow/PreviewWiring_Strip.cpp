@@ -112,6 +112,17 @@ void PreviewWiring::setShownPhotoSelected(bool on)
     m_main.preview()->flash(QStringLiteral("%1 %2 · %3 selected").arg(stripItem(position).name, change).arg(selected.size()));
 }
 
+void PreviewWiring::showStripSelectedOnly(bool selectedOnly)
+{
+    // With nothing selected the strip keeps every photo, which alone would look like nothing happened.
+    const bool noneSelected = !m_main.grid() || m_main.grid()->selectedItems().isEmpty();
+    m_stripSelectedOnly = selectedOnly;
+    rebuildStrip();
+    refreshLoupe();
+    if (selectedOnly && noneSelected)
+        m_main.preview()->flash(QStringLiteral("No photos are selected: the film strip shows them all."));
+}
+
 void PreviewWiring::rebuildStrip()
 {
     PreviewStrip *strip = m_main.preview()->strip();

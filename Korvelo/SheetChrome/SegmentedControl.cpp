@@ -4,6 +4,23 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+namespace {
+
+// An empty palette gives the segment its control's colours back; a palette with only these
+// two colours set changes no other.
+void paintSegmentChosen(QToolButton &segment, bool chosen)
+{
+    QPalette colours;
+    if (chosen) {
+        const QPalette inherited = segment.parentWidget()->palette();
+        colours.setColor(QPalette::Button, inherited.color(QPalette::Highlight));
+        colours.setColor(QPalette::ButtonText, inherited.color(QPalette::HighlightedText));
+    }
+    segment.setPalette(colours);
+}
+
+} // namespace
+
 SegmentedControl::SegmentedControl(const QString &name, QWidget *parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
@@ -24,6 +41,9 @@ void SegmentedControl::addSegment(const QString &label, const QIcon &icon, const
     button->setText(label);
     button->setIcon(icon);
     button->setAccessibleName(description);
+    // The style's own checked look is a shade darker, which on the dark chrome can't be told
+    // from the others: the chosen segment takes the selection colour.
+    connect(button, &QToolButton::toggled, button, [button](bool checked) { paintSegmentChosen(*button, checked); });
     m_group->addButton(button, count());
     layout()->addWidget(button);
 }

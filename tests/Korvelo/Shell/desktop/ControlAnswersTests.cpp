@@ -10,6 +10,9 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
@@ -24,6 +27,8 @@
 #include "Korvelo/Navigator/NavigatorTree.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
+#include "Korvelo/PreviewWindow/PreviewSidePanel.h"
+#include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
@@ -32,6 +37,7 @@
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
+#include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -55,6 +61,7 @@
 #include <QScopeGuard>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -663,7 +670,8 @@ TEST_F(ControlAnswers, ToolbarAndViewMenuInStacksShareOneState)
 // as there is something: Cut without selected text, Undo and Redo in a text field with
 // nothing typed to take back (and no photo change), Swap Thumbnails in the preview's
 // one-photo layout, which shows no reference photo to swap with, the preview's Restore
-// while its panels show, Send to Live-Requests on a folder outside any event project.
+// while its panels show, the preview's crop Paste with no crop copied, Send to
+// Live-Requests on a folder outside any event project.
 TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilThereIs)
 {
     std::unique_ptr<QMenu> photoMenu;
@@ -710,6 +718,13 @@ TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilTh
              main().preview()->setPanelsShown(true);
          },
          [&] { main().preview()->toolbar()->fullView()->click(); }},
+        {"Preview › Crop › Paste", [&] { return main().preview()->side()->cropPaste(); },
+         "Paste puts a copied crop on this photo: copy the crop of a cropped photo first.",
+         [&] { main().previewWiring().showLoupe(0); },
+         [&] {
+             main().cropTool().cropChanged(QRectF(0.1, 0.1, 0.6, 0.6), 0);
+             main().preview()->side()->cropCopy()->click();
+         }},
         {"Photo menu › Send to Live-Requests…", [&] { return photoMenuItem(QStringLiteral("Send to Live-Requests…")); },
          "Live-Requests are for event projects: open the photos from an event project.", [] {},
          [&] {
@@ -727,6 +742,9 @@ TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilTh
         EXPECT_FALSE(control->property("enabled").toBool()) << row.what << " with nothing to act on";
         EXPECT_EQ(control->property("toolTip").toString(), row.reason) << row.what;
         EXPECT_EQ(control->property("statusTip").toString(), row.reason) << row.what;
+        if (control->isWidgetType())
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), row.reason)
+                << row.what;
         row.ready();
         openTheMenus();
         control = row.control();
@@ -739,7 +757,9 @@ TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilTh
 // alone would not show it. Those whose answer the desktop gives say so when nothing on the
 // desktop gives it (here none does: no file manager on the session bus, no browser, mail
 // program, folder or photo application), naming the address or the photo: the failure
-// reached the log alone, or the main window's banner behind the preview. Those whose
+// reached the log alone, or the main window's banner behind the preview. The preview's
+// Copy opens its sheet over the preview, and its crop Copy says in the preview what it
+// copied. Those whose
 // effect the sheet may not show (a mark nothing carried, a folder read again unchanged)
 // say what they did in the status line.
 TEST_F(ControlAnswers, ControlsSayWhatTheyDidOrWhyNotWhereTheUserPressed)
@@ -764,6 +784,16 @@ TEST_F(ControlAnswers, ControlsSayWhatTheyDidOrWhyNotWhereTheUserPressed)
     };
     const QString day = root.filePath(QStringLiteral("Day 1"));
     const auto flashed = [&] { return main().preview()->flashView() ? main().preview()->flashView()->text() : QString(); };
+    // The sheet opened over the preview window, where the user pressed.
+    const auto sheetOnPreview = [&] {
+        auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        return sheet && sheet->parentWidget() && sheet->parentWidget()->window() == main().preview() ? sheet->windowTitle()
+                                                                                                       : QString();
+    };
+    const auto closeSheetOnPreview = [&] {
+        if (auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            sheet->reject();
+    };
     struct Row
     {
         const char *what;
@@ -799,6 +829,22 @@ TEST_F(ControlAnswers, ControlsSayWhatTheyDidOrWhyNotWhereTheUserPressed)
          QStringLiteral("IMG_0.JPG isn't selected · 1 selected")},
         {"Preview › Select", [&] { main().preview()->toolbar()->select()->click(); }, flashed,
          QStringLiteral("IMG_0.JPG selected · 2 selected")},
+        {"Preview › Copy", [&] { main().preview()->toolbar()->copy()->click(); }, sheetOnPreview,
+         QStringLiteral("Copy/Move Photos")},
+        {"Preview › Share",
+         [&] {
+             closeSheetOnPreview();
+             main().preview()->toolbar()->share()->click();
+         },
+         [&] { return flashed().section(QStringLiteral(" in "), 0, 0); }, QStringLiteral("1 photo ready to share")},
+        {"Preview › Crop › Copy, the photo uncropped", [&] { main().preview()->side()->cropCopy()->click(); }, flashed,
+         QStringLiteral("This photo has no crop to copy.")},
+        {"Preview › Crop › Copy",
+         [&] {
+             main().cropTool().cropChanged(QRectF(0.1, 0.1, 0.6, 0.6), 0);
+             main().preview()->side()->cropCopy()->click();
+         },
+         flashed, QStringLiteral("Crop copied")},
         {"Edit › Clear Transferred, none marked", item("clearTransferred"), statusFirstPart,
          QStringLiteral("Nothing was marked transferred")},
         {"Edit › Clear Transferred, two marked",
@@ -880,6 +926,102 @@ TEST_F(ControlAnswers, IngestVideoOpensTheOneVideoIngestWindow)
     delegate.apartWindows.videoIngest();
     EXPECT_EQ(videoWindows(), QList<HostedWindow *>{window}) << "the same window again, with its cards";
     EXPECT_TRUE(window->isVisible());
+}
+
+// The chosen segment of a segmented control looks chosen on the preview's dark chrome, and
+// a screen reader hears it checked: the preview's clipping choice, which marks the clipped
+// highlights over the picture, and the film strip's Selected, which lists only the selected
+// photos, or says that none are.
+TEST_F(ControlAnswers, PreviewSegmentsShowTheirChoiceAndAct)
+{
+    const QString bright = root.filePath(QStringLiteral("Bright"));
+    ASSERT_TRUE(QDir().mkpath(bright));
+    for (const char *name : {"White_1.JPG", "White_2.JPG", "White_3.JPG"})
+        Fixtures::writeJpeg(bright, QString::fromLatin1(name), {.colour = Qt::white});
+    main().sheetTabs().open({bright}, false, false, false, false);
+    ASSERT_TRUE(Wait::until([&] { return main().sheetDataSource().numberOfItems() == 3; }));
+    main().grid()->setSelection({0, 2});
+    main().didSelectItems({0, 2});
+    main().previewWiring().showLoupe(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main().preview()));
+    LoupeView *pane = main().preview()->pane();
+    ASSERT_TRUE(Wait::until([&] { return !main().pipeline()->loupeImage(main().library()->photos().at(0).url()).isNull(); }));
+    QCoreApplication::processEvents();
+    const QImage unmarked = pane->grab().toImage();
+
+    // A segment's mean colour: the chosen one's fill, not a shade, sets it apart.
+    const auto meanColour = [](QWidget *segment) {
+        const QImage look = segment->grab().toImage();
+        qint64 red = 0, green = 0, blue = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) {
+                const QRgb pixel = look.pixel(x, y);
+                red += qRed(pixel);
+                green += qGreen(pixel);
+                blue += qBlue(pixel);
+            }
+        const qint64 count = qint64(look.width()) * look.height();
+        return std::array<qint64, 3>{red / count, green / count, blue / count};
+    };
+    const auto looksChosen = [&](SegmentedControl *control, int chosen, int other) {
+        const std::array<qint64, 3> on = meanColour(control->segment(chosen));
+        const std::array<qint64, 3> off = meanColour(control->segment(other));
+        return std::abs(on[0] - off[0]) + std::abs(on[1] - off[1]) + std::abs(on[2] - off[2]) > 60;
+    };
+    const auto heardChecked = [](QWidget *segment) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(segment)->state();
+        return state.checkable && state.checked;
+    };
+
+    SegmentedControl *clipping = main().preview()->side()->clipping();
+    QTest::mouseClick(clipping->segment(1), Qt::LeftButton);
+    EXPECT_EQ(clipping->selectedSegment(), 1);
+    EXPECT_TRUE(heardChecked(clipping->segment(1)));
+    EXPECT_FALSE(heardChecked(clipping->segment(0)));
+    EXPECT_TRUE(looksChosen(clipping, 1, 0)) << "Highlights looks chosen";
+    EXPECT_TRUE(Wait::until([&] { return pane->grab().toImage() != unmarked; })) << "the clipped highlights are marked";
+    QTest::mouseClick(clipping->segment(0), Qt::LeftButton);
+    EXPECT_TRUE(looksChosen(clipping, 0, 1)) << "Off looks chosen again";
+    EXPECT_TRUE(Wait::until([&] { return pane->grab().toImage() == unmarked; })) << "Off takes the marks away";
+
+    SegmentedControl *scope = main().preview()->strip()->scope();
+    ASSERT_EQ(main().preview()->strip()->items().size(), 3);
+    QTest::mouseClick(scope->segment(1), Qt::LeftButton);
+    EXPECT_TRUE(heardChecked(scope->segment(1)));
+    EXPECT_TRUE(looksChosen(scope, 1, 0)) << "Selected looks chosen";
+    EXPECT_EQ(main().preview()->strip()->items().size(), 2) << "the strip lists the two selected photos";
+
+    // The preview's Deselect takes the last selected photo out of the selection.
+    QTest::mouseClick(scope->segment(0), Qt::LeftButton);
+    main().grid()->setSelection({0});
+    main().preview()->toolbar()->deselect()->click();
+    ASSERT_TRUE(main().grid()->selectedItems().isEmpty());
+    QTest::mouseClick(scope->segment(1), Qt::LeftButton);
+    EXPECT_EQ(main().preview()->strip()->items().size(), 3);
+    ASSERT_TRUE(main().preview()->flashView());
+    EXPECT_EQ(main().preview()->flashView()->text(), QStringLiteral("No photos are selected: the film strip shows them all."));
+}
+
+// A right-click on a photo opens the photo menu in the sheet's Loupe tool as in its
+// Selection tool: the mouse's own click through the X server, with the culling keyboard's
+// monitors in front as in every ordinary run.
+TEST_F(ControlAnswers, RightClickOnAPhotoOpensThePhotoMenuInEitherTool)
+{
+    EventMonitors monitors{delegate.main(), true};
+    for (const auto &[tool, loupe] : {std::pair{"Selection", false}, std::pair{"Loupe", true}}) {
+        SegmentedControl *tools = main().views().toolbar->cursorMode();
+        QTest::mouseClick(tools->segment(loupe ? 1 : 0), Qt::LeftButton);
+        ASSERT_EQ(main().grid()->loupeCursor(), loupe) << tool;
+        const QPoint at = main().grid()->viewport()->mapToGlobal(main().grid()->visualRect(2).center());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                                QString::number(at.y()), QStringLiteral("click"),
+                                                                QStringLiteral("3")}),
+                  0);
+        EXPECT_TRUE(Wait::until([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); })) << tool;
+        EXPECT_EQ(main().grid()->selectedItems(), QList<int>{2}) << tool << ": the menu acts on the photo clicked";
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+    }
 }
 
 #include "ControlAnswersTests.moc"
