@@ -26,6 +26,7 @@ QString themeName(Symbol symbol)
     case Symbol::MinusMagnifier: return QStringLiteral("zoom-out");
     case Symbol::Play: return QStringLiteral("media-playback-start");
     case Symbol::Pause: return QStringLiteral("media-playback-pause");
+    case Symbol::House: return QStringLiteral("go-home");
     default: break; // no theme has these, or the program's own look is wanted
     }
     return {};
@@ -323,6 +324,10 @@ QPainterPath drawn(Symbol symbol)
         path.addRoundedRect(QRectF(3, 2, 3.5, 12), 0.8, 0.8);
         path.addRoundedRect(QRectF(9.5, 2, 3.5, 12), 0.8, 0.8);
         return path;
+    case Symbol::House:
+        // A roof over the walls, the door cut out of them.
+        return closedLine({{8, 1}, {15.5, 8}, {13, 8}, {13, 15}, {3, 15}, {3, 8}, {0.5, 8}})
+            .subtracted(roundedRect(QRectF(6.5, 10, 3, 5.5), 0.6));
     default:
         return organiserSymbol(symbol);
     }

@@ -26,6 +26,7 @@ enum class Symbol {
     Stack,         // a stack of frames
     Play,          // start playback: a triangle pointing right
     Pause,         // pause playback: two bars
+    House,         // a house with its door: the Home screen
     // The Folder Organiser's pictures and folder rows: always drawn here, so the pictures
     // look the same on every desktop.
     MemoryCard,     // a card with a clipped corner

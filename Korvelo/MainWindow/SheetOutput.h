@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -114,9 +115,12 @@ public:
 
     // ---- Content Credentials panel (SheetOutput_Credentials.cpp) ------------------------
 
-    // Shows the "credentials" panel on the first operation photo, loading its report when
-    // the panel holds another; beeps with no sheet or no operation photo.
+    // Shows the Content Credentials pane beside the photos, checking the first operation
+    // photo; beeps with no sheet or no operation photo. While it shows, hides it.
     void showCredentials();
+    bool credentialsShown() const;
+    // The pane once made; null before.
+    QWidget *credentialsPane() const { return m_credentialsPane; }
     // The panel's model, made at the first showing and kept for the run; null before.
     CredentialsModel *credentialsModel() const { return m_credentialsModel.get(); }
 
@@ -138,6 +142,7 @@ public:
     void pasteSnapshot();
 
 private:
+    QWidget *makeCredentialsPane();
     // The end of an e-mail: an alert with `error` (saying how many of the messages went),
     // else the done row and a green banner naming the recipients.
     void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
@@ -156,4 +161,5 @@ private:
 
     MainController &m_main;
     std::unique_ptr<CredentialsModel> m_credentialsModel;
+    QPointer<QWidget> m_credentialsPane;
 };

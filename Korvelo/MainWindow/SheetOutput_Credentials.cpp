@@ -1,25 +1,32 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 
 #include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/CredentialsView.h"
+#include "Korvelo/SheetChrome/SheetContainer.h"
 
 #include <QPointer>
+#include <QScrollArea>
 
 namespace {
 
-const QString credentialsKey = QStringLiteral("credentials");
+// Room for the report's lines beside the photos, most of the sheet left to the grid.
+constexpr int credentialsPaneWidth = 360;
 
 } // namespace
 
 void SheetOutput::showCredentials()
 {
+    // Asked for while it shows, the pane goes and the photos get their room back.
+    if (credentialsShown()) {
+        m_credentialsPane->hide();
+        return;
+    }
     const QList<int> photos = m_main.library() ? m_main.sheetTargets().opPhotos() : QList<int>{};
     if (photos.isEmpty()) {
         Beep::sound();
@@ -27,16 +34,33 @@ void SheetOutput::showCredentials()
     }
     if (!m_credentialsModel) {
         m_credentialsModel = std::make_unique<CredentialsModel>();
-        // An open panel follows the selection; a closed one loads nothing.
+        // A shown pane follows the selection; a hidden one loads nothing.
         QPointer<SheetOutput> self(this);
         m_main.sheetStatus().onCredentialsPhoto = [self](const QString &photo) {
-            if (self && self->m_main.panelWindows().panels.contains(credentialsKey) && self->m_credentialsModel->needsLoad(photo))
+            if (self && self->credentialsShown() && self->m_credentialsModel->needsLoad(photo))
                 self->m_credentialsModel->load(photo);
         };
     }
-    // Asked for again, the same photo is checked again: it may have been signed meanwhile.
+    // Each showing checks the photo again: it may have been signed meanwhile.
     m_credentialsModel->load(m_main.library()->photos().at(photos.first()).url());
-    CredentialsModel &model = *m_credentialsModel;
-    m_main.panelWindows().showPanel(credentialsKey, QStringLiteral("Content Credentials"), QSize(520, 440),
-                     [&model](std::function<void()>) { return new CredentialsView(model); });
+    if (!m_credentialsPane)
+        m_credentialsPane = makeCredentialsPane();
+    m_credentialsPane->show();
+}
+
+bool SheetOutput::credentialsShown() const
+{
+    return m_credentialsPane && !m_credentialsPane->isHidden();
+}
+
+// Beside the photos, never over them: the sheet narrows the grid to make room.
+QWidget *SheetOutput::makeCredentialsPane()
+{
+    auto *pane = new QScrollArea;
+    pane->setWidgetResizable(true);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setWidget(new CredentialsView(*m_credentialsModel));
+    pane->hide();
+    m_main.views().sheet->setSidePane(pane, credentialsPaneWidth);
+    return pane;
 }

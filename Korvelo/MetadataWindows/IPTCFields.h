@@ -53,7 +53,8 @@ class IPTCFields : public QWidget
 public:
     using Values = QMap<QString, QString>;
 
-    // A button beside a field that fills it from a computed value (none fills nothing).
+    // A button under a field that fills it from a computed value (none fills nothing); only
+    // a one-line Date Created offers one.
     struct Filler
     {
         QString title;
@@ -175,7 +176,7 @@ private:
     QWidget *makeRow(const FieldLayout::Item &item);
     int labelWidth() const;
     QWidget *makeEditor(const FieldLayout::Item &item, Row &row);
-    QWidget *makeDateLine(Row &row);
+    QWidget *makeDateLine(const QString &field, Row &row);
     QToolButton *makeAppendSwitch(const QString &field);
     QComboBox *makeCaptionMode();
     QComboBox *makeDataMining(const QString &field);

@@ -126,7 +126,7 @@ QWidget *IPTCFields::makeRow(const FieldLayout::Item &item)
     if (field == InfoModel::captionField && m_captionMode)
         value->addWidget(makeCaptionMode(), 0, Qt::AlignLeft);
     if (parts.line && field == InfoModel::dateCreatedField)
-        value->addWidget(makeDateLine(parts));
+        value->addWidget(makeDateLine(field, parts));
     line->addWidget(valueColumn, 1);
     parts.valueColumn = valueColumn;
     if (FieldMemory::listOn() && field != dataMiningField) {
@@ -174,54 +174,46 @@ QWidget *IPTCFields::makeEditor(const FieldLayout::Item &item, Row &row)
             });
         row.editor = box;
     } else {
-        auto *holder = new QWidget(m_columns);
-        auto *beside = new QHBoxLayout(holder);
-        beside->setContentsMargins(0, 0, 0, 0);
-        beside->setSpacing(4);
-        row.line = new QLineEdit(holder);
+        row.line = new QLineEdit(m_columns);
         row.line->setFont(pixelFont(row.line->font(), t));
         row.line->setAccessibleName(field);
         row.line->setPlaceholderText(m_placeholders.value(field));
         connect(row.line, &QLineEdit::textEdited, this, [this, field](const QString &text) { edited(field, text); });
-        beside->addWidget(row.line, 1);
-        row.filler = new QPushButton(holder);
-        row.filler->setToolTip(fillTip);
-        row.filler->setAutoDefault(false);
-        row.filler->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        row.filler->hide();
-        connect(row.filler, &QPushButton::clicked, this, [this, field] {
-            const auto filler = m_fillers.constFind(field);
-            if (filler == m_fillers.constEnd() || !filler->value)
-                return;
-            if (const std::optional<QString> text = filler->value()) {
-                m_values.insert(field, *text);
-                showValue(field);
-                emit valueFilled(field, *text);
-            }
-        });
-        beside->addWidget(row.filler);
         row.editor = row.line;
-        m_fieldOf.insert(row.line, field);
-        row.line->installEventFilter(this);
-        return holder;
     }
     m_fieldOf.insert(row.editor, field);
     row.editor->installEventFilter(this);
     return row.editor;
 }
 
-// Under "Date Created": the date the text reads as, and whether saving fills an empty one.
-QWidget *IPTCFields::makeDateLine(Row &row)
+// Under "Date Created", one above the other: the date the text reads as, the button that
+// fills it, and whether saving fills an empty one. None beside the field, which keeps the
+// whole of its narrow column for the capture time it offers.
+QWidget *IPTCFields::makeDateLine(const QString &field, Row &row)
 {
     auto *line = new QWidget(m_columns);
-    auto *parts = new QHBoxLayout(line);
+    auto *parts = new QVBoxLayout(line);
     parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(8);
+    parts->setSpacing(2);
     row.parsedDate = new QLabel(line);
     row.parsedDate->setFont(pixelFont(row.parsedDate->font(), labelPixels));
     row.parsedDate->setForegroundRole(QPalette::PlaceholderText);
     parts->addWidget(row.parsedDate);
-    parts->addStretch(1);
+    row.filler = new QPushButton(line);
+    row.filler->setToolTip(fillTip);
+    row.filler->setAutoDefault(false);
+    row.filler->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(row.filler, &QPushButton::clicked, this, [this, field] {
+        const auto filler = m_fillers.constFind(field);
+        if (filler == m_fillers.constEnd() || !filler->value)
+            return;
+        if (const std::optional<QString> text = filler->value()) {
+            m_values.insert(field, *text);
+            showValue(field);
+            emit valueFilled(field, *text);
+        }
+    });
+    parts->addWidget(row.filler, 0, Qt::AlignLeft);
     auto *always = new QCheckBox(QStringLiteral("Always fill in"), line);
     always->setAccessibleName(always->text());
     always->setToolTip(alwaysFillTip);

@@ -6,6 +6,7 @@
 #include "Korvelo/MetadataWindows/LayoutIcon.h"
 #include "Korvelo/MetadataWindows/PhotoDivider.h"
 #include "KorveloCore/Previews/Preview.h"
+#include "KorveloCore/Support/DateText.h"
 #include "Platform/Defaults.h"
 
 #include <QEvent>
@@ -268,7 +269,9 @@ void InfoView::showCaptured()
     QMap<QString, IPTCFields::Filler> fillers;
     if (m_captured) {
         const QDateTime captured = *m_captured;
-        placeholders.insert(InfoModel::dateCreatedField, InfoModel::shownDate(captured) + QStringLiteral(" (capture time)"));
+        // The short form: the field's narrow column shows it whole, the Capture Time button
+        // under it says what it is.
+        placeholders.insert(InfoModel::dateCreatedField, DateText::shortDateTime(captured));
         fillers.insert(InfoModel::dateCreatedField,
                        {QStringLiteral("Capture Time"), [captured] { return std::optional(InfoModel::iptcDate(captured)); }});
     }

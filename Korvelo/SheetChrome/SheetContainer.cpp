@@ -66,6 +66,12 @@ void SheetContainer::setStatus(QWidget *status)
     place(m_status, status);
 }
 
+void SheetContainer::setSidePane(QWidget *pane, int width)
+{
+    m_sidePaneWidth = width;
+    place(m_sidePane, pane);
+}
+
 void SheetContainer::setBody(const QList<QWidget *> &body)
 {
     m_body.clear();
@@ -105,8 +111,15 @@ void SheetContainer::relayout()
         bottom -= SheetStatusBar::standardHeight;
         m_status->setGeometry(0, bottom, w, SheetStatusBar::standardHeight);
     }
+    const int bodyHeight = std::max(0, bottom - top);
+    int bodyWidth = w;
+    if (shown(m_sidePane)) {
+        const int paneWidth = std::min(m_sidePaneWidth, w / 2);
+        bodyWidth = w - paneWidth;
+        m_sidePane->setGeometry(bodyWidth, top, paneWidth, bodyHeight);
+    }
     for (QWidget *view : body())
-        view->setGeometry(0, top, w, std::max(0, bottom - top));
+        view->setGeometry(0, top, bodyWidth, bodyHeight);
 }
 
 bool SheetContainer::acceptsDrag(const QMimeData *data, const QObject *source) const

@@ -11,8 +11,10 @@ class QMimeData;
 
 // The right-hand pane of the main window: the sheet's bars stacked from the top (tab bar
 // 26 points, then toolbar, time strip, review bar and thumbnail offer bar, 34 points each;
-// a hidden or absent bar takes no space), an optional status bar along the bottom, and
-// the body views (grid, empty sheet, loupe) sharing all the rest. It is also the drop
+// a hidden or absent bar takes no space), an optional status bar along the bottom, the
+// body views (grid, empty sheet, loupe) sharing all the rest but for an optional side pane
+// along their right (Content Credentials), which narrows them rather than covering any
+// photo. It is also the drop
 // target of the contact sheet: local files and folders dropped from outside this window go
 // into the open sheet as files or open as folders; what that means is the owner's.
 //
@@ -37,6 +39,8 @@ public:
     void setOfferBar(QWidget *offerBar);
     void setStatus(QWidget *status);
     void setBody(const QList<QWidget *> &body);
+    // `pane`, `width` points wide while shown, at most half the sheet.
+    void setSidePane(QWidget *pane, int width);
 
     QWidget *tabs() const { return m_tabs; }
     QWidget *toolbar() const { return m_toolbar; }
@@ -44,6 +48,7 @@ public:
     QWidget *reviewBar() const { return m_reviewBar; }
     QWidget *offerBar() const { return m_offerBar; }
     QWidget *status() const { return m_status; }
+    QWidget *sidePane() const { return m_sidePane; }
     QList<QWidget *> body() const;
 
     void relayout();
@@ -67,5 +72,7 @@ private:
     QPointer<QWidget> m_reviewBar;
     QPointer<QWidget> m_offerBar;
     QPointer<QWidget> m_status;
+    QPointer<QWidget> m_sidePane;
+    int m_sidePaneWidth = 0;
     QList<QPointer<QWidget>> m_body;
 };

@@ -1,5 +1,6 @@
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 
+#include "Korvelo/Common/Symbols.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 #include "Korvelo/SheetChrome/ChromeColors.h"
@@ -20,6 +21,11 @@ namespace {
 
 constexpr double maximumTabWidth = 240;
 constexpr double plusRoom = 34;
+// The right corner that Home keeps: its symbol and a margin each side.
+constexpr double homeRoom = 32;
+constexpr double homeSize = 16;
+// How far past a round button's drawing a click still reaches it.
+constexpr double buttonReach = 3;
 
 QFont tabFont()
 {
@@ -71,7 +77,7 @@ QList<double> SheetTabBar::widths() const
     for (const QString &title : m_titles)
         widths << std::min(metrics.horizontalAdvance(title) + 58, maximumTabWidth);
     const double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
-    const double available = width() - plusRoom;
+    const double available = width() - plusRoom - homeRoom;
     if (sum > available) {
         for (double &w : widths)
             w = available * w / sum;
@@ -107,6 +113,11 @@ QRectF SheetTabBar::plusRect() const
     return {x, height() / 2.0 - 8, 16, 16};
 }
 
+QRectF SheetTabBar::homeRect() const
+{
+    return {width() - (homeRoom + homeSize) / 2, (height() - homeSize) / 2, homeSize, homeSize};
+}
+
 std::optional<int> SheetTabBar::tabAt(QPointF point) const
 {
     for (int tab = 0; tab < m_titles.size(); ++tab) {
@@ -116,10 +127,22 @@ std::optional<int> SheetTabBar::tabAt(QPointF point) const
     return std::nullopt;
 }
 
+std::optional<int> SheetTabBar::itemAt(QPointF point) const
+{
+    if (const std::optional<int> tab = tabAt(point))
+        return tab;
+    for (int item = int(m_titles.size()); item < itemCount(); ++item)
+        if (itemRect(item).adjusted(-buttonReach, -buttonReach, buttonReach, buttonReach).contains(point))
+            return item;
+    return std::nullopt;
+}
+
 QString SheetTabBar::toolTipAt(QPointF point) const
 {
-    const std::optional<int> tab = tabAt(point);
-    return tab ? m_toolTips.value(*tab) : QString();
+    const std::optional<int> item = itemAt(point);
+    if (!item || isPlus(*item))
+        return {};
+    return isHome(*item) ? m_homeToolTip : m_toolTips.value(*item);
 }
 
 std::unique_ptr<QMenu> SheetTabBar::contextMenu(QPointF point)
@@ -149,7 +172,7 @@ bool SheetTabBar::event(QEvent *event)
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), tip, this, tabRect(*tabAt(help->pos())).toAlignedRect());
+        QToolTip::showText(help->globalPos(), tip, this, itemRect(*itemAt(help->pos())).toAlignedRect());
     }
     return true;
 }
@@ -157,27 +180,16 @@ bool SheetTabBar::event(QEvent *event)
 void SheetTabBar::mousePressEvent(QMouseEvent *event)
 {
     const QPointF point = event->position();
-    if (event->button() == Qt::MiddleButton) {
-        if (const std::optional<int> tab = tabAt(point); tab && onClose)
-            onClose(*tab);
+    const std::optional<int> item = itemAt(point);
+    if (!item || (event->button() != Qt::LeftButton && event->button() != Qt::MiddleButton))
+        return;
+    const bool onCloseButton = isTab(*item) && closeRect(*item).adjusted(-2, -2, 2, 2).contains(point);
+    if (event->button() == Qt::MiddleButton || onCloseButton) {
+        if (isTab(*item) && onClose)
+            onClose(*item);
         return;
     }
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (plusRect().adjusted(-3, -3, 3, 3).contains(point)) {
-        if (onNew)
-            onNew();
-        return;
-    }
-    const std::optional<int> tab = tabAt(point);
-    if (!tab)
-        return;
-    if (closeRect(*tab).adjusted(-2, -2, 2, 2).contains(point)) {
-        if (onClose)
-            onClose(*tab);
-        return;
-    }
-    choose(*tab);
+    doItemAction(*item, QAccessibleActionInterface::pressAction());
 }
 
 void SheetTabBar::choose(int tab)
@@ -194,37 +206,44 @@ QString SheetTabBar::closeAction()
 
 QString SheetTabBar::itemName(int item) const
 {
+    if (isHome(item))
+        return tr("Home");
     return isPlus(item) ? tr("New Tab") : m_titles.at(item);
 }
 
 QRectF SheetTabBar::itemRect(int item) const
 {
+    if (isHome(item))
+        return homeRect();
     return isPlus(item) ? plusRect() : tabRect(item);
 }
 
 QAccessible::Role SheetTabBar::itemRole(int item) const
 {
-    return isPlus(item) ? QAccessible::Button : QAccessible::PageTab;
+    return isTab(item) ? QAccessible::PageTab : QAccessible::Button;
 }
 
 QAccessible::State SheetTabBar::itemState(int item) const
 {
     QAccessible::State state;
-    state.selectable = !isPlus(item);
-    state.selected = item == m_selected && !isPlus(item);
+    state.selectable = isTab(item);
+    state.selected = item == m_selected && isTab(item);
     return state;
 }
 
 QStringList SheetTabBar::itemActions(int item) const
 {
-    if (isPlus(item))
+    if (!isTab(item))
         return {QAccessibleActionInterface::pressAction()};
     return {QAccessibleActionInterface::pressAction(), closeAction()};
 }
 
 void SheetTabBar::doItemAction(int item, const QString &action)
 {
-    if (isPlus(item)) {
+    if (isHome(item)) {
+        if (onHome)
+            onHome();
+    } else if (isPlus(item)) {
         if (onNew)
             onNew();
     } else if (action == closeAction()) {
@@ -274,6 +293,7 @@ void SheetTabBar::paintEvent(QPaintEvent *)
     for (int tab = 0; tab < m_titles.size(); ++tab)
         paintTab(painter, tab, folder);
     paintPlus(painter);
+    paintHome(painter);
 }
 
 void SheetTabBar::paintTab(QPainter &painter, int tab, const QPixmap &folder) const
@@ -311,4 +331,11 @@ void SheetTabBar::paintPlus(QPainter &painter) const
     const QPointF middle = square.center();
     painter.drawLine(QPointF(middle.x(), square.top() + 4.5), QPointF(middle.x(), square.bottom() - 4.5));
     painter.drawLine(QPointF(square.left() + 4.5, middle.y()), QPointF(square.right() - 4.5, middle.y()));
+}
+
+void SheetTabBar::paintHome(QPainter &painter) const
+{
+    const QRectF square = homeRect();
+    painter.drawPixmap(square, Symbols::pixmap(Symbols::Symbol::House, square.size(), grey(0.7), devicePixelRatioF()),
+                       QRectF(QPointF(), square.size() * devicePixelRatioF()));
 }

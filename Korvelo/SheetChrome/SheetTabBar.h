@@ -12,7 +12,8 @@
 class QMenu;
 
 // The strip of sheet tabs at the top of the contact sheet: one tab per open sheet (close
-// button, folder symbol, title) and a round "+" after the last. It draws and measures
+// button, folder symbol, title), a round "+" after the last and a Home button in the right
+// corner, one click from the Home screen whatever sheet shows. It draws and measures
 // everything itself, squeezing all tabs by one factor when they do not fit, and hands every
 // decision to its owner through the callbacks; tabs cannot be dragged.
 //
@@ -33,20 +34,25 @@ public:
     void setSelected(int selected);
 
     // A click on another tab / on the selected one / on a close button or a middle click on
-    // a tab / on "+" / a context-menu item (tab index, item title).
+    // a tab / on "+" / on Home / a context-menu item (tab index, item title).
     std::function<void(int)> onSelect;
     std::function<void(int)> onReselect;
     std::function<void(int)> onClose;
     std::function<void()> onNew;
+    std::function<void()> onHome;
     std::function<void(int, const QString &)> onMenuAction;
 
+    // The Home button's tool tip, which names its shortcut.
+    void setHomeToolTip(const QString &toolTip) { m_homeToolTip = toolTip; }
+
     // The tabs' widths: natural (title + 58, at most 240), or all shrunk by one factor so
-    // they fit beside the "+".
+    // they fit beside the "+" and Home.
     QList<double> widths() const;
     QRectF tabRect(int tab) const;
     QRectF closeRect(int tab) const;
     QRectF titleRect(int tab) const;
     QRectF plusRect() const;
+    QRectF homeRect() const;
     // The first tab holding `point`.
     std::optional<int> tabAt(QPointF point) const;
     // The tool tip shown at `point`; empty for none.
@@ -58,10 +64,10 @@ public:
     // outside the tabs.
     std::unique_ptr<QMenu> contextMenu(QPointF point);
 
-    // To screen readers the tabs are page tabs (press selects, "Close" closes) and the "+"
-    // a last item, a button.
+    // To screen readers the tabs are page tabs (press selects, "Close" closes), the "+" and
+    // Home two last items, buttons.
     QAccessible::Role viewRole() const override { return QAccessible::PageTabList; }
-    int itemCount() const override { return int(m_titles.size()) + 1; }
+    int itemCount() const override { return int(m_titles.size()) + 2; }
     QString itemName(int item) const override;
     QRectF itemRect(int item) const override;
     QAccessible::Role itemRole(int item) const override;
@@ -80,14 +86,20 @@ protected:
 
 private:
     bool isPlus(int item) const { return item == m_titles.size(); }
+    bool isHome(int item) const { return item == m_titles.size() + 1; }
+    bool isTab(int item) const { return item < m_titles.size(); }
+    // The item under `point`, tab or button.
+    std::optional<int> itemAt(QPointF point) const;
     // A click on the tab's body: select it, or reselect it when it already is.
     void choose(int tab);
     void setHoverClose(std::optional<int> tab);
     void paintTab(QPainter &painter, int tab, const QPixmap &folder) const;
     void paintPlus(QPainter &painter) const;
+    void paintHome(QPainter &painter) const;
 
     QStringList m_titles;
     QStringList m_toolTips;
+    QString m_homeToolTip;
     int m_selected = 0;
     std::optional<int> m_hoverClose;
 };

@@ -215,6 +215,8 @@ private:
     void hideWindows();
     void fillEditIn(QMenu &menu);
     void followWhatCommandsActOn();
+    // The tab bar's Home button, wired once the menu holds the Home item.
+    void offerHomeInTheTabBar();
 
     void wireAutotest();
     void startAutotest(const SelfTestDispatch::Request &request);

@@ -1,9 +1,15 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "Korvelo/Shell/HomeView.h"
 #include "Platform/Defaults.h"
+
+#include <QKeySequence>
+#include <QMenuBar>
 
 namespace {
 
@@ -85,4 +91,26 @@ void AppDelegate::showHome()
          })},
     };
     m_main.showHome(new HomeView(tiles));
+}
+
+// Home one click away whatever the window shows (a restored session keeps the Home screen
+// away at launch): the tab bar's corner button, its tip naming the Home item's key as the
+// user has set it.
+void AppDelegate::offerHomeInTheTabBar()
+{
+    SheetTabBar &bar = *m_main.views().tabBar;
+    const QPointer<AppDelegate> self(this);
+    bar.onHome = [self] {
+        if (self)
+            self->showHome();
+    };
+    for (CommandAction *item : m_menuBar->findChildren<CommandAction *>())
+        if (item->command() == QLatin1String("showHome")) {
+            const auto nameKey = [&bar, item] {
+                const QString key = item->shortcut().toString(QKeySequence::NativeText);
+                bar.setHomeToolTip(key.isEmpty() ? tr("Home") : tr("Home (%1)").arg(key));
+            };
+            nameKey();
+            connect(item, &QAction::changed, &bar, nameKey);
+        }
 }

@@ -51,6 +51,7 @@ void AppDelegate::buildMenu()
     applySimpleMenus();
     // The first pass remembers the shortcuts given above as the built-in ones.
     MenuShortcuts::apply(m_menuBar);
+    offerHomeInTheTabBar();
 }
 
 // The items with nothing to act on follow what they depend on, not only their menu's

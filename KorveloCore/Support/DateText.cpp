@@ -182,6 +182,11 @@ QString mediumDateTime(const QDateTime &moment)
     return inStyle(moment, icu::DateFormat::kMedium, icu::DateFormat::kMedium);
 }
 
+QString shortDateTime(const QDateTime &moment)
+{
+    return inStyle(moment, icu::DateFormat::kShort, icu::DateFormat::kMedium);
+}
+
 QString format(const QDateTime &moment, const QString &pattern, const char *locale)
 {
     const double milliseconds = double(moment.toMSecsSinceEpoch());

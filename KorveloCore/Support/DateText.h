@@ -35,6 +35,8 @@ QString mediumDate(const QDateTime &moment);
 QString mediumTime(const QDateTime &moment);
 // Both in the locale's own combination of the two ("Jun 15, 2024, 2:30:05 PM").
 QString mediumDateTime(const QDateTime &moment);
+// The short date with the medium time, where room is scarce ("6/15/24, 2:30:05 PM").
+QString shortDateTime(const QDateTime &moment);
 
 // The whole text must match the pattern; fields the pattern lacks take their start
 // (a day pattern gives local midnight).

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
@@ -24,6 +25,8 @@ namespace {
 
 // Room a push or tool button's frame takes around its words, at least.
 constexpr int buttonFrame = 4;
+// The room a line edit keeps free on each side of its words.
+constexpr int lineEditMargin = 2;
 // The pictures in the README are two fifths of the window's size: small files.
 constexpr qreal pictureScale = 0.4;
 
@@ -110,6 +113,22 @@ bool comboCut(const QComboBox &box)
     return box.fontMetrics().horizontalAdvance(box.currentText()) > field.width();
 }
 
+// An empty field's grey hint needs more width than the field shows words in: the field
+// cuts it short with "…". (Typed words scroll instead, as a user expects while typing.)
+bool placeholderCut(const QLineEdit &field)
+{
+    if (!field.text().isEmpty() || field.placeholderText().isEmpty())
+        return false;
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth = field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
+    const QRect words = field.style()
+                            ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
+                            .marginsRemoved(field.textMargins())
+                            .adjusted(lineEditMargin, 0, -lineEditMargin, 0);
+    return field.fontMetrics().horizontalAdvance(field.placeholderText()) > words.width();
+}
+
 // Inside a scrolled view, which shows its part of what it holds by design.
 bool scrolled(const QWidget &widget, const QWidget &window)
 {
@@ -170,6 +189,8 @@ QStringList faults(const QWidget &window, QSize screen)
             found << named(*child) + QStringLiteral(" cuts its words \"") + button->text() + QLatin1Char('"');
         if (const auto *box = qobject_cast<const QComboBox *>(child); box && comboCut(*box))
             found << named(*child) + QStringLiteral(" cuts its choice \"") + box->currentText() + QLatin1Char('"');
+        if (const auto *field = qobject_cast<const QLineEdit *>(child); field && placeholderCut(*field))
+            found << named(*child) + QStringLiteral(" cuts its hint \"") + field->placeholderText() + QLatin1Char('"');
         if (const auto *area = qobject_cast<const QAbstractScrollArea *>(child);
             area && area->horizontalScrollBar()->isVisibleTo(&window) &&
             area->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !scrolled(*child, window))

@@ -7,7 +7,8 @@
 class QWidget;
 
 // Whether a window's controls fit it as a user would see them: no label, button or closed
-// pop-up whose words are cut short of their own width (a menu button's arrow beside them), no two controls side by side lying over each
+// pop-up whose words are cut short of their own width (a menu button's arrow beside them),
+// no empty field whose grey hint is cut short, no two controls side by side lying over each
 // other, no control lying past the window's edges, no sideways scrolling to reach what the
 // window shows.
 namespace WindowFit {

@@ -50,7 +50,7 @@ protected:
     {
         for (HostedWindow *window : controller.panelWindows().panels)
             window->close();
-        for (const QString key : {"KVInfo", "KVTemplate", "KVIngestTemplate", "KVcredentials", "seqn", "metadataTemplate",
+        for (const QString key : {"KVInfo", "KVTemplate", "KVIngestTemplate", "seqn", "metadataTemplate",
                                   "codeReplacementFiles", "codeReplacementDelimiter"})
             Defaults::standard().remove(key);
         LibraryTest::TearDown();
@@ -159,27 +159,31 @@ TEST_F(MainControllerMetadataPanels, TheIngestAndProjectTemplatesOpenTheirOwnWin
         window->close();
 }
 
-TEST_F(MainControllerMetadataPanels, CredentialsLoadTheFirstOperationPhotoIntoTheOnePanel)
+TEST_F(MainControllerMetadataPanels, CredentialsLoadTheFirstOperationPhotoIntoTheOnePane)
 {
-    controller.sheetOutput().showCredentials();
-    EXPECT_FALSE(controller.panelWindows().panels.contains(QStringLiteral("credentials"))) << "nothing selected: a beep only";
+    SheetOutput &output = controller.sheetOutput();
+    output.showCredentials();
+    EXPECT_EQ(output.credentialsPane(), nullptr) << "nothing selected: a beep only";
 
     grid.setSelection({0});
-    controller.sheetOutput().showCredentials();
-    HostedWindow *window = controller.panelWindows().panels.value(QStringLiteral("credentials"));
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "Content Credentials");
-    EXPECT_EQ(window->view()->size(), QSize(520, 440));
-    EXPECT_EQ(controller.sheetOutput().credentialsModel()->path(), url(controller.library()->visible().at(0)));
+    output.showCredentials();
+    QWidget *pane = output.credentialsPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(output.credentialsShown());
+    EXPECT_EQ(output.credentialsModel()->path(), url(controller.library()->visible().at(0)));
+    EXPECT_FALSE(controller.panelWindows().panels.contains(QStringLiteral("credentials"))) << "no window of its own";
 
+    // The command asked again hides it.
     grid.setSelection({2});
-    controller.sheetOutput().showCredentials();
-    EXPECT_EQ(controller.panelWindows().panels.value(QStringLiteral("credentials")), window);
-    EXPECT_EQ(controller.sheetOutput().credentialsModel()->path(), url(controller.library()->visible().at(2)));
+    output.showCredentials();
+    EXPECT_FALSE(output.credentialsShown());
 
-    ASSERT_TRUE(Wait::until([&] { return controller.sheetOutput().credentialsModel()->report().has_value(); }));
-    controller.sheetOutput().showCredentials();
-    EXPECT_FALSE(controller.sheetOutput().credentialsModel()->report()) << "asked again, the same photo is checked again";
+    ASSERT_TRUE(Wait::until([&] { return output.credentialsModel()->report().has_value(); }));
+    output.showCredentials();
+    EXPECT_EQ(output.credentialsPane(), pane);
+    EXPECT_TRUE(output.credentialsShown());
+    EXPECT_EQ(output.credentialsModel()->path(), url(controller.library()->visible().at(2)));
+    EXPECT_FALSE(output.credentialsModel()->report()) << "shown again, the photo is checked again";
 }
 
 TEST_F(MainControllerMetadataPanels, ATemplateWithTheSequenceGivesEachPhotoTheNextNumberInOneUndoStep)

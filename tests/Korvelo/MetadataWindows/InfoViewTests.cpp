@@ -392,7 +392,7 @@ TEST_F(InfoViewTest, DateCreatedOffersTheCaptureTimeAndShowsTheDateItReads)
     openView();
     auto *line = qobject_cast<QLineEdit *>(view->fields()->editor(FieldIds::dateCreated));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->placeholderText(), "Jun 15, 2024, 10:00:01\u202fAM (capture time)");
+    EXPECT_EQ(line->placeholderText(), "6/15/24, 10:00:01\u202fAM");
     QPushButton *filler = view->fields()->fillerButton(FieldIds::dateCreated);
     ASSERT_NE(filler, nullptr);
     EXPECT_EQ(filler->text(), "Capture Time");

@@ -195,6 +195,30 @@ TEST_F(SheetContainerTest, BarsStackFromTheTopAndHiddenOnesTakeNoSpace)
     EXPECT_EQ(grid->geometry(), QRect(0, 128, 1119, 650));
 }
 
+// A side pane narrows the body views beside it, between the bars and the status bar, at
+// most to half the sheet; hidden, it gives the width back.
+TEST_F(SheetContainerTest, ASidePaneNarrowsTheBodyAndHiddenGivesTheWidthBack)
+{
+    auto *tabs = new QWidget;
+    auto *grid = new QWidget;
+    auto *status = new QWidget;
+    auto *pane = new QWidget;
+    container.setTabs(tabs);
+    container.setBody({grid});
+    container.setStatus(status);
+    container.setSidePane(pane, 360);
+    container.resize(1119, 800);
+    container.show();
+
+    EXPECT_EQ(grid->geometry(), QRect(0, 26, 1119 - 360, 752));
+    EXPECT_EQ(pane->geometry(), QRect(1119 - 360, 26, 360, 752));
+    container.resize(600, 800);
+    EXPECT_EQ(pane->geometry(), QRect(300, 26, 300, 752));
+    EXPECT_EQ(grid->geometry(), QRect(0, 26, 300, 752));
+    pane->hide();
+    EXPECT_EQ(grid->geometry(), QRect(0, 26, 600, 752));
+}
+
 TEST_F(SheetContainerTest, TheEmptySheetOpensDroppedFoldersFromAnySourceAndReturnPressesOpen)
 {
     QWidget window;

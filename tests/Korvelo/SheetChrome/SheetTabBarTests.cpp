@@ -32,6 +32,7 @@ struct Calls
         bar.onReselect = [this](int tab) { log << QStringLiteral("reselect %1").arg(tab); };
         bar.onClose = [this](int tab) { log << QStringLiteral("close %1").arg(tab); };
         bar.onNew = [this] { log << QStringLiteral("new"); };
+        bar.onHome = [this] { log << QStringLiteral("home"); };
         bar.onMenuAction = [this](int tab, const QString &title) { log << QStringLiteral("%1 %2").arg(title).arg(tab); };
     }
 };
@@ -54,6 +55,9 @@ TEST(SheetTabBarTest, ClicksReachTheirCallbacksWithTheTabsIndex)
     const Case cases[] = {
         {"plus", bar.plusRect().center(), Qt::LeftButton, QStringLiteral("new")},
         {"plus ring", bar.plusRect().topLeft() - QPointF(2.5, 2.5), Qt::LeftButton, QStringLiteral("new")},
+        {"home", bar.homeRect().center(), Qt::LeftButton, QStringLiteral("home")},
+        {"home's edge", bar.homeRect().bottomRight() + QPointF(2.5, 2.5), Qt::LeftButton, QStringLiteral("home")},
+        {"middle click on home", bar.homeRect().center(), Qt::MiddleButton, QString()},
         {"unselected close button", bar.closeRect(2).center(), Qt::LeftButton, QStringLiteral("close 2")},
         {"close button edge", bar.closeRect(0).topLeft() - QPointF(1.5, 1.5), Qt::LeftButton, QStringLiteral("close 0")},
         {"selected tab", bar.titleRect(1).center(), Qt::LeftButton, QStringLiteral("reselect 1")},
@@ -111,7 +115,8 @@ TEST(SheetTabBarTest, TabsThatDoNotFitShrinkByOneFactor)
         bar.resize(width, 26);
         const QList<double> squeezed = bar.widths();
         const double sum = std::accumulate(squeezed.begin(), squeezed.end(), 0.0);
-        EXPECT_NEAR(sum, width - 34.0, 1e-9);
+        // The room of the plus and of Home in the corner stays clear.
+        EXPECT_NEAR(sum, width - 34.0 - 32.0, 1e-9);
         for (int tab = 0; tab < titles.size(); ++tab) {
             EXPECT_NEAR(squeezed.at(tab) / natural.at(tab), squeezed.at(0) / natural.at(0), 1e-9);
             EXPECT_GE(bar.titleRect(tab).width(), 0);
@@ -120,7 +125,7 @@ TEST(SheetTabBarTest, TabsThatDoNotFitShrinkByOneFactor)
     }
 }
 
-TEST(SheetTabBarTest, WithNoTabsOnlyThePlusAnswers)
+TEST(SheetTabBarTest, WithNoTabsOnlyThePlusAndHomeAnswer)
 {
     SheetTabBar bar;
     bar.resize(400, 26);
@@ -129,7 +134,9 @@ TEST(SheetTabBarTest, WithNoTabsOnlyThePlusAnswers)
     EXPECT_EQ(bar.plusRect(), QRectF(6, 5, 16, 16));
     press(bar, QPointF(200, 13));
     press(bar, QPointF(14, 13));
-    EXPECT_EQ(calls.log, QStringList{QStringLiteral("new")});
+    press(bar, bar.homeRect().center());
+    EXPECT_EQ(bar.homeRect(), QRectF(400 - 24, 5, 16, 16)) << "in the right corner";
+    EXPECT_EQ(calls.log, (QStringList{QStringLiteral("new"), QStringLiteral("home")}));
 }
 
 TEST(SheetTabBarTest, TheCloseButtonUnderThePointerIsMarkedUntilItLeaves)
@@ -151,7 +158,7 @@ TEST(SheetTabBarTest, TheCloseButtonUnderThePointerIsMarkedUntilItLeaves)
     EXPECT_EQ(bar.hoverClose(), std::nullopt);
 }
 
-TEST(SheetTabBarTest, ScreenReadersSeePageTabsAndANewTabButton)
+TEST(SheetTabBarTest, ScreenReadersSeePageTabsAndTheNewTabAndHomeButtons)
 {
     SheetTabBar bar;
     bar.resize(900, 26);
@@ -162,24 +169,28 @@ TEST(SheetTabBarTest, ScreenReadersSeePageTabsAndANewTabButton)
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&bar);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->role(), QAccessible::PageTabList);
-    ASSERT_EQ(view->childCount(), 3);
+    ASSERT_EQ(view->childCount(), 4);
     EXPECT_EQ(view->child(0)->text(QAccessible::Name), QStringLiteral("Ceremony"));
     EXPECT_EQ(view->child(0)->role(), QAccessible::PageTab);
     EXPECT_FALSE(view->child(0)->state().selected);
     EXPECT_TRUE(view->child(1)->state().selected);
     EXPECT_EQ(view->child(2)->text(QAccessible::Name), QStringLiteral("New Tab"));
     EXPECT_EQ(view->child(2)->role(), QAccessible::Button);
+    EXPECT_EQ(view->child(3)->text(QAccessible::Name), QStringLiteral("Home"));
+    EXPECT_EQ(view->child(3)->role(), QAccessible::Button);
+    EXPECT_FALSE(view->child(3)->state().selectable);
     EXPECT_EQ(view->indexOfChild(view->child(1)), 1);
 
     view->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     view->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     view->child(0)->actionInterface()->doAction(SheetTabBar::closeAction());
     view->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    view->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(calls.log, (QStringList{QStringLiteral("select 0"), QStringLiteral("reselect 1"),
-                                      QStringLiteral("close 0"), QStringLiteral("new")}));
+                                      QStringLiteral("close 0"), QStringLiteral("new"), QStringLiteral("home")}));
 }
 
-TEST(SheetTabBarTest, OnlyTabsWithATextHaveAToolTip)
+TEST(SheetTabBarTest, OnlyTabsWithATextAndHomeHaveAToolTip)
 {
     SheetTabBar bar;
     bar.resize(900, 26);
@@ -189,6 +200,8 @@ TEST(SheetTabBarTest, OnlyTabsWithATextHaveAToolTip)
     EXPECT_EQ(bar.toolTipAt(bar.titleRect(1).center()), QString());
     EXPECT_EQ(bar.toolTipAt(bar.titleRect(2).center()), QString());
     EXPECT_EQ(bar.toolTipAt(bar.plusRect().center()), QString());
+    bar.setHomeToolTip(QStringLiteral("Home (Ctrl+Shift+H)"));
+    EXPECT_EQ(bar.toolTipAt(bar.homeRect().center()), QStringLiteral("Home (Ctrl+Shift+H)"));
 }
 
 TEST(SheetTabBarTest, TheSelectedTabIsDrawnInTheToolbarsGrey)

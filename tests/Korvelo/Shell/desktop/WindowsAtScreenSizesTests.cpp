@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -239,6 +240,13 @@ TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
     HostedWindow *info = main().metadataPanels().infoWindow();
     ASSERT_NE(info, nullptr);
     ASSERT_NO_FATAL_FAILURE(show(*info, false));
+    // The photo's empty Date Created offers its capture time, read whole.
+    const QLineEdit *dateCreated = nullptr;
+    for (const QLineEdit *field : info->findChildren<QLineEdit *>())
+        if (field->accessibleName() == QStringLiteral("Date Created"))
+            dateCreated = field;
+    ASSERT_NE(dateCreated, nullptr);
+    EXPECT_FALSE(dateCreated->placeholderText().isEmpty()) << "no capture time offered";
     expectFits(*info, QStringLiteral("info"));
 
     // Customising shows each field's label beside a stand-in for its box.
