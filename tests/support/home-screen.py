@@ -26,7 +26,8 @@ def main():
     application = program()
     if application is None:
         return 1
-    homes = descendants(application, lambda a: a.name == "Home" and showing(a))
+    # The Home screen, not the tab bar's Home button.
+    homes = descendants(application, lambda a: a.name == "Home" and a.getRole() != pyatspi.ROLE_PUSH_BUTTON and showing(a))
     window = window_of(homes[0]) if homes else None
     if window is None:
         return 1
