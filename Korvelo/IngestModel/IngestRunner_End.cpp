@@ -159,9 +159,10 @@ void IngestRunner::announceEnd()
     Chime::play(incomplete() ? Chime::basso : Chime::glass);
     if (!m_model.options().ejectWhenDone())
         return;
+    // A card whose clips were left for the video ingest stays for it.
     for (const IngestSource &source : QList<IngestSource>(m_model.sources()))
         if (source.isVolume && !source.ejected && source.progress
-            && source.progress->state == SourceProgress::State::done)
+            && source.progress->state == SourceProgress::State::done && source.progress->clipsLeft.isEmpty())
             eject(source);
 }
 

@@ -280,8 +280,9 @@ void IngestRunner::takeProgress(const QList<IngestSource> &chosen, int card, con
     const IngestSource &source = m_model.sources()[index];
     if (!source.isVolume)
         return;
-    // A card with a backup is ejected once that backup is done; one without, at the end.
-    const bool ejectNow = m_model.options().ejectWhenDone() && !source.ejected;
+    // A card with a backup is ejected once that backup is done; one without, at the end;
+    // one whose clips were left for the video ingest stays for it.
+    const bool ejectNow = m_model.options().ejectWhenDone() && !source.ejected && progress.clipsLeft.isEmpty();
     if (previous == State::backingUp && progress.state == State::done && ejectNow)
         eject(source);
     const bool wasChecked = previous == State::backingUp || previous == State::done;

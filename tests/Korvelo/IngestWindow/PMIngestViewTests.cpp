@@ -23,6 +23,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -175,9 +176,19 @@ TEST_F(PMIngestWindow, AClipBesideThePhotosIsNamedAndOfferedToTheVideoIngest)
     QList<QStringList> offered;
     model().runner().setOnOpenVideoIngest([&](const QStringList &cards) { offered.append(cards); });
     EXPECT_FALSE(bar()->button(QString::fromUtf8("Ingest Video\u2026"))->isVisible());
+    // Asked to eject cards when done, the run keeps this one for the video ingest.
+    model().options().setEjectWhenDone(true);
+    QSignalSpy ejects(&model().runner(), &IngestRunner::ejectEnded);
     ingest();
     // The run ends with a fresh plan; the summary is written again once it is in.
     ASSERT_TRUE(settled(model()));
+    // The other card, clips none, is ejected as asked.
+    ASSERT_TRUE(Wait::until([&] { return !ejects.isEmpty(); }));
+    QTest::qWait(500);
+    QStringList ejected;
+    for (const QList<QVariant> &each : std::as_const(ejects))
+        ejected.append(each.first().toString());
+    EXPECT_EQ(ejected, QStringList{m_cardB.path()});
     EXPECT_EQ(bar()->summary(), "1 clip left on " + driveName(m_cardA) + " for Ingest Video: PRIVATE/M4ROOT/CLIP/C0001.MP4.");
     QPushButton *ingestVideo = bar()->button(QString::fromUtf8("Ingest Video\u2026"));
     ASSERT_TRUE(ingestVideo->isVisible());
