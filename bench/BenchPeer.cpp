@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <chrono>
@@ -37,14 +38,23 @@ double coldCopySeconds(const QStringList &files, const QString &folder)
     return seconds;
 }
 
-bool replaceByHand(const QByteArray &path, const QByteArray &bytes)
+bool replaceByHand(const QByteArray &path, const QByteArray &bytes, FolderFlush folderFlush)
 {
     const QByteArray temporary = path + ".tmp";
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && written && std::rename(temporary.constData(), path.constData()) == 0;
+    if (::close(fd) != 0 || !written || std::rename(temporary.constData(), path.constData()) != 0)
+        return false;
+    if (folderFlush == FolderFlush::skipped)
+        return true;
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return false;
+    const bool flushed = ::fsync(folderFd) == 0;
+    return ::close(folderFd) == 0 && flushed;
 }
 
 } // namespace BenchPeer

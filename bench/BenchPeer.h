@@ -19,8 +19,12 @@ std::optional<QByteArray> run(const QString &program, const QStringList &argumen
 // with sync; the copies are removed afterwards, so each round starts alike.
 double coldCopySeconds(const QStringList &files, const QString &folder);
 
+// Whether a replacement by hand ends by flushing the folder, so that the rename itself
+// survives a power cut.
+enum class FolderFlush { skipped, done };
+
 // Replaces `path` with `bytes` as most programs do it: write a temporary beside it, fsync,
-// rename, with no folder flush and no check. False when a step failed.
-bool replaceByHand(const QByteArray &path, const QByteArray &bytes);
+// rename, and with `FolderFlush::done` fsync the folder; no check. False when a step failed.
+bool replaceByHand(const QByteArray &path, const QByteArray &bytes, FolderFlush folderFlush = FolderFlush::skipped);
 
 } // namespace BenchPeer

@@ -1,4 +1,5 @@
 #include "BenchWidgets.h"
+#include "bench/BenchApplication.h"
 
 #include "Korvelo/MainWindow/SelectsView.h"
 
@@ -64,8 +65,19 @@ static void BM_SelectsWindowRedraw(benchmark::State &state)
     const Sheet sheet(500, 500, 300);
     auto model = std::make_shared<SelectsModel>(sheet.photos, QSet<int>(), sheet.project, QSet<QString>());
     const std::unique_ptr<SelectsView> view = viewOf(model);
-    for (auto _ : state)
+    // Timed once the plan is shown: before, a redraw only says "Looking…".
+    if (!BenchApplication::waitUntil([&] { return model->planReady(); }, std::chrono::minutes(1))) {
+        state.SkipWithError("the plan never came");
+        return;
+    }
+    view->resize(view->sizeHint());
+    view->show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
         model->setCatalog(std::nullopt); // a change that leaves the picks alone redraws the sheet
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        benchmark::DoNotOptimize(view->grab()); // painted, as the window shows it
+    }
     state.counters["target_ms"] = 20;
 }
 BENCHMARK(BM_SelectsWindowRedraw)->Unit(benchmark::kMillisecond);

@@ -22,8 +22,8 @@ double percentile(std::vector<double> milliseconds, double p)
 
 // One culling keystroke as it reaches the disk: read the sidecar, patch the cull fields,
 // check the packet, write it atomically with its flushes. Each keystroke is followed by
-// the same bytes written by hand beside it (write, fsync, rename, no folder flush), so
-// both meet the disk in the same state. The promises: a 95th percentile under 5 ms on a
+// the same bytes written by hand beside it with the same durability (write, fsync, rename,
+// fsync of the folder), so both meet the disk in the same state and do the same work. The promises: a 95th percentile under 5 ms on a
 // local disk, and within 1.3 times the bare write's (`p95_vs_bare`). KV_BENCH_DIR picks
 // the disk (default /var/tmp).
 static void BM_XmpCullingWrite(benchmark::State &state)
@@ -48,7 +48,7 @@ static void BM_XmpCullingWrite(benchmark::State &state)
         QFile written(sidecar);
         const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
         bool replaced = false;
-        byHand.push_back(1000 * BenchTiming::secondsOf([&] { replaced = BenchPeer::replaceByHand(bare, bytes); }));
+        byHand.push_back(1000 * BenchTiming::secondsOf([&] { replaced = BenchPeer::replaceByHand(bare, bytes, BenchPeer::FolderFlush::done); }));
         state.ResumeTiming();
         if (!replaced) {
             state.SkipWithError("the bare write failed");

@@ -1,4 +1,5 @@
 #include "Korvelo/Navigator/SheetWatch.h"
+#include "KorveloCore/Support/RowBands.h"
 
 #include <QFile>
 
@@ -79,12 +80,33 @@ std::optional<FolderStamp> stampOf(int descriptor)
     return FolderStamp{nanosecondsOf(info.st_ctim), quint64(info.st_ino)};
 }
 
-std::optional<SheetWatch::FileState> fileState(int folder, const char *name)
+SheetWatch::FileState fileStateOf(const struct stat &info)
 {
-    struct stat info;
-    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
     return SheetWatch::FileState{info.st_size, nanosecondsOf(info.st_mtim), quint64(info.st_ino)};
+}
+
+// Below this many names a folder is examined on the calling thread: handing out the work
+// would cost more than it saves.
+constexpr size_t namesWorthSharing = 512;
+
+// Examines each of `names` in `folder` (a missing one stays empty). A restart from a mark
+// examines every photo of the sheet again; one fstatat is a few microseconds, so tens of
+// thousands of them are shared among the cores.
+std::vector<std::optional<struct stat>> examineEach(int folder, const std::vector<const char *> &names)
+{
+    std::vector<std::optional<struct stat>> found(names.size());
+    const auto examine = [&](int index) {
+        struct stat info;
+        if (::fstatat(folder, names[size_t(index)], &info, AT_SYMLINK_NOFOLLOW) == 0)
+            found[size_t(index)] = info;
+    };
+    if (names.size() < namesWorthSharing) {
+        for (size_t index = 0; index < names.size(); ++index)
+            examine(int(index));
+    } else {
+        RowBands::forEachRow(int(names.size()), examine);
+    }
+    return found;
 }
 
 // Lists with the POSIX calls rather than QDirIterator: a mark of tens of thousands of files
@@ -128,23 +150,29 @@ public:
 private:
     void read(const QString &folder, DIR *handle)
     {
-        Listing files;
-        const int descriptor = ::dirfd(handle);
+        std::vector<std::string> entries;
         while (const dirent *entry = ::readdir(handle)) {
             const char *raw = entry->d_name;
             const bool mayBeFolder = m_recursive && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
                                      && raw[0] != '.' && raw[0] != '~';
-            if (!mayBeFolder && !SheetWatch::isOfInterestName(raw))
-                continue;
-            struct stat info;
-            if (::fstatat(descriptor, raw, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            if (mayBeFolder || SheetWatch::isOfInterestName(raw))
+                entries.emplace_back(raw);
+        }
+        std::vector<const char *> names;
+        names.reserve(entries.size());
+        for (const std::string &entry : entries)
+            names.push_back(entry.c_str());
+        const std::vector<std::optional<struct stat>> found = examineEach(::dirfd(handle), names);
+        Listing files;
+        for (size_t index = 0; index < entries.size(); ++index) {
+            if (!found[index])
                 continue; // gone since the folder was read
-            if (S_ISDIR(info.st_mode)) {
-                const QString inner = pathOf(folder, raw);
+            if (S_ISDIR(found[index]->st_mode)) {
+                const QString inner = pathOf(folder, entries[index]);
                 if (m_recursive && !inner.isEmpty())
                     list(inner);
-            } else if (S_ISREG(info.st_mode) && SheetWatch::isOfInterestName(raw)) {
-                files.push_back({raw, {info.st_size, nanosecondsOf(info.st_mtim), quint64(info.st_ino)}});
+            } else if (S_ISREG(found[index]->st_mode) && SheetWatch::isOfInterestName(names[index])) {
+                files.push_back({std::move(entries[index]), fileStateOf(*found[index])});
             }
         }
         std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
@@ -155,10 +183,19 @@ private:
     // only the files themselves are examined again.
     void examineAgain(const QString &folder, int descriptor)
     {
+        static const Listing none;
+        const auto listed = m_earlier->folders.constFind(folder);
+        const Listing &earlier = listed == m_earlier->folders.cend() ? none : *listed;
+        std::vector<const char *> names;
+        names.reserve(earlier.size());
+        for (const ListedFile &file : earlier)
+            names.push_back(file.name.c_str());
+        const std::vector<std::optional<struct stat>> found = examineEach(descriptor, names);
         Listing files;
-        for (const ListedFile &file : m_earlier->folders.value(folder)) {
-            if (const std::optional<SheetWatch::FileState> state = fileState(descriptor, file.name.c_str()))
-                files.push_back({file.name, *state});
+        files.reserve(earlier.size());
+        for (size_t index = 0; index < earlier.size(); ++index) {
+            if (found[index] && S_ISREG(found[index]->st_mode))
+                files.push_back({earlier[index].name, fileStateOf(*found[index])});
         }
         m_mark.folders.insert(folder, std::move(files));
         for (const QString &inner : m_inner.value(folder))

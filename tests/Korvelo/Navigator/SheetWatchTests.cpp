@@ -197,6 +197,46 @@ TEST(SheetWatch, ARecursiveRestartVisitsTheFoldersBeneath)
               (QSet<QString>{root + "/top.jpg", root + "/inner/added.jpg"}));
 }
 
+// Five folders large enough that their files are examined on several cores, as a sheet of
+// a whole event's cameras is. Whichever folder a change is in, and wherever its file falls
+// in the folder's listing, a restart from the mark finds it: a file rewritten in place in a
+// folder the mark vouches for, one added or removed in a folder whose stamp moved.
+TEST(SheetWatch, ARestartOverFiveLargeFoldersFindsAChangeInAnyOfThem)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    constexpr int folderCount = 5;
+    constexpr int photos = 1500;
+    QStringList folders;
+    for (int f = 0; f < folderCount; ++f) {
+        folders.append(root + QStringLiteral("/camera-%1").arg(f));
+        QDir().mkpath(folders.last());
+        for (int i = 0; i < photos; ++i)
+            writeFile(folders.last() + QStringLiteral("/IMG_%1.CR3").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    SheetWatch::Mark mark = SheetWatch::Mark::of(folders, false);
+    for (const QString &folder : folders)
+        mark.stamps.insert(folder, stampNow(folder));
+    ASSERT_EQ(mark.paths().size(), folderCount * photos);
+
+    for (int f = 0; f < folderCount; ++f) {
+        SCOPED_TRACE(folders[f].toStdString());
+        const QString rewritten = folders[f] + QStringLiteral("/IMG_%1.CR3").arg(f * 371 % photos, 4, 10, QLatin1Char('0'));
+        writeFile(rewritten, "longer now");
+        const SheetWatch::Mark vouched = SheetWatch::Mark::after(mark, folders, false);
+        EXPECT_EQ(mark.differences(vouched), QSet<QString>{rewritten});
+
+        const QString added = folders[f] + QStringLiteral("/NEW_%1.CR3").arg(f);
+        const QString removed = folders[f] + QStringLiteral("/IMG_%1.CR3").arg(photos - 1 - f, 4, 10, QLatin1Char('0'));
+        writeFile(added);
+        QFile::remove(removed);
+        const SheetWatch::Mark read = SheetWatch::Mark::after(vouched, folders, false);
+        EXPECT_EQ(vouched.differences(read), (QSet<QString>{added, removed}));
+        mark = read;
+        mark.stamps.insert(folders[f], stampNow(folders[f]));
+    }
+}
+
 TEST(SheetWatch, SameFoldersWithoutAMarkKeepTheWatch)
 {
     QTemporaryDir root;
