@@ -67,6 +67,8 @@ packages=(
   mate-backgrounds
   # the export benchmark's peer (vipsthumbnail)
   libvips-tools
+  # the RAW rendering benchmark's peer (dcraw_emu, LibRaw's own renderer)
+  libraw-bin
   # the desktop suites read the running program as assistive technology does and click
   # in it as a user
   at-spi2-core python3-pyatspi xdotool
