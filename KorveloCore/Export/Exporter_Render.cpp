@@ -4,6 +4,7 @@
 #include "KorveloCore/Export/Resampling.h"
 #include "KorveloCore/Imaging/ColorProfiles.h"
 #include "KorveloCore/Imaging/ImageDecoders.h"
+#include "KorveloCore/Imaging/PhotoSignature.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Previews/Preview.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -46,10 +48,18 @@ QImage rawRendering(const Photo &photo, Orientation orientation)
     return stored.isNull() ? QImage() : orientation.apply(stored);
 }
 
-QImage sourcePicture(const Photo &photo, const ExportSettings &settings, const QString &source, Orientation orientation)
+bool rendersRaw(const Photo &photo, const ExportSettings &settings, const QString &source)
 {
-    const bool fromRaw = source == photo.url() && photo.isRAW() && settings.rawSource == ExportSettings::RawSource::Render;
-    QImage picture = fromRaw ? rawRendering(photo, orientation) : QImage();
+    return source == photo.url() && photo.isRAW() && settings.rawSource == ExportSettings::RawSource::Render;
+}
+
+// The source's picture, decoded with its long side at most `maxPixel` (0: full size).
+QImage sourcePicture(const Photo &photo, const ExportSettings &settings, const QString &source, Orientation orientation,
+                     int maxPixel)
+{
+    QImage picture = rendersRaw(photo, settings, source) ? rawRendering(photo, orientation) : QImage();
+    if (picture.isNull() && maxPixel > 0)
+        picture = Preview::ownImage(source, maxPixel, photo.orientation());
     if (picture.isNull())
         picture = Preview::load(source, std::nullopt, photo.orientation(), false);
     if (picture.isNull())
@@ -82,11 +92,10 @@ QImage ownCrop(const QImage &picture, const Crop &crop, Orientation orientation)
     return cropped(turned, rect).convertToFormat(QImage::Format_RGB32);
 }
 
-// The output's size by the sizing rule, refused before any allocation when no picture
-// of that size could be held.
-QSize targetSize(const QImage &picture, const ExportSettings &settings, const Photo &photo)
+// The output's size by the sizing rule for a picture of `size`, refused before any
+// allocation when no picture of that size could be held.
+QSize targetSize(const QSizeF &size, const ExportSettings &settings, const Photo &photo)
 {
-    const QSizeF size = picture.size();
     const bool social = settings.scaling == ExportSettings::Scaling::Social && settings.social;
     const double factor = settings.scale(size);
     // The exact social size unless the rule keeps a smaller photo at its own size.
@@ -101,6 +110,54 @@ QSize targetSize(const QImage &picture, const ExportSettings &settings, const Ph
     if (width * height > double(PixelBudget::mostPixels))
         throw Exporter::Failure::unwritable(photo.url());
     return {int(width), int(height)};
+}
+
+// A JPEG decodes straight at an eighth, a quarter or half of its size.
+constexpr int jpegReductions[] = {8, 4, 2};
+
+// How a JPEG source is decoded smaller than its full size when the output needs fewer
+// pixels: the long side to decode at, and the output's size, reckoned on the full size as
+// the sizing rule means it.
+struct Reduction
+{
+    int maxPixel = 0;
+    QSize target;
+};
+
+// The largest reduction that still leaves the part of the picture the output shows at
+// least as large as the output, so the final resampling only ever shrinks. None for other
+// files, a straightened crop, or an output too near the photo's own size.
+std::optional<Reduction> reductionFor(const Photo &photo, const ExportSettings &settings, const QString &source,
+                                      Orientation orientation, const FramePlacement &placement)
+{
+    if (rendersRaw(photo, settings, source)
+        || !PhotoSignature::fits(QFileInfo(source).suffix().toLower(), PhotoSignature::Kind::Jpeg))
+        return std::nullopt;
+    const std::optional<QSize> stored = ImageDecoders::size(source);
+    if (!stored || stored->isEmpty())
+        return std::nullopt;
+    const QSizeF full = orientation.swapsSides() ? QSizeF(stored->transposed()) : QSizeF(*stored);
+    QSizeF shown = full;
+    if (settings.applyCrop && photo.crop()) {
+        const Crop::Shown crop = photo.crop()->shown(orientation, full);
+        if (std::fabs(crop.angle) > straightEnough)
+            return std::nullopt;
+        shown = QSizeF(crop.rect.width() * full.width(), crop.rect.height() * full.height());
+    }
+    if (settings.scaling == ExportSettings::Scaling::Social && settings.social)
+        shown = settings.social->frame(shown, placement).size();
+    if (shown.isEmpty())
+        return std::nullopt;
+    const QSize target = targetSize(shown, settings, photo);
+    const double factor = std::max(double(target.width()) / shown.width(), double(target.height()) / shown.height());
+    const int longSide = std::max(stored->width(), stored->height());
+    const double needed = std::ceil(factor * longSide);
+    for (const int reduction : jpegReductions) {
+        const int reduced = (longSide + reduction - 1) / reduction;
+        if (reduced >= needed)
+            return Reduction{reduced, target};
+    }
+    return std::nullopt;
 }
 
 QImage sharpened(const QImage &picture, const ExportSettings::Sharpening &sharpening)
@@ -147,14 +204,15 @@ QImage render(const Photo &photo, const ExportSettings &settings, const std::opt
         throw Failure::video(photo.url());
     const QString source = sourceOf(photo, settings);
     const Orientation orientation = Orientation::fromExif(photo.orientation().value_or(OrientationFiles::ofFile(source)));
-    QImage picture = sourcePicture(photo, settings, source, orientation);
+    const std::optional<Reduction> reduction = reductionFor(photo, settings, source, orientation, placement);
+    QImage picture = sourcePicture(photo, settings, source, orientation, reduction ? reduction->maxPixel : 0);
 
     if (settings.applyCrop && photo.crop())
         picture = ownCrop(picture, *photo.crop(), orientation);
     if (settings.scaling == ExportSettings::Scaling::Social && settings.social)
         picture = cropped(picture, settings.social->frame(picture.size(), placement));
 
-    const QSize target = targetSize(picture, settings, photo);
+    const QSize target = reduction ? reduction->target : targetSize(picture.size(), settings, photo);
     if (target != picture.size())
         picture = Resampling::lanczos(picture, target);
     if (settings.sharpening)

@@ -67,6 +67,17 @@ QImage sheetThumbnail(const QString &path, int maxPixel, std::optional<int> disp
     return {};
 }
 
+// The orientation an open source's picture comes upright in. A HEIF decoder turns the
+// picture by the file's transform properties, which its Exif orientation need not match.
+qint64 orientationOf(const QString &path, ImageSource &source)
+{
+    if (const auto heif = OrientationFiles::ofHeifFile(path))
+        return *heif;
+    if (const auto &properties = source.properties())
+        return PropertyValue::integer(properties->top, QStringLiteral("Orientation")).value_or(1);
+    return 1;
+}
+
 } // namespace
 
 QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixel)
@@ -117,12 +128,7 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
     if (!psd && !Video::isVideo(path)) {
         ImageSource source(path);
         picture = load(path, source, maxPixel);
-        // A HEIF decoder turns the picture by the file's transform properties, which
-        // its Exif orientation need not match.
-        if (const auto heif = OrientationFiles::ofHeifFile(path))
-            fileOrientation = *heif;
-        else if (const auto &properties = source.properties())
-            fileOrientation = PropertyValue::integer(properties->top, QStringLiteral("Orientation")).value_or(1);
+        fileOrientation = orientationOf(path, source);
     } else {
         // The merged picture of a Photoshop document is stored upright; a video's frame
         // comes upright by its track's own transform.
@@ -133,6 +139,15 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
         return {};
     const Orientation change = Orientation::fromExif(fileOrientation).to(Orientation::fromExif(*display));
     return change.apply(picture);
+}
+
+QImage ownImage(const QString &path, int maxPixel, std::optional<int> display)
+{
+    ImageSource source(path);
+    const QImage picture = source.thumbnail(maxPixel, ImageSource::From::Image);
+    if (picture.isNull() || !display)
+        return picture;
+    return Orientation::fromExif(orientationOf(path, source)).to(Orientation::fromExif(*display)).apply(picture);
 }
 
 } // namespace Preview

@@ -27,4 +27,11 @@ QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixe
 // either way), a HEIF thumbnail item of at least half the size.
 QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int> display, bool thumbnail);
 
+// The file's own image, never a preview embedded in it (an editor may have left that
+// stale), its long side at most `maxPixel` (0: full size), turned into `display` (the
+// file's own orientation when absent). For
+// outputs made from the photo itself (an export, a slide show) when they are smaller
+// than it: a JPEG decodes straight at a reduced scale.
+QImage ownImage(const QString &path, int maxPixel, std::optional<int> display);
+
 } // namespace Preview

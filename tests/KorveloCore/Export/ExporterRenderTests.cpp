@@ -154,6 +154,60 @@ TEST(ExporterRender, TurnsCropsFramesAndSizes)
     EXPECT_TRUE(near(barely.pixelColor(0, 0), heif.colour, 16)) << barely.pixelColor(0, 0).name().toStdString();
 }
 
+// An output well under the photo's size is made from the JPEG decoded at a half, a
+// quarter or an eighth of it, never from the preview the camera embedded (an editor may
+// leave that stale): sizes are reckoned on the full picture, crops and turns land where
+// they would on it. The picture's quarters are four colours; the embedded preview, large
+// enough to serve, is magenta.
+TEST(ExporterRender, AnOutputMuchSmallerThanAJpegKeepsItsGeometryAndNeverUsesThePreview)
+{
+    QTemporaryDir dir;
+    QImage quarters(2400, 1600, QImage::Format_RGB32);
+    const QColor topLeft(200, 40, 40), topRight(40, 160, 40), bottomLeft(40, 60, 200), bottomRight(220, 200, 40);
+    QPainter painter(&quarters);
+    painter.fillRect(0, 0, 1200, 800, topLeft);
+    painter.fillRect(1200, 0, 1200, 800, topRight);
+    painter.fillRect(0, 800, 1200, 800, bottomLeft);
+    painter.fillRect(1200, 800, 1200, 800, bottomRight);
+    painter.end();
+    Fixtures::JpegFields fields;
+    fields.picture = quarters;
+    fields.previewSize = {1200, 800};
+    const QString upright = Fixtures::writeJpeg(dir.path(), QStringLiteral("upright.jpg"), fields);
+    fields.orientation = 6;
+    const QString turned = Fixtures::writeJpeg(dir.path(), QStringLiteral("turned.jpg"), fields);
+
+    ExportSettings fit;
+    fit.scaling = ExportSettings::Scaling::Fit;
+    fit.fitBox = 600;
+    ExportSettings percent;
+    percent.scaling = ExportSettings::Scaling::Percent;
+    percent.percent = 25;
+    Photo leftHalf(upright);
+    leftHalf.setCrop(Crop{0, 0, 1, 0.5, 0}); // top, left, bottom, right
+    const struct
+    {
+        const char *name;
+        Photo photo;
+        ExportSettings settings;
+        QSize size;
+        QColor atTopLeft, atBottomRight;
+    } rows[] = {
+        {"fitted", Photo(upright), fit, {600, 400}, topLeft, bottomRight},
+        {"a quarter of the cropped full size", leftHalf, percent, {300, 400}, topLeft, bottomLeft},
+        {"turned by the file", Photo(turned), fit, {400, 600}, bottomLeft, topRight},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage picture = Exporter::render(row.photo, row.settings, std::nullopt);
+        ASSERT_EQ(picture.size(), row.size);
+        const QColor first = picture.pixelColor(picture.width() / 4, picture.height() / 4);
+        const QColor last = picture.pixelColor(picture.width() * 3 / 4, picture.height() * 3 / 4);
+        EXPECT_TRUE(near(first, row.atTopLeft)) << first.name().toStdString();
+        EXPECT_TRUE(near(last, row.atBottomRight)) << last.name().toStdString();
+    }
+}
+
 TEST(ExporterRender, SharpensAndConvertsTheColourSpace)
 {
     QTemporaryDir dir;
