@@ -72,6 +72,9 @@ packages=(
   # the desktop suites read the running program as assistive technology does and click
   # in it as a user
   at-spi2-core python3-pyatspi xdotool
+  # a window manager and its root-window reader for the suites that check windows fit a
+  # small screen once framed with a title bar beside a panel (bare Xvfb frames nothing)
+  openbox x11-utils
   clang-14 libclang-rt-14-dev
   # memory cards' file systems, made and mounted through FUSE by the renaming tests
   dosfstools exfatprogs fusefat exfat-fuse fuse3

@@ -1,6 +1,7 @@
 #include "Korvelo/Common/Sheet.h"
 
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/WindowPlacement.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -67,10 +68,12 @@ QDialog *present(QWidget *parent, const QString &title, QSize size, bool fitHeig
             weakSheet->close();
     });
     layout->addWidget(view);
-    const int height = fitHeight ? fittedHeight(view->sizeHint().height(), size.height()) : size.height();
-    sheet->setFixedSize(size.width(), height);
+    // On a small screen the view's scrolling parts give up the height the screen lacks.
+    const QSize largest = size.boundedTo(WindowPlacement::room(*sheet));
+    const int height = fitHeight ? fittedHeight(view->sizeHint().height(), largest.height()) : largest.height();
+    sheet->setFixedSize(largest.width(), height);
     if (fitHeight)
-        new HeightFollower(sheet, view, size.height());
+        new HeightFollower(sheet, view, largest.height());
     sheet->open();
     return sheet;
 }

@@ -25,8 +25,10 @@ inline constexpr int smallestFittedHeight = 160;
 // Shows the view made by `makeView` as a sheet of `parent` and returns at once; the dialog
 // deletes itself once closed. Without `fitHeight` the sheet keeps `size`; with it the
 // height follows the view's size hint, also as the view's content changes later, never
-// below smallestFittedHeight nor above `size`'s height. The close action holds the dialog and the parent weakly and does
-// nothing once either is gone, so a view that outlives its sheet keeps neither alive.
+// below smallestFittedHeight nor above `size`'s height. Either way a sheet is no larger
+// than its screen has room for, frame included (WindowPlacement::room). The close action
+// holds the dialog and the parent weakly and does nothing once either is gone, so a view
+// that outlives its sheet keeps neither alive.
 QDialog *present(QWidget *parent, const QString &title, QSize size, bool fitHeight, const MakeView &makeView);
 
 // The height a fitted sheet of at most `largest` takes for a view that asks for `wanted`.

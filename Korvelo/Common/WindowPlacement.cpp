@@ -1,6 +1,6 @@
 #include "Korvelo/Common/WindowPlacement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -23,14 +23,33 @@ int startWithin(int start, int length, int from, int room)
     return std::min(std::max(start, from), from + room - length);
 }
 
+bool isFramed(const QWidget &window)
+{
+    return window.frameGeometry().size() != window.size();
+}
+
+// The title bar and borders the window manager puts around `window`: its own once it is
+// framed, else the largest around the program's framed windows, else none (no window
+// manager, or none of the program's windows shown yet).
+QSize decorationsOf(const QWidget &window)
+{
+    if (isFramed(window))
+        return window.frameGeometry().size() - window.size();
+    QSize largest(0, 0);
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other->isVisible() && isFramed(*other))
+            largest = largest.expandedTo(other->frameGeometry().size() - other->size());
+    }
+    return largest;
+}
+
 void fitInside(QWidget &window, QSize least)
 {
     const QScreen *screen = screenOf(window);
     if (!screen)
         return;
-    const QRect frame = window.frameGeometry();
-    // The title bar and borders, once the window manager has framed the window.
-    const QSize decorations = frame.size() - window.size();
+    const QSize decorations = decorationsOf(window);
+    const QRect frame(window.frameGeometry().topLeft(), window.size() + decorations);
     const QRect target = WindowPlacement::fitted(frame, least + decorations, screen->availableGeometry());
     if (target == frame)
         return;
@@ -69,6 +88,19 @@ void place(QWidget &window, QSize size, const std::optional<QByteArray> &saved)
 void fitToScreen(QWidget &window)
 {
     fitInside(window, window.minimumSize().expandedTo(window.minimumSizeHint()));
+}
+
+QSize room(const QWidget &window)
+{
+    const QScreen *screen = screenOf(window);
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size() - decorationsOf(window);
+}
+
+QSize fittedSize(const QWidget &window, QSize wanted)
+{
+    return wanted.boundedTo(room(window)).expandedTo(window.minimumSize());
 }
 
 } // namespace WindowPlacement

@@ -31,4 +31,15 @@ void place(QWidget &window, QSize size, const std::optional<QByteArray> &saved);
 // and its layout's: for a window whose content has just grown.
 void fitToScreen(QWidget &window);
 
+// The largest size `window` itself may take: the available area of its screen less the
+// frame the window manager puts around it. Before the window is framed that frame is
+// taken from the program's windows already framed, since a window manager frames a
+// program's windows alike; a window that first opens taller would show its top under
+// the title bar or its foot under a panel.
+QSize room(const QWidget &window);
+
+// `wanted` no larger than room() of `window`, and no smaller than the window's minimum:
+// the size a window that sets its own size opens at.
+QSize fittedSize(const QWidget &window, QSize wanted);
+
 } // namespace WindowPlacement

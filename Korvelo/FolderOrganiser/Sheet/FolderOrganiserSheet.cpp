@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 
+#include "Korvelo/Common/WindowPlacement.h"
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 #include "Korvelo/FolderOrganiser/Sheet/OrganiserView.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
@@ -18,7 +19,7 @@ FolderOrganiserSheet::FolderOrganiserSheet(const Project &project, std::function
     setAccessibleName(QStringLiteral("Folder Organiser"));
     setWindowModality(Qt::WindowModal);
     setMinimumSize(smallestSize);
-    resize(preferredSize);
+    resize(WindowPlacement::fittedSize(*this, preferredSize));
 
     m_organiser.onUse = [this, onUse = std::move(onUse)](const FolderPlan &plan) {
         if (onUse)
