@@ -45,8 +45,14 @@ static ss_handle *fail(ss_handle *handle, char *message, size_t capacity, const 
 static int render_references(ss_handle *handle)
 {
     const struct jpeg_decompress_struct *info = &handle->decompressor;
-    handle->tile_count = ss_plan_tiles((int)info->image_width, (int)info->image_height, 8 * info->max_h_samp_factor,
-                                       8 * info->max_v_samp_factor, handle->tiles);
+    ss_loss_map map;
+    if (!ss_loss_map_make(handle, &map)) {
+        ss_loss_map_free(&map);
+        return 0;
+    }
+    handle->tile_count = ss_slide_tiles(&map, (int)info->image_width, (int)info->image_height, 8 * info->max_h_samp_factor,
+                                        8 * info->max_v_samp_factor, handle->tiles);
+    ss_loss_map_free(&map);
     for (int i = 0; i < handle->tile_count; ++i) {
         const ss_tile *tile = &handle->tiles[i];
         handle->references[i] = malloc(sizeof(float) * 3 * (size_t)tile->width * (size_t)tile->height);

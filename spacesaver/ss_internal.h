@@ -73,6 +73,24 @@ void ss_requant_all(struct jpeg_decompress_struct *decompressor, jvirt_barray_pt
 /* The source tables of every component; 0 when one has none. */
 int ss_copy_source_tables(const struct jpeg_decompress_struct *decompressor, uint16_t tables[4][DCTSIZE2]);
 
+/* How much requantisation loses in each luma block, summed over areas: a table of
+ * (rows + 1) x (columns + 1) running sums over the luma blocks. */
+typedef struct ss_loss_map {
+    double *sums;
+    int columns, rows;
+    int block_width, block_height; /* image pixels per luma block */
+} ss_loss_map;
+/* Measures every luma block of the handle's coefficients; 0 when out of memory. */
+int ss_loss_map_make(ss_handle *handle, ss_loss_map *map);
+void ss_loss_map_free(ss_loss_map *map);
+/* The loss of the luma blocks inside a tile. */
+double ss_loss_in(const ss_loss_map *map, const ss_tile *tile);
+/* The plan of ss_plan_tiles with each tile of a picture larger than its grid of tiles
+ * moved, within its share of the picture and on whole MCUs, to where the map loses most;
+ * returns how many. */
+int ss_slide_tiles(const ss_loss_map *map, int width, int height, int mcu_width, int mcu_height,
+                   ss_tile tiles[ss_max_tiles]);
+
 /* Fills the shared rendering tables once per process. */
 void ss_init_tables_once(void);
 /* Renders a tile at `scale` into width x height x 3 linear RGB floats; 0 when out of

@@ -26,6 +26,16 @@ void ss_init_tables_once(void)
     pthread_once(&tables_once, init_tables);
 }
 
+/* A sample as a decoder hands it on: a whole level from 0 to 255. The requantised and the
+ * original picture round differently, and in smooth areas that difference is much of what
+ * a viewer's decoded pixels show; unrounded samples scored two or three points higher
+ * than the decoded pictures. */
+static float decoded_level(float value)
+{
+    const float level = roundf(value);
+    return level < 0 ? 0 : level > 255 ? 255 : level;
+}
+
 /* One block: two 8-point passes over the basis, plus the level shift. */
 static void inverse_dct(const float in[DCTSIZE2], float *plane, size_t stride)
 {
@@ -42,7 +52,7 @@ static void inverse_dct(const float in[DCTSIZE2], float *plane, size_t stride)
             float sum = 0;
             for (int v = 0; v < 8; ++v)
                 sum += idct_basis[y][v] * rows[v][x];
-            plane[(size_t)y * stride + (size_t)x] = sum + 128;
+            plane[(size_t)y * stride + (size_t)x] = decoded_level(sum + 128);
         }
 }
 
@@ -113,7 +123,7 @@ static float sample(const plane *p, int r, int c)
     const float *near = p->samples + (size_t)near_row * p->stride, *far = p->samples + (size_t)far_row * p->stride;
     const float top = column_weight * near[near_column] + (1 - column_weight) * near[far_column];
     const float bottom = column_weight * far[near_column] + (1 - column_weight) * far[far_column];
-    return row_weight * top + (1 - row_weight) * bottom;
+    return decoded_level(row_weight * top + (1 - row_weight) * bottom);
 }
 
 static float linear(float value)

@@ -1,5 +1,6 @@
 #include "spacesaver/spacesaver.h"
 
+#include "KorveloCore/Imaging/ImageSource.h"
 #include "tests/support/SpaceSaverJpegs.h"
 #include "tests/support/ImageFiles.h"
 
@@ -17,20 +18,7 @@
 
 namespace {
 
-std::vector<float> linearRGB(const QImage &picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    std::vector<float> pixels;
-    pixels.reserve(size_t(rgb.width()) * size_t(rgb.height()) * 3);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar *line = rgb.constScanLine(y);
-        for (int x = 0; x < rgb.width() * 3; ++x) {
-            const double v = line[x] / 255.0;
-            pixels.push_back(float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)));
-        }
-    }
-    return pixels;
-}
+using SpaceSaverJpegs::linearRGB;
 
 ss_handle *opened(const QString &path)
 {
@@ -153,6 +141,33 @@ TEST(QualityScore, IsTheMeanOfTheWorstQuarterOfTheTiles)
     ASSERT_NE(handle, nullptr);
     EXPECT_NEAR(ss_score(handle, scale), worstQuarter, 1e-9);
     ss_close(handle);
+}
+
+TEST(QualityScore, PromisesNoMoreThanTheWholeDecodedPictureKeeps)
+{
+    // A real photograph, a dune under a smooth sky, as a camera would write it. Tiles at
+    // fixed places missed where requantisation shows most, and unrounded renderings read
+    // higher than a decoder's pixels: the tiles promised 1.6 more than the whole picture
+    // kept. The allowance is the port's agreement with the reference metric.
+    const QImage photograph(QStringLiteral("/usr/share/backgrounds/mate/nature/Dune.jpg"));
+    if (photograph.isNull())
+        GTEST_SKIP() << "the photographs of mate-backgrounds are missing";
+    QTemporaryDir folder;
+    const QString original = folder.filePath("dune.jpg"), requantised = folder.filePath("requantised.jpg");
+    {
+        QFile file(original);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ImageSource::encodeJPEG(photograph.copy(40, 0, 1600, 1050), 92));
+    }
+    const double scale = 60;
+    ss_handle *handle = opened(original);
+    ASSERT_NE(handle, nullptr);
+    const double promised = ss_score(handle, scale);
+    char message[200];
+    ASSERT_EQ(ss_write(handle, QFile::encodeName(requantised).constData(), message, sizeof message, scale), 0) << message;
+    ss_close(handle);
+    const double kept = SpaceSaverJpegs::wholePictureScore(original, requantised);
+    EXPECT_LE(promised, kept + 0.5) << "the whole picture scores " << kept;
 }
 
 TEST(QualityScore, AgreesWithTheReferenceMetricWithoutLeaningEitherWay)

@@ -1,5 +1,7 @@
 #include "tests/support/SpaceSaverJpegs.h"
 
+#include "spacesaver/spacesaver.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -235,6 +237,30 @@ bool decodesCleanly(const QString &path)
     jpeg_destroy_decompress(&info);
     std::fclose(file);
     return failure.warnings == 0;
+}
+
+std::vector<float> linearRGB(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    std::vector<float> pixels;
+    pixels.reserve(size_t(rgb.width()) * size_t(rgb.height()) * 3);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar *line = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width() * 3; ++x) {
+            const double v = line[x] / 255.0;
+            pixels.push_back(float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)));
+        }
+    }
+    return pixels;
+}
+
+double wholePictureScore(const QString &original, const QString &changed)
+{
+    const QImage before(original), after(changed);
+    if (before.isNull() || before.size() != after.size())
+        return -1;
+    const std::vector<float> a = linearRGB(before), b = linearRGB(after);
+    return ss_ssimulacra2_rgb(a.data(), b.data(), before.width(), before.height());
 }
 
 } // namespace SpaceSaverJpegs

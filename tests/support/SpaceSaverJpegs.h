@@ -58,4 +58,9 @@ void setSampling(const QString &path, int luma, int chroma);
 // The whole file decodes to pixels without a warning.
 bool decodesCleanly(const QString &path);
 
+// The picture as interleaved linear-light RGB floats, as the quality metric takes it.
+std::vector<float> linearRGB(const QImage &picture);
+// The quality metric over two JPEGs of one size decoded whole, as a viewer shows them.
+double wholePictureScore(const QString &original, const QString &changed);
+
 } // namespace SpaceSaverJpegs
