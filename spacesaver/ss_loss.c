@@ -18,6 +18,10 @@ static double block_loss(const JCOEF *stored, const uint16_t source[DCTSIZE2], c
 {
     double lost = 0, detail = 0;
     for (int k = 1; k < DCTSIZE2; ++k) {
+        /* Most coefficients of a photograph are zero and stay so: skipping them is most of
+         * the map's speed. */
+        if (stored[k] == 0)
+            continue;
         const double value = (double)source[k] * stored[k];
         const double change = value - (double)coarser[k] * ss_requantised(stored[k], source[k], coarser[k]);
         lost += change * change;
