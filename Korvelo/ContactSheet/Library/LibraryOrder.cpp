@@ -238,8 +238,8 @@ void LibraryOrder::sortByKeys()
     if (m_sort == SortMethod::arrangement) {
         const QStringList &paths = arrangementPaths();
         arranged.reserve(paths.size());
-        for (int position = 0; position < int(paths.size()); ++position)
-            arranged.insert(paths[position], position); // keeps the first occurrence
+        for (int position = int(paths.size()) - 1; position >= 0; --position)
+            arranged.insert(paths[position], position); // the first occurrence is inserted last and stays
     }
     const QList<Photo> &photos = m_sheet.photos();
     const QList<std::optional<PhotoInfo>> &infos = m_sheet.infos();

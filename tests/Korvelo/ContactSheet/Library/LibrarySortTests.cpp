@@ -85,6 +85,12 @@ TEST_F(LibrarySort, ArrangedPhotosFirstThenTheRestByCaptureTime)
     const auto again = open();
     again->setSort(SortMethod::arrangement);
     EXPECT_EQ(shownNames(*again), shown());
+
+    // A file naming a photo twice (written by hand, or by another program) places it where
+    // it first stands.
+    library->setArrangement({path("IMG_10"), path("IMG_1"), path("IMG_10")});
+    library->setSort(SortMethod::arrangement);
+    EXPECT_EQ(shown(), (QStringList{"IMG_10.CR3", "IMG_1.CR3", "IMG_3.CR3", "IMG_2.CR3"}));
 }
 
 TEST_F(LibrarySort, ArrangeMovesPhotosBeforeTheDropTarget)
