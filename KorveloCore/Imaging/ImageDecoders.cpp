@@ -6,6 +6,7 @@
 #include "KorveloCore/Imaging/LibRaw/LibRawFile.h"
 #include "KorveloCore/Imaging/PreviewChoice.h"
 #include "KorveloCore/Imaging/TiffBands.h"
+#include "KorveloCore/Support/FileHead.h"
 #include "KorveloCore/Support/PixelBudget.h"
 #include "Platform/LazyModule.h"
 
@@ -521,8 +522,13 @@ std::optional<QSize> size(const QString &path)
 
 std::optional<QSize> rawSize(const QString &path)
 {
-    static const auto measured = libRaw<std::optional<QSize>(const QString &)>("korveloRawSize");
-    return measured ? measured(path) : std::nullopt;
+    return rawSize(path, FileHead());
+}
+
+std::optional<QSize> rawSize(const QString &path, const FileHead &head)
+{
+    static const auto measured = libRaw<std::optional<QSize>(const QString &, const FileHead &)>("korveloRawSize");
+    return measured ? measured(path, head) : std::nullopt;
 }
 
 QImage rawRendering(const QString &path, int maxPixel)
