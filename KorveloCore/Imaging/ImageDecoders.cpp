@@ -328,6 +328,13 @@ template<typename Function> Function *libRaw(const char *name)
     return LazyModule::function<Function>("korvelo-raw", name);
 }
 
+void setRawSizeBatch(bool begins)
+{
+    static const auto batch = libRaw<void(bool)>("korveloRawSizeBatch");
+    if (batch)
+        batch(begins);
+}
+
 QImage librawRendering(const QString &path, bool halfSize, bool stored)
 {
     static const auto rendered = libRaw<QImage(const QString &, bool, bool)>("korveloRawRendering");
@@ -523,6 +530,16 @@ std::optional<QSize> size(const QString &path)
 std::optional<QSize> rawSize(const QString &path)
 {
     return rawSize(path, FileHead());
+}
+
+RawSizeBatch::RawSizeBatch()
+{
+    setRawSizeBatch(true);
+}
+
+RawSizeBatch::~RawSizeBatch()
+{
+    setRawSizeBatch(false);
 }
 
 std::optional<QSize> rawSize(const QString &path, const FileHead &head)

@@ -62,6 +62,16 @@ std::optional<QSize> size(const QString &path);
 std::optional<QSize> rawSize(const QString &path);
 std::optional<QSize> rawSize(const QString &path, const FileHead &head);
 
+// While one lives (on any thread), rawSize keeps the readers it made for the next files,
+// instead of making one for every file: for reading the sizes of many files at once.
+struct RawSizeBatch
+{
+    RawSizeBatch();
+    ~RawSizeBatch();
+    RawSizeBatch(const RawSizeBatch &) = delete;
+    RawSizeBatch &operator=(const RawSizeBatch &) = delete;
+};
+
 // A camera RAW file's own rendering by LibRaw, camera white balance, 8 bits, in sRGB,
 // turned as the file's orientation says, its long side at most `maxPixel` (0: full size).
 // Null when LibRaw can't read the file or it claims more pixels than PixelBudget allows.

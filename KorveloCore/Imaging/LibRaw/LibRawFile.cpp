@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -192,17 +194,54 @@ private:
     std::unique_ptr<LibRaw_file_datastream> m_text;
 };
 
-// The LibRaw of this thread for reading sizes, reused: it is 750 KB, which a fresh one for
-// every file would have the kernel map, clear and unmap again for every photo. Reading
+// The LibRaws that read sizes, kept for reuse while a batch of reads lasts: one is 750 KB,
+// which a fresh one for every file would have the kernel map, clear and unmap again for
+// every photo; kept beyond the batch, they would hold megabytes nobody needs. Reading
 // starts by clearing what the file before left (open_datastream recycles).
-LibRaw &sizeReader()
+struct SizeReaders
 {
-    thread_local const std::unique_ptr<LibRaw> raw = [] {
+    std::mutex lock; // guards the members below
+    int batches = 0;
+    std::vector<std::unique_ptr<LibRaw>> idle;
+
+    std::unique_ptr<LibRaw> take()
+    {
+        {
+            const std::scoped_lock guard(lock);
+            if (!idle.empty()) {
+                std::unique_ptr<LibRaw> raw = std::move(idle.back());
+                idle.pop_back();
+                return raw;
+            }
+        }
         auto made = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
         made->set_dataerror_handler(ignoreDataError, nullptr);
         return made;
-    }();
-    return *raw;
+    }
+
+    // Outside a batch the reader is let go, after the lock.
+    void giveBack(std::unique_ptr<LibRaw> &raw)
+    {
+        const std::scoped_lock guard(lock);
+        if (batches > 0)
+            idle.push_back(std::move(raw));
+    }
+
+    void setBatch(bool begins)
+    {
+        std::vector<std::unique_ptr<LibRaw>> released;
+        const std::scoped_lock guard(lock);
+        batches += begins ? 1 : -1;
+        if (batches == 0)
+            released.swap(idle);
+    }
+};
+
+// Deliberately never destroyed: readers may be given back while the program exits.
+SizeReaders &sizeReaders()
+{
+    static auto *readers = new SizeReaders;
+    return *readers;
 }
 
 } // namespace
@@ -239,7 +278,8 @@ extern "C" QImage korveloRawRendering(const QString &path, bool halfSize, bool s
 
 extern "C" std::optional<QSize> korveloRawSize(const QString &path, const FileHead &head)
 {
-    LibRaw &raw = sizeReader();
+    std::unique_ptr<LibRaw> reader = sizeReaders().take();
+    LibRaw &raw = *reader;
     HeadStream stream(path, head);
     std::optional<QSize> size;
     try {
@@ -256,7 +296,13 @@ extern "C" std::optional<QSize> korveloRawSize(const QString &path, const FileHe
     }
     // Nothing may point into the stream once it is gone.
     raw.recycle();
+    sizeReaders().giveBack(reader);
     return size;
+}
+
+extern "C" void korveloRawSizeBatch(bool begins)
+{
+    sizeReaders().setBatch(begins);
 }
 
 extern "C" std::optional<QSize> korveloRawPreviewSize(const QString &path)

@@ -12,6 +12,8 @@
 //   std::optional<QSize> korveloRawSize(const QString &path, const FileHead &head)
 //     the size that rendering has in stored orientation; `head` holds the file's first
 //     bytes when they were read already (else it is empty, with fileSize -1).
+//   void korveloRawSizeBatch(bool begins)
+//     a batch of size reads begins or ends: within one, their LibRaws are kept for reuse.
 //   std::optional<QSize> korveloRawPreviewSize(const QString &path)
 //     the size of the largest preview LibRaw finds.
 //   LibRawFile::Preview korveloRawPreview(const QString &path)
