@@ -20,12 +20,6 @@ namespace {
 // The photograph's capture time, as its Exif spells it: each photo of the shoot gets its own.
 const QByteArray capturedAt = "2020:02:19 16:35:05";
 
-QString root()
-{
-    const QString folder = qEnvironmentVariable("KV_BENCH_DIR");
-    return folder.isEmpty() ? QStringLiteral("/var/tmp") : folder;
-}
-
 QString describe(int photos, int whole, qint64 headBytes)
 {
     return QStringLiteral("camera shoot 2: %1 photos, %2 whole, head %3\n").arg(photos).arg(whole).arg(headBytes);
@@ -91,7 +85,7 @@ std::optional<Shoot> listed(const QString &folder, int whole, qint64 headBytes, 
 
 std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why)
 {
-    const QString folder = root() + QStringLiteral("/korvelo-camera-shoot-%1").arg(photos);
+    const QString folder = BenchDisk::root() + QStringLiteral("/korvelo-camera-shoot-%1").arg(photos);
     QFile stamp(folder + QStringLiteral("/.made"));
     if (stamp.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> lines = stamp.readAll().split('\n');
@@ -101,7 +95,7 @@ std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why)
     }
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    const QTemporaryDir scratch(root() + QStringLiteral("/korvelo-bench-XXXXXX"));
+    const QTemporaryDir scratch(BenchDisk::folderTemplate());
     const QString made = BenchPhotos::cameraJpeg(scratch.path());
     QByteArray bytes = made.isEmpty() ? QByteArray() : readAll(made);
     if (bytes.size() <= headBytes) {
@@ -113,7 +107,7 @@ std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why)
     // Room left for everything else on the disk.
     constexpr qint64 spare = 5'000'000'000;
     if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0 || qint64(disk.f_bavail * disk.f_frsize) < needed + spare) {
-        why = QStringLiteral("the shoot needs %1 GB, and 5 GB to spare, under %2").arg(double(needed) / 1e9, 0, 'f', 1).arg(root());
+        why = QStringLiteral("the shoot needs %1 GB, and 5 GB to spare, under %2").arg(double(needed) / 1e9, 0, 'f', 1).arg(BenchDisk::root());
         QDir(folder).removeRecursively();
         return std::nullopt;
     }

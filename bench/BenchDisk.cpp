@@ -7,10 +7,15 @@
 
 namespace BenchDisk {
 
-QString folderTemplate()
+QString root()
 {
     const QString folder = qEnvironmentVariable("KV_BENCH_DIR");
-    return (folder.isEmpty() ? QStringLiteral("/var/tmp") : folder) + QStringLiteral("/korvelo-bench-XXXXXX");
+    return folder.isEmpty() ? QStringLiteral("/var/tmp") : folder;
+}
+
+QString folderTemplate()
+{
+    return root() + QStringLiteral("/korvelo-bench-XXXXXX");
 }
 
 // Dirty pages are not dropped: the flush comes first.

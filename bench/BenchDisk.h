@@ -6,8 +6,11 @@
 // cache so that the next read comes from the disk.
 namespace BenchDisk {
 
-// A QTemporaryDir template on the disk the benchmarks measure: KV_BENCH_DIR, or /var/tmp
-// (a disk, where /tmp may be memory).
+// The folder on the disk the benchmarks measure: KV_BENCH_DIR, or /var/tmp (a disk, where
+// /tmp may be memory).
+QString root();
+
+// A QTemporaryDir template in root().
 QString folderTemplate();
 
 // Flushes the file, then drops its pages from the cache.

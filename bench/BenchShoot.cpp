@@ -17,8 +17,6 @@
 
 namespace BenchShoot {
 
-namespace {
-
 QByteArray sidecarText(int photo)
 {
     return QStringLiteral(
@@ -45,8 +43,6 @@ QByteArray sidecarText(int photo)
         .arg(photo)
         .toUtf8();
 }
-
-} // namespace
 
 bool makeLinkedRaws(const QString &folder, int photos)
 {

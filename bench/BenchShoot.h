@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class Library;
@@ -13,6 +14,9 @@ class State;
 // (IMG_00000.CR2, ...) in `folder`, each with a sidecar of its own that carries a
 // photographer's rating, label and headline, as culled RAW files do.
 namespace BenchShoot {
+
+// The sidecar of photo number `photo`: its rating, label and headline change with the number.
+QByteArray sidecarText(int photo);
 
 // False when the camera sample could not be read.
 bool makeLinkedRaws(const QString &folder, int photos);

@@ -45,7 +45,6 @@
 #include "KorveloCore/Analysis/ProjectWords.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/CardArrivals.h"
-#include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/Photos/Housekeeping.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Projects/Project.h"
@@ -174,11 +173,7 @@ void AppDelegate::installServices()
     library.fingerprintCache = Fingerprints::folderCache;
     library.stacks = Fingerprints::stacks;
     library.runningPreparation = Fingerprints::runningPreparation;
-    library.captureDate = Tools::captureDate;
-    library.gps = [](const QString &xmp) -> std::optional<LibraryServices::Position> {
-        const std::optional<Tools::Position> position = Tools::gps(xmp);
-        return position ? std::optional(LibraryServices::Position{position->lat, position->lon}) : std::nullopt;
-    };
+    library.useCaptureTools();
     LibraryServices::setCurrent(std::move(library));
     IngestServices ingest = IngestServices::current();
     ingest.stackPreparer = IngestStackPreparation::make;

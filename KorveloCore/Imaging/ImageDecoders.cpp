@@ -6,6 +6,7 @@
 #include "KorveloCore/Imaging/LibRaw/LibRawFile.h"
 #include "KorveloCore/Imaging/PreviewChoice.h"
 #include "KorveloCore/Imaging/TiffBands.h"
+#include "KorveloCore/Support/FileHead.h"
 #include "KorveloCore/Support/PixelBudget.h"
 #include "Platform/LazyModule.h"
 
@@ -327,6 +328,13 @@ template<typename Function> Function *libRaw(const char *name)
     return LazyModule::function<Function>("korvelo-raw", name);
 }
 
+void setRawSizeBatch(bool begins)
+{
+    static const auto batch = libRaw<void(bool)>("korveloRawSizeBatch");
+    if (batch)
+        batch(begins);
+}
+
 QImage librawRendering(const QString &path, bool halfSize, bool stored)
 {
     static const auto rendered = libRaw<QImage(const QString &, bool, bool)>("korveloRawRendering");
@@ -521,8 +529,23 @@ std::optional<QSize> size(const QString &path)
 
 std::optional<QSize> rawSize(const QString &path)
 {
-    static const auto measured = libRaw<std::optional<QSize>(const QString &)>("korveloRawSize");
-    return measured ? measured(path) : std::nullopt;
+    return rawSize(path, FileHead());
+}
+
+RawSizeBatch::RawSizeBatch()
+{
+    setRawSizeBatch(true);
+}
+
+RawSizeBatch::~RawSizeBatch()
+{
+    setRawSizeBatch(false);
+}
+
+std::optional<QSize> rawSize(const QString &path, const FileHead &head)
+{
+    static const auto measured = libRaw<std::optional<QSize>(const QString &, const FileHead &)>("korveloRawSize");
+    return measured ? measured(path, head) : std::nullopt;
 }
 
 QImage rawRendering(const QString &path, int maxPixel)

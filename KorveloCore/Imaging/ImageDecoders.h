@@ -8,6 +8,8 @@
 
 #include <optional>
 
+struct FileHead;
+
 // The pixel half of the image-reading adapter: decoders over libjpeg-turbo, libtiff,
 // libheif, libwebp, LibRaw and Qt. Only ImageSource, the thumbnail cache and the contact
 // sheet's quick previews call these.
@@ -55,8 +57,20 @@ QImage heifSheetPicture(const QString &path, int maxPixel);
 std::optional<QSize> size(const QString &path);
 
 // The size LibRaw renders a camera RAW file's image at, in stored pixel orientation:
-// the visible area, without the sensor's masked borders.
+// the visible area, without the sensor's masked borders. `head`, when given, holds the
+// file's first bytes, read already: LibRaw reads them from memory.
 std::optional<QSize> rawSize(const QString &path);
+std::optional<QSize> rawSize(const QString &path, const FileHead &head);
+
+// While one lives (on any thread), rawSize keeps the readers it made for the next files,
+// instead of making one for every file: for reading the sizes of many files at once.
+struct RawSizeBatch
+{
+    RawSizeBatch();
+    ~RawSizeBatch();
+    RawSizeBatch(const RawSizeBatch &) = delete;
+    RawSizeBatch &operator=(const RawSizeBatch &) = delete;
+};
 
 // A camera RAW file's own rendering by LibRaw, camera white balance, 8 bits, in sRGB,
 // turned as the file's orientation says, its long side at most `maxPixel` (0: full size).

@@ -1,6 +1,7 @@
 #include "KorveloCore/Imaging/ImageSource.h"
 
 #include "KorveloCore/Support/ByteReader.h"
+#include "KorveloCore/Support/FileHead.h"
 #include "KorveloCore/Imaging/ColorProfiles.h"
 #include "KorveloCore/FileFormats/HeifItemBoxes.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
@@ -21,13 +22,20 @@
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcImageSource, "korvelo.image")
 
 namespace {
+
+// The bytes of a file read first and kept: a camera's metadata and the directories that
+// lead to it lie within them, and smaller files are read whole.
+constexpr qsizetype headBytes = 64 * 1024;
 
 // ---- Exiv2 set-up ---------------------------------------------------------------------
 
@@ -123,28 +131,31 @@ ImagePointer openMovieHeader(const QString &path)
 // A JPEG's metadata and size lie in the segments before its first scan. Exiv2 reads them
 // from the file in small steps, which the kernel's read-ahead turns into a megabyte or more
 // of picture read from the disk for every photo of an opened folder: the head is read here
-// with read-ahead off instead, growing until it reaches the scan. None when the file is no
-// JPEG or its head is damaged or larger than camera and editor heads ever are.
-ImagePointer openJpegHead(const QString &path)
+// with read-ahead off instead (starting from the file's head, read already), growing until
+// it reaches the scan. None when the file is no JPEG or its head is damaged or larger than
+// camera and editor heads ever are.
+ImagePointer openJpegHead(const QString &path, const FileHead &start)
 {
-    constexpr qint64 firstRead = 64 * 1024;
     constexpr qint64 mostHead = 16 * 1024 * 1024;
     // A head with an XMP packet may be the first Exiv2 reads: two readers starting the XMP
     // toolkit at once crash it.
     initialiseExiv2();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return nullptr;
-    ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_RANDOM);
-    QByteArray head;
-    for (qint64 wanted = firstRead; wanted <= mostHead; wanted *= 4) {
-        head += file.read(wanted - head.size());
+    QByteArray head = start.bytes;
+    for (qint64 wanted = headBytes; wanted <= mostHead; wanted *= 4) {
+        if (head.size() < wanted && !start.isWhole()) {
+            if (!file.isOpen()) {
+                if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(head.size()))
+                    return nullptr;
+                ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_RANDOM);
+            }
+            head += file.read(wanted - head.size());
+        }
         const JpegSegments::Walk walk = JpegSegments::walk(head);
         if (walk.stop == JpegSegments::Stop::Scan) {
-            head.truncate(walk.end + 2);
             try {
                 return readMetadata(
-                    Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(head.constData()), long(head.size())));
+                    Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(head.constData()), long(walk.end + 2)));
             } catch (...) {
                 return nullptr;
             }
@@ -209,12 +220,17 @@ ImagePointer openHeifItems(const QString &path)
     }
 }
 
-ImagePointer openImage(const QString &path, PhotoSignature::Kind kind)
+// The image reads from `head` for as long as it lives when the head holds the whole file.
+ImagePointer openImage(const QString &path, PhotoSignature::Kind kind, const FileHead &head)
 {
     initialiseExiv2();
     if (kind == PhotoSignature::Kind::Heif)
         return openHeifItems(path);
     try {
+        // From memory: no second open, no mapping to tear down, no read per tag.
+        if (head.isWhole())
+            return readMetadata(Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(head.bytes.constData()),
+                                                          long(head.bytes.size())));
         return readMetadata(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
     } catch (...) {
         return openMovieHeader(path);
@@ -378,6 +394,29 @@ const Mapping mappings[] = {
     {"Exif.GPSInfo.GPSMapDatum", Dictionary::Gps, "MapDatum"},
 };
 
+using MappedData = std::array<const Exiv2::Exifdatum *, std::size(mappings)>;
+
+// Each mapping's datum, the first of its key as findKey finds it, all in one pass over the
+// data: finding them one by one walks all of it again for every mapping, making each
+// datum's key text anew every time.
+MappedData mappedData(const Exiv2::ExifData &exif)
+{
+    // The keys as Exiv2 spells them (which findKey compares), made once.
+    static const std::unordered_map<std::string, std::size_t> indexes = [] {
+        std::unordered_map<std::string, std::size_t> made;
+        for (std::size_t index = 0; index < std::size(mappings); ++index)
+            made.emplace(Exiv2::ExifKey(mappings[index].key).key(), index);
+        return made;
+    }();
+    MappedData found{};
+    for (const Exiv2::Exifdatum &datum : exif) {
+        const auto index = indexes.find(datum.key());
+        if (index != indexes.end() && !found[index->second])
+            found[index->second] = &datum;
+    }
+    return found;
+}
+
 // Facts that editors and scanners keep outside Exif, read where a file lacks them there.
 // The legacy IPTC block's date and time come in Exiv2's text forms of them.
 struct TextMapping
@@ -470,10 +509,10 @@ bool isRaw(const QString &path)
 // borders: the decoders' own size wins there. Elsewhere it stands in where Exiv2 read none.
 // A RAW file that LibRaw cannot open keeps Exiv2's size, never that of the preview its
 // first TIFF directory may describe.
-std::optional<QSize> pictureSize(const Exiv2::Image *image, const QString &path, bool heif)
+std::optional<QSize> pictureSize(const Exiv2::Image *image, const QString &path, bool heif, const FileHead &head)
 {
     if (isRaw(path)) {
-        if (const auto rendered = ImageDecoders::rawSize(path))
+        if (const auto rendered = ImageDecoders::rawSize(path, head))
             return rendered;
     }
     const QSize read = image ? QSize(image->pixelWidth(), image->pixelHeight()) : QSize();
@@ -505,16 +544,18 @@ void insertSize(ImageSource::Properties &properties, QSize size)
     properties.top.insert(QStringLiteral("PixelHeight"), qint64(size.height()));
 }
 
-ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path, bool heif)
+ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path, bool heif, const FileHead &head)
 {
     ImageSource::Properties properties;
     const Exiv2::ExifData &exif = image.exifData();
-    for (const Mapping &mapping : mappings) {
+    const MappedData data = mappedData(exif);
+    for (std::size_t index = 0; index < std::size(mappings); ++index) {
+        const Mapping &mapping = mappings[index];
         QVariantMap &target = dictionary(properties, mapping.dictionary);
         if (target.contains(QLatin1String(mapping.name)))
             continue;
-        const auto datum = exif.findKey(Exiv2::ExifKey(mapping.key));
-        if (datum == exif.end())
+        const Exiv2::Exifdatum *datum = data[index];
+        if (!datum)
             continue;
         if (const QVariant value = converted(datum->value(), mapping.conversion); value.isValid())
             target.insert(QLatin1String(mapping.name), value);
@@ -536,7 +577,7 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path,
         return d.groupName() == "Photo";
     });
 
-    if (const auto size = pictureSize(&image, path, heif))
+    if (const auto size = pictureSize(&image, path, heif, head))
         insertSize(properties, *size);
     if (const QVariant orientation = properties.tiff.value(QStringLiteral("Orientation"));
         orientation.typeId() == QMetaType::LongLong)
@@ -593,9 +634,9 @@ std::optional<QString> strictUtf8(const std::string &bytes)
 }
 
 // What a file that Exiv2 cannot read still tells: the size in its picture's header.
-std::optional<ImageSource::Properties> sizeOnly(const QString &path, bool heif)
+std::optional<ImageSource::Properties> sizeOnly(const QString &path, bool heif, const FileHead &head)
 {
-    const auto size = pictureSize(nullptr, path, heif);
+    const auto size = pictureSize(nullptr, path, heif, head);
     if (!size)
         return std::nullopt;
     ImageSource::Properties properties;
@@ -608,14 +649,23 @@ std::optional<ImageSource::Properties> sizeOnly(const QString &path, bool heif)
 struct ImageSource::Private
 {
     QString path;
+    // Read once; declared before the images, which may read from it as long as they live.
+    std::optional<FileHead> head;
     bool kindRead = false;
     std::optional<PhotoSignature::Kind> kind;
     bool opened = false;
     ImagePointer image;
-    bool headRead = false;
-    ImagePointer head;
+    bool jpegHeadRead = false;
+    ImagePointer jpegHead;
     std::optional<Properties> properties;
     bool propertiesRead = false;
+
+    const FileHead &fileHead()
+    {
+        if (!head)
+            head = FileHead::read(path, headBytes);
+        return *head;
+    }
 
     // The one gate before any library parses the file: a file whose content is not the
     // picture its extension promises is no photo to any reader.
@@ -623,7 +673,7 @@ struct ImageSource::Private
     {
         if (!kindRead) {
             kindRead = true;
-            kind = PhotoSignature::fittingKind(path);
+            kind = PhotoSignature::fittingKind(path, fileHead().bytes);
         }
         return kind.has_value();
     }
@@ -635,7 +685,7 @@ struct ImageSource::Private
         if (!opened) {
             opened = true;
             if (isPhoto())
-                image = openImage(path, *kind);
+                image = openImage(path, *kind, fileHead());
         }
         return image.get();
     }
@@ -645,12 +695,12 @@ struct ImageSource::Private
     // need the whole file (metadata()).
     Exiv2::Image *tags()
     {
-        if (!opened && !headRead) {
-            headRead = true;
+        if (!opened && !jpegHeadRead) {
+            jpegHeadRead = true;
             if (isPhoto() && *kind == PhotoSignature::Kind::Jpeg)
-                head = openJpegHead(path);
+                jpegHead = openJpegHead(path, fileHead());
         }
-        return head && !image ? head.get() : metadata();
+        return jpegHead && !image ? jpegHead.get() : metadata();
     }
 
     int orientation()
@@ -665,14 +715,14 @@ struct ImageSource::Private
             propertiesRead = true;
             if (Exiv2::Image *source = tags()) {
                 try {
-                    properties = readProperties(*source, path, isHeif());
+                    properties = readProperties(*source, path, isHeif(), fileHead());
                 } catch (...) {
                     properties.reset();
                 }
             }
             // A damaged file whose metadata Exiv2 gives up on still has a size.
             if (!properties && isPhoto())
-                properties = sizeOnly(path, isHeif());
+                properties = sizeOnly(path, isHeif(), fileHead());
         }
         return properties;
     }

@@ -111,7 +111,12 @@ std::optional<Kind> fittingKind(const QString &path)
         return std::nullopt;
     // Sixteen bytes are wanted, not the hundreds of kilobytes the kernel would read ahead.
     ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_RANDOM);
-    const auto kind = detected(file.read(16));
+    return fittingKind(path, file.read(16));
+}
+
+std::optional<Kind> fittingKind(const QString &path, QByteArrayView head)
+{
+    const auto kind = detected(head);
     return kind && fits(QFileInfo(path).suffix().toLower(), *kind) ? kind : std::nullopt;
 }
 

@@ -28,5 +28,7 @@ bool fits(const QString &lowerExtension, Kind kind);
 // The kind of picture the file at `path` begins with, when it is the kind its extension
 // names; absent otherwise, and when it cannot be read.
 std::optional<Kind> fittingKind(const QString &path);
+// The same for a file whose first bytes were read already.
+std::optional<Kind> fittingKind(const QString &path, QByteArrayView head);
 
 } // namespace PhotoSignature

@@ -12,4 +12,7 @@ QByteArray contents(const QString &path);
 // Writes `bytes` to `path`, creating missing folders; a failure fails the running test.
 void put(const QString &path, const QByteArray &bytes);
 
+// Whether anything is at `path`, a dangling symbolic link too.
+bool exists(const QString &path);
+
 } // namespace TestFiles

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/InstalledServices.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Projects/Project.h"
 
@@ -30,6 +31,15 @@ LibraryServices LibraryServices::standIns()
     services.stacks = Fingerprints::singleStacks;
     services.runningPreparation = [](const QString &) { return std::shared_ptr<Fingerprints::Preparation>(); };
     return services;
+}
+
+void LibraryServices::useCaptureTools()
+{
+    captureDate = Tools::captureDate;
+    gps = [](const QString &xmp) -> std::optional<Position> {
+        const std::optional<Tools::Position> position = Tools::gps(xmp);
+        return position ? std::optional(Position{position->lat, position->lon}) : std::nullopt;
+    };
 }
 
 LibraryServices LibraryServices::current()

@@ -57,6 +57,9 @@ struct LibraryServices
     // Every member set to its stand-in.
     static LibraryServices standIns();
 
+    // Sets captureDate and gps to the capture-time tools' (Tools) readings of a packet.
+    void useCaptureTools();
+
     static LibraryServices current();
     // Members left empty take their stand-ins.
     static void setCurrent(LibraryServices services);

@@ -11,6 +11,7 @@
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Imaging/FileKinds.h"
+#include "KorveloCore/Imaging/ImageDecoders.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Metadata/XMP.h"
@@ -194,6 +195,7 @@ struct FactsJob
         QList<std::optional<PhotoInfo>> infos(photos.size());
         std::optional<PhotoInfo> *results = infos.data();
         const bool gentle = network || card;
+        const ImageDecoders::RawSizeBatch rawSizes;
         auto read = [&](qsizetype index) {
             // Thumbnails and previews the user waits for go first on slow media.
             if (gentle)

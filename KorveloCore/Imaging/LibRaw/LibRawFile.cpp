@@ -3,6 +3,7 @@
 
 #include "KorveloCore/Imaging/LibRaw/LibRawFile.h"
 
+#include "KorveloCore/Support/FileHead.h"
 #include "KorveloCore/Support/PixelBudget.h"
 
 #include <QColorSpace>
@@ -12,8 +13,17 @@
 
 #include <libraw/libraw.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +42,206 @@ std::unique_ptr<LibRaw> openRaw(const QString &path)
         return nullptr;
     }
     return raw;
+}
+
+// A file for LibRaw's parsers, read from memory: the head read already, then blocks read
+// with pread where a parser looks beyond it. LibRaw's own file stream asks the kernel for
+// a seek before every tag and a read after it; here a seek only sets a number. It behaves
+// as that stream does otherwise (a position past the end is allowed, one before the start
+// refused), and the text reads that a few makers' parsers use go to that stream itself,
+// at the same position, so every parser reads what it read before.
+class HeadStream : public LibRaw_abstract_datastream
+{
+public:
+    HeadStream(const QString &path, const FileHead &head) : m_name(QFile::encodeName(path)), m_head(head.bytes)
+    {
+        // The size the head read found; else the file is opened here, as LibRaw's stream
+        // opens it when it is made.
+        m_size = head.fileSize;
+        if (m_size < 0)
+            m_size = openedSize();
+    }
+
+    ~HeadStream() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    int valid() override { return m_size >= 0; }
+
+    int read(void *into, size_t size, size_t count) override
+    {
+        const qint64 wanted = qint64(size * count);
+        qint64 done = 0;
+        while (done < wanted) {
+            const QByteArrayView held = heldFromPosition();
+            if (held.isEmpty())
+                break;
+            const qint64 step = std::min<qint64>(held.size(), wanted - done);
+            std::memcpy(static_cast<char *>(into) + done, held.data(), size_t(step));
+            done += step;
+            m_position += step;
+        }
+        return int(done / qint64(size > 0 ? size : 1));
+    }
+
+    int seek(INT64 offset, int whence) override
+    {
+        const qint64 base = whence == SEEK_CUR ? m_position : whence == SEEK_END ? m_size : 0;
+        if (base + offset < 0)
+            return 1;
+        m_position = base + offset;
+        return 0;
+    }
+
+    INT64 tell() override { return m_position; }
+    INT64 size() override { return m_size; }
+    int eof() override { return heldFromPosition().isEmpty(); }
+
+    int get_char() override
+    {
+        const QByteArrayView held = heldFromPosition();
+        if (held.isEmpty())
+            return -1;
+        ++m_position;
+        return uchar(held.front());
+    }
+
+    char *gets(char *text, int size) override
+    {
+        LibRaw_file_datastream &stream = textStream();
+        char *read = stream.gets(text, size);
+        m_position = stream.tell();
+        return read;
+    }
+
+    int scanf_one(const char *format, void *value) override
+    {
+        LibRaw_file_datastream &stream = textStream();
+        const int read = stream.scanf_one(format, value);
+        m_position = stream.tell();
+        return read;
+    }
+
+    void *make_jas_stream() override { return textStream().make_jas_stream(); }
+    const char *fname() override { return m_name.constData(); }
+
+private:
+    static constexpr qint64 blockBytes = 64 * 1024;
+
+    qint64 openedSize()
+    {
+        struct stat status = {};
+        if (!opened() || ::fstat(m_fd, &status) != 0)
+            return -1;
+        return status.st_size;
+    }
+
+    bool opened()
+    {
+        if (m_fd < 0)
+            m_fd = ::open(m_name.constData(), O_RDONLY | O_CLOEXEC);
+        return m_fd >= 0;
+    }
+
+    // The bytes held from the position on: the head's, else the block read around it. Empty
+    // at the end of the file and when it can't be read.
+    QByteArrayView heldFromPosition()
+    {
+        if (m_position >= m_size)
+            return {};
+        if (m_position < m_head.size())
+            return m_head.sliced(qsizetype(m_position));
+        if (m_position < m_blockStart || m_position >= m_blockStart + m_blockSize)
+            readBlock();
+        if (m_position < m_blockStart || m_position >= m_blockStart + m_blockSize)
+            return {};
+        return QByteArrayView(m_block.get() + (m_position - m_blockStart), qsizetype(m_blockStart + m_blockSize - m_position));
+    }
+
+    void readBlock()
+    {
+        m_blockSize = 0;
+        if (!opened())
+            return;
+        if (!m_block)
+            m_block = std::make_unique_for_overwrite<char[]>(blockBytes);
+        m_blockStart = m_position;
+        ssize_t got = 0;
+        do
+            got = ::pread(m_fd, m_block.get(), size_t(std::min(blockBytes, m_size - m_position)), off_t(m_position));
+        while (got < 0 && errno == EINTR);
+        m_blockSize = std::max<ssize_t>(got, 0);
+    }
+
+    LibRaw_file_datastream &textStream()
+    {
+        if (!m_text)
+            m_text = std::make_unique<LibRaw_file_datastream>(m_name.constData());
+        m_text->seek(m_position, SEEK_SET);
+        return *m_text;
+    }
+
+    QByteArray m_name;
+    QByteArrayView m_head;
+    qint64 m_size = -1;
+    qint64 m_position = 0;
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_block;
+    qint64 m_blockStart = 0;
+    qint64 m_blockSize = 0;
+    std::unique_ptr<LibRaw_file_datastream> m_text;
+};
+
+// The LibRaws that read sizes, kept for reuse while a batch of reads lasts: one is 750 KB,
+// which a fresh one for every file would have the kernel map, clear and unmap again for
+// every photo; kept beyond the batch, they would hold megabytes nobody needs. Reading
+// starts by clearing what the file before left (open_datastream recycles).
+struct SizeReaders
+{
+    std::mutex lock; // guards the members below
+    int batches = 0;
+    std::vector<std::unique_ptr<LibRaw>> idle;
+
+    std::unique_ptr<LibRaw> take()
+    {
+        {
+            const std::scoped_lock guard(lock);
+            if (!idle.empty()) {
+                std::unique_ptr<LibRaw> raw = std::move(idle.back());
+                idle.pop_back();
+                return raw;
+            }
+        }
+        auto made = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        made->set_dataerror_handler(ignoreDataError, nullptr);
+        return made;
+    }
+
+    // Outside a batch the reader is let go, after the lock.
+    void giveBack(std::unique_ptr<LibRaw> &raw)
+    {
+        const std::scoped_lock guard(lock);
+        if (batches > 0)
+            idle.push_back(std::move(raw));
+    }
+
+    void setBatch(bool begins)
+    {
+        std::vector<std::unique_ptr<LibRaw>> released;
+        const std::scoped_lock guard(lock);
+        batches += begins ? 1 : -1;
+        if (batches == 0)
+            released.swap(idle);
+    }
+};
+
+// Deliberately never destroyed: readers may be given back while the program exits.
+SizeReaders &sizeReaders()
+{
+    static auto *readers = new SizeReaders;
+    return *readers;
 }
 
 } // namespace
@@ -66,18 +276,33 @@ extern "C" QImage korveloRawRendering(const QString &path, bool halfSize, bool s
     }
 }
 
-extern "C" std::optional<QSize> korveloRawSize(const QString &path)
+extern "C" std::optional<QSize> korveloRawSize(const QString &path, const FileHead &head)
 {
-    const auto raw = openRaw(path);
-    if (!raw)
-        return std::nullopt;
-    // The size dcraw_process renders at: pixel aspect and rotated sensors applied, the
-    // picture left in stored orientation as `file` leaves it.
-    raw->imgdata.params.user_flip = 0;
-    if (raw->adjust_sizes_info_only() != LIBRAW_SUCCESS || raw->imgdata.sizes.iwidth == 0
-        || raw->imgdata.sizes.iheight == 0)
-        return std::nullopt;
-    return QSize(raw->imgdata.sizes.iwidth, raw->imgdata.sizes.iheight);
+    std::unique_ptr<LibRaw> reader = sizeReaders().take();
+    LibRaw &raw = *reader;
+    HeadStream stream(path, head);
+    std::optional<QSize> size;
+    try {
+        if (raw.open_datastream(&stream) == LIBRAW_SUCCESS) {
+            // The size dcraw_process renders at: pixel aspect and rotated sensors applied,
+            // the picture left in stored orientation as `file` leaves it.
+            raw.imgdata.params.user_flip = 0;
+            if (raw.adjust_sizes_info_only() == LIBRAW_SUCCESS && raw.imgdata.sizes.iwidth != 0
+                && raw.imgdata.sizes.iheight != 0)
+                size = QSize(raw.imgdata.sizes.iwidth, raw.imgdata.sizes.iheight);
+        }
+    } catch (...) {
+        size.reset();
+    }
+    // Nothing may point into the stream once it is gone.
+    raw.recycle();
+    sizeReaders().giveBack(reader);
+    return size;
+}
+
+extern "C" void korveloRawSizeBatch(bool begins)
+{
+    sizeReaders().setBatch(begins);
 }
 
 extern "C" std::optional<QSize> korveloRawPreviewSize(const QString &path)

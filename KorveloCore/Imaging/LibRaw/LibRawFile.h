@@ -9,8 +9,11 @@
 //     LibRaw's rendering with the camera's white balance in 8-bit sRGB, at half size or
 //     full, in stored pixel orientation or turned as the file says; null when LibRaw can't
 //     render the file or it claims more pixels than PixelBudget believes of it.
-//   std::optional<QSize> korveloRawSize(const QString &path)
-//     the size that rendering has in stored orientation.
+//   std::optional<QSize> korveloRawSize(const QString &path, const FileHead &head)
+//     the size that rendering has in stored orientation; `head` holds the file's first
+//     bytes when they were read already (else it is empty, with fileSize -1).
+//   void korveloRawSizeBatch(bool begins)
+//     a batch of size reads begins or ends: within one, their LibRaws are kept for reuse.
 //   std::optional<QSize> korveloRawPreviewSize(const QString &path)
 //     the size of the largest preview LibRaw finds.
 //   LibRawFile::Preview korveloRawPreview(const QString &path)

@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 QSize sizeOf(const QString &path)
@@ -82,21 +84,31 @@ TEST(ImageSourceSize, HeifSizeIsTheCodedPictures)
 
 // A RAW file's size is the one LibRaw renders, without the sensor's masked borders that
 // its TIFF directories count (values as LibRaw 0.20 reports them for these samples).
+const struct
+{
+    const char *sample;
+    QSize size;
+} renderedRawSizes[] = {
+    {"DNG.dng", QSize(3474, 2314)},
+    {"Panasonic.rw2", QSize(3664, 2754)},
+    {"Nikon.nef", QSize(3039, 2014)},
+    {"CanonRaw.crw", QSize(3088, 2056)},
+    // Its image data stripped, LibRaw can't open it: the Exif size (as ExifTool reads
+    // it), not that of the preview its first directory describes.
+    {"CanonRaw.cr2", QSize(3456, 2304)},
+};
+
 TEST(ImageSourceSize, RawSizeIsTheRenderedPictures)
 {
-    const struct
-    {
-        const char *sample;
-        QSize size;
-    } rows[] = {
-        {"DNG.dng", QSize(3474, 2314)},
-        {"Panasonic.rw2", QSize(3664, 2754)},
-        {"Nikon.nef", QSize(3039, 2014)},
-        {"CanonRaw.crw", QSize(3088, 2056)},
-        // Its image data stripped, LibRaw can't open it: the Exif size (as ExifTool reads
-        // it), not that of the preview its first directory describes.
-        {"CanonRaw.cr2", QSize(3456, 2304)},
-    };
-    for (const auto &row : rows)
+    for (const auto &row : renderedRawSizes)
         EXPECT_EQ(sizeOf(ImageFiles::sample(QString::fromLatin1(row.sample))), row.size) << row.sample;
+}
+
+// A thread keeps one RAW reader for every file's size: no size depends on the file read
+// before it, in whichever order they come.
+TEST(ImageSourceSize, RawSizeDoesNotDependOnTheFileReadBefore)
+{
+    for (auto row = std::rbegin(renderedRawSizes); row != std::rend(renderedRawSizes); ++row) {
+        EXPECT_EQ(sizeOf(ImageFiles::sample(QString::fromLatin1(row->sample))), row->size) << row->sample;
+    }
 }

@@ -4,9 +4,11 @@
 
 #include "tests/support/ImageFiles.h"
 #include "tests/support/MovieBoxes.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -415,4 +417,75 @@ TEST(PhotoInfo, ClipFacts)
     EXPECT_EQ(panorama.model, "RICOH THETA");
     EXPECT_EQ(panorama.extra.value("duration"), "0:03");
     EXPECT_EQ(panorama.extra.value("projection"), "360");
+}
+
+namespace {
+
+// `sample` copied into `dir` under `name`, with `cut` bytes taken off its end and `padding`
+// zero bytes added after what is left.
+QString reshapedSample(const QTemporaryDir &dir, const char *sample, const QString &name, qsizetype cut, qsizetype padding)
+{
+    QByteArray bytes = TestFiles::contents(ImageFiles::sample(QString::fromLatin1(sample)));
+    bytes.chop(cut);
+    bytes.append(QByteArray(padding, '\0'));
+    const QString path = dir.filePath(name);
+    TestFiles::put(path, bytes);
+    return path;
+}
+
+void expectSameFacts(const PhotoInfo &ours, const PhotoInfo &expected)
+{
+    EXPECT_EQ(ours.captureDate, expected.captureDate);
+    EXPECT_EQ(ours.subsecond, expected.subsecond);
+    EXPECT_EQ(ours.make, expected.make);
+    EXPECT_EQ(ours.model, expected.model);
+    EXPECT_EQ(ours.serial, expected.serial);
+    EXPECT_EQ(ours.lens, expected.lens);
+    EXPECT_EQ(ours.firmware, expected.firmware);
+    EXPECT_EQ(ours.focalLength, expected.focalLength);
+    EXPECT_EQ(ours.exposure, expected.exposure);
+    EXPECT_EQ(ours.width, expected.width);
+    EXPECT_EQ(ours.height, expected.height);
+    EXPECT_EQ(ours.extra, expected.extra);
+}
+
+} // namespace
+
+// Small files are read whole into memory, larger ones only in part: both give the same
+// facts. (Formats that are found from the file's end, like CRW, are left out: bytes added
+// after the end are no longer the end to them.)
+TEST(PhotoInfo, FactsDoNotDependOnTheFilesLength)
+{
+    const char *samples[] = {"CanonRaw.cr2", "Nikon.nef", "Panasonic.rw2", "DNG.dng", "ExifTool.tif",
+                             "Canon.jpg",    "Sony.jpg",  "Olympus2.jpg"};
+    // Past any head read whole, and then some.
+    constexpr qsizetype padding = 200 * 1024;
+    QTemporaryDir dir;
+    for (const char *sample : samples) {
+        SCOPED_TRACE(sample);
+        const QString extension = QFileInfo(QString::fromLatin1(sample)).suffix();
+        const PhotoInfo facts = PhotoInfo::read(reshapedSample(dir, sample, QStringLiteral("whole.") + extension, 0, 0));
+        ASSERT_FALSE(facts.make.isEmpty());
+        const PhotoInfo padded = PhotoInfo::read(reshapedSample(dir, sample, QStringLiteral("padded.") + extension, 0, padding));
+        expectSameFacts(padded, facts);
+        EXPECT_EQ(padded.fileSize, facts.fileSize + padding);
+    }
+}
+
+// A RAW file cut short, its maker note and picture past the end: what lies before the cut
+// is read (values as ExifTool reads them from the same bytes).
+TEST(PhotoInfo, FileCutShortKeepsWhatLiesBeforeTheCut)
+{
+    QTemporaryDir dir;
+    const QString cut = reshapedSample(dir, "CanonRaw.cr2", QStringLiteral("cut.cr2"), 8724 - 4362, 0);
+    const PhotoInfo facts = PhotoInfo::read(cut);
+    EXPECT_EQ(facts.fileSize, 4362);
+    EXPECT_EQ(facts.make, QStringLiteral("Canon"));
+    EXPECT_EQ(facts.model, QStringLiteral("Canon EOS 350D DIGITAL"));
+    ASSERT_TRUE(facts.captureDate);
+    EXPECT_EQ(localExifText(*facts.captureDate), QStringLiteral("2005:08:03 18:59:18"));
+    EXPECT_EQ(facts.exposure.shutter, 1.0 / 15);
+    EXPECT_EQ(facts.exposure.aperture, 8.0);
+    EXPECT_EQ(facts.exposure.iso, 400);
+    EXPECT_TRUE(facts.serial.isEmpty());
 }

@@ -27,12 +27,6 @@ void setModified(const QString &path, const QDateTime &when)
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
-bool exists(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
 } // namespace
 
 TEST(Leftovers, SweepsOnlyOurTemporariesThatNoWriterHolds)
@@ -70,7 +64,7 @@ TEST(Leftovers, SweepsOnlyOurTemporariesThatNoWriterHolds)
         qint64 gone = 0;
         for (const auto &row : rows) {
             const bool goes = withAge ? row.goesAfterADay : row.goesWithoutAge;
-            EXPECT_EQ(exists(folder + '/' + row.name), !goes) << row.name << (withAge ? " after a day" : " without age");
+            EXPECT_EQ(TestFiles::exists(folder + '/' + row.name), !goes) << row.name << (withAge ? " after a day" : " without age");
             gone += goes;
         }
         EXPECT_EQ(swept.files, gone);
@@ -94,16 +88,16 @@ TEST(Leftovers, NeverTouchesLinksFoldersOrAFileInUse)
     const QDateTime tomorrow = QDateTime::currentDateTimeUtc().addSecs(day);
     EXPECT_EQ(Leftovers::sweep(folder, Leftovers::prefixes(), std::nullopt).files, 0);
     EXPECT_EQ(Leftovers::sweep(folder, Leftovers::prefixes(), tomorrow).files, 0);
-    EXPECT_TRUE(exists(folder + "/.kv-partial-link"));
-    EXPECT_TRUE(exists(precious));
-    EXPECT_TRUE(exists(folder + "/.kv-partial-folder/.kv-partial-inside"));
-    EXPECT_TRUE(exists(folder + "/.kv-partial-writing"));
-    EXPECT_TRUE(exists(folder + "/.kv-partial-fifo"));
+    EXPECT_TRUE(TestFiles::exists(folder + "/.kv-partial-link"));
+    EXPECT_TRUE(TestFiles::exists(precious));
+    EXPECT_TRUE(TestFiles::exists(folder + "/.kv-partial-folder/.kv-partial-inside"));
+    EXPECT_TRUE(TestFiles::exists(folder + "/.kv-partial-writing"));
+    EXPECT_TRUE(TestFiles::exists(folder + "/.kv-partial-fifo"));
 
     // Once its writer lets go, it is a leftover like any other.
     ::close(writing);
     EXPECT_EQ(Leftovers::sweep(folder, Leftovers::prefixes(), std::nullopt).files, 1);
-    EXPECT_FALSE(exists(folder + "/.kv-partial-writing"));
+    EXPECT_FALSE(TestFiles::exists(folder + "/.kv-partial-writing"));
 }
 
 TEST(Leftovers, CreatingInUseClaimsTheNameExclusively)

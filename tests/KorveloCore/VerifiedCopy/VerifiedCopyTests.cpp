@@ -62,12 +62,6 @@ QStringList temporaries(const QString &folder)
         .filter(QStringLiteral(".kv-"));
 }
 
-bool exists(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
 // Runs the copy and hands back its failure; fails the test when the copy succeeds.
 VerifiedCopy::Failure failureOf(const std::function<void()> &run)
 {
@@ -145,7 +139,7 @@ TEST_F(VerifiedCopyTest, ReportsEachChunkOnceItIsInEveryTarget)
         EXPECT_EQ(seen, row.chunks);
         EXPECT_EQ(digest, sha256(bytes));
         EXPECT_EQ(contents(target), bytes);
-        EXPECT_TRUE(exists(target));
+        EXPECT_TRUE(TestFiles::exists(target));
     }
 }
 
@@ -198,7 +192,7 @@ TEST_F(VerifiedCopyTest, RefusesAnExistingTargetBeforeTouchingAnything)
         EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::exists);
         EXPECT_EQ(failure.url(), target);
         EXPECT_EQ(QString::fromUtf8(failure.what()), target + " already exists, so it was left alone.");
-        EXPECT_FALSE(exists(path("free.CR3")));
+        EXPECT_FALSE(TestFiles::exists(path("free.CR3")));
     }
     EXPECT_EQ(contents(path("taken.CR3")), "the photographer's only copy");
     EXPECT_EQ(temporaries(m_dir.path()), QStringList{".kv-partial-free.CR3"});
@@ -293,7 +287,7 @@ TEST_F(VerifiedCopyTest, AMissingSourceIsACantReadNamingIt)
     EXPECT_EQ(failure.url(), path("gone.CR3"));
     EXPECT_EQ(failure.error(), ENOENT);
     EXPECT_EQ(QString::fromUtf8(failure.what()), "Couldn't read gone.CR3: No such file or directory");
-    EXPECT_FALSE(exists(target));
+    EXPECT_FALSE(TestFiles::exists(target));
     EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
 }
 
@@ -330,7 +324,7 @@ TEST_F(VerifiedCopyTest, ASourceFailingMidCopyLeavesNothing)
         EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantRead);
         EXPECT_EQ(failure.url(), from);
         EXPECT_EQ(failure.error(), row.error);
-        EXPECT_FALSE(exists(target));
+        EXPECT_FALSE(TestFiles::exists(target));
         EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
     }
 }
@@ -357,8 +351,8 @@ TEST_F(VerifiedCopyTest, AByteFlippedOnTheMediumIsAMismatchAndRemovesEveryCopy)
     EXPECT_EQ(failure.url(), targets[1]);
     EXPECT_EQ(QString::fromUtf8(failure.what()),
               "Checksum mismatch: " + targets[1] + " doesn't match the card. That copy was deleted.");
-    EXPECT_FALSE(exists(targets[0]));
-    EXPECT_FALSE(exists(targets[1]));
+    EXPECT_FALSE(TestFiles::exists(targets[0]));
+    EXPECT_FALSE(TestFiles::exists(targets[1]));
     EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
 }
 
@@ -375,8 +369,8 @@ TEST_F(VerifiedCopyTest, AReadBackThatFailsIsACantReadNamingTheTargetAndLeavesNo
         EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantRead);
         EXPECT_EQ(failure.url(), targets[0]) << "never the hidden temporary";
         EXPECT_EQ(failure.error(), EIO);
-        EXPECT_FALSE(exists(targets[0]));
-        EXPECT_FALSE(exists(targets[1]));
+        EXPECT_FALSE(TestFiles::exists(targets[0]));
+        EXPECT_FALSE(TestFiles::exists(targets[1]));
         EXPECT_TRUE(temporaries(m_dir.path()).isEmpty());
     }
 }
@@ -418,7 +412,7 @@ TEST_F(VerifiedCopyTest, ATargetThatAppearsDuringTheCopyIsLeftAlone)
     const QString from = source(bytes);
     const QStringList targets = {path("one.CR3"), path("two.CR3")};
     VerifiedCopyFaults::Scope faults({{}, [&](const QString &) {
-                                          if (!exists(targets[1]))
+                                          if (!TestFiles::exists(targets[1]))
                                               put(targets[1], "written meanwhile");
                                       }});
 
@@ -445,7 +439,7 @@ TEST_F(VerifiedCopyTest, AFullDestinationLeavesNoTargetAndNamesTheFile)
     EXPECT_EQ(failure.error(), ENOSPC);
     EXPECT_EQ(failure.url(), target) << "never the hidden temporary";
     EXPECT_EQ(QString::fromUtf8(failure.what()), "Couldn't write " + target + ": No space left on device");
-    EXPECT_FALSE(exists(target));
+    EXPECT_FALSE(TestFiles::exists(target));
     EXPECT_TRUE(temporaries(drive.path()).isEmpty());
 }
 
@@ -463,7 +457,7 @@ TEST_F(VerifiedCopyTest, AReadOnlyDestinationIsACantWrite)
     EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantWrite);
     EXPECT_EQ(failure.error(), EROFS);
     EXPECT_EQ(failure.url(), target) << "never the hidden temporary";
-    EXPECT_FALSE(exists(target));
+    EXPECT_FALSE(TestFiles::exists(target));
 }
 
 TEST_F(VerifiedCopyTest, KeepsTheLongestNamesWithinTheFileSystemLimit)
