@@ -4,7 +4,6 @@
 // its foot under the panel.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
@@ -15,6 +14,7 @@
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -66,15 +66,7 @@ protected:
     }
 
     // Runs the menu item that sends `command`, as a user choosing it does.
-    void choose(const QString &command)
-    {
-        for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
-            if (item->command() == command) {
-                item->trigger();
-                return;
-            }
-        ADD_FAILURE() << "no menu item sends " << command.toStdString();
-    }
+    void choose(const QString &command) { chooseMenuCommand(delegate.menuBar(), command); }
 
     // The window of kind `Window` that `open` brings up, once shown and framed.
     template<typename Window>
