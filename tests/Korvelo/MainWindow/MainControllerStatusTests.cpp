@@ -182,6 +182,43 @@ TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
         << "the current photo moved with its cell";
 }
 
+// The user's own order turns round like any other, whatever else the sheet shows: a photo
+// left out of the arrangement, a star filter, stacks.
+TEST_F(MainControllerStatus, ReverseTurnsAnArrangementAroundWhateverTheSheetShows)
+{
+    LibraryServices services = fakes();
+    services.fingerprintCache = [](const QString &) { return std::make_shared<NameCache>(); };
+    services.stacks = firstFiveStacked;
+    LibraryServices::setCurrent(services);
+    photos(8);
+    openSheet();
+    chooseSort(SortMethod::arrangement);
+    QStringList arranged; // IMG_007 is left out and comes last
+    for (int photo : {5, 2, 0, 6, 3, 1, 4})
+        arranged.append(folder() + QStringLiteral("/IMG_%1.CR3").arg(photo, 3, 10, QLatin1Char('0')));
+    controller.library()->setArrangement(arranged);
+    controller.library()->update({1, 5, 7}, [](Photo &photo) { photo.setRating(3); });
+    QCheckBox *reverse = controller.views().toolbar->reverse();
+
+    const auto turnsAround = [&](const char *sheet, qsizetype cells) {
+        const QStringList shown = shownNames(*controller.library());
+        ASSERT_EQ(shown.size(), cells) << sheet;
+        reverse->click();
+        EXPECT_TRUE(reverse->isChecked()) << sheet;
+        EXPECT_EQ(shownNames(*controller.library()), QStringList(shown.crbegin(), shown.crend())) << sheet;
+        reverse->click();
+        EXPECT_EQ(shownNames(*controller.library()), shown) << sheet << ": the second press turns it back";
+    };
+    ASSERT_EQ(shownNames(*controller.library()).first(), QStringLiteral("IMG_005.CR3"));
+    turnsAround("arranged", 8);
+    controller.views().toolbar->stars()->onChange({3});
+    turnsAround("three stars only", 3);
+    controller.views().toolbar->stars()->onChange(SheetFilter::everyStar());
+    controller.views().toolbar->stackMode()->segment(0)->click();
+    ASSERT_TRUE(Wait::until([this] { return controller.library()->stacksReady(); }));
+    turnsAround("in stacks", 4);
+}
+
 TEST_F(MainControllerStatus, DeletingTheCustomSortInUseFallsBackToCaptureTimeKeepingTheDirection)
 {
     raw(QStringLiteral("A"));
