@@ -13,3 +13,14 @@ T *named(QWidget *root, const QString &name)
             return child;
     return nullptr;
 }
+
+// The first widget of type T below `root` whose text is `text` (as a user reads a label or
+// a button), or nullptr.
+template <typename T>
+T *withText(const QWidget &root, const QString &text)
+{
+    for (T *child : root.findChildren<T *>())
+        if (child->text() == text)
+            return child;
+    return nullptr;
+}

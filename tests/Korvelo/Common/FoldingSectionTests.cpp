@@ -1,5 +1,7 @@
 #include "Korvelo/Common/FoldingSection.h"
 
+#include "tests/support/Named.h"
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,11 +25,7 @@ TEST(FoldingSection, TheTitleRowFoldsAndUnfoldsTheContentAndTellsTheHost)
     QTest::mouseClick(header, Qt::LeftButton);
     EXPECT_TRUE(content->isVisible());
     EXPECT_EQ(header->arrowType(), Qt::DownArrow);
-    QLabel *summary = nullptr;
-    for (QLabel *label : section.findChildren<QLabel *>()) {
-        if (label->text() == "2 collections")
-            summary = label;
-    }
+    QLabel *summary = withText<QLabel>(section, "2 collections");
     ASSERT_NE(summary, nullptr);
     QTest::mouseClick(summary, Qt::LeftButton);
     EXPECT_FALSE(content->isVisible()) << "the summary is part of the title row";

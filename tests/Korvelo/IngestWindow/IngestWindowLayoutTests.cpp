@@ -12,6 +12,7 @@
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
+#include "tests/support/Named.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -257,9 +258,9 @@ TEST_F(IngestWindowLayout, AFolderIsAddedByHandAndHiddenDrivesAreBroughtBack)
     Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(eos, "vfat"), fakeMount(nikon, "vfat")});
     ASSERT_TRUE(Wait::until([&] { return model.hiddenMounted() == 2; }));
     EXPECT_EQ(buttons().last(), "Show 2 Hidden Drives");
-    for (QPushButton *button : step.findChildren<QPushButton *>())
-        if (button->text() == "Show 2 Hidden Drives")
-            button->click();
+    QPushButton *showHidden = withText<QPushButton>(step, "Show 2 Hidden Drives");
+    ASSERT_TRUE(showHidden);
+    showHidden->click();
     EXPECT_EQ(Defaults::standard().value(IngestModel::Keys::hiddenDrives), QVariant(QVariantList()))
         << "the whole list goes, drives not mounted too";
     ASSERT_TRUE(Wait::until([&] { return model.sources().size() == 2; }));

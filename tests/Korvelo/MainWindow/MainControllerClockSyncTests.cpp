@@ -12,6 +12,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ImmutableFile.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -90,9 +91,9 @@ protected:
 
     static void fix(SyncClocksView *sheet)
     {
-        for (QPushButton *button : sheet->findChildren<QPushButton *>())
-            if (button->text() == sheet->fixTitle())
-                button->click();
+        QPushButton *button = withText<QPushButton>(*sheet, sheet->fixTitle());
+        ASSERT_TRUE(button);
+        button->click();
     }
 
     std::optional<QDateTime> sidecarDate(const QString &stem) const
@@ -200,9 +201,9 @@ TEST_F(MainControllerClockSync, cancellingDuringTheSearchClosesTheSheetAndChange
     ClockCommands(controller).syncClocks();
     QPointer<SyncClocksView> sheet = controller.window()->findChild<SyncClocksView *>();
     ASSERT_TRUE(sheet);
-    for (QPushButton *button : sheet->findChildren<QPushButton *>())
-        if (button->text() == QStringLiteral("Cancel"))
-            button->click();
+    QPushButton *cancel = withText<QPushButton>(*sheet, QStringLiteral("Cancel"));
+    ASSERT_TRUE(cancel);
+    cancel->click();
     ASSERT_TRUE(Wait::until([&] { return sheet.isNull(); }));
     controller.library()->waitForWrites();
     EXPECT_EQ(sidecarDate("A39"), morning.addSecs(390));

@@ -14,6 +14,7 @@
 #include "Platform/Notifications.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestFiles.h"
 
 #include <QCheckBox>
@@ -109,10 +110,7 @@ TEST(MainControllerPreferences, TheShortcutsPageOpensTheEditorInItsOwnWindowToo)
     controller.settingsPanels().showPreferences();
     PreferencesView *view = settingsView(controller);
     ASSERT_TRUE(view);
-    QPushButton *own = nullptr;
-    for (QPushButton *button : view->pageContent()->findChildren<QPushButton *>())
-        if (button->text() == "Open in Its Own Window")
-            own = button;
+    QPushButton *own = withText<QPushButton>(*view->pageContent(), "Open in Its Own Window");
     ASSERT_TRUE(own);
     own->click();
     EXPECT_TRUE(controller.panelWindows().panels.contains(QStringLiteral("shortcuts")));

@@ -13,6 +13,7 @@
 #include "Korvelo/Tools/RemapView.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Named.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TestFiles.h"
@@ -95,10 +96,9 @@ public:
     void press(const QString &title) const
     {
         ASSERT_TRUE(sheet());
-        for (QPushButton *button : sheet()->findChildren<QPushButton *>())
-            if (button->text() == title)
-                return button->click();
-        FAIL() << "no button " << title.toStdString();
+        QPushButton *button = withText<QPushButton>(*sheet(), title);
+        ASSERT_TRUE(button) << "no button " << title.toStdString();
+        button->click();
     }
     QString banner() const
     {

@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Named.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,10 +31,8 @@ protected:
     }
     static bool saysInvalid(const SequenceView &view)
     {
-        for (auto *label : view.findChildren<QLabel *>())
-            if (label->text() == "must end in a number")
-                return label->isVisibleTo(&view);
-        return false;
+        const QLabel *label = withText<QLabel>(view, "must end in a number");
+        return label && label->isVisibleTo(&view);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Korvelo/Navigator/NamePrompt.h"
 
+#include "tests/support/Named.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -22,9 +24,8 @@ void answer(const QString &text, const QString &press, QString *shownMessage, QS
         EXPECT_EQ(field->size(), QSize(280, 24));
         EXPECT_EQ(dialog->focusWidget(), field) << "typing goes to the field";
         field->setText(text);
-        for (QPushButton *button : dialog->findChildren<QPushButton *>())
-            if (button->text() == press)
-                return button->click();
+        if (QPushButton *button = withText<QPushButton>(*dialog, press))
+            return button->click();
         ADD_FAILURE() << "no button " << press.toStdString();
     });
 }

@@ -2,23 +2,12 @@
 
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 #include "Platform/Defaults.h"
+#include "tests/support/Named.h"
 
 #include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QLabel *labelReading(const SSBadge &badge, const QString &text)
-{
-    for (QLabel *label : badge.findChildren<QLabel *>())
-        if (label->text() == text)
-            return label;
-    return nullptr;
-}
-
-} // namespace
 
 TEST(SSBadge, SavedSoFarShowsFromTheFirstByteSaved)
 {
@@ -35,14 +24,14 @@ TEST(SSBadge, SavedSoFarShowsFromTheFirstByteSaved)
         SSBadge badge;
         badge.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&badge));
-        ASSERT_NE(labelReading(badge, QStringLiteral("Space Saver")), nullptr);
-        EXPECT_TRUE(labelReading(badge, QStringLiteral("Space Saver"))->isVisible());
-        EXPECT_TRUE(labelReading(badge, QStringLiteral("by Korvelo"))->isVisible());
-        QLabel *caption = labelReading(badge, QStringLiteral("Saved so far"));
+        ASSERT_NE(withText<QLabel>(badge, QStringLiteral("Space Saver")), nullptr);
+        EXPECT_TRUE(withText<QLabel>(badge, QStringLiteral("Space Saver"))->isVisible());
+        EXPECT_TRUE(withText<QLabel>(badge, QStringLiteral("by Korvelo"))->isVisible());
+        QLabel *caption = withText<QLabel>(badge, QStringLiteral("Saved so far"));
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->isVisible(), row.shown);
         const QString total = SpaceSaverModel::mbText(SpaceSaverModel::savedSoFar());
-        QLabel *value = labelReading(badge, total);
+        QLabel *value = withText<QLabel>(badge, total);
         ASSERT_NE(value, nullptr) << total.toStdString();
         EXPECT_EQ(value->isVisible(), row.shown);
     }
@@ -55,11 +44,11 @@ TEST(SSBadge, ShowingAgainReadsTheTotalAgain)
     SSBadge badge;
     badge.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&badge));
-    EXPECT_FALSE(labelReading(badge, QStringLiteral("Saved so far"))->isVisible());
+    EXPECT_FALSE(withText<QLabel>(badge, QStringLiteral("Saved so far"))->isVisible());
     badge.hide();
     Defaults::standard().setValue(SpaceSaverModel::savedTotalKey, 1.0);
     badge.show();
-    EXPECT_TRUE(labelReading(badge, QStringLiteral("Saved so far"))->isVisible());
-    EXPECT_TRUE(labelReading(badge, SpaceSaverModel::mbText(1))->isVisible());
+    EXPECT_TRUE(withText<QLabel>(badge, QStringLiteral("Saved so far"))->isVisible());
+    EXPECT_TRUE(withText<QLabel>(badge, SpaceSaverModel::mbText(1))->isVisible());
     Defaults::standard().remove(SpaceSaverModel::savedTotalKey);
 }

@@ -7,6 +7,7 @@
 #include "Korvelo/Tools/NumberPromptView.h"
 #include "Korvelo/Tools/RemapView.h"
 #include "KorveloCore/Photos/ColorClasses.h"
+#include "tests/support/Named.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,11 +47,10 @@ public:
 
     QPushButton *button(const QString &title) const
     {
-        for (QPushButton *found : sheet->findChildren<QPushButton *>())
-            if (found->text() == title)
-                return found;
-        ADD_FAILURE() << "no button " << title.toStdString();
-        return nullptr;
+        QPushButton *found = withText<QPushButton>(*sheet, title);
+        if (!found)
+            ADD_FAILURE() << "no button " << title.toStdString();
+        return found;
     }
     template<typename Control>
     Control *control(const QString &name) const

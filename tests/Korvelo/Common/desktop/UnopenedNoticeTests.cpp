@@ -5,6 +5,7 @@
 #include "Korvelo/Shell/WelcomeView.h"
 #include "Korvelo/SettingsWindow/CachingPage.h"
 #include "KorveloCore/Support/AppPaths.h"
+#include "tests/support/Named.h"
 #include "tests/support/QStringPrinting.h"
 
 #include <QApplication>
@@ -19,14 +20,6 @@
 #include <memory>
 
 namespace {
-
-QPushButton *buttonSaying(const QWidget &window, const QString &text)
-{
-    for (QPushButton *button : window.findChildren<QPushButton *>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
 
 // What the message box said that the press brought up over `window`, closing it; empty
 // when none came.
@@ -78,7 +71,7 @@ TEST(UnopenedNotice, ButtonsSayWhatNothingOnTheDesktopOpened)
         SCOPED_TRACE(row.what);
         const std::unique_ptr<QWidget> window = row.window();
         window->show();
-        QPushButton *button = buttonSaying(*window, row.button);
+        QPushButton *button = withText<QPushButton>(*window, row.button);
         ASSERT_TRUE(button);
         EXPECT_EQ(saidOnPress(*window, button), row.said);
     }

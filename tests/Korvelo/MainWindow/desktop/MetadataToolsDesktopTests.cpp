@@ -9,6 +9,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/Named.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/MenuChoice.h"
@@ -83,9 +84,9 @@ protected:
         hours->setFocus();
         QTest::keyClick(hours, Qt::Key_Up);
         EXPECT_EQ(hours->text(), QStringLiteral("1 h"));
-        for (QPushButton *button : sheet->findChildren<QPushButton *>())
-            if (button->text() == QStringLiteral("Adjust"))
-                QTest::mouseClick(button, Qt::LeftButton);
+        QPushButton *adjust = withText<QPushButton>(*sheet, QStringLiteral("Adjust"));
+        ASSERT_TRUE(adjust);
+        QTest::mouseClick(adjust, Qt::LeftButton);
     }
     QString banner() { return main().windowMessages().banner().text.trimmed(); }
 

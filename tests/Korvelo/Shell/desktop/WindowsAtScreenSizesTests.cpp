@@ -27,6 +27,7 @@
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Named.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowFit.h"
 
@@ -250,10 +251,7 @@ TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
     expectFits(*info, QStringLiteral("info"));
 
     // Customising shows each field's label beside a stand-in for its box.
-    QAbstractButton *customise = nullptr;
-    for (QAbstractButton *button : info->findChildren<QAbstractButton *>())
-        if (button->text() == QStringLiteral("Customise"))
-            customise = button;
+    QAbstractButton *customise = withText<QAbstractButton>(*info, QStringLiteral("Customise"));
     ASSERT_NE(customise, nullptr);
     customise->click();
     expectFits(*info);
