@@ -72,7 +72,10 @@ bool renderedAlone(const PrintedSheet &sheet)
 
 static void BM_ContactSheetPrintOf300CameraPhotos(benchmark::State &state)
 {
-    BenchWidgets::application();
+    if (!BenchWidgets::application()) {
+        state.SkipWithError("another benchmark made an application without widgets; run this one alone");
+        return;
+    }
     QString why;
     // The slide show's shoot, so the disk holds one set of whole camera files.
     const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::made(500, 500, 1536 * 1024, why);
