@@ -38,7 +38,7 @@ QByteArray sidecarText(int number)
 
 // 10,000 RAW stand-ins (the scanner goes by name), each with a captioned sidecar; one in
 // ten says "Wedding".
-const QTemporaryDir &shoot()
+const QTemporaryDir &fieldsShoot()
 {
     static const QTemporaryDir dir = [] {
         QTemporaryDir made(BenchDisk::folderTemplate());
@@ -66,7 +66,7 @@ void BM_FindByFieldValues(benchmark::State &state)
         GridView grid;
         MainController controller;
         controller.sheetDataSource().setGrid(&grid);
-        controller.setLibrary(Library::make({shoot().path()}, false));
+        controller.setLibrary(Library::make({fieldsShoot().path()}, false));
         controller.library()->waitForMetadata();
         FindModel model(false);
         model.setQuery(FindQuery{.text = "wedding", .fields = FindModel::metadataPlaces()});

@@ -8,6 +8,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchImages.h"
+#include "bench/BenchJpeg.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
 
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <turbojpeg.h>
 
 #include <memory>
 
@@ -101,26 +101,6 @@ void BM_LoupeHoldingRight(benchmark::State &state)
 }
 BENCHMARK(BM_LoupeHoldingRight)->Iterations(1)->Unit(benchmark::kSecond);
 
-// What the full picture costs at least: the file read from the disk and decoded at full
-// size by libjpeg-turbo with the loupe decoder's flags.
-bool bareDecode(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const auto size = static_cast<unsigned long>(bytes.size());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
-        return false;
-    QByteArray pixels(qsizetype(width) * height * 4, Qt::Uninitialized);
-    return tjDecompress2(handle.get(), data, size, reinterpret_cast<unsigned char *>(pixels.data()), width, 0, height,
-                         TJPF_BGRX, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE | TJFLAG_LIMITSCANS)
-           == 0;
-}
-
 // Zooming cold: the photo's pages are dropped from the cache before the zoom and before
 // the bare decode of the same file it is compared with. The figures are reported whatever
 // they are; `vs_bare` is the zoom's time over the bare decode's, `vs_target` over 300 ms.
@@ -148,7 +128,7 @@ void BM_LoupeZoomCold(benchmark::State &state)
         state.SetIterationTime(seconds);
         BenchDisk::dropCache(url);
         bool decoded = false;
-        bare += BenchTiming::secondsOf([&] { decoded = bareDecode(url); });
+        bare += BenchTiming::secondsOf([&] { decoded = BenchJpeg::bareDecode(url); });
         if (!decoded) {
             state.SkipWithError("libjpeg-turbo could not decode the photo");
             return;

@@ -16,7 +16,7 @@
 // per photo. Besides the whole, the counters give what the scan's photo list alone holds.
 namespace {
 
-constexpr int photos = 50000;
+constexpr int sheetPhotos = 50000;
 
 size_t heapBytes()
 {
@@ -27,7 +27,7 @@ size_t heapBytes()
 
 void BM_SheetMemoryPerPhoto(benchmark::State &state)
 {
-    const QString folder = BenchShoot::shootForSheet(state, photos);
+    const QString folder = BenchShoot::shootForSheet(state, sheetPhotos);
     if (folder.isEmpty())
         return;
     double sheetBytes = 0, scanBytes = 0;
@@ -35,7 +35,7 @@ void BM_SheetMemoryPerPhoto(benchmark::State &state)
         size_t before = heapBytes();
         {
             const QList<Photo> scanned = PhotoScanner::scan(folder);
-            scanBytes = double(heapBytes() - before) / photos;
+            scanBytes = double(heapBytes() - before) / sheetPhotos;
         }
         MainController controller;
         controller.quiet = true;
@@ -43,14 +43,14 @@ void BM_SheetMemoryPerPhoto(benchmark::State &state)
         before = heapBytes();
         controller.sheetTabs().open({folder}, false, false, false, false);
         const bool read = BenchApplication::waitUntil(
-            [&] { return controller.library() && controller.library()->isMetadataReady() && BenchShoot::everyFactRead(*controller.library(), photos); },
+            [&] { return controller.library() && controller.library()->isMetadataReady() && BenchShoot::everyFactRead(*controller.library(), sheetPhotos); },
             std::chrono::minutes(5));
         if (!read) {
             state.SkipWithError("the sheet's facts were not read");
             return;
         }
         controller.library()->mergeMetadata();
-        sheetBytes = double(heapBytes() - before) / photos;
+        sheetBytes = double(heapBytes() - before) / sheetPhotos;
     }
     state.counters["bytes_per_photo"] = sheetBytes;
     state.counters["scan_bytes_per_photo"] = scanBytes;

@@ -1,7 +1,6 @@
 #include "Korvelo/Output/PhotoPrint.h"
 
 #include "Korvelo/Output/PrintSheetView.h"
-#include "KorveloCore/Export/ExportSettings.h"
 #include "KorveloCore/Export/Exporter.h"
 
 #include <QPrinter>
@@ -13,15 +12,6 @@ namespace {
 constexpr qint64 proofPixels = 3000;
 constexpr qint64 cellPixels = 900;
 
-ExportSettings renderSettings(const PrintSettings &settings)
-{
-    ExportSettings render;
-    render.scaling = ExportSettings::Scaling::Fit;
-    render.fitBox = settings.proofs ? proofPixels : cellPixels;
-    render.applyCrop = settings.applyCrop;
-    return render;
-}
-
 QImage rendered(const Photo &photo, const ExportSettings &settings)
 {
     try {
@@ -32,6 +22,15 @@ QImage rendered(const Photo &photo, const ExportSettings &settings)
 }
 
 } // namespace
+
+ExportSettings PhotoPrint::renderSettings(const PrintSettings &settings)
+{
+    ExportSettings render;
+    render.scaling = ExportSettings::Scaling::Fit;
+    render.fitBox = settings.proofs ? proofPixels : cellPixels;
+    render.applyCrop = settings.applyCrop;
+    return render;
+}
 
 bool PhotoPrint::print(const PrintSettings &settings, const QList<Photo> &photos,
                        const QList<Variables::Context> &contexts, QPrinter &printer,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/Output/PrintSheetView.h"
+#include "KorveloCore/Export/ExportSettings.h"
 #include "KorveloCore/Metadata/EditingAids/PrintSettings.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -14,6 +15,10 @@ class QPrinter;
 //
 // Thread: any one thread at a time for a printer that thread alone uses.
 namespace PhotoPrint {
+
+// What the export engine renders each photo with: fitted into 3,000 pixels for a proof,
+// 900 for a contact sheet's cell, cropped when the settings apply crops.
+ExportSettings renderSettings(const PrintSettings &settings);
 
 // Prints `photos` with `settings` onto `printer` as it is set up, on its full paper:
 // captions expanded from `contexts` (the header from the first photo's). A photo that
