@@ -551,8 +551,8 @@ std::optional<QSize> rawSize(const QString &path, const FileHead &head)
 QImage rawRendering(const QString &path, int maxPixel)
 {
     // Half size is already demosaiced well enough when the picture is to be that small.
-    const std::optional<QSize> full = rawSize(path);
-    const bool halfSize = full && maxPixel > 0 && std::max(full->width(), full->height()) >= 2 * maxPixel;
+    const std::optional<QSize> full = maxPixel > 0 ? rawSize(path) : std::nullopt;
+    const bool halfSize = full && std::max(full->width(), full->height()) >= 2 * maxPixel;
     return scaledToFit(librawRendering(path, halfSize, false), maxPixel);
 }
 

@@ -266,9 +266,11 @@ extern "C" QImage korveloRawRendering(const QString &path, bool halfSize, bool s
             processed, [](libraw_processed_image_t *image) { LibRaw::dcraw_clear_mem(image); });
         if (processed->type != LIBRAW_IMAGE_BITMAP || processed->colors != 3 || processed->bits != 8)
             return {};
-        const QImage view(processed->data, processed->width, processed->height, processed->width * 3,
-                          QImage::Format_RGB888);
-        QImage picture = view.copy();
+        // The picture keeps LibRaw's pixels and frees them with itself: a copy of a camera's
+        // whole rendering would cost tens of megabytes and as many page faults.
+        QImage picture(processed->data, processed->width, processed->height, processed->width * 3, QImage::Format_RGB888,
+                       [](void *image) { LibRaw::dcraw_clear_mem(static_cast<libraw_processed_image_t *>(image)); },
+                       owner.release());
         picture.setColorSpace(QColorSpace::SRgb);
         return picture;
     } catch (...) {

@@ -128,6 +128,22 @@ TEST_F(RawRenderTest, AMadeDngRendersWithTheCameraLookOnlyForAPreviewOfItsShape)
     EXPECT_LE(after, before);
 }
 
+// A rendering keeps LibRaw's own rows, three bytes a pixel with no padding: an odd width
+// must still turn and convert pixel for pixel.
+TEST_F(RawRenderTest, AnOddWidthRenderingTurnsPixelForPixel)
+{
+    const QImage scene = RenderFixtures::scene({901, 601}, 5);
+    const QString file = RenderFixtures::writeDng(temp.path(), QStringLiteral("Odd.dng"), scene);
+    const QImage plain = RawRender::render(file, std::nullopt, QColorSpace::SRgb);
+    const QImage turned = RawRender::render(file, 6, QColorSpace::SRgb);
+    ASSERT_EQ(plain.size(), scene.size());
+    ASSERT_EQ(turned.size(), scene.size().transposed());
+    const int height = plain.height();
+    for (int y = 0; y < turned.height(); y += 37)
+        for (int x = 0; x < turned.width(); x += 29)
+            ASSERT_EQ(turned.pixel(x, y), plain.pixel(y, height - 1 - x)) << x << ", " << y;
+}
+
 TEST_F(RawRenderTest, AMatchedRenderingTimesItsNineStagesWhenAsked)
 {
     const QString file = RenderFixtures::writeDng(temp.path(), QStringLiteral("Edited.dng"), RenderFixtures::scene({900, 600}, 8),
