@@ -167,8 +167,9 @@ void ImagePipeline::queueThumb(const QString &file)
                 sources->storeThumb(image, source, date, thumbPixels, display);
         }
         if (!image.isNull()) {
-            result.image = ImagePixmaps::prepared(ScreenColor::ready(image, space));
-            result.fitted = ImagePixmaps::prepared(fitted(result.image, fit));
+            ThumbPictures pictures = thumbPictures(image, space, fit);
+            result.image = std::move(pictures.image);
+            result.fitted = std::move(pictures.fitted);
         }
         MainThread::post([pipeline, result] {
             if (const auto self = pipeline.lock())
@@ -178,6 +179,12 @@ void ImagePipeline::queueThumb(const QString &file)
     PictureTraffic::enter();
     m_thumbPending.insert(file, PictureJob::start(m_thumbQueue, PictureJob::Normal, std::move(work),
                                                   [] { PictureTraffic::leave(); }));
+}
+
+ImagePipeline::ThumbPictures ImagePipeline::thumbPictures(const QImage &picture, const QColorSpace &space, QSize box)
+{
+    const QImage image = ImagePixmaps::prepared(ScreenColor::ready(picture, space));
+    return {image, ImagePixmaps::prepared(fitted(image, box))};
 }
 
 void ImagePipeline::thumbArrived(const ThumbResult &result)
