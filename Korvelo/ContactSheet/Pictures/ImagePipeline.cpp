@@ -167,7 +167,7 @@ void ImagePipeline::queueThumb(const QString &file)
                 sources->storeThumb(image, source, date, thumbPixels, display);
         }
         if (!image.isNull()) {
-            ThumbPictures pictures = thumbPictures(image, space, fit);
+            ThumbPictures pictures = thumbPictures(std::move(image), space, fit);
             result.image = std::move(pictures.image);
             result.fitted = std::move(pictures.fitted);
         }
@@ -181,9 +181,12 @@ void ImagePipeline::queueThumb(const QString &file)
                                                   [] { PictureTraffic::leave(); }));
 }
 
-ImagePipeline::ThumbPictures ImagePipeline::thumbPictures(const QImage &picture, const QColorSpace &space, QSize box)
+ImagePipeline::ThumbPictures ImagePipeline::thumbPictures(QImage picture, const QColorSpace &space, QSize box)
 {
-    const QImage image = ImagePixmaps::prepared(ScreenColor::ready(picture, space));
+    // Handed on, not copied, so that a picture no one else holds changes layout in place.
+    const bool opaque = !picture.hasAlphaChannel();
+    QImage ready = ScreenColor::ready(std::move(picture), space);
+    const QImage image = opaque ? ImagePixmaps::preparedOpaque(std::move(ready)) : ImagePixmaps::prepared(std::move(ready));
     return {image, ImagePixmaps::prepared(fitted(image, box))};
 }
 

@@ -111,7 +111,7 @@ public:
         QImage image;
         QImage fitted;
     };
-    static ThumbPictures thumbPictures(const QImage &picture, const QColorSpace &space, QSize box);
+    static ThumbPictures thumbPictures(QImage picture, const QColorSpace &space, QSize box);
     // Whether the file's last thumbnail load found no picture; until it is forgotten, or
     // a later load finds one.
     bool isThumbMissing(const QString &file) const { return m_thumbMissing.contains(file); }
