@@ -93,21 +93,32 @@ QImage natural(QSize size)
     return scaled.copy(QRect(QPoint((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2), size));
 }
 
-QString cameraJpeg(const QString &folder)
+QByteArray cameraJpegWithoutPreview(const QString &folder)
 {
     const QImage photo = natural(QSize(6000, 4000));
     if (photo.isNull())
         return {};
-    const QString path = QDir(folder).filePath(QStringLiteral("DSC01234.JPG"));
+    const QString path = QDir(folder).filePath(QStringLiteral("DSC00000.JPG"));
     write(path, withExif(ImageSource::encodeJPEG(photo, 92)));
     // exiv2 takes the thumbnail from a file beside the photo named after it.
     const QString thumbnail = QFileInfo(path).dir().filePath(QFileInfo(path).completeBaseName() + "-thumb.jpg");
     write(thumbnail, ImageSource::encodeJPEG(natural(QSize(160, 107)), 80));
     QProcess::execute(QStringLiteral("exiv2"), {QStringLiteral("-i"), QStringLiteral("t"), QStringLiteral("insert"), path});
     QFile::remove(thumbnail);
+    const QByteArray bytes = readAll(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+QString cameraJpeg(const QString &folder)
+{
+    const QByteArray photo = cameraJpegWithoutPreview(folder);
+    if (photo.isEmpty())
+        return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("DSC01234.JPG"));
     // Added last, as a camera lays it out: its offsets count over the final segments.
     const QByteArray large = ImageSource::encodeJPEG(natural(QSize(1616, 1080)), 85);
-    return write(path, MultiPictureFile::withExtraImage(readAll(path), large)) ? path : QString();
+    return write(path, MultiPictureFile::withExtraImage(photo, large)) ? path : QString();
 }
 
 QString canonCr3(const QString &folder)

@@ -20,6 +20,11 @@ QImage natural(QSize size);
 // 15 MB.
 QString cameraJpeg(const QString &folder);
 
+// cameraJpeg's bytes before the large thumbnail is added (its Exif thumbnail in place),
+// for files that each get a preview of their own (MultiPictureFile::withExtraImage); empty without the photograph or exiv2.
+// `folder` holds the scratch file exiv2 works on.
+QByteArray cameraJpegWithoutPreview(const QString &folder);
+
 // A CR3 laid out as Canon writes one: the movie header with the CMT directories, maker
 // notes and the 160-pixel thumbnail, an XMP box, the 1620 by 1080 preview box and 24 MB of
 // sensor data, about 25 MB in all.

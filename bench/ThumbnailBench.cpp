@@ -1,21 +1,29 @@
 #include "bench/BenchDisk.h"
 #include "bench/BenchPhotos.h"
 
+#include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "KorveloCore/FileFormats/MultiPicture.h"
+#include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Photos/CR3Preview.h"
 #include "KorveloCore/Previews/Preview.h"
+#include "tests/support/MultiPictureFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <benchmark/benchmark.h>
 #include <libheif/heif.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 // A contact sheet's 400-pixel thumbnail, as the grid asks for it (thumbnail mode, the
 // file's own orientation), from real-sized camera files made from a natural photograph,
@@ -52,16 +60,22 @@ double processSeconds()
     return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
-// A cold call: the file's pages leave the cache first. The process's CPU time counts the
-// decoder threads libheif starts.
+// The process's CPU time counts the decoder threads libheif starts.
 template<typename Work>
-Cost coldCostOf(const QString &path, Work work)
+Cost costOf(Work work)
 {
-    BenchDisk::dropCache(path);
     const double cpu = processSeconds();
     const auto start = std::chrono::steady_clock::now();
     work();
     return {processSeconds() - cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// A cold call: the file's pages leave the cache first.
+template<typename Work>
+Cost coldCostOf(const QString &path, Work work)
+{
+    BenchDisk::dropCache(path);
+    return costOf(work);
 }
 
 struct Place
@@ -219,3 +233,140 @@ static void BM_ThumbnailFromHeic(benchmark::State &state)
     compare(state, path, "vs_libheif", [&] { return libheifThumbnail(path); });
 }
 BENCHMARK(BM_ThumbnailFromHeic)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+
+namespace {
+
+constexpr int warmPhotoCount = 60;
+
+// Camera JPEGs of one shoot, each its own file with a preview of its own: 1616 by 1080
+// crops of the photograph at twice that size, so every preview shows another part of it,
+// at the qualities that give cameras' previews of 200 to 400 KB, every sixth at quality 92
+// as the finer cameras write them. Made once per run.
+struct WarmShoot
+{
+    QTemporaryDir dir{BenchDisk::folderTemplate()};
+    QStringList files;
+    std::vector<Place> previews;
+
+    WarmShoot()
+    {
+        const QByteArray photo = BenchPhotos::cameraJpegWithoutPreview(dir.path());
+        const QImage twice = BenchPhotos::natural(QSize(3232, 2160));
+        if (photo.isEmpty() || twice.isNull())
+            return;
+        for (int i = 0; i < warmPhotoCount; ++i) {
+            const QPoint corner(i % 6 * (twice.width() - 1616) / 5, i / 6 % 5 * (twice.height() - 1080) / 4);
+            const QImage crop = twice.copy(QRect(corner, QSize(1616, 1080))).mirrored(i >= 30, false);
+            const int quality = i % 6 == 5 ? 92 : 50 + i % 5 * 5;
+            const QString path = dir.filePath(QStringLiteral("DSC%1.JPG").arg(i, 5, 10, QLatin1Char('0')));
+            const QByteArray bytes = MultiPictureFile::withExtraImage(photo, ImageSource::encodeJPEG(crop, quality));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+                files.clear();
+                return;
+            }
+            files.append(path);
+            previews.push_back(largeThumbnailPlace(path));
+        }
+    }
+
+    static const WarmShoot &shared()
+    {
+        static const WarmShoot shoot;
+        return shoot;
+    }
+};
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The box the sheet fits its thumbnails' copies into at its first cell size (210 points,
+// a frame of 8, no label lines), on a screen of one device pixel a point.
+constexpr QSize gridBox(186, 150);
+
+} // namespace
+
+// A contact sheet's 400-pixel thumbnail of a camera JPEG whose pages are in the cache, on
+// the path the grid's thumbnails take on the image pipeline's worker: the embedded
+// preview read and decoded, the picture made ready in the screen's colour space and
+// layout, and its copy scaled smoothly into the cell's box. Each round visits the shoot's
+// photos in turn, timing ours and the decode floor of the same preview (its bytes read
+// from where they lie and decoded to 1/4, as above) in alternating order, on this one
+// thread as on one of the pipeline's workers. Counters: the floor's time over ours, in
+// CPU and wall time (the goal is 0.85); the pages our path faults in per thumbnail; the
+// previews' median size.
+static void BM_ThumbnailWarmOnGridPath(benchmark::State &state)
+{
+    const WarmShoot &shoot = WarmShoot::shared();
+    if (shoot.files.size() != warmPhotoCount) {
+        state.SkipWithError("could not make the shoot: it needs mate-backgrounds and exiv2");
+        return;
+    }
+    std::vector<DecodeFloor> floors;
+    for (int i = 0; i < warmPhotoCount; ++i)
+        floors.emplace_back(shoot.files.at(i), shoot.previews.at(size_t(i)));
+    const QColorSpace screen(QColorSpace::SRgb);
+    // The pictures are held as the pipeline's memory cache holds them, a round's replacing
+    // the round's before, so each is made in memory of its own.
+    std::vector<ImagePipeline::ThumbPictures> held(warmPhotoCount);
+    const auto mine = [&](int i) {
+        ImagePipeline::ThumbPictures pictures = ImagePipeline::thumbPictures(
+            Preview::load(shoot.files.at(i), thumbnailSize, std::nullopt, true), screen, gridBox);
+        if (pictures.fitted.isNull())
+            state.SkipWithError("no picture");
+        return pictures;
+    };
+    Cost ours;
+    Cost theirs;
+    long faults = 0;
+    bool floorFirst = false;
+    const auto round = [&] {
+        double wall = 0;
+        for (int i = 0; i < warmPhotoCount; ++i) {
+            const auto other = [&] {
+                if (!floors.at(size_t(i)).decode())
+                    state.SkipWithError("the floor failed");
+            };
+            if (floorFirst)
+                theirs += costOf(other);
+            const long faultsBefore = minorFaults();
+            ImagePipeline::ThumbPictures pictures;
+            const Cost mineNow = costOf([&] { pictures = mine(i); });
+            faults += minorFaults() - faultsBefore;
+            held.at(size_t(i)) = std::move(pictures);
+            if (!floorFirst)
+                theirs += costOf(other);
+            ours += mineNow;
+            wall += mineNow.wall;
+            floorFirst = !floorFirst;
+        }
+        return wall;
+    };
+    // A worker of its own, kept for the whole run as the pipeline's are while a sheet
+    // scrolls: a worker's memory comes from an arena of its own, which gives back what
+    // is freed otherwise than the main thread's heap does.
+    QThreadPool worker;
+    worker.setMaxThreadCount(1);
+    worker.setExpiryTimeout(-1);
+    // Into the cache, and every decoder's first-call set-up done; then counted afresh.
+    QtConcurrent::run(&worker, round).waitForFinished();
+    ours = theirs = Cost();
+    faults = 0;
+    for (auto _ : state)
+        state.SetIterationTime(QtConcurrent::run(&worker, round).result());
+    const qint64 thumbnails = qint64(state.iterations()) * warmPhotoCount;
+    state.SetItemsProcessed(thumbnails);
+    std::vector<qint64> sizes;
+    for (const Place &place : shoot.previews)
+        sizes.push_back(place.size);
+    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+    state.counters["vs_floor_cpu"] = theirs.cpu / ours.cpu;
+    state.counters["vs_floor_wall"] = theirs.wall / ours.wall;
+    state.counters["faults_per_thumb"] = double(faults) / double(thumbnails);
+    state.counters["preview_kb_median"] = double(sizes.at(sizes.size() / 2)) / 1024;
+}
+BENCHMARK(BM_ThumbnailWarmOnGridPath)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);

@@ -34,10 +34,14 @@ QImage ImagePixmaps::prepared(QImage image)
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return isOpaque(image) ? preparedOpaque(std::move(image)) : image;
+}
+
+QImage ImagePixmaps::preparedOpaque(QImage premultiplied)
+{
     // An opaque pixel has the same bits in both layouts.
-    if (isOpaque(image))
-        image.reinterpretAsFormat(QImage::Format_RGB32);
-    return image;
+    premultiplied.reinterpretAsFormat(QImage::Format_RGB32);
+    return premultiplied;
 }
 
 void ImagePixmaps::prune(qsizetype limit, const std::function<QImage(const QString &)> &current)

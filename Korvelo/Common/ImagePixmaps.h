@@ -25,6 +25,9 @@ public:
     // instead of scanning and converting them on the main thread: opaque pictures as RGB32,
     // the others as premultiplied ARGB32. For the threads that make the images.
     static QImage prepared(QImage image);
+    // The same for a premultiplied picture made from one without alpha (a change of colours
+    // keeps every pixel opaque), with no pixel looked at.
+    static QImage preparedOpaque(QImage premultiplied);
 
     // With more than `limit` entries, drops those whose image `current` no longer gives.
     // The holder of the images trims them without telling; the limit's slack keeps this

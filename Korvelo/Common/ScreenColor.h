@@ -11,6 +11,6 @@ namespace ScreenColor {
 
 // The picture in `space`; the picture unconverted (but in the drawing format) when the
 // profiles cannot be read or the transform cannot be made.
-QImage ready(const QImage &image, const QColorSpace &space);
+QImage ready(QImage image, const QColorSpace &space);
 
 } // namespace ScreenColor

@@ -7,6 +7,7 @@
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Imaging/PhotoSignature.h"
 #include "KorveloCore/Imaging/PreviewChoice.h"
+#include "KorveloCore/Support/ReadBuffer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,11 @@ constexpr qint64 firstRead = 128 * 1024;
 constexpr qint64 mostHead = 4 * 1024 * 1024;
 // Larger than any camera's preview: a bigger size read from the index is damage.
 constexpr qint64 mostPreview = 64 * 1024 * 1024;
+// What each thread keeps of its buffers between files: heads up to the reads an edited
+// file's larger segments take, and previews up to twice a 1616-pixel one at quality 92
+// (under 1 MB). A file beyond them is read into buffers of its own, freed after it.
+constexpr qsizetype keptJpegHeadBytes = 1024 * 1024;
+constexpr qsizetype keptPreviewBytes = 2 * 1024 * 1024;
 
 int longSide(QSize size)
 {
@@ -39,11 +45,15 @@ bool isJpeg(const QString &path, QByteArrayView head)
         && PhotoSignature::fits(extension, PhotoSignature::Kind::Jpeg);
 }
 
-// The file's first bytes, read on until they reach the main picture's first scan.
-std::optional<JpegPreviews::Head> readHead(const QString &path, QFile &file, QByteArray &head)
+// The file's first bytes, read on until they reach the main picture's first scan. A sheet
+// reads hundreds of files a second: each thread reads them into the same buffers, whose
+// pages stay mapped, instead of allocating and faulting in fresh ones for every file.
+std::optional<JpegPreviews::Head> readHead(const QString &path, int fd, QByteArray &head)
 {
+    thread_local ReadBuffer heads(keptJpegHeadBytes);
     for (qint64 wanted = firstRead;; wanted *= 4) {
-        head += file.read(wanted - head.size());
+        head.clear(); // lets the buffer take the longer read
+        head = heads.read(fd, 0, wanted);
         if (!isJpeg(path, head))
             return std::nullopt;
         if (auto read = JpegPreviews::read(head))
@@ -53,13 +63,14 @@ std::optional<JpegPreviews::Head> readHead(const QString &path, QFile &file, QBy
     }
 }
 
-QByteArray previewBytes(QFile &file, const QByteArray &head, const JpegPreviews::Place &place)
+QByteArray previewBytes(int fd, qint64 fileSize, const QByteArray &head, const JpegPreviews::Place &place)
 {
     if (place.offset + place.size <= head.size())
         return head.sliced(place.offset, place.size);
-    if (place.size > mostPreview || place.offset + place.size > file.size() || !file.seek(place.offset))
+    if (place.size > mostPreview || place.offset + place.size > fileSize)
         return {};
-    QByteArray bytes = file.read(place.size);
+    thread_local ReadBuffer previews(keptPreviewBytes);
+    QByteArray bytes = previews.read(fd, place.offset, qsizetype(place.size));
     return bytes.size() == place.size ? bytes : QByteArray();
 }
 
@@ -74,12 +85,12 @@ std::optional<Contents> read(const QString &path)
     // would only keep the disk from the preview.
     ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_RANDOM);
     QByteArray head;
-    const auto read = readHead(path, file, head);
+    const auto read = readHead(path, file.handle(), head);
     if (!read)
         return std::nullopt;
     Contents contents{read->pixels, read->orientation, {}};
     for (const JpegPreviews::Place &place : read->previews) {
-        const QByteArray bytes = previewBytes(file, head, place);
+        const QByteArray bytes = previewBytes(file.handle(), file.size(), head, place);
         if (const auto pixels = MultiPicture::frameSize(bytes))
             contents.previews.append(Preview{*pixels, bytes});
     }

@@ -8,9 +8,8 @@
 // file no longer than the limit is held whole. Read-ahead is off, as a card reader would
 // otherwise fetch hundreds of kilobytes beyond the head for every photo.
 //
-// Each thread reads into one buffer of its own, reused while no head read before still
-// holds it: a head is a plain implicitly shared value, and a buffer still held is never
-// written over (the next read then takes a fresh one).
+// Each thread reads into one buffer of its own (ReadBuffer), reused while no head read
+// before still holds it: a head is a plain implicitly shared value.
 struct FileHead
 {
     QByteArray bytes;     // at most the limit; empty when the file can't be read

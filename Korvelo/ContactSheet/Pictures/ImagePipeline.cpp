@@ -167,8 +167,9 @@ void ImagePipeline::queueThumb(const QString &file)
                 sources->storeThumb(image, source, date, thumbPixels, display);
         }
         if (!image.isNull()) {
-            result.image = ImagePixmaps::prepared(ScreenColor::ready(image, space));
-            result.fitted = ImagePixmaps::prepared(fitted(result.image, fit));
+            ThumbPictures pictures = thumbPictures(std::move(image), space, fit);
+            result.image = std::move(pictures.image);
+            result.fitted = std::move(pictures.fitted);
         }
         MainThread::post([pipeline, result] {
             if (const auto self = pipeline.lock())
@@ -178,6 +179,15 @@ void ImagePipeline::queueThumb(const QString &file)
     PictureTraffic::enter();
     m_thumbPending.insert(file, PictureJob::start(m_thumbQueue, PictureJob::Normal, std::move(work),
                                                   [] { PictureTraffic::leave(); }));
+}
+
+ImagePipeline::ThumbPictures ImagePipeline::thumbPictures(QImage picture, const QColorSpace &space, QSize box)
+{
+    // Handed on, not copied, so that a picture no one else holds changes layout in place.
+    const bool opaque = !picture.hasAlphaChannel();
+    QImage ready = ScreenColor::ready(std::move(picture), space);
+    const QImage image = opaque ? ImagePixmaps::preparedOpaque(std::move(ready)) : ImagePixmaps::prepared(std::move(ready));
+    return {image, ImagePixmaps::prepared(fitted(image, box))};
 }
 
 void ImagePipeline::thumbArrived(const ThumbResult &result)

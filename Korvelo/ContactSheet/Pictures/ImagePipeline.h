@@ -103,6 +103,15 @@ public:
     // thumbnail is no larger than the box).
     QImage fittedThumbImage(const QString &file) const { return m_thumbFitted.value(file); }
     bool isThumbPending(const QString &file) const { return m_thumbPending.contains(file); }
+    // What a thumbnail load makes of the picture it read, on its worker: the picture in the
+    // screen's colour space and in the layout a pixmap keeps, and its copy scaled smoothly
+    // into the grid's box (null when the picture is no larger). Any thread.
+    struct ThumbPictures
+    {
+        QImage image;
+        QImage fitted;
+    };
+    static ThumbPictures thumbPictures(QImage picture, const QColorSpace &space, QSize box);
     // Whether the file's last thumbnail load found no picture; until it is forgotten, or
     // a later load finds one.
     bool isThumbMissing(const QString &file) const { return m_thumbMissing.contains(file); }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -69,6 +70,26 @@ QString writeCameraJpeg(const QTemporaryDir &dir, const QString &name, QSize siz
     const QString path = dir.filePath(name);
     writeAll(path, MultiPictureFile::withExtraImage(plain, Fixtures::encodeJpeg(preview, Qt::green)));
     return path;
+}
+
+// A camera JPEG whose main picture is noise, large as a camera's, so that its large
+// thumbnail, `preview` pixels of `colour`, lies past the head a thumbnail read takes first.
+QString writeNoisyCameraJpeg(const QTemporaryDir &dir, const QString &name, QSize preview, const QColor &colour)
+{
+    QImage noise(1800, 1200, QImage::Format_RGB32);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.bits()), noise.sizeInBytes() / 4);
+    Fixtures::JpegFields fields;
+    fields.picture = noise;
+    const QByteArray plain = readAll(Fixtures::writeJpeg(dir.path(), QStringLiteral("plain-") + name, fields));
+    const QString path = dir.filePath(name);
+    writeAll(path, MultiPictureFile::withExtraImage(plain, Fixtures::encodeJpeg(preview, colour)));
+    return path;
+}
+
+bool isNear(const QColor &shown, const QColor &expected)
+{
+    return std::abs(shown.red() - expected.red()) < 24 && std::abs(shown.green() - expected.green()) < 24
+        && std::abs(shown.blue() - expected.blue()) < 24;
 }
 
 using ImageFiles::isGreen;
@@ -136,5 +157,35 @@ TEST(CameraJpeg, SheetThumbnailsFromTheLargeThumbnail)
         const QImage picture = Preview::load(path, row.asked, row.display, true);
         EXPECT_EQ(picture.size(), row.shown);
         EXPECT_EQ(isGreen(picture), row.fromPreview);
+    }
+}
+
+// A thread reads every file's head and preview into the same buffers: files of different
+// sizes read in turns each give their own picture, to its last rows.
+TEST(CameraJpeg, FilesReadInTurnsEachGiveTheirOwnThumbnail)
+{
+    QTemporaryDir dir;
+    const QString green = writeNoisyCameraJpeg(dir, QStringLiteral("green.JPG"), QSize(1616, 1080), Qt::green);
+    const QString blue = writeNoisyCameraJpeg(dir, QStringLiteral("blue.JPG"), QSize(1000, 667), Qt::blue);
+    const struct
+    {
+        const char *name;
+        QString path;
+        QSize shown;
+        QColor colour;
+    } rows[] = {
+        {"the larger preview", green, QSize(404, 270), Qt::green},
+        {"a smaller one", blue, QSize(375, 251), Qt::blue},
+        {"the larger again", green, QSize(404, 270), Qt::green},
+        {"the smaller again", blue, QSize(375, 251), Qt::blue},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage picture = Preview::load(row.path, 400, std::nullopt, true);
+        ASSERT_EQ(picture.size(), row.shown);
+        for (const double y : {0.1, 0.5, 0.99}) {
+            const QColor shown = ImageFiles::colourAt(picture, 0.5, y);
+            EXPECT_TRUE(isNear(shown, row.colour)) << y << ": " << shown.name().toStdString();
+        }
     }
 }

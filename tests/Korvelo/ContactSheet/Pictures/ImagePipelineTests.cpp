@@ -1,3 +1,5 @@
+#include "Korvelo/Common/ImagePixmaps.h"
+#include "Korvelo/Common/ScreenColor.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Photos/ThumbCache.h"
@@ -135,6 +137,45 @@ protected:
 };
 
 } // namespace
+
+// A thumbnail the worker read becomes the picture the grid keeps and draws, in the screen's
+// colours and a pixmap's layout, as the colour step and the pixmap preparation make it; a
+// picture no one else holds (a decoder's) becomes it in place unless its colours change.
+TEST(ImagePipelinePictures, ThumbnailsTakeTheScreensColoursAndThePixmapLayout)
+{
+    QImage halfClear = ImageFiles::filled(QColor(200, 100, 50), QImage::Format_ARGB32_Premultiplied, {});
+    halfClear.setPixelColor(1, 1, QColor(10, 20, 30, 128));
+    const struct Row
+    {
+        const char *name;
+        QImage picture;
+        QImage::Format format;
+        bool inPlace;
+    } rows[] = {
+        {"a decoder's opaque picture", ImageFiles::filled(QColor(200, 100, 50), QImage::Format_RGB32, {}),
+         QImage::Format_RGB32, true},
+        {"opaque with an alpha channel",
+         ImageFiles::filled(QColor(200, 100, 50), QImage::Format_ARGB32_Premultiplied, {}), QImage::Format_RGB32, true},
+        {"partly transparent", halfClear, QImage::Format_ARGB32_Premultiplied, true},
+        {"in another colour space",
+         ImageFiles::filled(QColor(200, 100, 50), QImage::Format_RGB32, QColorSpace(QColorSpace::AdobeRgb)),
+         QImage::Format_RGB32, false},
+    };
+    const QColorSpace screen(QColorSpace::SRgb);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage expected = ImagePixmaps::prepared(ScreenColor::ready(row.picture, screen));
+        QImage picture = row.picture.copy();
+        const uchar *pixels = picture.constBits();
+        const ImagePipeline::ThumbPictures made = ImagePipeline::thumbPictures(std::move(picture), screen, QSize(4, 4));
+        EXPECT_EQ(made.image.format(), row.format);
+        EXPECT_EQ(made.image.colorSpace(), screen);
+        EXPECT_EQ(made.image.constBits() == pixels, row.inPlace);
+        for (const QPoint at : {QPoint(0, 0), QPoint(1, 1), QPoint(3, 2)})
+            EXPECT_EQ(made.image.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
+        EXPECT_EQ(made.fitted, expected.scaled(QSize(4, 2), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
 
 TEST(ImagePipelinePolicy, QueueWidthsAndMemoryBudgetFollowTheMachine)
 {
