@@ -1,5 +1,6 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchCameraShoot.h"
+#include "bench/BenchFrames.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
 #include "Korvelo/Output/SlideShowController.h"
@@ -19,7 +20,8 @@
 // made ahead under 30 ms (`prefetched_max_ms`); a step that outran the workers waits for
 // its decode (`render_p50_ms`, `render_p95_ms`, `render_max_ms`: each picture's render on
 // a worker) with the main thread free (`key_max_ms`, its work at the key: the step and a
-// repaint). `max_step_ms`, `p95_step_ms` and `steps_over_30ms` count every step.
+// repaint; `key_cpu_max_ms` its processor time, which tells work from waiting for a core).
+// `max_step_ms`, `p95_step_ms` and `steps_over_30ms` count every step.
 static void BM_SlideShowStepsThrough500CameraPhotos(benchmark::State &state)
 {
     constexpr int photos = 500;
@@ -36,7 +38,7 @@ static void BM_SlideShowStepsThrough500CameraPhotos(benchmark::State &state)
     SlideShowSettings settings;
     settings.waitForSpace = true; // the viewer steps; the show's own timer stays out of it
     settings.loop = false;
-    std::vector<double> prefetched, unprefetched, atKey;
+    std::vector<double> prefetched, unprefetched, atKey, atKeyCpu;
     std::mutex rendersLock;
     std::vector<double> renders;
     for (auto _ : state) {
@@ -55,10 +57,12 @@ static void BM_SlideShowStepsThrough500CameraPhotos(benchmark::State &state)
             BenchApplication::waitUntil([] { return false; }, pace);
             const bool madeAhead = show.cached().contains(ids.at(shown));
             const auto key = std::chrono::steady_clock::now();
+            const double keyCpu = BenchFrames::threadCpuMs();
             atKey.push_back(1000 * BenchTiming::secondsOf([&] {
                 show.step(+1);
                 show.repaint();
             }));
+            atKeyCpu.push_back(BenchFrames::threadCpuMs() - keyCpu);
             if (show.isWaiting()) {
                 BenchApplication::waitUntil([&] { return !show.isWaiting(); });
                 show.repaint();
@@ -83,6 +87,7 @@ static void BM_SlideShowStepsThrough500CameraPhotos(benchmark::State &state)
     }
     state.counters["key_p95_ms"] = BenchTiming::percentile(atKey, 0.95);
     state.counters["key_max_ms"] = *std::max_element(atKey.begin(), atKey.end());
+    state.counters["key_cpu_max_ms"] = *std::max_element(atKeyCpu.begin(), atKeyCpu.end());
     const std::scoped_lock lock(rendersLock);
     state.counters["render_p50_ms"] = BenchTiming::percentile(renders, 0.50);
     state.counters["render_p95_ms"] = BenchTiming::percentile(renders, 0.95);
