@@ -54,7 +54,8 @@ public:
     void end();
 
     QList<int> order() const { return m_order; }
-    // The id on screen; -1 once every photo is dropped.
+    // The id of the slide the show is at (keys act on it; its picture shows once made); -1
+    // once every photo is dropped.
     int current() const;
     QString line() const { return m_line; }
     // The picture on screen: the current photo's once delivered, until then the one before.
