@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
 // The wall time of one piece of work, for benchmarks that time several methods in the same
 // iteration and report their ratio.
@@ -12,6 +14,13 @@ namespace BenchTiming {
 inline double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The value below which the share `p` of `values` lies; `values` must not be empty.
+inline double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::size_t(p * double(values.size() - 1))];
 }
 
 template<typename Work>

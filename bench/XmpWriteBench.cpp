@@ -7,18 +7,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <vector>
-
-namespace {
-
-double percentile(std::vector<double> milliseconds, double p)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    return milliseconds[size_t(p * double(milliseconds.size() - 1))];
-}
-
-} // namespace
 
 // One culling keystroke as it reaches the disk: read the sidecar, patch the cull fields,
 // check the packet, write it atomically with its flushes. Each keystroke is followed by
@@ -55,9 +44,9 @@ static void BM_XmpCullingWrite(benchmark::State &state)
             return;
         }
     }
-    state.counters["p50_ms"] = percentile(culling, 0.50);
-    state.counters["p95_ms"] = percentile(culling, 0.95);
-    state.counters["bare_p95_ms"] = percentile(byHand, 0.95);
-    state.counters["p95_vs_bare"] = percentile(culling, 0.95) / percentile(byHand, 0.95);
+    state.counters["p50_ms"] = BenchTiming::percentile(culling, 0.50);
+    state.counters["p95_ms"] = BenchTiming::percentile(culling, 0.95);
+    state.counters["bare_p95_ms"] = BenchTiming::percentile(byHand, 0.95);
+    state.counters["p95_vs_bare"] = BenchTiming::percentile(culling, 0.95) / BenchTiming::percentile(byHand, 0.95);
 }
 BENCHMARK(BM_XmpCullingWrite)->Unit(benchmark::kMillisecond)->Iterations(400);

@@ -20,6 +20,9 @@ constexpr int fadeMilliseconds = 400;
 constexpr int lineBottom = 20;
 constexpr int lineHeight = 24;
 constexpr int linePoints = 15;
+// Pool priorities: the picture the screen waits for is rendered before those prepared ahead.
+constexpr int waitedForPriority = 1;
+constexpr int aheadPriority = 0;
 
 QRectF fitted(const QSizeF &picture, const QRectF &area)
 {
@@ -113,20 +116,29 @@ void SlideShowController::showCurrent()
     if (m_k >= m_order.size())
         return;
     const int id = m_order.at(m_k);
-    if (!m_cache.contains(id)) {
-        const QImage picture = render(id);
-        if (!picture.isNull())
-            m_cache.insert(id, picture);
+    m_line = m_settings.text.isEmpty() ? QString() : Variables::evaluate(m_settings.text, m_context(id));
+    keepAround();
+    const auto cached = m_cache.constFind(id);
+    if (cached != m_cache.cend()) {
+        present(*cached);
+    } else {
+        m_waiting = true;
+        if (!m_making.contains(id))
+            make(id, waitedForPriority);
     }
+    prefetch();
+    update();
+}
+
+void SlideShowController::present(const QImage &picture)
+{
+    m_waiting = false;
     m_previous = m_picture;
-    m_picture = m_cache.value(id);
+    m_picture = picture;
     m_fading.stop();
     m_fade = 1;
     if (m_settings.fade)
         m_fading.start();
-    m_line = m_settings.text.isEmpty() ? QString() : Variables::evaluate(m_settings.text, m_context(id));
-    keepAround();
-    prefetch();
     update();
 }
 
@@ -148,31 +160,45 @@ void SlideShowController::prefetch()
 {
     for (int offset : {1, 2}) {
         const int id = idAt(m_k + offset);
-        if (m_cache.contains(id))
-            continue;
-        const QPointer<SlideShowController> self(this);
-        m_pool.start([self, id, photo = m_photo(id), render = m_render] {
-            const QImage picture = render(photo);
-            if (picture.isNull())
-                return;
-            QMetaObject::invokeMethod(qApp, [self, id, picture] {
-                // The show may have moved on while this rendered.
-                if (self && !self->m_order.isEmpty() && self->around().contains(id))
-                    self->m_cache.insert(id, picture);
-            });
-        });
+        if (!m_cache.contains(id) && !m_making.contains(id))
+            make(id, aheadPriority);
     }
 }
 
-QImage SlideShowController::render(int id) const
+void SlideShowController::make(int id, int priority)
 {
-    return m_render(m_photo(id));
+    m_making.insert(id);
+    const QPointer<SlideShowController> self(this);
+    m_pool.start(
+        [self, id, photo = m_photo(id), render = m_render] {
+            const QImage picture = render(photo);
+            QMetaObject::invokeMethod(qApp, [self, id, picture] {
+                if (self)
+                    self->delivered(id, picture);
+            });
+        },
+        priority);
+}
+
+void SlideShowController::delivered(int id, const QImage &picture)
+{
+    m_making.remove(id);
+    if (m_order.isEmpty())
+        return;
+    // The show may have moved on while this rendered.
+    if (!picture.isNull() && around().contains(id))
+        m_cache.insert(id, picture);
+    if (m_waiting && id == current()) {
+        present(picture);
+        schedule();
+    }
 }
 
 void SlideShowController::schedule()
 {
     m_advance.stop();
-    if (m_settings.waitForSpace || m_paused)
+    // A picture still being made starts its slide's interval when it arrives.
+    if (m_settings.waitForSpace || m_paused || m_waiting)
         return;
     m_advance.start(int(m_settings.seconds * 1000));
 }
@@ -197,6 +223,7 @@ void SlideShowController::step(int delta)
 void SlideShowController::end()
 {
     m_advance.stop();
+    m_waiting = false; // a picture arriving after the end must not start the timer again
     m_pool.clear();
     hide();
     if (onEnd)

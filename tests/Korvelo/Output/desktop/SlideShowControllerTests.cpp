@@ -1,12 +1,82 @@
 #include "Korvelo/Output/SlideShowController.h"
+#include "tests/support/Wait.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
+
+// Renders for a show whose test decides when each picture is delivered: a render on a
+// worker waits until its id is let through; one on the main thread is noted and returns at
+// once. Each picture is a grey whose level is its id, so the test can tell what is shown.
+class HeldRenders
+{
+public:
+    QImage render(const Photo &photo)
+    {
+        const int id = QFileInfo(photo.url()).baseName().toInt();
+        std::unique_lock lock(m_lock);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            m_madeOnMainThread << id;
+        } else {
+            ++m_renders[id];
+            m_changed.wait(lock, [&] { return m_letAll || m_let.contains(id); });
+        }
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(qRgb(id, id, id));
+        return picture;
+    }
+
+    void let(int id)
+    {
+        const std::scoped_lock lock(m_lock);
+        m_let.insert(id);
+        m_changed.notify_all();
+    }
+
+    void letAll()
+    {
+        const std::scoped_lock lock(m_lock);
+        m_letAll = true;
+        m_changed.notify_all();
+    }
+
+    QList<int> madeOnMainThread() const
+    {
+        const std::scoped_lock lock(m_lock);
+        return m_madeOnMainThread;
+    }
+
+    int renders(int id) const
+    {
+        const std::scoped_lock lock(m_lock);
+        return m_renders.value(id);
+    }
+
+    // The id whose picture the show has on screen; -1 for none.
+    static int shown(const SlideShowController &show)
+    {
+        return show.picture().isNull() ? -1 : qRed(show.picture().pixel(0, 0));
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    QSet<int> m_let;
+    bool m_letAll = false;
+    QList<int> m_madeOnMainThread;
+    QHash<int, int> m_renders;
+};
 
 // A show of five photos whose pictures are made in memory; ids 10 to 14. The photo whose
 // file is named "broken" cannot be rendered.
@@ -32,6 +102,25 @@ protected:
         return show;
     }
 
+    // A show of ids 10 to 14 whose pictures are delivered when the test lets them through.
+    SlideShowController &startHeld(const SlideShowSettings &settings)
+    {
+        held = std::make_unique<SlideShowController>(
+            QList<int>{10, 11, 12, 13, 14}, settings,
+            [](int id) { return Photo(QStringLiteral("/none/%1.jpg").arg(id)); },
+            [](int id) { return Variables::Context(QStringLiteral("/none/photo%1.jpg").arg(id), PhotoInfo()); });
+        held->setRender([renders = renders](const Photo &photo) { return renders->render(photo); });
+        held->begin();
+        return *held;
+    }
+
+    // Workers still waiting would keep the show's end from returning.
+    void TearDown() override
+    {
+        renders->letAll();
+        held.reset();
+    }
+
     static SlideShowSettings manual()
     {
         SlideShowSettings settings;
@@ -44,6 +133,8 @@ protected:
     QList<int> tagged;
     QList<QPair<int, int>> rated;
     int ended = 0;
+    std::shared_ptr<HeldRenders> renders = std::make_shared<HeldRenders>();
+    std::unique_ptr<SlideShowController> held;
 };
 
 TEST_F(SlideShowControllerTest, KeysAndClicksStepThroughTheShow)
@@ -121,7 +212,7 @@ TEST_F(SlideShowControllerTest, CapsLockPausesTheTimerAndResumingStartsAFullInte
     SlideShowSettings timed;
     timed.seconds = 6;
     const std::unique_ptr<SlideShowController> show = start(timed);
-    EXPECT_TRUE(show->advance().isActive());
+    EXPECT_TRUE(Wait::until([&] { return show->advance().isActive(); })) << "started once the picture is shown";
     EXPECT_EQ(show->advance().interval(), 6000);
     QTest::keyClick(show.get(), Qt::Key_CapsLock);
     EXPECT_TRUE(show->paused());
@@ -131,7 +222,7 @@ TEST_F(SlideShowControllerTest, CapsLockPausesTheTimerAndResumingStartsAFullInte
     EXPECT_FALSE(show->advance().isActive()) << "a step while paused starts no timer";
     QTest::keyClick(show.get(), Qt::Key_CapsLock);
     EXPECT_FALSE(show->paused());
-    EXPECT_TRUE(show->advance().isActive()) << "stopped while paused, so started afresh";
+    EXPECT_TRUE(Wait::until([&] { return show->advance().isActive(); })) << "stopped while paused, so started afresh";
     EXPECT_EQ(show->advance().interval(), 6000);
 }
 
@@ -141,9 +232,61 @@ TEST_F(SlideShowControllerTest, OnlyThePicturesAroundTheCurrentOneAreKept)
     QTest::keyClick(show.get(), Qt::Key_Right);
     QTest::keyClick(show.get(), Qt::Key_Right);
     QTest::keyClick(show.get(), Qt::Key_Right);
+    EXPECT_TRUE(Wait::until([&] { return show->cached().contains(13); }));
     for (int id : show->cached())
         EXPECT_TRUE(QList<int>({12, 13, 14, 10}).contains(id)) << id;
-    EXPECT_TRUE(show->cached().contains(13));
+}
+
+TEST_F(SlideShowControllerTest, AStepToAPictureNotMadeYetKeepsTheScreenUntilAWorkerDeliversIt)
+{
+    SlideShowSettings timed = manual();
+    timed.waitForSpace = false;
+    timed.seconds = 6;
+    SlideShowController &show = startHeld(timed);
+    EXPECT_EQ(HeldRenders::shown(show), -1);
+    EXPECT_TRUE(show.isWaiting());
+    EXPECT_FALSE(show.advance().isActive()) << "the interval starts when the picture is shown";
+    renders->let(10);
+    EXPECT_TRUE(Wait::until([&] { return HeldRenders::shown(show) == 10; }));
+    EXPECT_TRUE(show.advance().isActive());
+
+    QTest::keyClick(&show, Qt::Key_Right);
+    EXPECT_EQ(show.current(), 11);
+    EXPECT_EQ(show.line(), "photo11.jpg");
+    EXPECT_EQ(HeldRenders::shown(show), 10) << "the screen keeps its picture meanwhile";
+    EXPECT_FALSE(show.advance().isActive());
+    renders->let(11);
+    EXPECT_TRUE(Wait::until([&] { return HeldRenders::shown(show) == 11; }));
+    EXPECT_FALSE(show.isWaiting());
+    EXPECT_TRUE(show.advance().isActive());
+    EXPECT_EQ(show.advance().interval(), 6000);
+    EXPECT_EQ(renders->renders(11), 1) << "the picture prepared ahead is awaited, not made again";
+    EXPECT_EQ(renders->madeOnMainThread(), QList<int>());
+}
+
+TEST_F(SlideShowControllerTest, SteppingFastPastSlidesEndsOnThePictureOfTheLastOne)
+{
+    SlideShowController &show = startHeld(manual());
+    renders->let(10);
+    EXPECT_TRUE(Wait::until([&] { return HeldRenders::shown(show) == 10; }));
+    for (int steps = 0; steps < 4; ++steps)
+        QTest::keyClick(&show, Qt::Key_Right);
+    EXPECT_EQ(show.current(), 14);
+    EXPECT_EQ(show.line(), "photo14.jpg");
+
+    // The slides stepped past arrive while the screen waits for the last one's picture.
+    for (int id : {11, 12, 13})
+        renders->let(id);
+    EXPECT_TRUE(Wait::until([&] { return show.cached().contains(11) && show.cached().contains(13); }))
+        << "pictures around the current slide are kept";
+    EXPECT_EQ(HeldRenders::shown(show), 10);
+    EXPECT_TRUE(show.isWaiting());
+
+    renders->let(14);
+    EXPECT_TRUE(Wait::until([&] { return HeldRenders::shown(show) == 14; }));
+    EXPECT_FALSE(show.cached().contains(12)) << "a picture stepped past and no longer near is dropped";
+    EXPECT_EQ(renders->renders(14), 1);
+    EXPECT_EQ(renders->madeOnMainThread(), QList<int>());
 }
 
 } // namespace
