@@ -54,11 +54,12 @@ void SheetToolbarCommands::setUpToolbar()
     bar->sizeSlider()->setValue(int(Defaults::standard().doubleValue(thumbSizeKey).value_or(defaultThumbSize)));
     connect(bar->sizeSlider(), &QSlider::valueChanged, this, &SheetToolbarCommands::sizeChanged);
     connect(bar->sortPopup(), &QComboBox::activated, this, &SheetToolbarCommands::sortChanged);
-    connect(bar->reverse(), &QCheckBox::clicked, this, &SheetToolbarCommands::sortChanged);
+    // The boxes act on their state, not on a click: a screen reader ticks a box without one.
+    connect(bar->reverse(), &QCheckBox::toggled, this, &SheetToolbarCommands::sortChanged);
     connect(bar->viewPopup(), &QComboBox::activated, this, &SheetToolbarCommands::viewChanged);
     connect(bar->stackMode(), &SegmentedControl::activated, this, &SheetToolbarCommands::stackModeChanged);
-    connect(bar->starsOn(), &QCheckBox::clicked, this, &SheetToolbarCommands::widgetsToggled);
-    connect(bar->classesOn(), &QCheckBox::clicked, this, &SheetToolbarCommands::widgetsToggled);
+    connect(bar->starsOn(), &QCheckBox::toggled, this, &SheetToolbarCommands::widgetsToggled);
+    connect(bar->classesOn(), &QCheckBox::toggled, this, &SheetToolbarCommands::widgetsToggled);
     connect(bar->lockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(true); });
     connect(bar->unlockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(false); });
     connect(bar->share(), &QToolButton::clicked, this, [this] { m_main.sheetOutput().sharePhotos(std::nullopt); });

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequence>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 
@@ -189,6 +190,10 @@ void SheetToolbar::show(const SheetFilter &filter, SortMethod sort, bool reverse
     m_viewPopup->setCurrentIndex(m_viewPopup->findText(SheetFilter::toString(filter.view)));
     const QString sortTitle = sort == SortMethod::custom ? custom.value_or(QString()) : SortMethods::toString(sort);
     m_sortPopup->setCurrentIndex(m_sortPopup->findText(sortTitle));
+    // Showing the sheet's state changes nothing: the boxes act on every change of theirs.
+    const QSignalBlocker showingDirection(m_reverse);
+    const QSignalBlocker showingStars(m_starsOn);
+    const QSignalBlocker showingClasses(m_classesOn);
     m_reverse->setChecked(reverse);
     m_starsOn->setChecked(filter.starsOn);
     m_classesOn->setChecked(filter.classesOn);

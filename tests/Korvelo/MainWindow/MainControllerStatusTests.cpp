@@ -32,6 +32,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -143,6 +144,20 @@ TEST_F(MainControllerStatus, AStarFilterThatHidesEveryPhotoOffersShowAll)
     EXPECT_EQ(controller.library()->filter().stars, SheetFilter::everyStar());
 }
 
+// A screen reader ticks the filter switches without a click: the sheet follows their state.
+TEST_F(MainControllerStatus, TheFilterSwitchesActOnTheirStateHoweverTheyAreTicked)
+{
+    photos(3);
+    openSheet();
+    SheetToolbar &bar = *controller.views().toolbar;
+    for (QCheckBox *box : {bar.starsOn(), bar.classesOn()}) {
+        const bool before = box->isChecked();
+        QAccessible::queryAccessibleInterface(box)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        const SheetFilter &filter = controller.library()->filter();
+        EXPECT_EQ((box == bar.starsOn() ? filter.starsOn : filter.classesOn), !before) << box->accessibleName().toStdString();
+    }
+}
+
 TEST_F(MainControllerStatus, OneSelectedPhotoShowsItsPathAndAFolderItsOtherFile)
 {
     photos(3);
@@ -182,8 +197,9 @@ TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
         << "the current photo moved with its cell";
 }
 
-// The user's own order turns round like any other, whatever else the sheet shows: a photo
-// left out of the arrangement, a star filter, stacks.
+// The user's own order turns round like any other, whatever else the sheet shows (a photo
+// left out of the arrangement, a star filter, stacks), and whether Reverse is clicked or
+// toggled by a screen reader, which ticks the box without a click.
 TEST_F(MainControllerStatus, ReverseTurnsAnArrangementAroundWhateverTheSheetShows)
 {
     LibraryServices services = fakes();
@@ -200,6 +216,10 @@ TEST_F(MainControllerStatus, ReverseTurnsAnArrangementAroundWhateverTheSheetShow
     controller.library()->update({1, 5, 7}, [](Photo &photo) { photo.setRating(3); });
     QCheckBox *reverse = controller.views().toolbar->reverse();
 
+    const auto screenReaderToggles = [reverse] {
+        QAccessible::queryAccessibleInterface(reverse)->actionInterface()->doAction(
+            QAccessibleActionInterface::toggleAction());
+    };
     const auto turnsAround = [&](const char *sheet, qsizetype cells) {
         const QStringList shown = shownNames(*controller.library());
         ASSERT_EQ(shown.size(), cells) << sheet;
@@ -208,6 +228,11 @@ TEST_F(MainControllerStatus, ReverseTurnsAnArrangementAroundWhateverTheSheetShow
         EXPECT_EQ(shownNames(*controller.library()), QStringList(shown.crbegin(), shown.crend())) << sheet;
         reverse->click();
         EXPECT_EQ(shownNames(*controller.library()), shown) << sheet << ": the second press turns it back";
+        screenReaderToggles();
+        EXPECT_TRUE(controller.library()->isReversed()) << sheet << ": toggled by a screen reader";
+        EXPECT_EQ(shownNames(*controller.library()), QStringList(shown.crbegin(), shown.crend())) << sheet;
+        screenReaderToggles();
+        EXPECT_EQ(shownNames(*controller.library()), shown) << sheet;
     };
     ASSERT_EQ(shownNames(*controller.library()).first(), QStringLiteral("IMG_005.CR3"));
     turnsAround("arranged", 8);
