@@ -254,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapesCase{"AnEntryWithText", QVariantList{QVariantList{3, 2}, QVariantList{"a", 2}}, 1},
                     ShapesCase{"ZerosAndNegatives", QVariantList{QVariantList{0, 2}, QVariantList{3, -2}}, 0},
                     ShapesCase{"NotANumber", QVariantList{QVariantList{qQNaN(), 2}, QVariantList{1.5, 1}}, 1},
-                    ShapesCase{"Fractions", QVariantList{QVariantList{1.5, 1}}, 1}),
+                    // One entry spelt as a QVariant: clang reads a list braced round a single list as a copy of it.
+                    ShapesCase{"Fractions", QVariantList{QVariant(QVariantList{1.5, 1})}, 1}),
     [](const testing::TestParamInfo<ShapesCase> &info) { return info.param.name; });
 
 TEST(CustomShapeTitle, WritesNumbersInTheirShortestForm)
