@@ -123,6 +123,11 @@ std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why)
     return listed(folder, whole, headBytes, bytes.size());
 }
 
+std::optional<Shoot> fiveHundredWhole(QString &why)
+{
+    return made(500, 500, 1536 * 1024, why);
+}
+
 void dropCache(const Shoot &shoot)
 {
     for (const QString &file : shoot.files)

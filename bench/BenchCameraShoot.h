@@ -29,6 +29,10 @@ struct Shoot
 // `why`, when the photograph or the disk space is missing.
 std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why);
 
+// The 500 whole camera JPEGs the output benchmarks share (the slide show, printing, the
+// social crop sheet), so the disk holds one such set.
+std::optional<Shoot> fiveHundredWhole(QString &why);
+
 // Drops every file's pages from the cache.
 void dropCache(const Shoot &shoot);
 

@@ -28,7 +28,7 @@ static void BM_SlideShowStepsThrough500CameraPhotos(benchmark::State &state)
     constexpr auto pace = std::chrono::milliseconds(300);
     BenchWidgets::application();
     QString why;
-    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::made(photos, photos, 1536 * 1024, why);
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(why);
     if (!shoot) {
         state.SkipWithError(why.toStdString().c_str());
         return;

@@ -69,8 +69,7 @@ static void BM_SocialCropFirstPicture(benchmark::State &state)
         return;
     }
     QString why;
-    // The slide show's shoot, so the disk holds one set of whole camera files.
-    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::made(500, 500, 1536 * 1024, why);
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(why);
     if (!shoot) {
         state.SkipWithError(why.toStdString().c_str());
         return;

@@ -95,6 +95,17 @@ protected:
             touch(QStringLiteral("IMG_%1.CR3").arg(i, 3, 10, QLatin1Char('0')));
     }
 
+    // A sheet of `count` photos whose first five make one stack once stacks are asked for.
+    void openStackableSheet(int count)
+    {
+        LibraryServices services = fakes();
+        services.fingerprintCache = [](const QString &) { return std::make_shared<NameCache>(); };
+        services.stacks = firstFiveStacked;
+        LibraryServices::setCurrent(services);
+        photos(count);
+        openSheet();
+    }
+
     void openSheet()
     {
         controller.sheetTabs().open({folder()}, false, false, false, false);
@@ -202,12 +213,7 @@ TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
 // toggled by a screen reader, which ticks the box without a click.
 TEST_F(MainControllerStatus, ReverseTurnsAnArrangementAroundWhateverTheSheetShows)
 {
-    LibraryServices services = fakes();
-    services.fingerprintCache = [](const QString &) { return std::make_shared<NameCache>(); };
-    services.stacks = firstFiveStacked;
-    LibraryServices::setCurrent(services);
-    photos(8);
-    openSheet();
+    openStackableSheet(8);
     chooseSort(SortMethod::arrangement);
     QStringList arranged; // IMG_007 is left out and comes last
     for (int photo : {5, 2, 0, 6, 3, 1, 4})
@@ -318,12 +324,7 @@ TEST_F(MainControllerStatus, TheLockButtonsCycleAndSwitchStraightAcross)
 
 TEST_F(MainControllerStatus, ASelectedStackIsToldApartFromSinglePhotos)
 {
-    LibraryServices services = fakes();
-    services.fingerprintCache = [](const QString &) { return std::make_shared<NameCache>(); };
-    services.stacks = firstFiveStacked;
-    LibraryServices::setCurrent(services);
-    photos(8);
-    openSheet();
+    openStackableSheet(8);
     controller.grid()->setSelection({6});
     const QStringList chosen = selectedNames();
     controller.views().toolbar->stackMode()->segment(0)->click();

@@ -68,7 +68,10 @@ TEST_F(ExporterSigning, EachFormatReadsBackIntactAndAChangedPictureByteBreaksIt)
         Format format;
         const char *pictureMarker; // a byte this far past it is picture data
         int past;
-    } rows[] = {{Format::Jpeg, "\xFF\xDA", 40}, {Format::Tiff, "II*", 100}, {Format::WebP, "VP8", 40}, {Format::Heic, "mdat", 40}};
+        // Its last occurrence: a JPEG's start of scan comes after the store, whose signature's
+        // random bytes may hold the same two (which scan data never holds).
+        bool last = false;
+    } rows[] = {{Format::Jpeg, "\xFF\xDA", 40, true}, {Format::Tiff, "II*", 100}, {Format::WebP, "VP8", 40}, {Format::Heic, "mdat", 40}};
     for (const auto &row : rows) {
         SCOPED_TRACE(ExportSettings::text(row.format).toStdString());
         const QString target = exported(photo, row.format, ExportSettings::text(row.format));
@@ -104,7 +107,7 @@ TEST_F(ExporterSigning, EachFormatReadsBackIntactAndAChangedPictureByteBreaksIt)
             EXPECT_EQ(reading.summary(), ReferenceC2PA::signedByTheTestSigner);
 
         QByteArray changed = TestFiles::contents(target);
-        const qsizetype at = changed.indexOf(row.pictureMarker) + row.past;
+        const qsizetype at = (row.last ? changed.lastIndexOf(row.pictureMarker) : changed.indexOf(row.pictureMarker)) + row.past;
         changed[at] = char(changed[at] ^ 0x01);
         const QString changedPath = QDir(dir.path()).filePath(QStringLiteral("changed-") + QFileInfo(target).fileName());
         TestFiles::put(changedPath, changed);
