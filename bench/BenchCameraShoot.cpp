@@ -13,6 +13,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 namespace BenchCameraShoot {
 
 namespace {
@@ -123,9 +125,13 @@ std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why)
     return listed(folder, whole, headBytes, bytes.size());
 }
 
-std::optional<Shoot> fiveHundredWhole(QString &why)
+std::optional<Shoot> fiveHundredWhole(benchmark::State &state)
 {
-    return made(500, 500, 1536 * 1024, why);
+    QString why;
+    std::optional<Shoot> shoot = made(500, 500, 1536 * 1024, why);
+    if (!shoot)
+        state.SkipWithError(why.toStdString().c_str());
+    return shoot;
 }
 
 void dropCache(const Shoot &shoot)

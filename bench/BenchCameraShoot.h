@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace benchmark {
+class State;
+}
+
 // A folder of camera JPEGs of real size for the benchmarks that launch the program on a
 // shoot: every photo is BenchPhotos::cameraJpeg (24 megapixels, about 8 MB, the camera's
 // Exif, a 1616-pixel preview at its end), its own file with a capture time a second after
@@ -30,8 +34,9 @@ struct Shoot
 std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why);
 
 // The 500 whole camera JPEGs the output benchmarks share (the slide show, printing, the
-// social crop sheet), so the disk holds one such set.
-std::optional<Shoot> fiveHundredWhole(QString &why);
+// social crop sheet), so the disk holds one such set; nothing, with `state` skipped for
+// the reason, when it can't be made.
+std::optional<Shoot> fiveHundredWhole(benchmark::State &state);
 
 // Drops every file's pages from the cache.
 void dropCache(const Shoot &shoot);

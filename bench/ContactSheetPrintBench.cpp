@@ -76,12 +76,9 @@ static void BM_ContactSheetPrintOf300CameraPhotos(benchmark::State &state)
         state.SkipWithError("another benchmark made an application without widgets; run this one alone");
         return;
     }
-    QString why;
-    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(why);
-    if (!shoot) {
-        state.SkipWithError(why.toStdString().c_str());
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
+    if (!shoot)
         return;
-    }
     const QTemporaryDir out(BenchDisk::folderTemplate());
     PrintedSheet sheet{{PrintSettings{}, {}, {}}, out.filePath(QStringLiteral("Contact Sheet.pdf"))};
     for (const QString &file : shoot->files.first(printedPhotos)) {

@@ -27,12 +27,9 @@ static void BM_SlideShowStepsThrough500CameraPhotos(benchmark::State &state)
     constexpr int photos = 500;
     constexpr auto pace = std::chrono::milliseconds(300);
     BenchWidgets::application();
-    QString why;
-    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(why);
-    if (!shoot) {
-        state.SkipWithError(why.toStdString().c_str());
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
+    if (!shoot)
         return;
-    }
     QList<int> ids(photos);
     std::iota(ids.begin(), ids.end(), 0);
     SlideShowSettings settings;

@@ -68,12 +68,9 @@ static void BM_SocialCropFirstPicture(benchmark::State &state)
         state.SkipWithError("another benchmark made a GUI application without widgets; run this one alone");
         return;
     }
-    QString why;
-    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(why);
-    if (!shoot) {
-        state.SkipWithError(why.toStdString().c_str());
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
+    if (!shoot)
         return;
-    }
     QList<Photo> photos;
     for (const QString &file : shoot->files.first(croppedPhotos))
         photos.append(Photo(file));
