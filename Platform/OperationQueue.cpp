@@ -29,7 +29,7 @@ struct OperationQueue::State
     int running = 0;
     bool barrierRunning = false;
     bool stopping = false;
-    bool holding = false; // finishRunning: no task starts any more
+    bool holding = false; // finishEveryQueue: no task is kept or started any more
     std::chrono::steady_clock::time_point pausedUntil;
 
     bool paused() const { return std::chrono::steady_clock::now() < pausedUntil; }
@@ -59,7 +59,7 @@ struct OperationQueue::State
         for (;;) {
             if (state->stopping)
                 return;
-            if (state->tasks.empty() || state->holding) {
+            if (state->tasks.empty()) {
                 state->wake.wait(lock);
                 continue;
             }
@@ -149,7 +149,7 @@ void OperationQueue::enqueue(std::function<void()> task, bool barrier)
 {
     {
         const std::scoped_lock lock(m_state->mutex);
-        if (m_state->stopping)
+        if (m_state->stopping || m_state->holding)
             return;
         m_state->tasks.push_back({std::move(task), barrier});
         m_state->addWorkers(m_state);
@@ -188,8 +188,15 @@ bool OperationQueue::finishEveryQueue(std::chrono::milliseconds limit)
                 states.push_back(std::move(state));
     }
     for (const std::shared_ptr<State> &state : states) {
-        const std::scoped_lock lock(state->mutex);
-        state->holding = true;
+        std::deque<State::Task> dropped;
+        {
+            const std::scoped_lock lock(state->mutex);
+            state->holding = true;
+            dropped.swap(state->tasks);
+        }
+        // Destroyed unlocked: what a task holds may add to its queue as it goes.
+        dropped.clear();
+        state->idle.notify_all();
     }
     bool ended = true;
     for (const std::shared_ptr<State> &state : states) {

@@ -36,10 +36,10 @@ public:
     // Blocks until no task is waiting or running. Must not be called from a task.
     void waitUntilIdle();
 
-    // For the program's end: every queue of the process starts no task any more (the
-    // waiting ones are dropped with their queue, as ever) and the running ones get up to
-    // `limit` to end; whether they all did. A task may be stuck in a drive that stopped
-    // answering. Not from a task.
+    // For the program's end: every queue of the process drops its waiting tasks and every
+    // task added later (each destroyed without running, so whoever waits for one through
+    // what it holds is let go), and the running ones get up to `limit` to end; whether
+    // they all did. A task may be stuck in a drive that stopped answering. Not from a task.
     static bool finishEveryQueue(std::chrono::milliseconds limit);
 
 private:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -143,8 +144,9 @@ TEST(OperationQueue, AWiderQueueRunsMoreTasksAtOnce)
 }
 
 // The program's end: no queue starts a task any more, and the running ones get their time.
-// A task stuck past it is told; once it ends, every queue reads as ended. In a child
-// process, because holding every queue would hold the other tests' queues too.
+// A task stuck past it is told; once it ends, every queue reads as ended. Waiting tasks
+// and those added later are destroyed unrun, so what they hold lets a waiter go. In a
+// child process, because holding every queue would hold the other tests' queues too.
 TEST(OperationQueue, AtTheEndEveryQueueStartsNothingMoreAndItsRunningTasksAreWaitedFor)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -161,7 +163,8 @@ TEST(OperationQueue, AtTheEndEveryQueueStartsNothingMoreAndItsRunningTasksAreWai
                 std::this_thread::sleep_for(100ms);
                 quickEnded = true;
             });
-            quick.add([&] { laterRan = true; });
+            auto held = std::make_shared<int>();
+            quick.add([&laterRan, held] { laterRan = true; });
             stuck.add([&] {
                 ++started;
                 while (!released)
@@ -174,6 +177,10 @@ TEST(OperationQueue, AtTheEndEveryQueueStartsNothingMoreAndItsRunningTasksAreWai
                 faults |= 1; // the stuck task was not told
             if (!quickEnded)
                 faults |= 2; // the running task was not waited for
+            quick.add([&laterRan, held] { laterRan = true; });
+            if (held.use_count() != 1)
+                faults |= 16; // a waiting or later task was kept
+            quick.waitUntilIdle();
             released = true;
             if (!OperationQueue::finishEveryQueue(2s))
                 faults |= 4; // a task that ended still counted

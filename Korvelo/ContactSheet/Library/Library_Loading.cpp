@@ -121,19 +121,21 @@ OperationQueue &localReads()
     return *queue;
 }
 
-// Runs `work` for 0..count-1 as one task each on `queue` and waits for all of them. The
-// queue must outlive the call.
+// Runs `work` for 0..count-1 as one task each on `queue` and waits for all of them, or
+// for those the queue runs: at the program's end it drops the rest, and a dropped task
+// counts as done when it is destroyed. The queue must outlive the call.
 void runEach(OperationQueue &queue, qsizetype count, const std::function<void(qsizetype)> &work)
 {
     if (count == 0)
         return;
     std::latch done(count);
-    for (qsizetype index = 0; index < count; ++index) {
-        queue.add([&work, &done, index] {
-            work(index);
-            done.count_down();
-        });
-    }
+    struct CountsDown
+    {
+        std::latch &done;
+        ~CountsDown() { done.count_down(); }
+    };
+    for (qsizetype index = 0; index < count; ++index)
+        queue.add([&work, index, ended = std::make_shared<CountsDown>(done)] { work(index); });
     done.wait();
 }
 

@@ -42,9 +42,18 @@ protected:
     Answer launch(const QStringList &arguments)
     {
         QProcess program;
-        if (!run.start(program, arguments, QProcess::SeparateChannels) || !ProgramRun::finished(program))
+        if (!run.start(program, arguments, QProcess::SeparateChannels))
             return {};
-        return {QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), program.exitCode()};
+        // A run that never ends still shows how far it got.
+        const bool ended = ProgramRun::finished(program);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        if (!ended)
+            lines.append(QStringLiteral("(never ended)"));
+        return {lines, ended ? program.exitCode() : -1};
     }
 
     QString folder(const QString &name)
