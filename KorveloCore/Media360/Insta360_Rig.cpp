@@ -10,6 +10,7 @@
 #include <glm/matrix.hpp>
 
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <cstring>
 
@@ -188,25 +189,19 @@ std::optional<PanoMotion> motion(const QByteArray &record, float accelRange, flo
         return std::nullopt;
     const float accelScale = accelRange * std::ldexp(1.0f, -15);
     const float gyroScale = gyroRange * std::ldexp(1.0f, -15) * Quaternion::pi / 180;
-    const qsizetype count = record.size() / motionSampleSize;
-    QList<double> times;
-    QList<glm::vec3> gyro;
-    QList<glm::vec3> accel;
-    times.reserve(count);
-    gyro.reserve(count);
-    accel.reserve(count);
-    const auto reading = [&](qsizetype at) {
+    // A 30-minute recording holds about two million samples: each is integrated as it is
+    // read, never kept.
+    const auto *bytes = reinterpret_cast<const uchar *>(record.constData());
+    const auto reading = [&axes, bytes](qsizetype at) {
         glm::vec3 v;
         for (int axis = 0; axis < 3; ++axis)
-            v[axis] = float(ByteReader::le16(record, at + 2 * axis).value_or(32768)) - 32768.0f;
+            v[axis] = float(qFromLittleEndian<quint16>(bytes + at + 2 * axis)) - 32768.0f;
         return axes * v;
     };
-    for (qsizetype at = 0; at + motionSampleSize <= record.size(); at += motionSampleSize) {
-        times.append(double(ByteReader::read<8, false>(record, at).value_or(0)) / 1e6);
-        accel.append(accelScale * reading(at + 8));
-        gyro.append(gyroScale * reading(at + 14));
-    }
-    return PanoMotion::fromGyroscope(times, gyro, accel);
+    PanoMotion::GyroscopeFeed feed;
+    for (qsizetype at = 0; at + motionSampleSize <= record.size(); at += motionSampleSize)
+        feed.add(double(qFromLittleEndian<quint64>(bytes + at)) / 1e6, gyroScale * reading(at + 14), accelScale * reading(at + 8));
+    return feed.motion();
 }
 
 std::optional<PanoRig> rig(const QStringList &given)

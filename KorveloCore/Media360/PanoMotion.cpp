@@ -76,60 +76,69 @@ glm::quat interpolate(glm::quat q0, glm::quat q1, float u)
     return normalisedOrIdentity(Quaternion::make(glm::vec3(mixed), mixed.w));
 }
 
-// One bin of integrated samples: its last time, the orientation after it and its mean
-// acceleration carried into the world.
-struct Bin
-{
-    double time;
-    glm::quat orientation;
-    glm::vec3 acceleration;
-};
-
-QList<Bin> integrate(const QList<double> &times, const QList<glm::vec3> &gyro, const QList<glm::vec3> &accel, qsizetype count)
-{
-    QList<Bin> bins;
-    glm::quat q = Quaternion::identity();
-    for (qsizetype i = 0; i < count; ++i) {
-        const double start = times[i];
-        glm::vec3 sum(0.0f);
-        int samples = 0;
-        for (;; ++i) {
-            if (i > 0) {
-                const float dt = float(times[i] - times[i - 1]);
-                if (dt > 0 && dt < longestStep) {
-                    const glm::vec3 rate = (gyro[i] + gyro[i - 1]) * 0.5f;
-                    const float theta = glm::length(rate) * dt;
-                    if (theta > 1e-9f)
-                        q = normalisedOrIdentity(q * Quaternion::make(rate / glm::length(rate) * std::sin(theta / 2), std::cos(theta / 2)));
-                }
-            }
-            sum += rotated(q, accel[i]);
-            ++samples;
-            if (i == count - 1 || times[i] >= start + binLength)
-                break;
-        }
-        bins.append({times[i], q, sum / float(std::max(samples, 1))});
-    }
-    return bins;
-}
-
 } // namespace
 
 PanoMotion PanoMotion::fromGyroscope(const QList<double> &times, const QList<glm::vec3> &gyro, const QList<glm::vec3> &accel)
 {
     const qsizetype count = std::min({times.size(), gyro.size(), accel.size()});
-    if (count < fewestGyroSamples)
+    GyroscopeFeed feed;
+    for (qsizetype i = 0; i < count; ++i)
+        feed.add(times[i], gyro[i], accel[i]);
+    return feed.motion();
+}
+
+PanoMotion::GyroscopeFeed::GyroscopeFeed()
+    : m_orientation(Quaternion::identity())
+{
+}
+
+void PanoMotion::GyroscopeFeed::add(double time, glm::vec3 gyro, glm::vec3 accel)
+{
+    if (m_samples > 0) {
+        const float dt = float(time - m_lastTime);
+        if (dt > 0 && dt < longestStep) {
+            const glm::vec3 rate = (gyro + m_lastGyro) * 0.5f;
+            const float theta = glm::length(rate) * dt;
+            if (theta > 1e-9f)
+                m_orientation = normalisedOrIdentity(
+                    m_orientation * Quaternion::make(rate / glm::length(rate) * std::sin(theta / 2), std::cos(theta / 2)));
+        }
+    }
+    if (m_binSamples == 0) {
+        m_binStart = time;
+        m_binSum = glm::vec3(0.0f);
+    }
+    m_binSum += rotated(m_orientation, accel);
+    ++m_binSamples;
+    ++m_samples;
+    m_lastTime = time;
+    m_lastGyro = gyro;
+    if (time >= m_binStart + binLength) {
+        m_bins.append({time, m_orientation, m_binSum / float(m_binSamples)});
+        m_binSamples = 0;
+    }
+}
+
+PanoMotion PanoMotion::GyroscopeFeed::motion() const
+{
+    if (m_samples < fewestGyroSamples)
         return {};
-    const QList<Bin> bins = integrate(times, gyro, accel, count);
+    // The bin still open ends with the last sample.
+    const Bin open{m_lastTime, m_orientation, m_binSum / float(std::max(m_binSamples, 1))};
+    const qsizetype count = m_bins.size() + (m_binSamples > 0 ? 1 : 0);
+    const auto bin = [&](qsizetype k) -> const Bin & { return k < m_bins.size() ? m_bins[k] : open; };
     QList<glm::vec3> accelerations;
-    for (const Bin &bin : bins)
-        accelerations.append(bin.acceleration);
+    accelerations.reserve(count);
+    for (qsizetype k = 0; k < count; ++k)
+        accelerations.append(bin(k).acceleration);
     const QList<glm::vec3> smoothed = smooth3(accelerations, binSigma);
     PanoMotion motion;
-    for (qsizetype k = 0; k < bins.size(); ++k) {
+    motion.times.reserve(count);
+    motion.orientations.reserve(count);
+    for (qsizetype k = 0; k < count; ++k) {
         const glm::vec3 g = smoothed[k];
-        const glm::quat q = bins[k].orientation;
-        motion.times.append(bins[k].time);
+        const glm::quat q = bin(k).orientation;
+        motion.times.append(bin(k).time);
         motion.orientations.append(glm::dot(g, g) > 0 ? normalisedOrIdentity(levelling(g / glm::length(g)) * q) : q);
     }
     motion.headings = headingsOf(motion.orientations, binSigma);

@@ -28,6 +28,34 @@ struct PanoMotion
     // the accelerometer's slow direction (up at rest), binned to 10 ms. Empty with fewer
     // than 11 samples; samples beyond the shortest of the three lists are ignored.
     static PanoMotion fromGyroscope(const QList<double> &times, const QList<glm::vec3> &gyro, const QList<glm::vec3> &accel);
+
+    // The same motion, its samples integrated one by one as a reader meets them: a long
+    // recording's millions of samples are never held, only their 10 ms bins.
+    class GyroscopeFeed
+    {
+    public:
+        GyroscopeFeed();
+        void add(double time, glm::vec3 gyro, glm::vec3 accel);
+        PanoMotion motion() const;
+
+    private:
+        // One bin of integrated samples: its last time, the orientation after it and its
+        // mean acceleration carried into the world.
+        struct Bin
+        {
+            double time;
+            glm::quat orientation;
+            glm::vec3 acceleration;
+        };
+        QList<Bin> m_bins;
+        glm::quat m_orientation;
+        qsizetype m_samples = 0;
+        double m_lastTime = 0;
+        glm::vec3 m_lastGyro{0.0f};
+        double m_binStart = 0;
+        glm::vec3 m_binSum{0.0f};
+        int m_binSamples = 0;
+    };
     // Motion levelled by gravity samples alone (pointing down), smoothed over `sigma`
     // samples; every heading is 0. Empty unless there are as many samples as times, and
     // more than one.
