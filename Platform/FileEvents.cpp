@@ -75,6 +75,15 @@ std::optional<qint64> FileEvents::msSinceNewestEvent() const
     return m_newestEvent.elapsed();
 }
 
+void FileEvents::catchUp()
+{
+    if (m_fd < 0)
+        return;
+    readEvents();
+    m_flushTimer->stop();
+    flush();
+}
+
 void FileEvents::watch(const QStringList &folders, bool recursive)
 {
     for (auto root = m_roots.begin(); root != m_roots.end();) {

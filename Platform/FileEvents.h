@@ -57,6 +57,10 @@ public:
     // before the first: callers that wait for a burst to settle count from the event, not
     // from its delivery, which the latency holds back.
     std::optional<qint64> msSinceNewestEvent() const;
+    // Reads what the kernel has queued and emits it at once, whatever the latency: for a
+    // caller that must know every change made up to this moment without waiting for the
+    // event loop.
+    void catchUp();
 
     // The folders given to watch() that are watched now (a deleted one drops out).
     QStringList folders() const;

@@ -1,4 +1,5 @@
 #include "Korvelo/Navigator/SheetWatch.h"
+#include "Korvelo/Navigator/FolderJournal.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
 
@@ -103,7 +104,12 @@ void SheetWatch::stop()
 
 SheetWatch::Mark SheetWatch::mark() const
 {
-    return Mark::of(m_folders, m_recursive);
+    // The journal hears from before the listing begins, so a change made meanwhile is in
+    // the listing or in the journal.
+    auto journal = std::make_shared<FolderJournal>(m_folders, m_recursive);
+    Mark mark = Mark::of(m_folders, m_recursive);
+    mark.journal = std::move(journal);
+    return mark;
 }
 
 bool SheetWatch::isInside(const QString &folder) const

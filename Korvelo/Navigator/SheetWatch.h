@@ -8,17 +8,21 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class FolderJournal;
 
 // Watches a set of folders for photo and video files that appear, change, move or go away,
 // and tells its owner which files were touched. It knows nothing of its owners' rules (no
 // time filter, no coalescing beyond the half-second gathering of a burst).
 //
 // The kernel keeps no history of file events, so a hidden sheet tab keeps a Mark instead:
-// a listing of the watched folders taken when the tab is left. Watching again from that
-// mark reports what differs from it as the first batch, then watches.
+// a listing of the watched folders taken when the tab is left, and a journal of the files
+// touched in them since. Watching again from that mark reports what differs from it as the
+// first batch, then watches.
 //
 // Main thread only; onChange is called on the main thread.
 class SheetWatch : public QObject
@@ -62,14 +66,18 @@ public:
         // would leave the time as it was).
         QHash<QString, FolderStamp> stamps;
         bool recursive = false; // whether the folders beneath were listed too
+        // The files touched since the listing, heard while the mark waits: of a folder its
+        // stamp vouches for, only those are examined again. Without it, all are.
+        std::shared_ptr<FolderJournal> journal;
 
         // Lists `folders` (normalised paths) and, when `recursive`, the folders beneath.
         // A folder that is missing, unreadable or vanishes mid-listing lists as empty;
         // names that are not valid UTF-8 are left out.
         static Mark of(const QStringList &folders, bool recursive);
         // The same listing, taking the names of each folder whose stamp still matches
-        // `earlier`'s from it instead of reading the folder: only those files are examined
-        // again for changes of size, date or inode. An earlier mark listed with the other
+        // `earlier`'s from it instead of reading the folder: only those files (only the
+        // ones its journal heard of, when it heard all of the folder) are examined again
+        // for changes of size, date or inode. An earlier mark listed with the other
         // recursive flag vouches for nothing.
         static Mark after(const Mark &earlier, const QStringList &folders, bool recursive);
         // The files that were added, removed or changed between this and `later`.
@@ -90,7 +98,8 @@ public:
     void watch(const QStringList &folders, bool recursive, const std::optional<Mark> &since = std::nullopt);
     // Stops watching and forgets the folders; the recursive flag keeps its value.
     void stop();
-    // A listing of the watched folders now, to watch from later.
+    // A listing of the watched folders now, with a journal of what is touched in them from
+    // now on, to watch from later.
     Mark mark() const;
 
     QStringList folders() const { return m_folders; }

@@ -1,10 +1,12 @@
 #include "Korvelo/Navigator/SheetWatch.h"
+#include "Korvelo/Navigator/FolderJournal.h"
 #include "KorveloCore/Support/RowBands.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <optional>
 
 #include <dirent.h>
@@ -89,9 +91,10 @@ SheetWatch::FileState fileStateOf(const struct stat &info)
 // would cost more than it saves.
 constexpr size_t namesWorthSharing = 512;
 
-// Examines each of `names` in `folder` (a missing one stays empty). A restart from a mark
-// examines every photo of the sheet again; one fstatat is a few microseconds, so tens of
-// thousands of them are shared among the cores.
+// Examines each of `names` in `folder` (a missing one stays empty). A fresh listing, or a
+// restart from a mark whose journal can't vouch for a folder, examines every photo of the
+// sheet; one fstatat is a few microseconds, so tens of thousands of them are shared among
+// the cores.
 std::vector<std::optional<struct stat>> examineEach(int folder, const std::vector<const char *> &names)
 {
     std::vector<std::optional<struct stat>> found(names.size());
@@ -119,8 +122,11 @@ public:
     Lister(bool recursive, const SheetWatch::Mark *earlier)
         : m_recursive(recursive)
         , m_earlier(earlier && earlier->recursive == recursive ? earlier : nullptr)
+        , m_journal(m_earlier ? m_earlier->journal.get() : nullptr)
     {
         m_mark.recursive = recursive;
+        if (m_journal)
+            m_journal->catchUp();
         if (!m_earlier || !recursive)
             return;
         for (auto it = m_earlier->folders.cbegin(); it != m_earlier->folders.cend(); ++it)
@@ -140,9 +146,9 @@ public:
             examineAgain(folder, descriptor);
         else
             read(folder, handle);
-        ::closedir(handle);
         if (stamp && (vouched || (stamp->changed < m_started - settledNs && keepsExactFolderTimes(descriptor))))
             m_mark.stamps.insert(folder, *stamp);
+        ::closedir(handle); // only now: the stamp's test asks the file system through it
     }
 
     SheetWatch::Mark take() { return std::move(m_mark); }
@@ -180,31 +186,57 @@ private:
     }
 
     // The folder's names are those of the earlier listing (with its inner folders), so
-    // only the files themselves are examined again.
+    // only the files themselves are examined again: those the journal heard of when it
+    // heard all of the folder, else every one.
     void examineAgain(const QString &folder, int descriptor)
     {
         static const Listing none;
         const auto listed = m_earlier->folders.constFind(folder);
-        const Listing &earlier = listed == m_earlier->folders.cend() ? none : *listed;
+        Listing files = listed == m_earlier->folders.cend() ? none : *listed;
+        const std::vector<size_t> examined = toExamineIn(folder, files);
         std::vector<const char *> names;
-        names.reserve(earlier.size());
-        for (const ListedFile &file : earlier)
-            names.push_back(file.name.c_str());
+        names.reserve(examined.size());
+        for (const size_t index : examined)
+            names.push_back(files[index].name.c_str());
         const std::vector<std::optional<struct stat>> found = examineEach(descriptor, names);
-        Listing files;
-        files.reserve(earlier.size());
-        for (size_t index = 0; index < earlier.size(); ++index) {
-            if (found[index] && S_ISREG(found[index]->st_mode))
-                files.push_back({earlier[index].name, fileStateOf(*found[index])});
+        std::vector<size_t> gone;
+        for (size_t at = 0; at < examined.size(); ++at) {
+            if (found[at] && S_ISREG(found[at]->st_mode))
+                files[examined[at]].state = fileStateOf(*found[at]);
+            else
+                gone.push_back(examined[at]);
         }
+        // While the folder's names stay as they were, a file gone from it is rare: each is
+        // taken out on its own, from the last.
+        for (auto index = gone.crbegin(); index != gone.crend(); ++index)
+            files.erase(files.begin() + ptrdiff_t(*index));
         m_mark.folders.insert(folder, std::move(files));
         for (const QString &inner : m_inner.value(folder))
             list(inner);
     }
 
+    // The indices in `files` (ordered by name) of those to examine again, in order.
+    std::vector<size_t> toExamineIn(const QString &folder, const Listing &files) const
+    {
+        std::vector<size_t> indices;
+        if (!m_journal || !m_journal->heardAllOf(folder)) {
+            indices.resize(files.size());
+            std::iota(indices.begin(), indices.end(), size_t(0));
+            return indices;
+        }
+        for (const std::string &touched : m_journal->touchedIn(folder)) {
+            const auto found = std::lower_bound(files.cbegin(), files.cend(), touched,
+                                                [](const ListedFile &file, const std::string &name) { return file.name < name; });
+            if (found != files.cend() && found->name == touched)
+                indices.push_back(size_t(found - files.cbegin()));
+        }
+        return indices;
+    }
+
     const qint64 m_started = now();
     const bool m_recursive;
     const SheetWatch::Mark *m_earlier;
+    FolderJournal *m_journal; // the earlier mark's, if any
     QHash<QString, QStringList> m_inner; // the earlier mark's folders, by the folder holding them
     SheetWatch::Mark m_mark;
 };

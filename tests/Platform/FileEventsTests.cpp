@@ -127,6 +127,23 @@ TEST(FileEvents, EntriesScopeIgnoresWritesInPlace)
     EXPECT_FALSE(reports.paths().contains(root.filePath("a.jpg")));
 }
 
+// A caller that must know every change made so far gets it at once, without the event
+// loop turning and whatever the latency.
+TEST(FileEvents, CatchingUpEmitsWhatIsQueuedAtOnce)
+{
+    QTemporaryDir root;
+    FileEvents events(FileEvents::Scope::Contents);
+    events.setLatency(60000);
+    events.watch({root.path()}, false);
+    QSignalSpy spy(&events, &FileEvents::changed);
+    writeFile(root.filePath("a.jpg"));
+    events.catchUp();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), QStringList{root.filePath("a.jpg")});
+    events.catchUp();
+    EXPECT_EQ(spy.count(), 1);
+}
+
 TEST(FileEvents, DeletedFolderIsReportedGoneAndDropsOut)
 {
     QTemporaryDir root;

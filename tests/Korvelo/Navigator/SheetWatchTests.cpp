@@ -7,6 +7,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,6 +238,108 @@ TEST(SheetWatch, ARestartOverFiveLargeFoldersFindsAChangeInAnyOfThem)
         mark = read;
         mark.stamps.insert(folders[f], stampNow(folders[f]));
     }
+}
+
+// Writes over a file's first byte without truncating it: its size stays, its folder's
+// times too.
+void rewriteInPlace(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("y");
+}
+
+// Writes `path` anew the way editors and sidecar writers do: a hidden temporary renamed
+// over it.
+void rewriteThroughATemporary(const QString &path)
+{
+    const QString temporary = path.section(u'/', 0, -2) + "/." + path.section(u'/', -1) + ".tmp";
+    writeFile(temporary, "written anew");
+    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+struct ChangeCase {
+    const char *what;
+    // Changes something in `folder` and gives the files a restart must report.
+    std::function<QSet<QString>(const QString &folder)> change;
+};
+
+// Whatever changed in whichever of five folders while a tab was hidden, a restart from the
+// mark taken as it was left finds it, though the mark vouches for every folder's names
+// and hears of the files touched.
+TEST(SheetWatch, ARestartFromAMarkFindsEveryKindOfChangeInAnyFolder)
+{
+    const ChangeCase cases[] = {
+        {"a photo added", [](const QString &folder) { writeFile(folder + "/NEW.CR3"); return QSet<QString>{folder + "/NEW.CR3"}; }},
+        {"a photo removed", [](const QString &folder) {
+             QFile::remove(folder + "/IMG_1.CR3");
+             return QSet<QString>{folder + "/IMG_1.CR3"};
+         }},
+        {"a photo renamed", [](const QString &folder) {
+             QFile::rename(folder + "/IMG_2.CR3", folder + "/RENAMED.CR3");
+             return QSet<QString>{folder + "/IMG_2.CR3", folder + "/RENAMED.CR3"};
+         }},
+        {"a photo written through a temporary", [](const QString &folder) {
+             rewriteThroughATemporary(folder + "/IMG_3.CR3");
+             return QSet<QString>{folder + "/IMG_3.CR3"};
+         }},
+        // Sidecars are never reported; the folder is read again and nothing else differs.
+        {"a sidecar written through a temporary", [](const QString &folder) {
+             rewriteThroughATemporary(folder + "/IMG_4.xmp");
+             return QSet<QString>{};
+         }},
+        {"a photo rewritten in place", [](const QString &folder) {
+             rewriteInPlace(folder + "/IMG_5.CR3");
+             return QSet<QString>{folder + "/IMG_5.CR3"};
+         }},
+    };
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    QStringList folders;
+    for (int f = 0; f < 5; ++f) {
+        folders.append(root + QStringLiteral("/camera-%1").arg(f));
+        QDir().mkpath(folders.last());
+        for (int i = 0; i < 6; ++i)
+            writeFile(folders.last() + QStringLiteral("/IMG_%1.CR3").arg(i));
+        writeFile(folders.last() + "/IMG_4.xmp");
+    }
+    SheetWatch watch;
+    watch.watch(folders, false);
+    for (const auto &row : cases) {
+        for (const QString &folder : folders) {
+            SCOPED_TRACE(row.what + (" in " + folder).toStdString());
+            SheetWatch::Mark mark = watch.mark();
+            for (const QString &each : folders)
+                mark.stamps.insert(each, stampNow(each));
+            const QSet<QString> expected = row.change(folder);
+            EXPECT_EQ(mark.differences(SheetWatch::Mark::after(mark, folders, false)), expected);
+        }
+    }
+}
+
+// Of a folder whose names the mark vouches for, only the files its journal heard of are
+// examined again: one written through a link from another folder, which the kernel tells
+// only that folder's watchers, is not seen; one written in the folder itself is.
+TEST(SheetWatch, ARestartExaminesOnlyTheFilesTheJournalHeardOf)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    QDir().mkpath(root + "/watched");
+    QDir().mkpath(root + "/elsewhere");
+    writeFile(root + "/watched/linked.jpg");
+    writeFile(root + "/watched/written.jpg");
+    ASSERT_TRUE(::link(QFile::encodeName(root + "/watched/linked.jpg").constData(),
+                       QFile::encodeName(root + "/elsewhere/linked.jpg").constData())
+                == 0);
+    SheetWatch watch;
+    watch.watch({root + "/watched"}, false);
+    SheetWatch::Mark mark = watch.mark();
+    mark.stamps.insert(root + "/watched", stampNow(root + "/watched"));
+
+    writeFile(root + "/elsewhere/linked.jpg", "longer now");
+    writeFile(root + "/watched/written.jpg", "longer now");
+    EXPECT_EQ(mark.differences(SheetWatch::Mark::after(mark, {root + "/watched"}, false)),
+              QSet<QString>{root + "/watched/written.jpg"});
 }
 
 TEST(SheetWatch, SameFoldersWithoutAMarkKeepTheWatch)
