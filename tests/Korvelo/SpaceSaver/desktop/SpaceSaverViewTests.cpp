@@ -107,11 +107,11 @@ TEST_F(SpaceSaverWindow, ATooBigChoiceCheckedByAScreenReaderIsTheBatchsChoice)
     QLineEdit *limit = named<QLineEdit>(view, QStringLiteral("Megabytes per photo"));
     limit->selectAll();
     QTest::keyClicks(limit, QStringLiteral("0.06"));
-    QTRY_VERIFY_WITH_TIMEOUT(!model->tooBigOnes().isEmpty(), 30000);
     const QList<QRadioButton *> choices = view->findChildren<QRadioButton *>();
     const QList<SpaceSaver::TooBig> all = SpaceSaver::allTooBig();
     ASSERT_EQ(choices.size(), all.size());
-    ASSERT_TRUE(choices.first()->isVisible()) << "the photos over the limit ask what becomes of them";
+    // The photos over the limit, once estimated, ask what becomes of them.
+    QTRY_VERIFY_WITH_TIMEOUT(choices.first()->isVisible(), 30000);
     for (qsizetype index = all.size() - 1; index >= 0; --index) {
         screenReaderToggles(choices.at(index));
         EXPECT_EQ(model->tooBig, all.at(index)) << SpaceSaver::text(all.at(index)).toStdString();
