@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -130,7 +131,10 @@ void Autotest::zoomedHolds(std::function<void()> then)
 {
     // Keeping the zoom while stepping is what a photographer checking focus does.
     main.previewWiring().showLoupe(0);
-    main.preview()->side()->keepZoom()->setChecked(true);
+    // Only for this run: the photographer's own choice stays stored.
+    QCheckBox *keepZoom = main.preview()->side()->keepZoom();
+    const QSignalBlocker forThisRun(keepZoom);
+    keepZoom->setChecked(true);
     const QString label = QStringLiteral("zoomed hold \u2192");
     const auto memory = [] { return memoryText(MemoryFootprint::current()); };
     // Each step waits for the picture it zooms into to settle, as a photographer would.
@@ -171,7 +175,9 @@ void Autotest::endZoomedHolds(const std::function<void()> &then)
     print(QStringLiteral("memory after 200 zoomed frames: %1; last frame %2 shown at %3 px")
               .arg(memoryText(MemoryFootprint::current()), url.isEmpty() ? QStringLiteral("?") : QFileInfo(url).fileName())
               .arg(shownSize));
-    main.preview()->side()->keepZoom()->setChecked(Defaults::standard().boolValue(QStringLiteral("keepZoom")).value_or(false));
+    QCheckBox *keepZoom = main.preview()->side()->keepZoom();
+    const QSignalBlocker backToStored(keepZoom);
+    keepZoom->setChecked(Defaults::standard().boolValue(QStringLiteral("keepZoom")).value_or(false));
     main.showGrid();
     print(QStringLiteral("memory after closing the Preview: ") + memoryText(MemoryFootprint::current()));
     then();

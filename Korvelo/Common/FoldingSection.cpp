@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,7 +33,8 @@ FoldingSection::FoldingSection(QWidget *content, QWidget *parent)
     column->addWidget(m_header);
     column->addWidget(m_summary);
     column->addWidget(m_content);
-    connect(m_header, &QToolButton::clicked, this, [this](bool open) {
+    // On `toggled`, not `clicked`: a screen reader's toggle opens or folds with no click.
+    connect(m_header, &QToolButton::toggled, this, [this](bool open) {
         setOpen(open);
         emit toggled(open);
     });
@@ -67,6 +69,7 @@ bool FoldingSection::isOpen() const
 
 void FoldingSection::setOpen(bool open)
 {
+    const QSignalBlocker notTheUsers(m_header);
     m_header->setChecked(open);
     m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     m_content->setVisible(open);

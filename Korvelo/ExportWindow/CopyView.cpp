@@ -1,5 +1,6 @@
 #include "Korvelo/ExportWindow/CopyView.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/VariablesMenu.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -146,7 +148,7 @@ void CopyView::addDestinationRows(QVBoxLayout *column)
         column->addWidget(button);
     }
     m_destinations->button(int(destinations.indexOf(m_model->destination)))->setChecked(true);
-    connect(m_destinations, &QButtonGroup::idClicked, this, [this](int id) {
+    ButtonChoice::onChosen(m_destinations, this, [this](int id) {
         m_model->destination = CopyModel::allDestinations().value(id);
         refresh();
     });
@@ -197,6 +199,7 @@ void CopyView::chooseDestinationFolder()
         return;
     m_model->folder = *chosen;
     m_model->destination = CopyModel::Destination::folder;
+    const QSignalBlocker shownBelow(m_destinations);
     m_destinations->button(int(CopyModel::allDestinations().indexOf(CopyModel::Destination::folder)))->setChecked(true);
     refresh();
 }

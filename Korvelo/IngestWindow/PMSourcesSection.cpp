@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/PMSourcesSection.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IncrementalPanel.h"
 #include "Korvelo/IngestWindow/PMSourceRow.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -55,7 +57,7 @@ PMSourcesSection::PMSourcesSection(IngestModel &model, IngestModel::FolderChoose
         m_kinds->addButton(segment, int(kind));
         segments->addWidget(segment);
     }
-    connect(m_kinds, &QButtonGroup::idClicked, this, [this](int id) { m_model.setPmSourceKind(Kind(id)); });
+    ButtonChoice::onChosen(m_kinds, this, [this](int id) { m_model.setPmSourceKind(Kind(id)); });
 
     m_listStack->setSpacing(6);
     m_listStack->setContentsMargins(0, 0, 0, 0);
@@ -152,6 +154,7 @@ void PMSourcesSection::refreshRows()
 void PMSourcesSection::refreshControls()
 {
     const bool cards = m_model.pmSourceKind() == Kind::cards;
+    const QSignalBlocker showingModel(m_kinds);
     m_kinds->button(int(m_model.pmSourceKind()))->setChecked(true);
     m_first->setText(cards ? tr("Rescan") : tr("Add Folder or Drive\u2026"));
     m_second->setText(cards ? tr("Unmount") : tr("Remove"));

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -70,7 +71,8 @@ QWidget *VideoCardRow::firstLine()
     const QString name = QFileInfo(m_url).fileName();
     m_tick = new QCheckBox;
     m_tick->setAccessibleName(QStringLiteral("Copy ") + name);
-    connect(m_tick, &QCheckBox::clicked, this, [this](bool ticked) { m_model.setSelected(m_url, ticked); });
+    // The box acts on its state, not on a click: a screen reader ticks a box without one.
+    connect(m_tick, &QCheckBox::toggled, this, [this](bool ticked) { m_model.setSelected(m_url, ticked); });
     m_icon = new QLabel;
     m_name = new QLabel(name);
     QFont medium = m_name->font();
@@ -143,6 +145,7 @@ void VideoCardRow::show(const VideoIngestModel::Card &card, const std::optional<
 {
     m_card = card;
     const bool running = m_model.running();
+    const QSignalBlocker showingModel(m_tick);
     m_tick->setChecked(card.selected);
     m_tick->setEnabled(!running);
     setIcon(m_icon, card.isVolume ? QStringLiteral("media-flash") : QStringLiteral("folder"));

@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/VideoIngestWindow.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/Common/HostedWindow.h"
@@ -116,7 +117,7 @@ QWidget *VideoIngestWindow::titleRow()
         row->addWidget(segment);
     }
     m_mode->setExclusive(true);
-    connect(m_mode, &QButtonGroup::idClicked, this, [this](int id) { m_model.setProjectMode(id == 1); });
+    ButtonChoice::onChosen(m_mode, this, [this](int id) { m_model.setProjectMode(id == 1); });
     return line;
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -138,6 +139,7 @@ void VideoIngestWindow::refreshDestination()
 {
     const bool running = m_model.running();
     const bool projectMode = m_model.projectMode();
+    const QSignalBlocker showingModel(m_mode);
     m_mode->button(projectMode ? 1 : 0)->setChecked(true);
     for (QAbstractButton *segment : m_mode->buttons())
         segment->setEnabled(!running);

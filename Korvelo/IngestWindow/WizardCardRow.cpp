@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -99,7 +100,8 @@ QWidget *WizardCardRow::topLine()
     layout->setSpacing(10);
     m_selected = new QCheckBox;
     m_selected->setAccessibleName(QStringLiteral("Copy this card"));
-    connect(m_selected, &QCheckBox::clicked, this, [this](bool on) { m_model.setSourceSelected(m_source.url, on); });
+    // The box acts on its state, not on a click: a screen reader ticks a box without one.
+    connect(m_selected, &QCheckBox::toggled, this, [this](bool on) { m_model.setSourceSelected(m_source.url, on); });
     m_icon = new QLabel;
     m_name = new ElidedLabel;
     m_name->setStyleSheet(QStringLiteral("font-weight: 600"));
@@ -140,6 +142,7 @@ QWidget *WizardCardRow::topLine()
 void WizardCardRow::show(const IngestSource &source)
 {
     m_source = source;
+    const QSignalBlocker showingModel(m_selected);
     m_selected->setChecked(source.selected);
     m_selected->setEnabled(!m_model.isRunning() && !source.progress);
     const QString symbol = source.isVolume ? QStringLiteral("media-flash") : QStringLiteral("folder");

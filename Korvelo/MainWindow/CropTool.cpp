@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <cmath>
@@ -178,7 +179,10 @@ void CropTool::cropShapeChangedQuietly()
 
 void CropTool::turnCropTool(bool on)
 {
-    m_main.preview()->side()->cropTool()->setChecked(on);
+    // The tool is set up below, even when the button already showed the state.
+    QPushButton *button = m_main.preview()->side()->cropTool();
+    const QSignalBlocker actedOnBelow(button);
+    button->setChecked(on);
     cropToolToggled();
 }
 

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -56,6 +57,7 @@ void PreviewWiring::refreshPreviewChrome()
 {
     PreviewWindow *window = m_main.preview();
     PreviewSidePanel *side = window->side();
+    const QSignalBlocker showingStored(side->smartZoom());
     side->smartZoom()->setChecked(Defaults::standard().boolValue(QStringLiteral("smartZoom")).value_or(false));
     const std::optional<int> current = m_main.currentPhotoIndex();
     if (!m_main.library() || !current)

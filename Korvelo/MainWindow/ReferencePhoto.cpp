@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 ReferencePhoto::ReferencePhoto(MainController &main)
     : m_main(main)
@@ -225,6 +226,7 @@ void ReferencePhoto::mirrorEndZoom()
 void ReferencePhoto::toggleLockScrolling()
 {
     QCheckBox *lock = m_main.preview()->side()->lockScrolling();
-    lock->setChecked(!lock->isChecked());
+    const QSignalBlocker actedOnBelow(lock);
+    lock->toggle();
     m_main.loupeTools().lockToggled();
 }

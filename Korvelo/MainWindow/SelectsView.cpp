@@ -1,5 +1,6 @@
 #include "Korvelo/MainWindow/SelectsView.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/Common/SheetKeys.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -120,10 +122,9 @@ void SelectsView::addLive(QVBoxLayout *column)
     for (QPushButton *button : {m_include, m_leaveOut}) {
         button->setCheckable(true);
         button->setAutoDefault(false);
-        choice->addButton(button);
+        choice->addButton(button, button == m_include);
     }
-    connect(m_include, &QPushButton::clicked, this, [this] { m_model->setIncludeLive(true); });
-    connect(m_leaveOut, &QPushButton::clicked, this, [this] { m_model->setIncludeLive(false); });
+    ButtonChoice::onChosen(choice, this, [this](int include) { m_model->setIncludeLive(include == 1); });
     auto *showMe = FormLabels::button(QStringLiteral("Show Me"), this);
     connect(showMe, &QPushButton::clicked, this, [this] {
         const QList<int> photos = m_model->liveNotPicked();
@@ -274,6 +275,7 @@ void SelectsView::refreshLive()
                         + QStringLiteral(" from this batch went out as live requests but ")
                         + (left.size() == 1 ? QStringLiteral("isn't") : QStringLiteral("aren't"))
                         + QStringLiteral(" in your picks."));
+    const QSignalBlocker showingModel(m_include->group());
     m_include->setChecked(m_model->includeLive());
     m_leaveOut->setChecked(!m_model->includeLive());
 }

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -136,7 +137,9 @@ void SheetMagnifier::setShowEdits(bool on)
     Defaults::standard().setValue(QStringLiteral("showLightroomEdits"), on);
     if (m_main.pipeline())
         m_main.pipeline()->setShowEdits(on);
-    m_main.preview()->side()->showEdits()->setChecked(on);
+    QCheckBox *box = m_main.preview()->side()->showEdits();
+    const QSignalBlocker showingIt(box);
+    box->setChecked(on);
     if (m_main.views().toolbar)
         SheetToolbar::setKey(m_main.views().toolbar->showEdits(), on);
     m_main.loupeTools().dropHeldFull();

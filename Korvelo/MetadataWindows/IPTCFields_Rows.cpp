@@ -289,7 +289,8 @@ QToolButton *IPTCFields::makeAppendSwitch(const QString &field)
     toggle->setCheckable(true);
     toggle->setIconSize(QSize(14, 14));
     toggle->setAccessibleName(QStringLiteral("Add to what the photo already has"));
-    connect(toggle, &QToolButton::clicked, this, [this, field] {
+    // On `toggled`, not `clicked`: a screen reader's toggle changes the switch with no click.
+    connect(toggle, &QToolButton::toggled, this, [this, field] {
         if (!m_append->remove(field))
             m_append->insert(field);
         showAppend(field);

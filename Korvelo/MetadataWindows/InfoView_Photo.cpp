@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,7 +92,9 @@ QWidget *InfoView::makePlacementPicker()
         tile->setIconSize(LayoutIcon::size);
         tile->setAutoRaise(true);
         tile->setCheckable(true);
-        connect(tile, &QToolButton::clicked, this, [this, placement] { choosePlacement(placement); });
+        // On `toggled`, not `clicked`: a screen reader's toggle changes a tile's state with no
+        // click. Unchecking the chosen tile chooses it again, which checks it back.
+        connect(tile, &QToolButton::toggled, this, [this, placement] { choosePlacement(placement); });
         m_tiles.append(tile);
         row->addWidget(tile);
     }
@@ -142,6 +145,7 @@ void InfoView::showPlacementTiles()
     for (InfoPhotoPlacement placement : placements) {
         QToolButton *tile = placementTile(placement);
         const bool on = placement == current;
+        const QSignalBlocker showingChoice(tile);
         tile->setChecked(on);
         tile->setIcon(QIcon(LayoutIcon{placement, on}.pixmap(palette(), devicePixelRatioF())));
         QFont caption = tile->font();

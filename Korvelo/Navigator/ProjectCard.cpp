@@ -59,8 +59,9 @@ ProjectCard::ProjectCard(const Project &project, bool open, QWidget *parent)
     setAccessibleDescription(kind(project) + QStringLiteral(" · ") + shownDates(project));
     for (int pill = 0; pill < stages.size(); ++pill) {
         auto *access = new PillAccess(stages[pill], flag(project, stages[pill]), this);
-        // An assistive "press" flips the flag as a click on the pill does.
-        connect(access, &QAbstractButton::clicked, this, [this, pill] { askStage(pill); });
+        // An assistive "press" or "toggle" flips the flag as a click on the pill does: a screen
+        // reader's toggle changes the box's state with no click.
+        connect(access, &QAbstractButton::toggled, this, [this, pill] { askStage(pill); });
         m_pillAccess.append(access);
     }
     if (!open)

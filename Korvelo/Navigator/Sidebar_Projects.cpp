@@ -118,7 +118,8 @@ QWidget *Sidebar::projectView(const Project &project)
     if (!Finish::on()) {
         auto *row = new ProjectRow(project, m_projectsList->column());
         for (QCheckBox *box : row->boxes())
-            connect(box, &QCheckBox::clicked, this, [this, box] { stageTicked(box); });
+            // The box acts on its state, not on a click: a screen reader ticks a box without one.
+            connect(box, &QCheckBox::toggled, this, [this, box] { stageTicked(box); });
         return row;
     }
     auto *card = new ProjectCard(project, m_focused.has_value(), m_projectsList->column());

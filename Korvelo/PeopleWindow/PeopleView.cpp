@@ -1,5 +1,6 @@
 #include "Korvelo/PeopleWindow/PeopleView.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/PeopleWindow/PeopleModel.h"
 #include "Korvelo/PeopleWindow/PeopleTiles.h"
@@ -134,16 +135,16 @@ QWidget *PeopleView::header()
         segmentLayout->setContentsMargins(0, 0, 0, 0);
         segmentLayout->setSpacing(0);
         m_scopes = new QButtonGroup(this);
-        for (const PeopleModel::Scope &scope : scopes) {
+        for (int index = 0; index < scopes.size(); ++index) {
             auto *segment = new QToolButton;
-            segment->setText(scope.label);
-            segment->setAccessibleName(scope.label);
+            segment->setText(scopes.at(index).label);
+            segment->setAccessibleName(scopes.at(index).label);
             segment->setCheckable(true);
-            segment->setChecked(scope.prefix == m_model->scope());
-            m_scopes->addButton(segment);
+            segment->setChecked(scopes.at(index).prefix == m_model->scope());
+            m_scopes->addButton(segment, index);
             segmentLayout->addWidget(segment);
-            connect(segment, &QToolButton::clicked, this, [this, prefix = scope.prefix] { m_model->setScope(prefix); });
         }
+        ButtonChoice::onChosen(m_scopes, this, [this, scopes](int index) { m_model->setScope(scopes.at(index).prefix); });
         layout->addWidget(segments);
     }
     auto *note = secondaryLabel(QStringLiteral("Selects and copies left out"));

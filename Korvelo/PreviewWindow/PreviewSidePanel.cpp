@@ -175,7 +175,7 @@ void PreviewSidePanel::buildCrop()
     m_cropTool->setCheckable(true);
     m_cropTool->setToolTip(QStringLiteral("Crop tool (C). Return applies, Esc puts the crop back, X turns it portrait "
                                           "or landscape. Hold Shift to drag freely. P shows the photo cropped or whole."));
-    connect(m_cropTool, &QPushButton::clicked, this, [this] { act(Action::CropToolToggled); });
+    connect(m_cropTool, &QPushButton::toggled, this, [this] { act(Action::CropToolToggled); });
     m_cropShape = new QComboBox(m_cropBox);
     m_cropShape->setAccessibleName(QStringLiteral("Crop shape"));
     m_cropShape->setFocusPolicy(Qt::NoFocus);
@@ -242,7 +242,9 @@ QCheckBox *PreviewSidePanel::checkBox(const QString &title, QWidget *box, const 
     setTextColour(made, Qt::white);
     // A stored value that is no Boolean gives the box its standard state.
     made->setChecked(Defaults::standard().boolValue(key).value_or(standard));
-    connect(made, &QCheckBox::clicked, this, [this, action] { act(action); });
+    // The box acts on its state, not on a click: a screen reader ticks a box without one. The
+    // program sets it only with its signals blocked, so every change is the user's.
+    connect(made, &QCheckBox::toggled, this, [this, action] { act(action); });
     return made;
 }
 

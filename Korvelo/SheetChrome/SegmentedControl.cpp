@@ -1,8 +1,14 @@
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QToolButton>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -29,7 +35,15 @@ SegmentedControl::SegmentedControl(const QString &name, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedControl::activated);
+    ButtonChoice::onChosen(m_group, this, [this](int index) { emit activated(index); });
+    // Pressing the segment already chosen changes no state, yet the user chose it again.
+    const auto pressedChosen = std::make_shared<bool>(false);
+    connect(m_group, &QButtonGroup::idPressed, this,
+            [this, pressedChosen](int index) { *pressedChosen = index == selectedSegment(); });
+    connect(m_group, &QButtonGroup::idClicked, this, [this, pressedChosen](int index) {
+        if (std::exchange(*pressedChosen, false))
+            emit activated(index);
+    });
 }
 
 void SegmentedControl::addSegment(const QString &label, const QIcon &icon, const QString &description)
@@ -65,6 +79,7 @@ int SegmentedControl::selectedSegment() const
 
 void SegmentedControl::setSelectedSegment(int index)
 {
+    const QSignalBlocker unreported(m_group);
     if (QAbstractButton *button = m_group->button(index))
         button->setChecked(true);
 }
@@ -72,6 +87,7 @@ void SegmentedControl::setSelectedSegment(int index)
 void SegmentedControl::clearSelection()
 {
     // An exclusive group keeps one button checked; it lets go only while not exclusive.
+    const QSignalBlocker unreported(m_group);
     m_group->setExclusive(false);
     for (QAbstractButton *button : m_group->buttons())
         button->setChecked(false);

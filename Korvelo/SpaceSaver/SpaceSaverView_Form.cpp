@@ -1,5 +1,6 @@
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/SpaceSaver/SSCard.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -208,7 +210,7 @@ QWidget *SpaceSaverView::warningBlock()
         m_tooBig->addButton(choice, int(each));
         choices->addWidget(choice);
     }
-    connect(m_tooBig, &QButtonGroup::idClicked, this, [this](int id) {
+    ButtonChoice::onChosen(m_tooBig, this, [this](int id) {
         m_model->tooBig = SpaceSaver::TooBig(id);
         m_model->choicesChanged();
     });
@@ -301,6 +303,7 @@ void SpaceSaverView::refreshForm()
             QAbstractButton *choice = m_tooBig->button(int(each));
             choice->setText(SpaceSaverTexts::tooBigLabel(each, tooBig, *limit, m.maxText));
             choice->setAccessibleName(choice->text());
+            const QSignalBlocker showingModel(m_tooBig);
             choice->setChecked(each == m.tooBig);
         }
         m_recommended->setVisible(recommended.has_value());

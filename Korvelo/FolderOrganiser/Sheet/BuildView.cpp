@@ -231,7 +231,8 @@ QWidget *BuildView::startFrom()
     column->addWidget(note(QStringLiteral("Borrow a setup to change, or start blank."), body));
     for (const StartingPoint &point : startingPoints()) {
         auto *card = new OptionCard(point.label, point.detail, false, point.label == m_organiser.buildFrom(), body);
-        connect(card, &QPushButton::clicked, this, [this, point] {
+        // On `toggled`, not `clicked`: a screen reader's toggle changes a card's state with no click.
+        connect(card, &QPushButton::toggled, this, [this, point] {
             const FO::Setup now = m_organiser.setup();
             FO::Setup borrowed = point.setup;
             borrowed.cards = now.cards;
@@ -260,7 +261,7 @@ QWidget *BuildView::question(const QString &key)
         for (const GuideView::Option &option : asked.options) {
             auto *card = new OptionCard(option.label, option.detail, option.recommended,
                                         GuideView::value(m_organiser, key) == option.value, body);
-            connect(card, &QPushButton::clicked, this,
+            connect(card, &QPushButton::toggled, this,
                     [this, key, value = option.value] { GuideView::set(m_organiser, key, value); });
             column->addWidget(card);
         }

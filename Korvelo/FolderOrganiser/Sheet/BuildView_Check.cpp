@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/Common/SystemColors.h"
@@ -106,7 +107,7 @@ void BuildView::addPhotoChoices(QVBoxLayout *column)
             group->addButton(choice, index);
             column->addWidget(choice);
         }
-        connect(group, &QButtonGroup::idClicked, this, [this, write](int index) {
+        ButtonChoice::onChosen(group, this, [this, write](int index) {
             FO::Sample changed = m_organiser.sample();
             write(changed, index);
             m_organiser.setSample(changed);

@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/EditView.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/FolderOrganiser/Sheet/OldPage.h"
@@ -192,7 +193,7 @@ void EditView::addBackupRow(QVBoxLayout *column)
         group->addButton(choice, int(mode));
         lines->addWidget(choice);
     }
-    connect(group, &QButtonGroup::idClicked, this, [this](int mode) {
+    ButtonChoice::onChosen(group, this, [this](int mode) {
         FO::Setup setup = m_organiser.setup();
         setup.backupMode = BackupMode(mode);
         m_organiser.setSetup(setup);

@@ -230,7 +230,8 @@ QWidget *GuideView::optionCard(const QString &key, const Option &option)
 {
     auto *card = new OptionCard(option.label, option.detail, option.recommended,
                                 value(m_organiser, key) == option.value, m_page);
-    connect(card, &QPushButton::clicked, this, [this, key, value = option.value] { set(m_organiser, key, value); });
+    // On `toggled`, not `clicked`: a screen reader's toggle changes a card's state with no click.
+    connect(card, &QPushButton::toggled, this, [this, key, value = option.value] { set(m_organiser, key, value); });
     return card;
 }
 

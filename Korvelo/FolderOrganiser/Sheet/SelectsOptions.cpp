@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/SelectsOptions.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/FolderOrganiser/Sheet/WordField.h"
 
@@ -43,18 +44,20 @@ void SelectsOptions::addPlaces(QVBoxLayout *column)
     auto *group = new QButtonGroup(this);
     const FO::Setup setup = m_organiser.setup();
     column->addSpacing(4);
-    for (const FO::Setup::Choice &place : setup.selectsPlaces()) {
+    const QList<FO::Setup::Choice> places = setup.selectsPlaces();
+    for (int index = 0; index < places.size(); ++index) {
+        const FO::Setup::Choice &place = places.at(index);
         auto *choice = new QRadioButton(place.label, this);
         choice->setAccessibleName(place.label);
         choice->setChecked(place.key == setup.selectsPlace());
-        group->addButton(choice);
-        connect(choice, &QRadioButton::clicked, this, [this, key = place.key] {
-            FO::Setup changed = m_organiser.setup();
-            changed.selectsAt = key;
-            m_organiser.setSetup(changed);
-        });
+        group->addButton(choice, index);
         column->addWidget(choice);
     }
+    ButtonChoice::onChosen(group, this, [this, places](int index) {
+        FO::Setup changed = m_organiser.setup();
+        changed.selectsAt = places.at(index).key;
+        m_organiser.setSetup(changed);
+    });
     column->addSpacing(4);
 }
 

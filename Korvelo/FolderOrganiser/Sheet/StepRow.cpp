@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/StepRow.h"
 
+#include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
 #include <QButtonGroup>
@@ -114,7 +115,7 @@ void StepRow::addOption(const FO::Step &step)
         group->addButton(form, style);
         layout()->addWidget(form);
     }
-    connect(group, &QButtonGroup::idClicked, this, [this](int style) {
+    ButtonChoice::onChosen(group, this, [this](int style) {
         edit([style](QList<FO::Step> &all, qsizetype at) { all[at].dateStyle = style; });
     });
 }

@@ -1,6 +1,7 @@
 #include "Korvelo/Common/FoldingSection.h"
 
 #include "tests/support/Named.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -36,4 +37,24 @@ TEST(FoldingSection, TheTitleRowFoldsAndUnfoldsTheContentAndTellsTheHost)
     section.setOpen(true);
     EXPECT_TRUE(content->isVisible());
     EXPECT_EQ(toggled.count(), 2) << "the host's own change isn't echoed";
+}
+
+// A screen reader toggles the title row without a click: the section opens or folds and
+// tells the host all the same.
+TEST(FoldingSection, AScreenReadersToggleFoldsAndTellsTheHost)
+{
+    auto *content = new QLabel("Inside");
+    FoldingSection section(content);
+    section.setTitle("Lightroom Collections");
+    section.show();
+    QSignalSpy toggled(&section, &FoldingSection::toggled);
+    auto *header = section.findChild<QToolButton *>();
+    for (const bool open : {true, false}) {
+        screenReaderToggles(header);
+        EXPECT_EQ(content->isVisible(), open);
+        EXPECT_EQ(section.isOpen(), open);
+        ASSERT_FALSE(toggled.isEmpty());
+        EXPECT_EQ(toggled.takeFirst().at(0).toBool(), open);
+    }
+    EXPECT_TRUE(toggled.isEmpty()) << "once for each toggle";
 }

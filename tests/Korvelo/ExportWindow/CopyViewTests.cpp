@@ -3,6 +3,7 @@
 #include "Korvelo/Common/Sheet.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Named.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -127,6 +128,19 @@ TEST_F(CopySheet, ThisFolderCannotBeConfirmedUntilAFolderIsChosen)
     EXPECT_EQ(run.calls, 1);
     EXPECT_EQ(run.picked, std::nullopt);
     EXPECT_FALSE(sheet && sheet->isVisible());
+}
+
+// A screen reader checks a destination without a click: the sheet takes it all the same.
+TEST_F(CopySheet, ADestinationCheckedByAScreenReaderIsTheDestination)
+{
+    open(2);
+    screenReaderToggles(control<QRadioButton>(QStringLiteral("This folder:")));
+    EXPECT_FALSE(confirmButton()->isEnabled()) << "no folder chosen yet";
+    screenReaderToggles(control<QRadioButton>(QStringLiteral("Original folder")));
+    ASSERT_TRUE(confirmButton()->isEnabled());
+    confirmButton()->click();
+    EXPECT_TRUE(asked.isEmpty()) << "the photos' own folders need no question";
+    EXPECT_EQ(run.calls, 1);
 }
 
 TEST_F(CopySheet, CancellingThePickKeepsTheSheetOpenWithTheChoicesStored)

@@ -13,10 +13,12 @@
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 #include "tests/support/Named.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -317,6 +319,25 @@ TEST_F(IngestWindowLayout, ACardNameWithADirectionMarkIsShownAsItIs)
         if (label->accessibleName() == "Card name")
             names.append(label->fullText());
     EXPECT_EQ(names, QStringList({u"Card<U+202E>gpj.exe\u240A2"_qs}));
+}
+
+// A screen reader ticks a card's box without a click: the card is left out, or copied, all
+// the same.
+TEST_F(IngestWindowLayout, ACardTickedByAScreenReaderIsCopiedOrLeftOut)
+{
+    const QString folder = m_base + "/Shots";
+    QDir().mkpath(folder);
+    IngestModel model;
+    CardsStep step(model);
+    model.addSource(folder, false, std::nullopt);
+    ASSERT_EQ(step.rows().size(), 1);
+    const bool before = model.sources().first().selected;
+    for (const bool selected : {!before, before}) {
+        screenReaderToggles(named<QCheckBox>(step.rows().first(), "Copy this card"));
+        ASSERT_EQ(model.sources().size(), 1);
+        EXPECT_EQ(model.sources().first().selected, selected);
+        EXPECT_EQ(named<QCheckBox>(step.rows().first(), "Copy this card")->isChecked(), selected);
+    }
 }
 
 TEST_F(IngestWindowLayout, TheFrameComesBackAtTheNextOpening)

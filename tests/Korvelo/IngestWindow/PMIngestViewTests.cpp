@@ -14,6 +14,7 @@
 #include "Korvelo/Common/Snapshots.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 #include "tests/support/FuseFolder.h"
+#include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/TestVideos.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -314,6 +315,21 @@ TEST_F(PMIngestWindow, FoldersAreAddedAndRemovedUnderTheirOwnKind)
     QTest::mouseClick(sources->secondButton(), Qt::LeftButton);
     EXPECT_EQ(model().sources().size(), 2) << "the cards stay";
     EXPECT_EQ(sources->placeholderShown(), "Add a folder, or a whole drive");
+}
+
+// A screen reader checks a kind of source without a click: the window lists that kind all
+// the same.
+TEST_F(PMIngestWindow, AKindOfSourceCheckedByAScreenReaderIsTheOneListed)
+{
+    open();
+    PMSourcesSection *sources = view()->sources();
+    using Kind = IngestModel::SourceKind;
+    for (const Kind kind : {Kind::folders, Kind::cards}) {
+        screenReaderToggles(sources->kindButton(kind));
+        EXPECT_EQ(model().pmSourceKind(), kind);
+        EXPECT_TRUE(sources->kindButton(kind)->isChecked());
+    }
+    EXPECT_EQ(sources->rows().size(), 2) << "the two cards again";
 }
 
 TEST_F(PMIngestWindow, ARunEndsInTheModeItStartedInWhateverIsChosenMeanwhile)

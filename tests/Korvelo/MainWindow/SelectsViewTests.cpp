@@ -4,6 +4,7 @@
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/MainWindow/SelectsKeys.h"
+#include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -211,6 +212,26 @@ TEST_F(SelectsViewTest, LiveRequestPhotosLeftOutAreNamedAndShown)
         EXPECT_EQ(actions, QStringList{"close"});
         EXPECT_EQ(shown.second, row.label);
         EXPECT_EQ(shown.first.size(), row.sent.size());
+    }
+}
+
+// A screen reader checks a live-request choice without a click: the copy plan follows all
+// the same.
+TEST_F(SelectsViewTest, ALiveRequestChoiceCheckedByAScreenReaderIsPlanned)
+{
+    const QList<Photo> photos{photo("A.JPG", true), photo("B.JPG", false)};
+    make(photos, true, {Project::standardised(project.folder + "/Day 1/01 Dinner/Card/B.JPG")});
+    const struct
+    {
+        const char *choice;
+        bool include;
+        const char *copy;
+    } cases[] = {{"Leave them out", false, "Copy 1 Photo"}, {"Include them", true, "Copy 2 Photos"}};
+    for (const auto &each : cases) {
+        screenReaderToggles(named<QPushButton>(each.choice));
+        EXPECT_EQ(model->includeLive(), each.include) << each.choice;
+        planned();
+        EXPECT_EQ(lastButton()->text(), each.copy) << each.choice;
     }
 }
 

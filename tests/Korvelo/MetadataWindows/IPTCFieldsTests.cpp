@@ -4,6 +4,7 @@
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/MetadataWindows/FieldIds.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,6 +152,22 @@ TEST_F(IPTCFieldsTest, TheTemplateWindowGetsItsSwitches)
     EXPECT_EQ(applied, (QSet<QString>{"City", "Headline"})) << "typing ticks the field";
     fields.appendSwitch("Keywords")->click();
     EXPECT_EQ(fields.appendSwitch("Keywords")->accessibleDescription(), "off");
+}
+
+// A screen reader toggles the add-to switch without a click: the template takes it all the
+// same.
+TEST_F(IPTCFieldsTest, AnAddToSwitchToggledByAScreenReaderChangesTheTemplate)
+{
+    IPTCFields fields(FieldLayout::Kind::Template);
+    fields.setAppend(QSet<QString>{"Keywords"});
+    QSet<QString> appended = {"Keywords"};
+    QObject::connect(&fields, &IPTCFields::appendEdited, [&](const QSet<QString> &append) { appended = append; });
+    for (const bool on : {false, true}) {
+        screenReaderToggles(fields.appendSwitch("Keywords"));
+        EXPECT_EQ(appended.contains("Keywords"), on);
+        EXPECT_EQ(fields.appendSwitch("Keywords")->isChecked(), on);
+        EXPECT_EQ(fields.appendSwitch("Keywords")->accessibleDescription(), on ? "on" : "off");
+    }
 }
 
 } // namespace

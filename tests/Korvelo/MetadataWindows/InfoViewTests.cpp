@@ -1,6 +1,7 @@
 #include "tests/Korvelo/MetadataWindows/InfoSheet.h"
 
 #include "tests/Korvelo/MetadataWindows/FieldIds.h"
+#include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
@@ -360,6 +361,21 @@ TEST_F(InfoViewTest, DraggingTheHandleSetsTheWidthAndADoubleClickRestoresIt)
     EXPECT_EQ(view->photoPane()->width(), 850);
     drag(view->dividers().last(), -5000);
     EXPECT_EQ(view->photoPane()->width(), 260);
+}
+
+// A screen reader toggles a placement tile without a click: the photo moves all the same,
+// and untoggling the chosen tile keeps it chosen, as a click on it does.
+TEST_F(InfoViewTest, APlacementTileToggledByAScreenReaderPlacesThePhoto)
+{
+    makePhotos();
+    openView();
+    for (const InfoPhotoPlacement placement :
+         {InfoPhotoPlacement::left, InfoPhotoPlacement::middle, InfoPhotoPlacement::middle, InfoPhotoPlacement::right}) {
+        screenReaderToggles(view->placementTile(placement));
+        EXPECT_EQ(InfoPhotoPlacements::stored(), placement);
+        for (const InfoPhotoPlacement each : {InfoPhotoPlacement::left, InfoPhotoPlacement::middle, InfoPhotoPlacement::right})
+            EXPECT_EQ(view->placementTile(each)->isChecked(), each == placement);
+    }
 }
 
 TEST_F(InfoViewTest, PlacementsOtherThanLeftAndMiddleReadAsRight)

@@ -11,6 +11,7 @@
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "Platform/Defaults.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -189,6 +190,28 @@ TEST_F(ProjectsPane, AStageClickWritesTheProjectFileAndTheListRedraws)
         EXPECT_EQ(Project::load(event.folder)->culled, !before);
         EXPECT_EQ(ProjectCard::flag(sidebar->allProjects()[rowOf("Gala")], "Culled"), !before);
         EXPECT_EQ(list().selectedRow(), -1) << "a pill click does not select the row";
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
+// A screen reader ticks a stage's box, or toggles a card's pill, without a click: the
+// project file takes the stage all the same.
+TEST_F(ProjectsPane, AStageTickedByAScreenReaderWritesTheProjectFile)
+{
+    for (const bool cards : {true, false}) {
+        SCOPED_TRACE(cards ? "card pill" : "tick box");
+        Finish::set(cards);
+        const bool before = Project::load(event.folder)->culled;
+        QWidget *shown = list().rowView(rowOf("Gala"));
+        QAbstractButton *culled = nullptr;
+        for (QAbstractButton *each : shown->findChildren<QAbstractButton *>())
+            if (each->accessibleName() == "Culled" || each->text() == "Culled")
+                culled = each;
+        ASSERT_TRUE(culled);
+        screenReaderToggles(culled);
+        settle();
+        EXPECT_EQ(Project::load(event.folder)->culled, !before);
+        EXPECT_EQ(ProjectCard::flag(sidebar->allProjects()[rowOf("Gala")], "Culled"), !before);
     }
     EXPECT_EQ(beeps, 0);
 }

@@ -5,6 +5,7 @@
 #include "Korvelo/PeopleWindow/PersonTileDelegate.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "tests/support/PeopleFaces.h"
+#include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/Wait.h"
 
 #include <QCheckBox>
@@ -14,7 +15,10 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +91,24 @@ TEST_F(PeopleViewTest, SaysWhyNoOneIsShown)
 
 // A click on a head opens the person's photos of the scope: with subfolders unless the
 // window shows one folder alone.
+// A screen reader checks a scope's segment without a click: the window shows that scope all
+// the same.
+TEST_F(PeopleViewTest, AScopeCheckedByAScreenReaderIsTheOneShown)
+{
+    project.dayFolders = true;
+    project.days = 2;
+    PeopleScanner scanner;
+    PeopleView *shown = show(scanner);
+    QList<PeopleModel::Scope> scopes = shown->model().scopes();
+    ASSERT_EQ(scopes.size(), 3) << "the whole event and its two days";
+    std::reverse(scopes.begin(), scopes.end());
+    for (const PeopleModel::Scope &scope : scopes) {
+        screenReaderToggles(control<QToolButton>(shown, scope.label));
+        EXPECT_EQ(shown->model().scope(), scope.prefix) << scope.label.toStdString();
+    }
+    ASSERT_TRUE(Wait::until([&] { return !scanner.isRunning(PeopleScanner::folderKey(project)); }));
+}
+
 TEST_F(PeopleViewTest, AClickOnAHeadOpensThePersonsPhotos)
 {
     PeopleFaces::write(project.folder, {{QStringLiteral("Day 1/a.jpg"), {0}},

@@ -6,6 +6,7 @@
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Platform/Defaults.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -281,6 +282,43 @@ TEST_F(SidePanelTest, TellsTheControllerOfEachControl)
     EXPECT_EQ(actions, (QList<Action>{Action::CropToolToggled, Action::LockToggled, Action::CropShieldToggled,
                                       Action::ClippingChanged, Action::ZoomModeChanged, Action::CropPaste}));
     EXPECT_EQ(shown.panel->clipping()->selectedSegment(), 3);
+}
+
+// A screen reader ticks a box, or checks a segment, without a click: the controller hears of
+// it as of a click, once. The program's own setting of a segment tells it nothing, and a
+// click on the segment already chosen chooses it again.
+TEST_F(SidePanelTest, TellsTheControllerOfEachControlAScreenReaderTicks)
+{
+    ShownPanel shown;
+    QList<PreviewSidePanel::Action> actions;
+    shown.panel->onAction = [&](PreviewSidePanel::Action action) { actions.append(action); };
+    using Action = PreviewSidePanel::Action;
+    PreviewSidePanel &panel = *shown.panel;
+    const struct
+    {
+        QAbstractButton *control;
+        Action action;
+    } cases[] = {
+        {panel.lockScrolling(), Action::LockToggled},     {panel.keepZoom(), Action::LockToggled},
+        {panel.followFace(), Action::LockToggled},        {panel.smartZoom(), Action::SmartZoomToggled},
+        {panel.showEdits(), Action::ShowEditsToggled},    {panel.cropTool(), Action::CropToolToggled},
+        {panel.cropShow(), Action::CropShieldToggled},    {panel.clipping()->segment(2), Action::ClippingChanged},
+        {panel.zoomMode()->segment(1), Action::ZoomModeChanged},
+    };
+    for (const auto &each : cases) {
+        actions.clear();
+        const bool before = each.control->isChecked();
+        screenReaderToggles(each.control);
+        EXPECT_NE(each.control->isChecked(), before) << each.control->accessibleName().toStdString();
+        EXPECT_EQ(actions, QList<Action>{each.action}) << each.control->accessibleName().toStdString();
+    }
+    EXPECT_EQ(panel.clipping()->selectedSegment(), 2);
+
+    actions.clear();
+    panel.clipping()->setSelectedSegment(1);
+    EXPECT_TRUE(actions.isEmpty()) << "the program's own choice";
+    panel.clipping()->segment(1)->click();
+    EXPECT_EQ(actions, QList<Action>{Action::ClippingChanged}) << "the segment already chosen, clicked";
 }
 
 TEST_F(SidePanelTest, TheAngleFieldTakesTheKeyboardOnlyAfterAClickAndGivesItBackOnReturn)

@@ -6,6 +6,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/OrganiserView.h"
 #include "Korvelo/FolderOrganiser/Sheet/StepRow.h"
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -208,6 +212,23 @@ TEST_F(BuildMyOwn, guideMeAnswersAreOfferedFirstOnceHandedOver)
     EXPECT_TRUE(card("My Guide Me answers")->isChecked());
 }
 
+// A screen reader toggles a starting point's card without a click: the design starts from
+// it all the same.
+TEST_F(BuildMyOwn, aStartingPointToggledByAScreenReaderIsTheOneBuiltFrom)
+{
+    goTo("start");
+    QStringList names = cardNames(allCards());
+    ASSERT_GE(names.size(), 2);
+    std::ranges::reverse(names);
+    for (const QString &name : names) {
+        if (card(name)->isChecked())
+            continue;
+        screenReaderToggles(card(name));
+        EXPECT_EQ(o().buildFrom(), name);
+        EXPECT_TRUE(card(name)->isChecked()) << name.toStdString();
+    }
+}
+
 TEST_F(BuildMyOwn, theCheckPageFollowsTheImaginaryPhotoDownThePathway)
 {
     goTo("path");
@@ -239,6 +260,29 @@ TEST_F(BuildMyOwn, theCheckPageFollowsTheImaginaryPhotoDownThePathway)
     EXPECT_EQ(control<ElidedLabel>("Backup")->fullText(), "\u2026and its backup goes to the same folders on Computer \u203A Backups.");
     change([](FO::Setup &answers) { answers.backupMode = BackupMode::none; });
     EXPECT_FALSE(control<ElidedLabel>("Backup"));
+}
+
+// A screen reader checks the imaginary photo's choices without a click: it follows them.
+TEST_F(BuildMyOwn, theCheckPagesChoicesCheckedByAScreenReaderChangeThePhoto)
+{
+    goTo("path");
+    for (Kind kind : {Kind::day, Kind::rated})
+        button(FO::Step::title().value(kind))->click();
+    goTo("check");
+    const struct
+    {
+        QString choice;
+        std::function<bool(const FO::Sample &)> taken;
+    } cases[] = {
+        {"3 stars in the camera", [](const FO::Sample &sample) { return sample.stars == 3; }},
+        {"No stars", [](const FO::Sample &sample) { return sample.stars == 0; }},
+        {BuildView::describe(o().setup(), true), [](const FO::Sample &sample) { return sample.second; }},
+        {BuildView::describe(o().setup(), false), [](const FO::Sample &sample) { return !sample.second; }},
+    };
+    for (const auto &each : cases) {
+        screenReaderToggles(control<QRadioButton>(each.choice));
+        EXPECT_TRUE(each.taken(o().sample())) << each.choice.toStdString();
+    }
 }
 
 TEST(BuildMyOwnCheck, describesTheTwoExamplePhotos)

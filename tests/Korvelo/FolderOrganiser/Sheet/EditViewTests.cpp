@@ -1,6 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/EditView.h"
 
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -106,6 +107,22 @@ TEST_F(TweakYourFolders, noBackupHidesEveryBackedUpBoxUntilAnotherModeBringsThem
     EXPECT_TRUE(used->backupTogether);
     EXPECT_TRUE(used->topFolders.contains("Private"));
     EXPECT_TRUE(used->topFolders.contains("Exports to sort"));
+}
+
+// A screen reader checks a backup mode without a click: the answers take it all the same.
+TEST_F(TweakYourFolders, aBackupModeCheckedByAScreenReaderIsTheAnswer)
+{
+    const struct
+    {
+        QString choice;
+        FO::Setup::BackupMode mode;
+    } cases[] = {{"No backup", FO::Setup::BackupMode::none},
+                 {"To both drives at once", FO::Setup::BackupMode::together},
+                 {"After it's on the computer (fastest)", FO::Setup::BackupMode::after}};
+    for (const auto &each : cases) {
+        screenReaderToggles(control<QRadioButton>(each.choice));
+        EXPECT_EQ(o().setup().backupMode, each.mode) << each.choice.toStdString();
+    }
 }
 
 TEST_F(TweakYourFolders, aPastedListFromAnySystemBecomesTheClientsFolders)

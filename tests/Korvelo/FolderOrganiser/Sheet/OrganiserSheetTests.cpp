@@ -7,6 +7,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -229,6 +230,18 @@ TEST_F(OrganiserSheet, guideMeAsksWhatTheProjectDoesntSayThenHandsOverToBuildMyO
     EXPECT_TRUE(o().setup().custom);
     EXPECT_EQ(o().setup().steps.size(), levels);
     EXPECT_EQ(o().fromGuide(), o().setup());
+}
+
+// A screen reader toggles an answer's card without a click: the answers take it all the same.
+TEST_F(OrganiserSheet, anAnswerCardToggledByAScreenReaderIsTheAnswer)
+{
+    button("Next")->click();
+    ASSERT_EQ(control<QLabel>("Question")->text(), "Who's shooting?");
+    for (const bool team : {!o().setup().team, o().setup().team}) {
+        screenReaderToggles(button(team ? "A team" : "Just me"));
+        EXPECT_EQ(o().setup().team, team);
+        EXPECT_TRUE(button(team ? "A team" : "Just me")->isChecked());
+    }
 }
 
 TEST_F(OrganiserSheet, rowsOfACustomDesignPickRenameAndTakeFoldersInside)

@@ -2,6 +2,7 @@
 
 #include "Korvelo/FolderOrganiser/Sheet/StepRow.h"
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -92,6 +93,17 @@ TEST_F(BuildMyOwnPathway, aDateStepKeepsTheFormChosenAndARowWithoutItsStepDrawsN
 
     const StepRow orphan(o(), QUuid::createUuid());
     EXPECT_TRUE(orphan.children().isEmpty());
+}
+
+// A screen reader checks a date form without a click: the step takes it all the same.
+TEST_F(BuildMyOwnPathway, aDateFormCheckedByAScreenReaderIsTheStepsForm)
+{
+    addStep(Kind::date)->click();
+    for (int style : {3, 0, 4}) {
+        const QString form = StepRow::dateForms().at(style);
+        screenReaderToggles(control<QRadioButton>(form, row(Kind::date)));
+        EXPECT_EQ(o().setup().steps.at(0).dateStyle, style) << form.toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 #include "tests/Korvelo/FolderOrganiser/Sheet/OrganiserSheetDriver.h"
+#include "tests/support/ScreenReaderToggle.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -121,6 +122,22 @@ TEST_F(SelectsPage, theOptionsShowOnlyWhileThereIsASelectsFolder)
     button("Use These Folders")->click();
     ASSERT_TRUE(used);
     EXPECT_EQ(used->selectsAt, "top");
+}
+
+// A screen reader checks a place without a click: the place is taken all the same.
+TEST_F(SelectsPage, aPlaceCheckedByAScreenReaderIsTheSelectsPlace)
+{
+    const struct
+    {
+        QString place;
+        Kind at; // Kind::jpeg: the top
+    } cases[] = {{"In each day", Kind::day}, {"Once, at the top of the project", Kind::jpeg},
+                 {"In each camera", Kind::camera}, {"In each batch", Kind::batch}};
+    for (const auto &each : cases) {
+        screenReaderToggles(control<QRadioButton>(each.place));
+        EXPECT_EQ(o().setup().selectsPlace(), keyOf(each.at)) << each.place.toStdString();
+        EXPECT_TRUE(control<QRadioButton>(each.place)->isChecked()) << each.place.toStdString();
+    }
 }
 
 // Tweak Your Folders offers them for a pathway of its own only: guided answers keep the

@@ -8,6 +8,7 @@
 #include "Korvelo/IngestModel/IngestServices.h"
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
 #include "tests/support/FileManagerStandIn.h"
+#include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -248,6 +251,30 @@ TEST_F(VideoIngestWindowTest, inProjectModeTheWindowSaysWhichProjectAndWhetherIt
     EXPECT_TRUE(named<QLabel>("Roll folder of clips")->isVisible());
     click(named<QPushButton>("Just Ingest"));
     EXPECT_FALSE(model.projectMode());
+}
+
+// A screen reader checks a mode or ticks a card without a click: the model follows all the
+// same.
+TEST_F(VideoIngestWindowTest, aModeOrCardCheckedByAScreenReaderIsTheModelsChoice)
+{
+    clip(path("clips/B.MP4"));
+    VideoIngestModel model({path("clips")});
+    ASSERT_TRUE(allRead(model, 1));
+    open(model);
+    const struct
+    {
+        const char *control;
+        std::function<bool()> chosen;
+    } cases[] = {
+        {"Project Ingest", [&] { return model.projectMode(); }},
+        {"Just Ingest", [&] { return !model.projectMode(); }},
+        {"Copy clips", [&] { return !model.cards().first().selected; }},
+        {"Copy clips", [&] { return model.cards().first().selected; }},
+    };
+    for (const auto &each : cases) {
+        screenReaderToggles(named<QAbstractButton>(QString::fromUtf8(each.control)));
+        EXPECT_TRUE(each.chosen()) << each.control;
+    }
 }
 
 #include "VideoIngestWindowTests.moc"

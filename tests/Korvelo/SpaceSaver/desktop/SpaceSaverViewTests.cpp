@@ -4,6 +4,7 @@
 #include "Korvelo/SpaceSaver/SSCard.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Named.h"
+#include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/SpaceSaverJpegs.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,31 +21,46 @@
 
 namespace {
 
-QString jpeg(const QString &path)
+// The Space Saver sheet on two JPEGs `width` wide, on stored choices of its own.
+class SpaceSaverWindow : public testing::Test
 {
-    return SpaceSaverJpegs::writePhoto(path, SpaceSaverJpegs::Layout::s420, 480);
-}
+protected:
+    void SetUp() override
+    {
+        for (const QString &key : {SpaceSaverModel::maxKey, SpaceSaverModel::tooBigKey, SpaceSaverModel::savedTotalKey})
+            Defaults::standard().remove(key);
+        parent.show();
+    }
+    void TearDown() override { Defaults::standard().remove(SpaceSaverModel::savedTotalKey); }
+
+    void open(int width)
+    {
+        const QStringList photos{SpaceSaverJpegs::writePhoto(folder.filePath("Shoot/a.jpg"), SpaceSaverJpegs::Layout::s420, width),
+                                 SpaceSaverJpegs::writePhoto(folder.filePath("Shoot/b.jpg"), SpaceSaverJpegs::Layout::s420, width)};
+        model = std::make_shared<SpaceSaverModel>(photos, 3, folder.filePath("Shoot"));
+        sheet = Sheet::present(&parent, QStringLiteral("Space Saver"), QSize(600, 560), false, [this](Sheet::Close close) {
+            view = new SpaceSaverView(
+                model, [this, close] { ++closed; close(); }, [this] { ++changed; }, QStringLiteral("Done"));
+            view->chooseFolder = [this](QWidget *, const QString &) { return std::optional<QString>(folder.filePath("Out")); };
+            return view;
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
+    }
+
+    QTemporaryDir folder;
+    QWidget parent;
+    std::shared_ptr<SpaceSaverModel> model;
+    QPointer<QDialog> sheet;
+    QPointer<SpaceSaverView> view;
+    int closed = 0;
+    int changed = 0;
+};
 
 } // namespace
 
-TEST(SpaceSaverWindow, ChoosesRunsAndSumsUp)
+TEST_F(SpaceSaverWindow, ChoosesRunsAndSumsUp)
 {
-    for (const QString &key : {SpaceSaverModel::maxKey, SpaceSaverModel::tooBigKey, SpaceSaverModel::savedTotalKey})
-        Defaults::standard().remove(key);
-    QTemporaryDir folder;
-    const QStringList photos{jpeg(folder.filePath("Shoot/a.jpg")), jpeg(folder.filePath("Shoot/b.jpg"))};
-    auto model = std::make_shared<SpaceSaverModel>(photos, 3, folder.filePath("Shoot"));
-    QWidget parent;
-    parent.show();
-    int closed = 0, changed = 0;
-    QPointer<SpaceSaverView> view;
-    QPointer<QDialog> sheet = Sheet::present(&parent, QStringLiteral("Space Saver"), QSize(600, 560), false, [&](Sheet::Close close) {
-        view = new SpaceSaverView(
-            model, [&closed, close] { ++closed; close(); }, [&changed] { ++changed; }, QStringLiteral("Done"));
-        view->chooseFolder = [&](QWidget *, const QString &) { return std::optional<QString>(folder.filePath("Out")); };
-        return view;
-    });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
+    open(480);
 
     EXPECT_TRUE(named<QLabel>(view, QStringLiteral("Photos in the batch"))->text().startsWith(QStringLiteral("2 JPEGs · ")));
     EXPECT_TRUE(named<QLabel>(view, QStringLiteral("Photos in the batch"))->text().endsWith(QStringLiteral(" · 3 other files left alone")));
@@ -79,5 +96,24 @@ TEST(SpaceSaverWindow, ChoosesRunsAndSumsUp)
     EXPECT_EQ(changed, 0) << "copies change no original";
     named<QPushButton>(view, QStringLiteral("Done"))->click();
     EXPECT_EQ(closed, 1);
-    Defaults::standard().remove(SpaceSaverModel::savedTotalKey);
+}
+
+// A screen reader checks what becomes of photos over the limit without a click: the batch
+// takes it all the same.
+TEST_F(SpaceSaverWindow, ATooBigChoiceCheckedByAScreenReaderIsTheBatchsChoice)
+{
+    open(1600);
+    named<SSCard>(view, QStringLiteral("Max size"))->click();
+    QLineEdit *limit = named<QLineEdit>(view, QStringLiteral("Megabytes per photo"));
+    limit->selectAll();
+    QTest::keyClicks(limit, QStringLiteral("0.06"));
+    const QList<QRadioButton *> choices = view->findChildren<QRadioButton *>();
+    const QList<SpaceSaver::TooBig> all = SpaceSaver::allTooBig();
+    ASSERT_EQ(choices.size(), all.size());
+    // The photos over the limit, once estimated, ask what becomes of them.
+    QTRY_VERIFY_WITH_TIMEOUT(choices.first()->isVisible(), 30000);
+    for (qsizetype index = all.size() - 1; index >= 0; --index) {
+        screenReaderToggles(choices.at(index));
+        EXPECT_EQ(model->tooBig, all.at(index)) << SpaceSaver::text(all.at(index)).toStdString();
+    }
 }
