@@ -19,24 +19,26 @@
 #include <array>
 #include <functional>
 
-// The Copy/Move Photos run on 500 RAW+JPEG pairs with a metadata template applied to each
-// copy, against the same photos copied by FileOps::copy alone (the promise: within 10%,
-// "vs_fileops" at least 0.9) and by the peer tool, cp followed by `sync -f` of the
+// The Copy/Move Photos run on camera-sized RAW+JPEG pairs (a 25 MB RAW, an 8 MB JPEG,
+// every file its own bytes) with a metadata template applied to each copy, against the
+// same photos copied by FileOps::copy alone (the promise: within 10%, "vs_fileops" at
+// least 0.9) and by the peer tool, cp followed by `sync -f` of the
 // destination ("vs_cp"; it neither verifies nor writes metadata). Each method starts from
 // photos whose pages were dropped, in an order that turns from round to round.
 //
 // KV_BENCH_DIR picks the disk (default: /var/tmp); KV_BENCH_BYTES the amount (default
-// 2 GB: 3 MB RAWs with 1 MB JPEGs; 200000000 makes a quick run).
+// 3.3 GB: 100 pairs; 330000000 makes a quick run of 10).
 
 namespace {
 
-constexpr int pairs = 500;
+constexpr qint64 rawBytes = 25'000'000;
+constexpr qint64 jpegBytes = 8'000'000;
 
-qint64 benchBytes()
+int pairCount()
 {
     bool ok = false;
     const qint64 bytes = qEnvironmentVariable("KV_BENCH_BYTES").toLongLong(&ok);
-    return ok && bytes > 0 ? bytes : 2'000'000'000;
+    return int(std::max<qint64>(1, (ok && bytes > 0 ? bytes : 3'300'000'000) / (rawBytes + jpegBytes)));
 }
 
 void writeRandom(const QString &path, qint64 size)
@@ -48,8 +50,7 @@ void writeRandom(const QString &path, qint64 size)
         file.write(bytes);
 }
 
-// The shoot: each RAW (the scanner goes by name) with its JPEG, three quarters and one
-// quarter of a pair's bytes.
+// The shoot: each RAW (the scanner goes by name) with its JPEG.
 class Shoot
 {
 public:
@@ -57,11 +58,10 @@ public:
         : m_dir(BenchDisk::folderTemplate())
     {
         QDir(m_dir.path()).mkdir(QStringLiteral("shoot"));
-        const qint64 pairBytes = std::max<qint64>(8, benchBytes() / pairs) / 4 * 4;
-        for (int i = 0; i < pairs; ++i) {
+        for (int i = 0, pairs = pairCount(); i < pairs; ++i) {
             const QString stem = folder() + QStringLiteral("/IMG_%1").arg(i, 4, 10, QLatin1Char('0'));
-            writeRandom(stem + QStringLiteral(".CR3"), pairBytes / 4 * 3);
-            writeRandom(stem + QStringLiteral(".JPG"), pairBytes / 4);
+            writeRandom(stem + QStringLiteral(".CR3"), rawBytes);
+            writeRandom(stem + QStringLiteral(".JPG"), jpegBytes);
             Photo photo(stem + QStringLiteral(".CR3"));
             photo.setCompanionJPEG(stem + QStringLiteral(".JPG"));
             m_photos.append(photo);
@@ -169,7 +169,7 @@ static void BM_CopyRunWithTemplateVsPeers(benchmark::State &state)
         }
         state.SetIterationTime(seconds[0] - before);
     }
-    state.counters["pairs"] = pairs;
+    state.counters["pairs"] = double(source.photos().size());
     state.counters["vs_fileops"] = seconds[1] / seconds[0];
     state.counters["vs_cp"] = seconds[2] / seconds[0];
 }

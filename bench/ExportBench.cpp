@@ -1,13 +1,10 @@
+#include "bench/BenchCameraShoot.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchPeer.h"
-#include "bench/BenchPhotos.h"
-#include "bench/BenchWidgets.h"
-
-#include "KorveloCore/Export/Exporter.h"
-#include "KorveloCore/Photos/Photo.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -15,14 +12,15 @@
 #include <ctime>
 #include <sys/resource.h>
 
-// A 24-megapixel camera JPEG exported as a sharpened, watermarked 2048-pixel JPEG
-// (render and encode, as an export or an e-mail makes it), with the file's pages dropped
-// from the cache before every run, ours and the peer's in alternating order. The peer is
-// libvips's vipsthumbnail making a 2048-pixel JPEG at the same quality from the same file:
-// less work than ours (no sharpening, no watermark, no colour conversion, no metadata), so
-// its ratio is a floor to approach. The iteration time is ours; the counters are the
-// peer's time over ours, in CPU time of the process tree and in wall time (1: as fast as
-// the peer). The goal is under 400 ms of CPU time for ours.
+// A 24-megapixel camera JPEG exported as a sharpened, watermarked 2048-pixel JPEG with its
+// metadata, written safely, by a process of its own (korvelo-export-one, the export run's
+// own path), against libvips's vipsthumbnail making a 2048-pixel JPEG at the same quality
+// from the same file: both timed whole, from start to exit. Each round takes the next of
+// the shared shoot's distinct camera JPEGs, drops its pages from the cache before each
+// run, and turns which one goes first. The peer does less (no sharpening, no watermark,
+// no safe write), so its ratio is a floor to approach. The iteration time is ours; the
+// counters are the peer's time over ours, in CPU time of the process and in wall time (1:
+// as fast as the peer). The goal is the peer's wall time over ours at least 1.
 namespace {
 
 struct Cost
@@ -58,59 +56,48 @@ Cost coldCostOf(const QString &path, Work work)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
-ExportSettings emailSettings()
-{
-    ExportSettings settings;
-    settings.scaling = ExportSettings::Scaling::Fit;
-    settings.fitBox = 2048;
-    settings.sharpening = ExportSettings::Sharpening{};
-    settings.watermark = Watermark{};
-    settings.watermark->text = QStringLiteral("© Studio Example 2026");
-    return settings;
-}
-
 } // namespace
 
 static void BM_ExportFrom24MegapixelJpeg(benchmark::State &state)
 {
-    // The watermark's text is laid out with the desktop's fonts.
-    BenchWidgets::application();
-    QTemporaryDir dir(BenchDisk::folderTemplate());
-    const QString path = BenchPhotos::cameraJpeg(dir.path());
-    if (path.isEmpty()) {
-        state.SkipWithError("could not make the file: it needs mate-backgrounds");
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
+    if (!shoot)
         return;
-    }
-    const QString peerOutput = QDir(dir.path()).filePath(QStringLiteral("peer.jpg"));
-    const Photo photo(path);
-    const ExportSettings settings = emailSettings();
+    QTemporaryDir dir(BenchDisk::folderTemplate());
+    // Built beside this benchmark.
+    const QString exportOne = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath()
+        + QStringLiteral("/korvelo-export-one");
     Cost ours;
     Cost theirs;
-    bool peerFirst = false;
+    qsizetype next = 0;
     for (auto _ : state) {
+        const QString path = shoot->files[next++ % shoot->files.size()];
         const auto mine = [&] {
-            const QImage picture = Exporter::render(photo, settings, std::nullopt);
-            benchmark::DoNotOptimize(Exporter::encode(picture, photo, settings, {}).size());
+            if (!BenchPeer::run(exportOne, {path, dir.path()}))
+                state.SkipWithError("korvelo-export-one failed");
         };
         const auto peer = [&] {
-            QFile::remove(peerOutput);
             if (!BenchPeer::run(QStringLiteral("vipsthumbnail"),
                                 {path, QStringLiteral("--size"), QStringLiteral("2048"), QStringLiteral("-o"),
-                                 peerOutput + QStringLiteral("[Q=92]")}))
+                                 dir.filePath(QStringLiteral("peer.jpg[Q=92]"))}))
                 state.SkipWithError("vipsthumbnail failed (Debian's libvips-tools)");
         };
+        const bool peerFirst = next % 2 == 0;
         const Cost first = peerFirst ? coldCostOf(path, peer) : coldCostOf(path, mine);
         const Cost second = peerFirst ? coldCostOf(path, mine) : coldCostOf(path, peer);
         const Cost mineNow = peerFirst ? second : first;
+        const Cost peerNow = peerFirst ? first : second;
         ours.cpu += mineNow.cpu;
         ours.wall += mineNow.wall;
-        theirs.cpu += (peerFirst ? first : second).cpu;
-        theirs.wall += (peerFirst ? first : second).wall;
+        theirs.cpu += peerNow.cpu;
+        theirs.wall += peerNow.wall;
         state.SetIterationTime(mineNow.wall);
-        peerFirst = !peerFirst;
+        for (const QString &made : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(made));
     }
     state.counters["ours_cpu_ms"] = ours.cpu * 1000 / double(state.iterations());
     state.counters["vs_vips_cpu"] = theirs.cpu / ours.cpu;
     state.counters["vs_vips_wall"] = theirs.wall / ours.wall;
 }
-BENCHMARK(BM_ExportFrom24MegapixelJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+// Twenty distinct photos: the turns even out a loaded machine better than a few.
+BENCHMARK(BM_ExportFrom24MegapixelJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
