@@ -1,22 +1,12 @@
 #include "Korvelo/FolderOrganiser/Organiser.h"
 
 #include "Korvelo/FolderOrganiser/Presets.h"
+#include "tests/Korvelo/FolderOrganiser/SetupWithDays.h"
 #include "tests/support/ImageFiles.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-FO::Setup withDays(int days)
-{
-    FO::Setup answers;
-    answers.days = days;
-    return answers;
-}
-
-} // namespace
 
 TEST(OrganiserModel, startsFromLastTimeWhenThereIsOne)
 {

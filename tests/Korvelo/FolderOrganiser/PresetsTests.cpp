@@ -1,5 +1,6 @@
 #include "Korvelo/FolderOrganiser/Presets.h"
 
+#include "tests/Korvelo/FolderOrganiser/SetupWithDays.h"
 #include "tests/support/ImageFiles.h"
 
 #include <QJsonArray>
@@ -33,13 +34,6 @@ public:
 private:
     QStringList m_keys;
 };
-
-FO::Setup withDays(int days)
-{
-    FO::Setup answers;
-    answers.days = days;
-    return answers;
-}
 
 } // namespace
 

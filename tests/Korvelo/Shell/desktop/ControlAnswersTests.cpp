@@ -46,6 +46,7 @@
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAbstractSlider>
 #include <QAccessible>
 #include <QClipboard>
@@ -103,9 +104,13 @@ Answer widgetAnswer(QWidget *control)
         return slotIf(Receivers::connected(segments, &SegmentedControl::activated));
     if (auto *filter = qobject_cast<FilterControl *>(control))
         return filter->onChange ? std::optional(QStringLiteral("callback")) : std::nullopt;
-    if (auto *button = qobject_cast<QAbstractButton *>(control))
+    if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        // A choice among buttons may be heard by their group alone.
+        const QButtonGroup *group = button->group();
         return slotIf(Receivers::connected(button, &QAbstractButton::clicked)
-                      || Receivers::connected(button, &QAbstractButton::toggled));
+                      || Receivers::connected(button, &QAbstractButton::toggled)
+                      || (group && Receivers::connected(group, &QButtonGroup::idToggled)));
+    }
     if (auto *popup = qobject_cast<QComboBox *>(control))
         return slotIf(Receivers::connected(popup, &QComboBox::activated)
                       || Receivers::connected(popup, &QComboBox::currentIndexChanged));
