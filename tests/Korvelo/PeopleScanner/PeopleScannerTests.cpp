@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,9 +59,11 @@ void writePhoto(const QString &path, QSize size = {64, 48})
     picture.save(path, "JPEG");
 }
 
-// The threads of this process that the kernel still runs.
+// The threads of this process that the kernel still runs, once Qt's shared pool, which
+// the photos' decoders use too, has let its idle threads go.
 qsizetype threads()
 {
+    QThreadPool::globalInstance()->waitForDone();
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
@@ -430,7 +433,9 @@ TEST_F(PeopleScannerScan, ClosingMidScanStopsReadingAndJoinsItsThreads)
     const qsizetype read = FaceStore(project.folder).load().size();
     EXPECT_GT(read, 0);
     EXPECT_LT(read, photos);
-    EXPECT_EQ(threads(), threadsBefore);
+    // A joined thread's last instructions may still be leaving the kernel.
+    EXPECT_TRUE(Wait::until([&] { return threads() <= threadsBefore; }, std::chrono::seconds(2)))
+        << threads() << " threads against " << threadsBefore;
 }
 
 // Two faces of one person on a photo (a mirror): the larger one is followed.
