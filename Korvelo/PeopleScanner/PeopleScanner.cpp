@@ -63,7 +63,9 @@ PeopleScanner::PeopleScanner(Grouping group, QObject *parent)
 PeopleScanner::~PeopleScanner()
 {
     m_closing = true;
+    // The scans first: once they have ended, no task starts readers any more.
     m_pool.waitForDone();
+    m_readers.waitForDone();
 }
 
 QString PeopleScanner::folderKey(const Project &project)
@@ -131,7 +133,7 @@ void PeopleScanner::runScan(const Project &project, const QString &key, const st
         progress->total = int(toRead.size());
     }
     FaceBatch batch(store);
-    QtConcurrent::blockingMap(&m_pool, toRead, [this, &store, &batch, &progress](const QString &photo) {
+    QtConcurrent::blockingMap(&m_readers, toRead, [this, &store, &batch, &progress](const QString &photo) {
         if (m_closing)
             return;
         batch.add(readPhoto(photo, store));

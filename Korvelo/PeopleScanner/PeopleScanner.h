@@ -35,7 +35,8 @@ class QTimer;
 // starts, advances, ends or regroups, and when a finished row is dismissed.
 //
 // Threads: every member is called on the main thread and returns at once. Scans and
-// regroups run on the scanner's pool, one task per photo; results come back queued.
+// regroups run on the scanner's pool, and a scan reads its photos on a pool of readers,
+// one task per photo on every core; results come back queued.
 class PeopleScanner : public QObject
 {
     Q_OBJECT
@@ -63,8 +64,9 @@ public:
     static PeopleScanner &shared();
     // `group` turns the records and corrections into people.
     explicit PeopleScanner(Grouping group = PeopleGrouper::group, QObject *parent = nullptr);
-    // Waits for the photos being read and keeps their records; a quitting program does
-    // not wait for the rest, which the next scan reads.
+    // Waits for the photos being read and keeps their records, and joins every thread the
+    // scans started; a quitting program does not wait for the rest, which the next scan
+    // reads.
     ~PeopleScanner() override;
 
     // Scans the project; with `only`, just those of its photos are candidates for reading,
@@ -136,6 +138,10 @@ private:
     std::atomic<quint64> m_groupings = 0;
     QHash<QString, quint64> m_storedGrouping;
     std::atomic<bool> m_closing = false;
+    // Reads the photos of the scans, one task per photo. Apart from m_pool, whose scan task
+    // waits for its photos: that task would hold one of the cores, and m_pool's threads
+    // would start threads on their own pool while it closes.
+    QThreadPool m_readers;
     // Last member: destroyed first, waiting for the tasks that use the members above.
     QThreadPool m_pool;
 };

@@ -1,5 +1,7 @@
 #include "KorveloCore/Analysis/Engines/TesseractText.h"
 
+#include "KorveloCore/Analysis/Engines/TextRegions.h"
+
 #include <QLoggingCategory>
 
 #include <tesseract/baseapi.h>
@@ -103,13 +105,22 @@ QList<Line> read(const QImage &picture)
     if (!own.isReady())
         return {};
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    // Reading a whole photo costs about a second even when it shows no words; the regions
+    // cost a few milliseconds.
+    const QList<QRect> regions = TextRegions::find(grey);
+    if (regions.isEmpty())
+        return {};
     tesseract::TessBaseAPI &api = own.api();
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     // Photos carry no reliable print resolution; this keeps the engine from guessing.
     api.SetSourceResolution(300);
     QList<Line> found;
-    if (api.Recognize(nullptr) == 0)
-        found = lines(api, grey.width(), grey.height());
+    for (const QRect &region : regions) {
+        // The engine reports boxes on the whole picture, wherever the rectangle lies.
+        api.SetRectangle(region.x(), region.y(), region.width(), region.height());
+        if (api.Recognize(nullptr) == 0)
+            found += lines(api, grey.width(), grey.height());
+    }
     api.Clear();
     return found;
 }

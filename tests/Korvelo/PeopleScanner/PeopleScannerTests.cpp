@@ -17,7 +17,10 @@
 #include <QImage>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -48,12 +51,20 @@ qsizetype lines(const QString &file)
     return in.open(QIODevice::ReadOnly) ? in.readAll().count('\n') : 0;
 }
 
-void writePhoto(const QString &path)
+void writePhoto(const QString &path, QSize size = {64, 48})
 {
     QDir().mkpath(QFileInfo(path).path());
-    QImage picture(64, 48, QImage::Format_RGB32);
+    QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::darkGray);
     picture.save(path, "JPEG");
+}
+
+// The threads of this process that the kernel still runs, once Qt's shared pool, which
+// the photos' decoders use too, has let its idle threads go.
+qsizetype threads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 class PeopleScannerScan : public testing::Test
@@ -393,6 +404,38 @@ TEST_F(PeopleScannerScan, ANameGivenDuringAScanStays)
     ASSERT_EQ(scanner.people(key).size(), 1);
     EXPECT_EQ(scanner.people(key)[0].name, QStringLiteral("Ana"));
     EXPECT_EQ(scanner.job(key)->people, 1);
+}
+
+// A program quitting during the scan of a wedding closes its scanner: it stops reading at
+// the photos in hand, keeps their records, and leaves none of the threads it started.
+TEST_F(PeopleScannerScan, ClosingMidScanStopsReadingAndJoinsItsThreads)
+{
+    constexpr int photos = 400;
+    const QString first = folder.filePath(QStringLiteral("0.jpg"));
+    writePhoto(first, {640, 480});
+    for (int number = 1; number < photos; ++number)
+        ASSERT_TRUE(QFile::copy(first, folder.filePath(QStringLiteral("%1.jpg").arg(number))));
+    // A scan run to its end first, so that what the face network keeps for the process
+    // (its model, its own threads) is there before the threads are counted.
+    {
+        PeopleScanner scanner;
+        scanner.scan(project, QStringList{first});
+        ASSERT_TRUE(finished(scanner));
+    }
+    const qsizetype threadsBefore = threads();
+
+    auto scanner = std::make_unique<PeopleScanner>();
+    const QString key = PeopleScanner::folderKey(project);
+    scanner->scan(project);
+    ASSERT_TRUE(Wait::until([&] { return scanner->job(key).value_or(PeopleScanner::Job{}).done > 0; }));
+    scanner.reset();
+
+    const qsizetype read = FaceStore(project.folder).load().size();
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, photos);
+    // A joined thread's last instructions may still be leaving the kernel.
+    EXPECT_TRUE(Wait::until([&] { return threads() <= threadsBefore; }, std::chrono::seconds(2)))
+        << threads() << " threads against " << threadsBefore;
 }
 
 // Two faces of one person on a photo (a mirror): the larger one is followed.

@@ -5,6 +5,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QJsonArray>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,45 @@ TEST(TextReader, PicturesWithoutWordsGiveNone)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(TextReader::read(row.picture).isEmpty());
+    }
+}
+
+// Photographs as the people scan hands them in: 2048 pixels on their longer side.
+QImage preview(const char *photograph)
+{
+    return QImage(QString::fromLatin1(photograph)).scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Leaves, grass, raindrops, wood grain and storm clouds are full of edges, none of them type.
+TEST(TextReader, PhotographsWithoutWordsGiveNone)
+{
+    for (const char *photograph :
+         {"/usr/share/backgrounds/mate/nature/Garden.jpg", "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg",
+          "/usr/share/backgrounds/mate/nature/RainDrops.jpg", "/usr/share/backgrounds/mate/nature/Wood.jpg",
+          "/usr/share/backgrounds/mate/nature/Storm.jpg"}) {
+        SCOPED_TRACE(photograph);
+        const QImage picture = preview(photograph);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(TextReader::read(picture), QList<StoredText>());
+    }
+}
+
+// A sign held up in a garden, a sixth of the photo's width, is read where it stands.
+TEST(TextReader, ReadsASignInAPhotograph)
+{
+    QImage picture = preview("/usr/share/backgrounds/mate/nature/Garden.jpg");
+    ASSERT_FALSE(picture.isNull());
+    const QRect sign(900, 600, 700, 240);
+    QPainter(&picture).drawImage(sign, PrintedWords::picture(sign.size(), {"WELCOME", "TABLE SEVEN"}));
+    const QList<StoredText> lines = TextReader::read(picture);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].t.trimmed(), QStringLiteral("WELCOME"));
+    EXPECT_EQ(lines[1].t.trimmed(), QStringLiteral("TABLE SEVEN"));
+    // Boxes on the whole photo, within the sign.
+    for (const StoredText &line : lines) {
+        const QRectF box(line.b[0] * picture.width(), line.b[1] * picture.height(), line.b[2] * picture.width(),
+                         line.b[3] * picture.height());
+        EXPECT_TRUE(QRectF(sign).contains(box)) << line.t.toStdString();
     }
 }
 
