@@ -22,9 +22,12 @@ namespace {
 // The photograph's capture time, as its Exif spells it: each photo of the shoot gets its own.
 const QByteArray capturedAt = "2020:02:19 16:35:05";
 
-QString describe(int photos, int whole, qint64 headBytes)
+QString describe(int photos, int whole, qint64 headBytes, const Insets &insets)
 {
-    return QStringLiteral("camera shoot 2: %1 photos, %2 whole, head %3\n").arg(photos).arg(whole).arg(headBytes);
+    QString shown;
+    for (auto inset = insets.cbegin(); inset != insets.cend(); ++inset)
+        shown += QStringLiteral(", %1 shows %2").arg(inset.key()).arg(qChecksum(QByteArrayView(inset->constBits(), inset->sizeInBytes())));
+    return QStringLiteral("camera shoot 2: %1 photos, %2 whole, head %3%4\n").arg(photos).arg(whole).arg(headBytes).arg(shown);
 }
 
 QByteArray readAll(const QString &path)
@@ -61,15 +64,31 @@ bool writeHead(const QString &path, const QByteArray &bytes, qint64 kept)
     return ::close(fd) == 0 && written;
 }
 
-// The photos made from the template `bytes`; the path of the first that could not be
-// written, if any.
-QString writePhotos(const QString &folder, QByteArray &bytes, int photos, int whole, qint64 headBytes)
+// A camera JPEG's bytes and where its header spells the capture time.
+struct CameraTemplate
 {
-    const QList<qsizetype> places = capturePlaces(bytes, headBytes);
+    QByteArray bytes;
+    QList<qsizetype> places;
+};
+
+std::optional<CameraTemplate> madeTemplate(const QString &scratch, qint64 headBytes, const QImage &inset = {})
+{
+    const QString made = BenchPhotos::cameraJpeg(scratch, inset);
+    const QByteArray bytes = made.isEmpty() ? QByteArray() : readAll(made);
+    if (bytes.size() <= headBytes)
+        return std::nullopt;
+    return CameraTemplate{bytes, capturePlaces(bytes, headBytes)};
+}
+
+// The photos made from `plain`, those in `shown` from theirs; the path of the first that
+// could not be written, if any.
+QString writePhotos(const QString &folder, CameraTemplate &plain, QMap<int, CameraTemplate> &shown, int photos, int whole, qint64 headBytes)
+{
     for (int photo = 0; photo < photos; ++photo) {
-        dateFor(bytes, places, photo);
+        CameraTemplate &made = shown.contains(photo) ? shown[photo] : plain;
+        dateFor(made.bytes, made.places, photo);
         const QString path = folder + QStringLiteral("/DSC%1.JPG").arg(photo, 5, 10, QLatin1Char('0'));
-        if (!writeHead(path, bytes, photo < whole ? bytes.size() : headBytes))
+        if (!writeHead(path, made.bytes, photo < whole ? made.bytes.size() : headBytes))
             return path;
     }
     return {};
@@ -85,26 +104,34 @@ std::optional<Shoot> listed(const QString &folder, int whole, qint64 headBytes, 
 
 } // namespace
 
-std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why)
+std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why, const Insets &insets)
 {
     const QString folder = BenchDisk::root() + QStringLiteral("/korvelo-camera-shoot-%1").arg(photos);
     QFile stamp(folder + QStringLiteral("/.made"));
     if (stamp.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> lines = stamp.readAll().split('\n');
-        if (lines.size() >= 2 && QString::fromLatin1(lines[0] + '\n') == describe(photos, whole, headBytes))
+        if (lines.size() >= 2 && QString::fromLatin1(lines[0] + '\n') == describe(photos, whole, headBytes, insets))
             return listed(folder, whole, headBytes, lines[1].toLongLong());
         stamp.close();
     }
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     const QTemporaryDir scratch(BenchDisk::folderTemplate());
-    const QString made = BenchPhotos::cameraJpeg(scratch.path());
-    QByteArray bytes = made.isEmpty() ? QByteArray() : readAll(made);
-    if (bytes.size() <= headBytes) {
+    std::optional<CameraTemplate> plain = madeTemplate(scratch.path(), headBytes);
+    QMap<int, CameraTemplate> shown;
+    for (auto inset = insets.cbegin(); plain && inset != insets.cend(); ++inset) {
+        if (inset.key() >= whole) {
+            why = QStringLiteral("a photo showing an inset must be whole");
+            return std::nullopt;
+        }
+        if (std::optional<CameraTemplate> made = madeTemplate(scratch.path(), headBytes, *inset))
+            shown.insert(inset.key(), *made);
+    }
+    if (!plain || shown.size() != insets.size()) {
         why = QStringLiteral("could not make the camera JPEG: it needs mate-backgrounds and exiv2");
         return std::nullopt;
     }
-    const qint64 needed = whole * bytes.size() + (photos - whole) * headBytes;
+    const qint64 needed = whole * plain->bytes.size() + (photos - whole) * headBytes;
     struct statvfs disk = {};
     // Room left for everything else on the disk.
     constexpr qint64 spare = 5'000'000'000;
@@ -113,16 +140,16 @@ std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why)
         QDir(folder).removeRecursively();
         return std::nullopt;
     }
-    if (const QString failed = writePhotos(folder, bytes, photos, whole, headBytes); !failed.isEmpty()) {
+    if (const QString failed = writePhotos(folder, *plain, shown, photos, whole, headBytes); !failed.isEmpty()) {
         why = QStringLiteral("could not write ") + failed;
         return std::nullopt;
     }
     if (!stamp.open(QIODevice::WriteOnly)
-        || stamp.write(describe(photos, whole, headBytes).toLatin1() + QByteArray::number(bytes.size()) + '\n') < 0) {
+        || stamp.write(describe(photos, whole, headBytes, insets).toLatin1() + QByteArray::number(plain->bytes.size()) + '\n') < 0) {
         why = QStringLiteral("could not note the shoot made");
         return std::nullopt;
     }
-    return listed(folder, whole, headBytes, bytes.size());
+    return listed(folder, whole, headBytes, plain->bytes.size());
 }
 
 std::optional<Shoot> fiveHundredWhole(benchmark::State &state)

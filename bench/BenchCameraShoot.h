@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +31,13 @@ struct Shoot
     qint64 leftOutFrom = 0, leftOutTo = 0; // the hole in the files past `whole`
 };
 
+// Photo number → the picture shown in its middle (BenchPhotos::cameraJpeg's inset), such as
+// a clock's code; those photos must be among the whole ones.
+using Insets = QMap<int, QImage>;
+
 // The shoot, made first when missing or made otherwise; nothing, with the reason in
 // `why`, when the photograph or the disk space is missing.
-std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why);
+std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why, const Insets &insets = {});
 
 // The 500 whole camera JPEGs the output benchmarks share (the slide show, printing, the
 // social crop sheet), so the disk holds one such set; nothing, with `state` skipped for

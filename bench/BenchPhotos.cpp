@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -93,9 +94,23 @@ QImage natural(QSize size)
     return scaled.copy(QRect(QPoint((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2), size));
 }
 
-QByteArray cameraJpegWithoutPreview(const QString &folder)
+namespace {
+
+// The photograph at `size`, with `inset` (when given) painted in its middle, a third of its
+// height high, pixel for pixel without smoothing: what a camera's photo of a screen shows.
+QImage showing(QSize size, const QImage &inset)
 {
-    const QImage photo = natural(QSize(6000, 4000));
+    QImage picture = natural(size);
+    if (picture.isNull() || inset.isNull())
+        return picture;
+    const int side = size.height() / 3;
+    QPainter(&picture).drawImage(QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side), inset);
+    return picture;
+}
+
+QByteArray withoutPreview(const QString &folder, const QImage &inset)
+{
+    const QImage photo = showing(QSize(6000, 4000), inset);
     if (photo.isNull())
         return {};
     const QString path = QDir(folder).filePath(QStringLiteral("DSC00000.JPG"));
@@ -110,14 +125,21 @@ QByteArray cameraJpegWithoutPreview(const QString &folder)
     return bytes;
 }
 
-QString cameraJpeg(const QString &folder)
+} // namespace
+
+QByteArray cameraJpegWithoutPreview(const QString &folder)
 {
-    const QByteArray photo = cameraJpegWithoutPreview(folder);
+    return withoutPreview(folder, {});
+}
+
+QString cameraJpeg(const QString &folder, const QImage &inset)
+{
+    const QByteArray photo = withoutPreview(folder, inset);
     if (photo.isEmpty())
         return {};
     const QString path = QDir(folder).filePath(QStringLiteral("DSC01234.JPG"));
     // Added last, as a camera lays it out: its offsets count over the final segments.
-    const QByteArray large = ImageSource::encodeJPEG(natural(QSize(1616, 1080)), 85);
+    const QByteArray large = ImageSource::encodeJPEG(showing(QSize(1616, 1080), inset), 85);
     return write(path, MultiPictureFile::withExtraImage(photo, large)) ? path : QString();
 }
 

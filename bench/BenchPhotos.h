@@ -17,8 +17,9 @@ QImage natural(QSize size);
 // A 6000 by 4000 JPEG at quality 92, the photograph's own camera Exif with its maker
 // notes, a 160 by 107 Exif thumbnail and a 1616 by 1080 large thumbnail in the
 // Multi-Picture segment, laid out as a camera writes them: about 24 megapixels and
-// 15 MB.
-QString cameraJpeg(const QString &folder);
+// 15 MB. `inset`, when given, shows in the middle of the picture and of its preview, a
+// third of their height high (a code photographed off a screen).
+QString cameraJpeg(const QString &folder, const QImage &inset = {});
 
 // cameraJpeg's bytes before the large thumbnail is added (its Exif thumbnail in place),
 // for files that each get a preview of their own (MultiPictureFile::withExtraImage); empty without the photograph or exiv2.

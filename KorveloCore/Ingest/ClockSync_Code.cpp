@@ -52,7 +52,11 @@ std::optional<Reading> readClock(const QImage &picture)
 
 std::optional<Reading> readClock(const QString &path)
 {
-    return readClock(Preview::load(path, 1600));
+    // The sheet's quick way first: a camera JPEG's own preview found from its head and
+    // decoded at the nearest scale, never resampled, and no metadata parsed; any other
+    // photo takes the general way to 1,600 pixels.
+    constexpr int clockPixels = 1600;
+    return readClock(Preview::load(path, clockPixels, std::nullopt, true));
 }
 
 } // namespace ClockSync

@@ -32,11 +32,24 @@ QImage ZXingCodes::encode(const QString &text)
     }
 }
 
+namespace {
+
+// A decoded photo's 32-bit pixels go to the detector as they lie in memory: it takes their
+// brightness itself, faster than a converted copy of the whole picture is made. Any other
+// picture is handed over as its brightness.
+bool readAsItIs(const QImage &picture)
+{
+    return picture.format() == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+}
+
+} // namespace
+
 QStringList ZXingCodes::decodeAll(const QImage &picture)
 {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
+    const bool asItIs = readAsItIs(picture);
+    const QImage pixels = asItIs ? picture : picture.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(pixels.constBits(), pixels.width(), pixels.height(),
+                                asItIs ? ZXing::ImageFormat::BGRX : ZXing::ImageFormat::Lum, int(pixels.bytesPerLine()));
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     // A QR code's finder patterns are found at any angle; trying the picture turned by

@@ -2,8 +2,11 @@
 
 #include "tests/support/ClockShots.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/MultiPictureFile.h"
 #include "tests/support/ScopedTimeZone.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -19,6 +22,28 @@ int moduleWidth()
     for (int pixels = 1;; ++pixels)
         if (!ClockSync::qrImage(instant, true, pixels).isNull())
             return pixels;
+}
+
+QImage noClock(int width)
+{
+    QImage picture(width, width * 3 / 4, QImage::Format_RGB888);
+    picture.fill(QColor(90, 84, 70));
+    return picture;
+}
+
+// A camera's JPEG of `picture` with `preview` as its Multi-Picture large thumbnail.
+QString cameraJpeg(const QString &folder, const QString &name, const QImage &picture, const QImage &preview)
+{
+    Fixtures::JpegFields fields;
+    fields.picture = picture;
+    fields.previewSize = {};
+    QFile file(Fixtures::writeJpeg(folder, name, fields));
+    QByteArray previewJpeg;
+    QBuffer buffer(&previewJpeg);
+    if (!file.open(QIODevice::ReadWrite) || !preview.save(&buffer, "JPEG", 90))
+        return {};
+    const QByteArray bytes = MultiPictureFile::withExtraImage(file.readAll(), previewJpeg);
+    return file.seek(0) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
 }
 
 } // namespace
@@ -74,4 +99,25 @@ TEST(ClockSyncCode, aPhotoIsReadFromItsPreviewAndOtherCodesAreNoClock)
     EXPECT_EQ(ClockSync::readClock(Fixtures::writeJpeg(folder.path(), "menu.jpg", menuOnly)), std::nullopt);
     EXPECT_EQ(ClockSync::readClock(folder.filePath("missing.jpg")), std::nullopt);
     EXPECT_EQ(ClockSync::readClock(QImage()), std::nullopt);
+}
+
+TEST(ClockSyncCode, aCameraJpegIsReadFromItsLargePreviewElseFromItsPicture)
+{
+    const ClockSync::Reading read{instant, false, 0};
+    const struct
+    {
+        const char *name;
+        QImage picture, preview;
+        std::optional<ClockSync::Reading> reading;
+    } cases[] = {
+        {"clock in the preview", noClock(2400), ClockShots::picture(instant, true, 1600), read},
+        {"preview too small", ClockShots::picture(instant, true, 2400), noClock(800), read},
+        {"preview stands for the picture", ClockShots::picture(instant, true, 2400), noClock(1600), std::nullopt},
+    };
+    QTemporaryDir folder;
+    for (const auto &c : cases) {
+        const QString path = cameraJpeg(folder.path(), QString::fromLatin1(c.name) + ".jpg", c.picture, c.preview);
+        ASSERT_FALSE(path.isEmpty()) << c.name;
+        EXPECT_EQ(ClockSync::readClock(path), c.reading) << c.name;
+    }
 }
