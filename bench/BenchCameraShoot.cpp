@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -165,6 +166,18 @@ void dropCache(const Shoot &shoot)
 {
     for (const QString &file : shoot.files)
         BenchDisk::dropCache(file);
+}
+
+QStringList copies(const QStringList &files, const QString &folder)
+{
+    QDir().mkpath(folder);
+    QStringList made;
+    for (const QString &file : files) {
+        made.append(QDir(folder).filePath(QFileInfo(file).fileName()));
+        if (!QFile::copy(file, made.last()))
+            return {};
+    }
+    return made;
 }
 
 QStringList leftOutReached(const Shoot &shoot)

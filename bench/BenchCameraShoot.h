@@ -47,6 +47,11 @@ std::optional<Shoot> fiveHundredWhole(benchmark::State &state);
 // Drops every file's pages from the cache.
 void dropCache(const Shoot &shoot);
 
+// Copies of `files` in `folder`, each its own file under its own name, for the benchmarks
+// that change the photos they work on or need more than the shoot holds; nothing when a
+// copy failed.
+QStringList copies(const QStringList &files, const QString &folder);
+
 // The files whose left-out bytes have pages in the cache: reading them or reading ahead
 // over them would cost nothing here and real reads on a camera's file.
 QStringList leftOutReached(const Shoot &shoot);

@@ -3,43 +3,21 @@
 #include "KorveloCore/PhotoTools/Tools_EmbeddedExif.h"
 #include "Platform/OperationQueue.h"
 
+#include "bench/BenchCameraShoot.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchPeer.h"
+#include "bench/BenchTiming.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <array>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A 24-megapixel camera JPEG of about 10 MB: a gradient with fine noise, which compresses
-// as a detailed photo does.
-void writeCameraJpeg(const QString &path)
-{
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const quint32 noise = random.bounded(48);
-            line[x] = qRgb(int(x * 200 / 6000 + noise), int(y * 200 / 4000 + noise), int(120 + noise));
-        }
-    }
-    image.save(path, "JPG", 90);
-}
 
 QByteArray readSample(const QString &name)
 {
@@ -64,42 +42,67 @@ QByteArray longTrack(int points)
     return gpx + "</trkseg></trk></gpx>";
 }
 
+// A RAW of `bytes`: the sample's header and, past it, noise of the photo's own, as a
+// sensor's data is.
+QByteArray rawOfItsOwn(const QByteArray &header, qsizetype bytes, quint32 photo)
+{
+    QByteArray raw = header;
+    raw.resize(bytes, '\0');
+    const qsizetype sensorAt = (header.size() + 3) / 4 * 4;
+    QRandomGenerator(photo).fillRange(reinterpret_cast<quint32 *>(raw.data() + sensorAt), (bytes - sensorAt) / 4);
+    return raw;
+}
+
 } // namespace
 
-// Setting the capture date of a shoot's JPEGs, each kept once under the backup root first,
-// from a cold cache; against copying each file once with cp (and syncing). The promise is
-// within 3 times the copy. 40 files keep the run under 2 GB of disk (photos, their safety
-// copies and the peer's copies).
+// Setting the capture date of a wedding's 1,000 camera JPEGs (24 MP, about 8 MB, each its own
+// file), each kept once under the backup root first, from a cold cache; against copying each
+// file once with cp (and syncing). The promise is within 3 times the copy. The date is
+// written by rewriting the whole photo through a temporary, so every byte is read, kept and
+// written as a user's photos are; the photos, their safety copies and cp's copies of a
+// thousand would take 24 GB at once, so the thousand are done in four batches of 250
+// copies of the shared shoot's photos, each batch made, measured (ours and cp in an order
+// that turns from batch to batch) and removed in turn, and the times summed. Both are
+// timed from this process: ours in it, cp as one process a batch.
 static void BM_CaptureDateOfCameraJpegs(benchmark::State &state)
 {
-    constexpr int photos = 40;
-    QTemporaryDir dir(BenchDisk::folderTemplate());
-    const QString shoot = dir.filePath(QStringLiteral("Shoot"));
-    const QString copies = dir.filePath(QStringLiteral("Copies"));
-    QDir().mkpath(shoot);
-    QDir().mkpath(copies);
-    const QString first = QDir(shoot).filePath(QStringLiteral("IMG_0000.JPG"));
-    writeCameraJpeg(first);
-    QStringList files{first};
-    for (int i = 1; i < photos; ++i) {
-        files.append(QDir(shoot).filePath(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'))));
-        QFile::copy(first, files.last());
-    }
-    state.counters["file_MB"] = double(QFile(first).size()) / 1e6;
-
+    constexpr int photos = 1000;
+    constexpr int batch = 250;
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
+    if (!shoot)
+        return;
     double ours = 0;
     double peer = 0;
-    int round = 0;
+    int turn = 0;
     for (auto _ : state) {
-        for (const QString &file : files)
-            BenchDisk::dropCache(file);
-        const auto start = Clock::now();
-        for (const QString &file : files)
-            Tools::setCaptureDate(Photo(file), QDateTime(QDate(2024, 5, 1), QTime(12, round++ % 60, 0, 520)), dir.filePath(QStringLiteral("Safety")));
-        ours += secondsSince(start);
-
-        peer += BenchPeer::coldCopySeconds(files, copies);
+        for (int first = 0; first < photos; first += batch) {
+            QTemporaryDir dir(BenchDisk::folderTemplate());
+            const QStringList files = BenchCameraShoot::copies(shoot->files.mid(first % shoot->files.size(), batch),
+                                                               dir.filePath(QStringLiteral("Shoot")));
+            const QString copies = dir.filePath(QStringLiteral("Copies"));
+            if (files.size() != batch || !QDir().mkpath(copies)) {
+                state.SkipWithError("could not copy the shoot's photos");
+                return;
+            }
+            const auto setDates = [&] {
+                for (const QString &file : files)
+                    BenchDisk::dropCache(file);
+                return BenchTiming::secondsOf([&] {
+                    for (int photo = 0; photo < files.size(); ++photo)
+                        Tools::setCaptureDate(Photo(files[photo]), QDateTime(QDate(2024, 5, 1), QTime(12, photo % 60, 0, 520)),
+                                              dir.filePath(QStringLiteral("Safety")));
+                });
+            };
+            if (turn++ % 2 == 0) {
+                ours += setDates();
+                peer += BenchPeer::coldCopySeconds(files, copies);
+            } else {
+                peer += BenchPeer::coldCopySeconds(files, copies);
+                ours += setDates();
+            }
+        }
     }
+    state.counters["photos"] = photos;
     state.counters["ours_s"] = ours / double(state.iterations());
     state.counters["cp_s"] = peer / double(state.iterations());
     state.counters["ratio_vs_cp"] = ours / peer;
@@ -118,52 +121,63 @@ static void BM_ReadLongGpx(benchmark::State &state)
 }
 BENCHMARK(BM_ReadLongGpx)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Writing capture times into a shoot's RAWs, four at a time, each read back past the page
-// cache; against reading every file twice past the page cache with cat. The promise is
-// within 2 times the reads. 60 RAWs of 25 MB keep the run under 2 GB of disk.
+
+// Writing capture times into a wedding's 200 RAWs of 25 MB, each its own file, four at a
+// time, each read back past the page cache; against reading every file twice past the page
+// cache with cat. The promise is within 2 times the reads. The two in an order that turns
+// from round to round, both timed from this process: ours in it, cat as one process a read.
 static void BM_WriteTimesIntoRaws(benchmark::State &state)
 {
-    constexpr int raws = 60;
-    constexpr qint64 rawSize = 25 << 20;
+    constexpr int raws = 200;
+    constexpr qsizetype rawSize = 25 << 20;
     QTemporaryDir dir(BenchDisk::folderTemplate());
-    QByteArray raw = readSample(QStringLiteral("CanonRaw.cr2"));
-    raw.append(QByteArray(rawSize - raw.size(), '\x5A')); // the sensor data a real RAW carries
+    const QByteArray header = readSample(QStringLiteral("CanonRaw.cr2"));
     QStringList files;
     for (int i = 0; i < raws; ++i) {
         files.append(dir.filePath(QStringLiteral("IMG_%1.CR2").arg(i, 4, 10, QLatin1Char('0'))));
         QFile file(files.last());
-        file.open(QIODevice::WriteOnly);
-        file.write(raw);
+        if (!file.open(QIODevice::WriteOnly) || file.write(rawOfItsOwn(header, rawSize, quint32(i))) != rawSize) {
+            state.SkipWithError("could not write the RAWs");
+            return;
+        }
     }
-    double ours = 0;
-    double peer = 0;
-    int round = 0;
-    for (auto _ : state) {
+    const auto dropCaches = [&] {
         for (const QString &file : files)
             BenchDisk::dropCache(file);
-        const QString date = QStringLiteral("2024:05:01 10:%1:00").arg(round++ % 60, 2, 10, QLatin1Char('0'));
+    };
+    const auto writeTimes = [&](int round) {
+        const QString date = QStringLiteral("2024:05:01 10:%1:00").arg(round % 60, 2, 10, QLatin1Char('0'));
         RawTimes::Run run(RawTimes::Run::Mode::write, QDateTime::currentDateTimeUtc());
-        const auto start = Clock::now();
         {
             OperationQueue queue(QStringLiteral("bench RAW times"), 4);
             for (const QString &file : files)
                 queue.add([&run, file, date] { run.perform(RawTimes::Job{file, RawTimes::places(file), date, QStringLiteral("52"), std::nullopt}); });
             queue.waitUntilIdle();
         }
-        ours += secondsSince(start);
         if (!run.failures().isEmpty())
             state.SkipWithError(qPrintable(run.failures().first()));
-
-        const auto readStart = Clock::now();
+        return run.failures().isEmpty();
+    };
+    const auto readTwice = [&] {
         for (int pass = 0; pass < 2; ++pass) {
-            for (const QString &file : files)
-                BenchDisk::dropCache(file);
-            BenchPeer::run(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" > /dev/null"), QStringLiteral("sh")} + files);
+            dropCaches();
+            if (!BenchPeer::run(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" > /dev/null"), QStringLiteral("sh")} + files))
+                return false;
         }
-        peer += secondsSince(readStart);
+        return true;
+    };
+    std::array<double, 2> seconds{};
+    int round = 0;
+    for (auto _ : state) {
+        const int thisRound = round++;
+        if (!BenchTiming::timeInTurn(
+                thisRound, seconds, [&](std::size_t) { dropCaches(); },
+                [&](std::size_t way) { return way == 0 ? writeTimes(thisRound) : readTwice(); }, [](std::size_t) {}))
+            break;
     }
-    state.counters["ours_s"] = ours / double(state.iterations());
-    state.counters["two_reads_s"] = peer / double(state.iterations());
-    state.counters["ratio_vs_two_reads"] = ours / peer;
+    state.counters["raws"] = raws;
+    state.counters["ours_s"] = seconds[0] / double(state.iterations());
+    state.counters["two_reads_s"] = seconds[1] / double(state.iterations());
+    state.counters["ratio_vs_two_reads"] = seconds[0] / seconds[1];
 }
-BENCHMARK(BM_WriteTimesIntoRaws)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WriteTimesIntoRaws)->Unit(benchmark::kSecond)->Iterations(2);

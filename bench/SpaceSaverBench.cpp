@@ -7,6 +7,7 @@
 // window's entry points run it, against find listing the same tree (target under 1 s).
 // SpaceSaverWindowOpens: from a scan's batch of 1,000 camera JPEGs to the window painted
 // with the estimate's spinner (target 100 ms).
+#include "bench/BenchCameraShoot.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchImages.h"
 #include "bench/BenchPeer.h"
@@ -194,29 +195,45 @@ void SpaceSaverWindowOpens(benchmark::State &state)
 }
 BENCHMARK(SpaceSaverWindowOpens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The estimate of 1,000 24-megapixel JPEGs (target under 8 s on six workers).
+// The estimate of a wedding's 1,000 camera JPEGs (24 MP, about 8 MB, each its own file:
+// the shared shoot's 500 and a copy of each), from a cold cache (target under 8 s on six
+// workers).
 void SpaceSaverEstimate1000(benchmark::State &state)
 {
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
+    if (!shoot)
+        return;
     QTemporaryDir folder(BenchDisk::folderTemplate());
-    const QStringList photos = linkedShoot(folder.path(), 1000);
+    const QStringList photos = shoot->files + BenchCameraShoot::copies(shoot->files, folder.path());
+    if (photos.size() != 2 * shoot->files.size()) {
+        state.SkipWithError("could not copy the shoot's photos");
+        return;
+    }
     for (auto _ : state) {
-        BenchDisk::dropCache(photos.first());
+        for (const QString &photo : photos)
+            BenchDisk::dropCache(photo);
         QElapsedTimer timer;
         timer.start();
         benchmark::DoNotOptimize(SpaceSaver::estimate(photos, 12));
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         state.counters["vs_target"] = timer.nsecsElapsed() / 1e9 / 8.0;
     }
+    state.counters["photos"] = double(photos.size());
 }
 BENCHMARK(SpaceSaverEstimate1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// An automatic run of 100 such photos into copies on six workers (target under 60 s).
+// An automatic run of 100 of the shared shoot's photos, read from a cold cache, into
+// copies on six workers (target under 60 s).
 void SpaceSaverRun100(benchmark::State &state)
 {
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
+    if (!shoot)
+        return;
+    const QStringList photos = shoot->files.first(100);
     QTemporaryDir folder(BenchDisk::folderTemplate());
-    const QStringList photos = linkedShoot(folder.path(), 100);
     for (auto _ : state) {
-        BenchDisk::dropCache(photos.first());
+        for (const QString &photo : photos)
+            BenchDisk::dropCache(photo);
         QElapsedTimer timer;
         timer.start();
         std::vector<std::thread> workers;

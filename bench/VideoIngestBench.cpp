@@ -20,21 +20,21 @@
 #include <functional>
 #include <memory>
 
-// A videographer's day: 4 cards of 40 clips each, copied by the video ingest window's run
+// A videographer's day: 4 cards of 6 clips each, copied by the video ingest window's run
 // (cards read, roll folders named, clips copied with verification) and by the photo
 // ingest's run on the same files (planning, which reads the cards, included), in an order
 // that turns from round to round, each from cards whose pages were dropped. The promise:
 // the video run within 5% of the photo run ("photo/video" at least 0.95). Then the video
 // run's reports, without a filmed clock, timed on their own ("reports_s", within 30 s).
 //
-// The clips are about 1 MB each, not a camera's 200 MB, so that the benchmark writes well
-// under a gigabyte on a shared disk: some 160 MB of cards, and 160 MB per way and round,
-// removed after each. KV_BENCH_DIR picks the disk.
+// The clips are a camera's: 200 MB each (20 s of 1280 x 720 at 80 Mbit/s, noise being
+// what a codec can't shrink), each its own file, 24 of them, 4.8 GB of cards and as much
+// per way and round, removed after each. KV_BENCH_DIR picks the disk.
 
 namespace {
 
 constexpr int cards = 4;
-constexpr int clipsPerCard = 40;
+constexpr int clipsPerCard = 6;
 
 class VideoCards
 {
@@ -42,12 +42,13 @@ public:
     VideoCards()
         : m_dir(BenchDisk::folderTemplate())
     {
-        // One real clip of about a megabyte, noise being what a codec can't shrink, copied
-        // onto every card: the cards are read and reported on as a camera's would be.
+        // One real clip, copied onto every card: the cards are read and reported on as a
+        // camera's would be.
         const QString sample = filePath(QStringLiteral("sample.mp4"));
         m_made = BenchPeer::run(QStringLiteral("ffmpeg"),
-                                {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "nullsrc=s=320x240:r=25:d=2,geq=random(1)*255:128:128",
-                                 "-c:v", "libx264", "-b:v", "4M", "-pix_fmt", "yuv420p", sample})
+                                {"-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1280x720", "-r", "25",
+                                 "-i", "/dev/urandom", "-t", "20", "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "80M",
+                                 "-maxrate", "80M", "-bufsize", "80M", sample})
                      .has_value();
         for (int card = 0; card < cards; ++card) {
             const QString clips = folder(card) + QStringLiteral("/PRIVATE/M4ROOT/CLIP");
@@ -59,6 +60,7 @@ public:
             }
         }
         m_bytes = QFileInfo(sample).size() * cards * clipsPerCard;
+        QFile::remove(sample);
     }
 
     bool made() const { return m_made; }

@@ -6,10 +6,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+
 #include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -24,55 +33,92 @@ bool makeClip(const QString &path, int seconds)
         .has_value();
 }
 
-// `count` names of one clip, linked so that many clips take one clip's disk.
-QStringList linked(const QString &clip, const QDir &folder, int count)
+// `count` names of one clip in `folder`, each made by `make(clip, name)`; none when one
+// could not be made.
+template<typename Make>
+QStringList clipsOf(const QString &clip, const QDir &folder, int count, Make make)
 {
     QStringList names;
     for (int i = 0; i < count; ++i) {
         const QString name = folder.filePath(QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0')));
-        if (::link(QFile::encodeName(clip).constData(), QFile::encodeName(name).constData()) != 0)
+        if (!make(clip, name))
             return {};
         names.append(name);
     }
     return names;
 }
 
+// Names linked to one clip, so that many clips take one clip's disk.
+QStringList linked(const QString &clip, const QDir &folder, int count)
+{
+    return clipsOf(clip, folder, count, [](const QString &from, const QString &to) {
+        return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    });
+}
+
+// Copies of one clip, each its own file, as a card's clips are.
+QStringList copied(const QString &clip, const QDir &folder, int count)
+{
+    return clipsOf(clip, folder, count, [](const QString &from, const QString &to) { return QFile::copy(from, to); });
+}
+
+// What ffprobe -show_format -show_streams reads of a clip, done in this process as ours
+// is: the container opened and its streams' facts found.
+bool probed(const QString &path)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return false;
+    const bool found = avformat_find_stream_info(format, nullptr) >= 0;
+    avformat_close_input(&format);
+    return found;
+}
+
 } // namespace
 
-// The facts of a card of 400 clips, from a cold cache, against ffprobe reading the same
-// headers of every clip. The promise: under 4 s (`vs_target` below 1).
+// The facts of a card of 400 clips of 10 s, each its own file, from a cold cache, against
+// libavformat reading the same headers of every clip as ffprobe does, in this process as
+// ours is; the two in an order that turns from round to round. The promise: under 4 s
+// (`vs_target` below 1).
 static void BM_ClipFactsOf400Clips(benchmark::State &state)
 {
     QTemporaryDir dir(BenchDisk::folderTemplate());
     const QString clip = dir.filePath("source.mp4");
-    const QStringList clips = makeClip(clip, 10) ? linked(clip, QDir(dir.path()), 400) : QStringList();
+    const QStringList clips = makeClip(clip, 10) && QDir().mkpath(dir.filePath("CLIP"))
+                                  ? copied(clip, QDir(dir.filePath("CLIP")), 400)
+                                  : QStringList();
     if (clips.isEmpty()) {
         state.SkipWithError("could not make the clips");
         return;
     }
-    double seconds = 0;
-    double peerSeconds = 0;
+    const std::array<std::function<bool(const QString &)>, 2> ways{
+        [](const QString &path) { return VideoProject::ClipInfo::read(path).has_value(); },
+        probed,
+    };
+    std::array<double, 2> seconds{};
+    int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        BenchDisk::dropCache(clip);
-        state.ResumeTiming();
-        seconds += BenchTiming::secondsOf([&] {
-            for (const QString &path : clips)
-                benchmark::DoNotOptimize(VideoProject::ClipInfo::read(path));
-        });
-        state.PauseTiming();
-        BenchDisk::dropCache(clip);
-        peerSeconds += BenchTiming::secondsOf([&] {
-            for (const QString &path : clips)
-                BenchPeer::run("ffprobe", {"-v", "quiet", "-show_format", "-show_streams", path});
-        });
-        state.ResumeTiming();
+        const double before = seconds[0];
+        const bool read = BenchTiming::timeInTurn(
+            round++, seconds,
+            [&](std::size_t) {
+                for (const QString &path : clips)
+                    BenchDisk::dropCache(path);
+            },
+            [&](std::size_t way) { return std::all_of(clips.cbegin(), clips.cend(), ways[way]); }, [](std::size_t) {});
+        if (!read) {
+            state.SkipWithError("a clip's facts could not be read");
+            return;
+        }
+        state.SetIterationTime(seconds[0] - before);
     }
-    state.counters["seconds"] = seconds / double(state.iterations());
-    state.counters["vs_ffprobe"] = seconds / peerSeconds;
-    state.counters["vs_target"] = seconds / double(state.iterations()) / 4.0;
+    state.counters["clip_MB"] = double(QFileInfo(clip).size()) / 1e6;
+    state.counters["seconds"] = seconds[0] / double(state.iterations());
+    state.counters["libavformat_s"] = seconds[1] / double(state.iterations());
+    state.counters["vs_libavformat"] = seconds[0] / seconds[1];
+    state.counters["vs_target"] = seconds[0] / double(state.iterations()) / 4.0;
 }
-BENCHMARK(BM_ClipFactsOf400Clips)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ClipFactsOf400Clips)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 // A card's clock search over four 2-minute 1080p clips that never show the clock (the
 // longest search), from a cold cache. The promise: under 20 s (`vs_target` below 1).
