@@ -235,8 +235,11 @@ static void BM_PosterFrameOf4KClip(benchmark::State &state)
             [&](std::size_t way) {
                 if (way == 0)
                     return !offMainThread([&] { return Video::posterFrame(path, 256); }).isNull();
+                // On a fresh thread as ours: its decoder buffers are faulted in afresh,
+                // half as much again as decoding an HEVC key frame here, where the main
+                // thread's heap would keep them from one round to the next.
                 if (way == 1)
-                    return (keyFrameBytes = BenchKeyFrame::decode(path, posterTime)) > 0;
+                    return (keyFrameBytes = offMainThread([&] { return BenchKeyFrame::decode(path, posterTime); })) > 0;
                 return bool(BenchPeer::run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-noaccurate_seek", "-ss",
                                                       QString::number(posterTime), "-i", path, "-frames:v", "1", "-vf", "scale=256:-2", peerOutput}));
             },
