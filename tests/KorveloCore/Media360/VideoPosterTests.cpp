@@ -52,8 +52,9 @@ TEST(Video, PosterFrames)
          },
          256, {144, 256}, Qt::blue, Qt::red},
         // Codecs that decode at a fraction of the size take the fraction that still covers
-        // the poster: the halves of the picture stay where they are.
-        {"a Motion JPEG clip", "motion-jpeg.mov", [](const QString &path) { halvesClip(path, "mjpeg"); }, 64, {64, 36}, Qt::red, Qt::blue},
+        // the poster (a half here, an eighth for the smaller one), never a smaller one; the
+        // halves of the picture stay where they are.
+        {"a Motion JPEG clip", "motion-jpeg.mov", [](const QString &path) { halvesClip(path, "mjpeg"); }, 256, {256, 144}, Qt::red, Qt::blue},
         {"an MPEG-2 clip", "mpeg2.mov", [](const QString &path) { halvesClip(path, "mpeg2video"); }, 64, {64, 36}, Qt::red, Qt::blue},
         {"flat preview", "flat.lrv",
          [](const QString &path) {
