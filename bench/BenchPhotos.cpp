@@ -16,7 +16,7 @@ namespace BenchPhotos {
 
 namespace {
 
-const char photograph[] = "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg";
+const char photographFile[] = "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg";
 
 QByteArray readAll(const QString &path)
 {
@@ -52,7 +52,7 @@ QByteArray randomBytes(qint64 size, quint32 seed)
 // The photograph's Exif segment as its camera wrote it, maker notes and all.
 QByteArray cameraExif()
 {
-    const QByteArray source = readAll(QString::fromLatin1(photograph));
+    const QByteArray source = readAll(QString::fromLatin1(photographFile));
     for (const JpegSegments::Segment &segment : JpegSegments::walk(source).segments) {
         if (segment.marker == JpegSegments::APP1 && JpegSegments::hasSignature(source, segment, QByteArrayView("Exif\0\0", 6)))
             return source.sliced(segment.offset, segment.size);
@@ -70,7 +70,7 @@ QByteArray withExif(const QByteArray &jpeg)
 const QImage &filled24MP()
 {
     static const QImage image = [] {
-        const QImage source(QString::fromLatin1(photograph));
+        const QImage source(QString::fromLatin1(photographFile));
         if (source.isNull())
             return QImage();
         const QSize size(6000, 4000);
@@ -82,6 +82,12 @@ const QImage &filled24MP()
 }
 
 } // namespace
+
+QString photograph()
+{
+    const QString path = QString::fromLatin1(photographFile);
+    return QFileInfo::exists(path) ? path : QString();
+}
 
 QImage natural(QSize size)
 {

@@ -11,6 +11,9 @@
 // mate-backgrounds); every function gives a null image or an empty path without it.
 namespace BenchPhotos {
 
+// The photograph's own file, for tools that read it themselves; empty when it is missing.
+QString photograph();
+
 // The photograph scaled and cropped to fill `size`.
 QImage natural(QSize size);
 

@@ -5,7 +5,9 @@
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Theta360.h"
 #include "KorveloCore/Media360/Video.h"
+#include "bench/BenchCameraClip.h"
 #include "bench/BenchDisk.h"
+#include "bench/BenchKeyFrame.h"
 #include "bench/BenchPeer.h"
 #include "bench/BenchTiming.h"
 #include "tests/support/GpmfItems.h"
@@ -209,16 +211,23 @@ static void BM_Theta360Rig(benchmark::State &state)
 }
 BENCHMARK(BM_Theta360Rig)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// The poster frame of a 4K clip at 256 pixels against ffmpeg seeking to one second and
-// scaling the frame it decodes, each from a cold cache.
+// The poster frame at 256 pixels of a 4K clip as cameras record it (see BenchCameraClip),
+// each way from a cold cache: ours; the floor, libavcodec decoding that key frame alone
+// in-process; and ffmpeg taking the same key frame and scaling it. Arguments: the codec
+// (0 H.264, 1 HEVC) and the frames from one key frame to the next.
 static void BM_PosterFrameOf4KClip(benchmark::State &state)
 {
+    QString why;
+    const QString path = BenchCameraClip::made(BenchCameraClip::Codec(state.range(0)), int(state.range(1)), why);
+    if (path.isEmpty())
+        return state.SkipWithError(why.toStdString().c_str());
     QTemporaryDir folder(BenchDisk::folderTemplate());
-    const QString path = cameraClip(folder.filePath("C0001.MP4"), {3840, 2160});
     const QString peerOutput = folder.filePath("poster.png");
     // Video reading loads with the first video a process opens; that once is shown apart.
     const double moduleLoad = BenchTiming::secondsOf([&] { offMainThread([&] { return MediaFile::open(path) != nullptr; }); });
-    std::array<double, 2> seconds{};
+    constexpr double posterTime = 1.0; // the clips last 3 s
+    std::array<double, 3> seconds{};
+    qint64 keyFrameBytes = 0;
     int round = 0;
     for (auto _ : state) {
         const bool done = BenchTiming::timeInTurn(
@@ -226,20 +235,28 @@ static void BM_PosterFrameOf4KClip(benchmark::State &state)
             [&](std::size_t way) {
                 if (way == 0)
                     return !offMainThread([&] { return Video::posterFrame(path, 256); }).isNull();
-                return bool(BenchPeer::run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss", "1", "-i", path,
-                                                      "-frames:v", "1", "-vf", "scale=256:-2", peerOutput}));
+                // On a fresh thread as ours: its decoder buffers are faulted in afresh,
+                // half as much again as decoding an HEVC key frame here, where the main
+                // thread's heap would keep them from one round to the next.
+                if (way == 1)
+                    return (keyFrameBytes = offMainThread([&] { return BenchKeyFrame::decode(path, posterTime); })) > 0;
+                return bool(BenchPeer::run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-noaccurate_seek", "-ss",
+                                                      QString::number(posterTime), "-i", path, "-frames:v", "1", "-vf", "scale=256:-2", peerOutput}));
             },
             [](std::size_t) {});
         if (!done)
             state.SkipWithError("no poster frame");
     }
     state.counters["poster_ms"] = 1000 * seconds[0] / double(state.iterations());
-    state.counters["ffmpeg_ms"] = 1000 * seconds[1] / double(state.iterations());
-    state.counters["ratio_vs_ffmpeg"] = seconds[0] / seconds[1];
+    state.counters["floor_ms"] = 1000 * seconds[1] / double(state.iterations());
+    state.counters["ffmpeg_ms"] = 1000 * seconds[2] / double(state.iterations());
+    state.counters["ratio_vs_floor"] = seconds[0] / seconds[1];
+    state.counters["ratio_vs_ffmpeg"] = seconds[0] / seconds[2];
+    state.counters["key_frame_kb"] = double(keyFrameBytes) / 1000;
     state.counters["first_open_ms"] = 1000 * moduleLoad;
     state.counters["target_ms"] = 60;
 }
-BENCHMARK(BM_PosterFrameOf4KClip)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PosterFrameOf4KClip)->ArgNames({"hevc", "gop"})->Args({0, 15})->Args({0, 60})->Args({1, 15})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The 1536 x 1024 thumbnail of a GoPro MAX recording from a cold cache, and its projection
 // alone: the view drawn from the two pictures already in hand.

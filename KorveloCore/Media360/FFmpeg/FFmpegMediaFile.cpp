@@ -45,6 +45,32 @@ double durationOf(const AVFormatContext *format, const AVStream *stream)
 // How a decoder serves: one picture, possibly shrunk far, or playback of every frame.
 enum class Decoding { onePicture, playback };
 
+// How many times, up to `most`, a picture can be halved and still cover what fits inside
+// `bounds`, so that the last shrink still averages every pixel.
+int halvingsCovering(QSize picture, QSize bounds, int most)
+{
+    const QSize wanted = picture.scaled(bounds, Qt::KeepAspectRatio);
+    int halvings = 0;
+    while (halvings < most && (picture.width() >> (halvings + 1)) >= wanted.width() && (picture.height() >> (halvings + 1)) >= wanted.height())
+        ++halvings;
+    return halvings;
+}
+
+// Spares a decoder the work a picture shrunk to fit inside `fitInside` won't show. One
+// thread: a single picture gains nothing from frame threads, which only hold it back, and
+// slice threads share only what the encoder split, mostly nothing in an H.264 key frame.
+void tuneForOnePicture(AVCodecContext *decoder, const AVCodec *codec, QSize picture, QSize fitInside)
+{
+    // Codecs built on the DCT (Motion JPEG, MPEG-2, MPEG-4 Part 2) can decode straight to a
+    // half, a quarter or an eighth of the picture, skipping most of the work for pixels the
+    // shrink would average away; H.264 and HEVC can't.
+    decoder->lowres = halvingsCovering(picture, fitInside, codec->max_lowres);
+    // Deblocking smooths block edges that a picture shrunk four times or more no longer
+    // shows, and costs a good part of the decode.
+    if (fitInside.width() * 4 <= picture.width() && fitInside.height() * 4 <= picture.height())
+        decoder->skip_loop_filter = AVDISCARD_ALL;
+}
+
 // A decoder for a stream, or null when its codec is missing or its picture is implausible:
 // a damaged or crafted file may declare a picture no camera makes, refused before the
 // decoder allocates for it.
@@ -61,10 +87,8 @@ FFmpegParts::CodecPointer decoderFor(AVFormatContext *format, const AVStream *st
     if (use == Decoding::playback) {
         // Playback decodes every frame of large pictures: the codec's own threads keep up.
         decoder->thread_count = 0;
-    } else if (fitInside.isValid() && qint64(fitInside.width()) * 4 <= width && qint64(fitInside.height()) * 4 <= height) {
-        // Deblocking smooths block edges that a picture shrunk four times or more no
-        // longer shows, and costs a good part of the decode.
-        decoder->skip_loop_filter = AVDISCARD_ALL;
+    } else if (fitInside.isValid()) {
+        tuneForOnePicture(decoder.get(), codec, QSize(int(width), int(height)), fitInside);
     }
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return {};

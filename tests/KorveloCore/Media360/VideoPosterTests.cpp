@@ -18,6 +18,12 @@ bool near(QColor actual, QColor expected)
            && std::abs(actual.blue() - expected.blue()) < 40;
 }
 
+// A 1280 x 720 clip of two seconds in `codec`, red above and blue below.
+void halvesClip(const QString &path, const QString &codec)
+{
+    TestVideos::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=1280x720:r=5:d=2,drawbox=x=0:y=360:w=1280:h=360:color=blue:t=fill", "-c:v", codec, "-q:v", "3", path});
+}
+
 } // namespace
 
 TEST(Video, PosterFrames)
@@ -45,6 +51,11 @@ TEST(Video, PosterFrames)
              TestVideos::ffmpeg({"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90", path});
          },
          256, {144, 256}, Qt::blue, Qt::red},
+        // Codecs that decode at a fraction of the size take the fraction that still covers
+        // the poster (a half here, an eighth for the smaller one), never a smaller one; the
+        // halves of the picture stay where they are.
+        {"a Motion JPEG clip", "motion-jpeg.mov", [](const QString &path) { halvesClip(path, "mjpeg"); }, 256, {256, 144}, Qt::red, Qt::blue},
+        {"an MPEG-2 clip", "mpeg2.mov", [](const QString &path) { halvesClip(path, "mpeg2video"); }, 64, {64, 36}, Qt::red, Qt::blue},
         {"flat preview", "flat.lrv",
          [](const QString &path) {
              const QString clip = path + ".mp4";

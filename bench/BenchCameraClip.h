@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// 4K clips as cameras record them, for the benchmarks that read pictures from video: a
+// pan across the natural photograph of BenchPhotos, so that key frames weigh what a
+// camera's do (3 to 4 MB), which test patterns and flat colours get wrong by twenty times.
+// Made once under BenchDisk::root() (encoding 4K takes minutes) and kept between runs.
+namespace BenchCameraClip {
+
+enum class Codec { h264, hevc };
+
+// A 3840 by 2160 clip of 3 seconds at 30 frames a second with a key frame every
+// `keyFrameEvery` frames, at about the 118 Mb/s of a camera; empty, with the reason in `why`,
+// when the photograph or ffmpeg is missing.
+QString made(Codec codec, int keyFrameEvery, QString &why);
+
+} // namespace BenchCameraClip
