@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -144,7 +145,7 @@ public:
         const bool vouched = m_earlier && stamp && m_earlier->stamps.value(folder) == *stamp;
         if (vouched)
             examineAgain(folder, descriptor);
-        else
+        else if (!patch(folder, descriptor))
             read(folder, handle);
         if (stamp && (vouched || (stamp->changed < m_started - settledNs && keepsExactFolderTimes(descriptor))))
             m_mark.stamps.insert(folder, *stamp);
@@ -213,6 +214,47 @@ private:
         m_mark.folders.insert(folder, std::move(files));
         for (const QString &inner : m_inner.value(folder))
             list(inner);
+    }
+
+    // A folder whose names changed, every change of which the journal heard: the earlier
+    // listing with the touched names examined and put in, updated or taken out, rather
+    // than the whole folder read again. False, with nothing done, when the journal can't
+    // vouch for the folder or a touched name is a folder (new, renamed or moved in),
+    // which asks for a listing.
+    bool patch(const QString &folder, int descriptor)
+    {
+        if (!m_earlier || !m_journal || !m_journal->heardAllOf(folder))
+            return false;
+        const auto listed = m_earlier->folders.constFind(folder);
+        if (listed == m_earlier->folders.cend())
+            return false;
+        const std::set<std::string> &touched = m_journal->touchedIn(folder);
+        std::vector<const char *> names;
+        names.reserve(touched.size());
+        for (const std::string &name : touched)
+            names.push_back(name.c_str());
+        const std::vector<std::optional<struct stat>> found = examineEach(descriptor, names);
+        if (std::any_of(found.cbegin(), found.cend(), [](const auto &entry) { return entry && S_ISDIR(entry->st_mode); }))
+            return false;
+        Listing files = *listed;
+        auto state = found.cbegin();
+        for (const std::string &name : touched) {
+            const std::optional<struct stat> &entry = *state++;
+            const auto place = std::lower_bound(files.begin(), files.end(), name,
+                                                [](const ListedFile &file, const std::string &wanted) { return file.name < wanted; });
+            const bool listedBefore = place != files.end() && place->name == name;
+            const bool listedNow = entry && S_ISREG(entry->st_mode) && SheetWatch::isOfInterestName(name.c_str());
+            if (listedNow && listedBefore)
+                place->state = fileStateOf(*entry);
+            else if (listedNow)
+                files.insert(place, {name, fileStateOf(*entry)});
+            else if (listedBefore)
+                files.erase(place);
+        }
+        m_mark.folders.insert(folder, std::move(files));
+        for (const QString &inner : m_inner.value(folder))
+            list(inner);
+        return true;
     }
 
     // The indices in `files` (ordered by name) of those to examine again, in order.

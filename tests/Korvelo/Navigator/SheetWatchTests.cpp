@@ -342,6 +342,38 @@ TEST(SheetWatch, ARestartExaminesOnlyTheFilesTheJournalHeardOf)
               QSet<QString>{root + "/watched/written.jpg"});
 }
 
+// Of a folder whose names changed, every change of which its journal heard, the earlier
+// listing is patched with the names heard rather than read again: a photo added is found,
+// one written through a link from another folder (told only to that folder's watchers) is
+// not; a new folder inside asks for the folder to be read again, so its photos are found.
+TEST(SheetWatch, ARestartPatchesAFolderWithTheNamesItsJournalHeard)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    QDir().mkpath(root + "/watched");
+    QDir().mkpath(root + "/elsewhere");
+    writeFile(root + "/watched/linked.jpg");
+    writeFile(root + "/watched/gone.jpg");
+    ASSERT_TRUE(::link(QFile::encodeName(root + "/watched/linked.jpg").constData(),
+                       QFile::encodeName(root + "/elsewhere/linked.jpg").constData())
+                == 0);
+    SheetWatch watch;
+    watch.watch({root + "/watched"}, true);
+    const SheetWatch::Mark mark = watch.mark();
+
+    writeFile(root + "/elsewhere/linked.jpg", "longer now");
+    writeFile(root + "/watched/added.jpg");
+    QFile::remove(root + "/watched/gone.jpg");
+    EXPECT_EQ(mark.differences(SheetWatch::Mark::after(mark, {root + "/watched"}, true)),
+              (QSet<QString>{root + "/watched/added.jpg", root + "/watched/gone.jpg"}));
+
+    QDir().mkpath(root + "/watched/inner");
+    writeFile(root + "/watched/inner/deeper.jpg");
+    EXPECT_EQ(mark.differences(SheetWatch::Mark::after(mark, {root + "/watched"}, true)),
+              (QSet<QString>{root + "/watched/added.jpg", root + "/watched/gone.jpg", root + "/watched/linked.jpg",
+                             root + "/watched/inner/deeper.jpg"}));
+}
+
 TEST(SheetWatch, SameFoldersWithoutAMarkKeepTheWatch)
 {
     QTemporaryDir root;
