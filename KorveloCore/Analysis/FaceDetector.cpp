@@ -4,6 +4,9 @@
 #include "KorveloCore/Analysis/FaceLandmarks.h"
 #include "Platform/LazyModule.h"
 
+#include <QLineF>
+#include <QTransform>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -14,6 +17,13 @@ namespace {
 
 // The quality of a face is sampled on a grid about this many columns across.
 constexpr int qualityColumns = 40;
+// A landmark fit whose points lie this many face widths from the network's, on the mean,
+// is not trusted at all. On the labelled group photos the fit and the network agreed within
+// 0.1 of the face's width on most faces and within 0.27 on every one (a turned head, a
+// mirrored photo), where a face on its side, which the network still finds and the fit
+// does not, lay 0.32 to 0.39 apart; most drawn patterns the network takes for faces lay
+// 0.1 to 0.24 apart, as close as a turned head's, and pass.
+constexpr double agreementWidths = 1;
 
 double overlap(const QRectF &first, const QRectF &second)
 {
@@ -24,12 +34,31 @@ double overlap(const QRectF &first, const QRectF &second)
     return shared / (first.width() * first.height() + second.width() * second.height() - shared);
 }
 
+// The network's points with its eyes in the order of the fit's: the one with the smaller x first.
+QList<QPointF> eyesInOrder(QList<QPointF> points)
+{
+    if (points.size() >= 2 && points[1].x() < points[0].x())
+        std::swap(points[0], points[1]);
+    return points;
+}
+
 } // namespace
 
 bool available()
 {
     static const auto networkAvailable = LazyModule::function<bool()>("korvelo-analysis", "korveloFaceNetworkAvailable");
     return networkAvailable && networkAvailable();
+}
+
+double landmarkConfidence(const QList<QPointF> &fitted, const QList<QPointF> &detected, double faceWidth)
+{
+    if (fitted.size() != 5 || detected.size() != 4 || !(faceWidth > 0))
+        return 0;
+    const QPointF fittedMouth = (fitted[3] + fitted[4]) / 2;
+    const double distance = (QLineF(fitted[0], detected[0]).length() + QLineF(fitted[1], detected[1]).length()
+                             + QLineF(fitted[2], detected[2]).length() + QLineF(fittedMouth, detected[3]).length())
+                          / 4;
+    return std::clamp(1 - distance / (agreementWidths * faceWidth), 0.0, 1.0);
 }
 
 QList<int> suppress(const QList<QRectF> &boxes)
@@ -93,11 +122,13 @@ QList<Face> find(const QImage &picture, float minScore)
         if (candidate.box.width() < smallestFace)
             continue;
         const Quality measured = quality(rgb, candidate.box);
-        Face face{QRectF(candidate.box.x() / width, candidate.box.y() / height, candidate.box.width() / width, candidate.box.height() / height),
-                  {}, candidate.score, measured.lum, measured.contrast, measured.sharpness};
+        const QTransform toFractions = QTransform::fromScale(1 / width, 1 / height);
+        const QList<QPointF> detected = eyesInOrder(candidate.points);
+        Face face{toFractions.mapRect(candidate.box), {}, candidate.score, measured.lum, measured.contrast, measured.sharpness, toFractions.map(detected), std::nullopt};
         if (const std::optional<FaceLandmarks::Fit> fit = FaceLandmarks::fit(rgb, candidate.box)) {
-            for (const QPointF &point : FaceLandmarks::fivePoints(*fit))
-                face.points.append(QPointF(point.x() / width, point.y() / height));
+            const QList<QPointF> fitted = FaceLandmarks::fivePoints(*fit);
+            face.points = toFractions.map(fitted);
+            face.landmarkConfidence = landmarkConfidence(fitted, detected, candidate.box.width());
         }
         faces.append(face);
     }

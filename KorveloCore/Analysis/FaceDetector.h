@@ -34,6 +34,12 @@ struct Face
     float lum = 0;
     float contrast = 0;
     float sharpness = 0;
+    // Where the network itself puts the eye with the smaller x, the other eye, the nose tip
+    // and the mouth's centre, as fractions of the picture, origin top left.
+    QList<QPointF> detectorPoints;
+    // How well the landmark fit agrees with the network's points (landmarkConfidence);
+    // none without a fit.
+    std::optional<double> landmarkConfidence;
 };
 
 // The score below which the network's findings on labelled group photos were mostly no
@@ -63,6 +69,13 @@ struct Quality
     friend bool operator==(const Quality &, const Quality &) = default;
 };
 Quality quality(const QImage &picture, const QRectF &box);
+
+// How far a landmark fit can be trusted, 0 to 1: 1 where the fit's five points (the eye
+// with the smaller x, the other eye, the nose tip, the two mouth corners) lie on the
+// network's four (the eyes in the same order, the nose tip, the mouth's centre), less the
+// further they lie apart for a face `faceWidth` wide; all in the same units. 0 unless
+// there are five and four points.
+double landmarkConfidence(const QList<QPointF> &fitted, const QList<QPointF> &detected, double faceWidth);
 
 // Greedy suppression over candidates sorted best first: the indices kept.
 QList<int> suppress(const QList<QRectF> &boxes);

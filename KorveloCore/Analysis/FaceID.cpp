@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Analysis/Engines/FaceEmbeddingNetwork.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Analysis/FingerprintCache.h"
 #include "Platform/LazyModule.h"
 
 #include <QLineF>
@@ -128,9 +129,16 @@ std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector:
     return embedding(picture, identityPoints(picture, face));
 }
 
+bool trusted(const FaceDetector::Face &face, double leastConfidence)
+{
+    return leastConfidence <= 0 || (face.landmarkConfidence && *face.landmarkConfidence >= leastConfidence);
+}
+
 QList<IdentifiedFace> identify(const QImage &picture)
 {
-    const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+    const double leastConfidence = FingerprintCache::minLandmarkConfidence.load();
+    QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+    faces.removeIf([&](const FaceDetector::Face &face) { return !trusted(face, leastConfidence); });
     QList<QList<QPointF>> points;
     for (const FaceDetector::Face &face : faces)
         points.append(identityPoints(picture, face));

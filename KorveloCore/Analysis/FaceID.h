@@ -59,8 +59,13 @@ QList<std::optional<QList<float>>> embeddings(const QImage &picture, const QList
 // than smallestIdentifiedFace pixels, has no five points or without the network.
 std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector::Face &face);
 
-// The faces FaceDetector finds in the picture, best first, each with its embedding when
-// one can be computed.
+// Whether identify() keeps a face FaceDetector found: always when `leastConfidence` is 0
+// or less, else only with a landmark fit at least that confident.
+bool trusted(const FaceDetector::Face &face, double leastConfidence);
+
+// The faces FaceDetector finds in the picture that are trusted with
+// FingerprintCache::minLandmarkConfidence, best first, each with its embedding when one
+// can be computed.
 QList<IdentifiedFace> identify(const QImage &picture);
 
 // The sum of the products of the elements both embeddings have; 0 when either is empty.

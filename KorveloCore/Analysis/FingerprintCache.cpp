@@ -18,6 +18,7 @@
 #include <map>
 
 std::atomic<int> FingerprintCache::previewPixels = 2048;
+std::atomic<double> FingerprintCache::minLandmarkConfidence = 0.72;
 
 namespace {
 

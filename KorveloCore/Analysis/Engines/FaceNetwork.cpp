@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRect>
+#include <QTransform>
 
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
@@ -32,7 +33,11 @@ struct Layer
     int anchors;
 };
 constexpr Layer layers[] = {{16, 2}, {32, 6}};
-constexpr int valuesPerAnchor = 16; // box (4) and six landmarks (12), which the fit replaces
+constexpr int valuesPerAnchor = 16; // box (4) and six points (12)
+// The points kept, after the box: the two eyes, the nose tip and the mouth's centre (the
+// ears follow, too far round a turned head to be of use).
+constexpr int firstPoint = 4;
+constexpr int pointsKept = 4;
 // The sides of the network's input must be multiples of its coarsest cell.
 constexpr int coarsestStride = 32;
 // A network keeps buffers of about 150 bytes per input pixel: levels with a side longer
@@ -168,6 +173,15 @@ float sigmoid(float value)
     return 1.0F / (1.0F + std::exp(-value));
 }
 
+// The candidate with its box and points taken through `transform`.
+Candidate mapped(const Candidate &candidate, const QTransform &transform)
+{
+    Candidate moved{candidate.score, transform.mapRect(candidate.box), {}};
+    for (const QPointF &point : candidate.points)
+        moved.points.append(transform.map(point));
+    return moved;
+}
+
 int roundedUpToStride(int side)
 {
     return (side + coarsestStride - 1) / coarsestStride * coarsestStride;
@@ -218,9 +232,12 @@ void searchPiece(const cv::Mat &piece, cv::Point origin, float minScore, QList<C
                 continue;
             const int cell = index / layer.anchors;
             const float *anchor = value + qsizetype(index) * valuesPerAnchor;
-            const double centreX = origin.x + (cell % across + 0.5) * layer.stride + anchor[0];
-            const double centreY = origin.y + (cell / across + 0.5) * layer.stride + anchor[1];
-            found.append({probability, QRectF(centreX - anchor[2] / 2, centreY - anchor[3] / 2, anchor[2], anchor[3])});
+            // The box's centre and the points are given from the anchor's centre.
+            const QPointF centre(origin.x + (cell % across + 0.5) * layer.stride, origin.y + (cell / across + 0.5) * layer.stride);
+            Candidate candidate{probability, QRectF(centre.x() + anchor[0] - anchor[2] / 2, centre.y() + anchor[1] - anchor[3] / 2, anchor[2], anchor[3]), {}};
+            for (int point = 0; point < pointsKept; ++point)
+                candidate.points.append(centre + QPointF(anchor[firstPoint + 2 * point], anchor[firstPoint + 2 * point + 1]));
+            found.append(candidate);
         }
     }
 }
@@ -240,12 +257,9 @@ void searchLevel(const cv::Mat &rgb, cv::Size scaled, float minScore, QList<Cand
     for (const int y : rows)
         for (const int x : columns)
             searchPiece(shown(cv::Rect(x, y, width, height)), cv::Point(x, y), minScore, level);
-    const double scaleX = double(rgb.cols) / scaled.width;
-    const double scaleY = double(rgb.rows) / scaled.height;
-    for (const Candidate &candidate : std::as_const(level)) {
-        const QRectF &box = candidate.box;
-        found.append({candidate.score, QRectF(box.x() * scaleX, box.y() * scaleY, box.width() * scaleX, box.height() * scaleY)});
-    }
+    const QTransform toPicture = QTransform::fromScale(double(rgb.cols) / scaled.width, double(rgb.rows) / scaled.height);
+    for (const Candidate &candidate : std::as_const(level))
+        found.append(mapped(candidate, toPicture));
 }
 
 // The findings of the picture's finest level that may be faces too small for it: at least
@@ -277,10 +291,11 @@ void searchCloser(const cv::Mat &rgb, QPointF centre, float minScore, QList<Cand
     // A face the window's edge cuts gets a box of its own part: only what lies about the
     // middle, where the window was put, is kept.
     const QRectF middle = QRectF(window).adjusted(window.width() / 4.0, window.height() / 4.0, -window.width() / 4.0, -window.height() / 4.0);
-    for (Candidate &candidate : inWindow) {
-        candidate.box.translate(window.topLeft());
-        if (middle.contains(candidate.box.center()) && candidate.box.width() < closerLookWidth)
-            found.append(candidate);
+    const QTransform toPicture = QTransform::fromTranslate(window.x(), window.y());
+    for (const Candidate &candidate : std::as_const(inWindow)) {
+        const Candidate moved = mapped(candidate, toPicture);
+        if (middle.contains(moved.box.center()) && moved.box.width() < closerLookWidth)
+            found.append(moved);
     }
 }
 

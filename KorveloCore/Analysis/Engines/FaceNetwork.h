@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 
 // The face-finding network over OpenCV's DNN, inside the analysis module (LazyModule):
@@ -14,6 +15,9 @@ struct Candidate
 {
     float score = 0;
     QRectF box; // picture pixels
+    // Where the network itself puts the two eyes, the nose tip and the mouth's centre;
+    // picture pixels.
+    QList<QPointF> points;
 };
 
 // Whether the network's model was found and loads.

@@ -187,6 +187,42 @@ TEST(FaceDetector, QualityIsSampledOnePixelInsideThePicture)
     }
 }
 
+// A face 100 pixels wide: the fit's eyes, nose tip and mouth corners, and the network's
+// eyes, nose tip and mouth centre where they agree with them.
+TEST(FaceDetector, LandmarkConfidenceFallsAsTheFitLeavesTheNetworksPoints)
+{
+    const QList<QPointF> fitted{{30, 40}, {70, 40}, {50, 60}, {35, 80}, {65, 80}};
+    const QList<QPointF> agreeing{{30, 40}, {70, 40}, {50, 60}, {50, 80}};
+    const auto moved = [&](QPointF by) {
+        QList<QPointF> points;
+        for (const QPointF &point : agreeing)
+            points.append(point + by);
+        return points;
+    };
+    const struct
+    {
+        const char *name;
+        QList<QPointF> detected;
+        double least;
+        double most;
+    } rows[] = {
+        {"the same points", agreeing, 1, 1},
+        {"a few pixels apart, as on real faces", moved({3, -2}), 0.95, 0.97},
+        {"a third of the face apart", moved({33, 0}), 0, 0.7},
+        {"the whole face apart", moved({0, 100}), 0, 0},
+        {"the mouth on the nose", {{30, 40}, {70, 40}, {50, 60}, {50, 60}}, 0.94, 0.96},
+        {"a point missing", agreeing.first(3), 0, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const double confidence = FaceDetector::landmarkConfidence(fitted, row.detected, 100);
+        EXPECT_GE(confidence, row.least);
+        EXPECT_LE(confidence, row.most);
+    }
+    EXPECT_EQ(FaceDetector::landmarkConfidence(fitted.first(4), agreeing, 100), 0) << "four fitted points";
+    EXPECT_EQ(FaceDetector::landmarkConfidence(fitted, agreeing, 0), 0) << "no width";
+}
+
 // The model is loaded once per process, so each damaged one is tried in a fresh process.
 TEST(FaceDetector, AMissingOrDamagedModelFindsNothing)
 {

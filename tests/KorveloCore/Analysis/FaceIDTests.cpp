@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceLandmarks.h"
+#include "KorveloCore/Analysis/FingerprintCache.h"
 
 #include <QFile>
 #include <QLineF>
@@ -30,6 +31,32 @@ QRectF overlapping(double iou)
 }
 
 } // namespace
+
+TEST(FaceID, FacesAreTrustedByTheirLandmarkConfidence)
+{
+    EXPECT_EQ(FingerprintCache::minLandmarkConfidence.load(), 0.72);
+    const struct
+    {
+        const char *name;
+        std::optional<double> confidence;
+        double least;
+        bool trusted;
+    } rows[] = {
+        {"just below the default", 0.71, 0.72, false},
+        {"at the default", 0.72, 0.72, true},
+        {"well above", 0.95, 0.72, true},
+        {"no landmark fit", std::nullopt, 0.72, false},
+        {"no fit with the filter off", std::nullopt, 0, true},
+        {"a poor fit with the filter off", 0.1, 0, true},
+        {"no fit below zero", std::nullopt, -1, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FaceDetector::Face face;
+        face.landmarkConfidence = row.confidence;
+        EXPECT_EQ(FaceID::trusted(face, row.least), row.trusted);
+    }
+}
 
 TEST(FaceID, MatchByEmbeddingTable)
 {
@@ -266,6 +293,25 @@ TEST_F(FaceIDNetworkTest, TellsTheSamePersonFromOthersOnTheLabelledSet)
     EXPECT_GE(identified, 0.9 * double(shown.size())) << identified << " of " << shown.size() << " showings identified";
     EXPECT_GE(sameMatched, 0.95 * same) << sameMatched << " of " << same << " same-person pairs matched";
     EXPECT_LE(differentMatched, 0.02 * different) << differentMatched << " of " << different << " pairs of different people matched";
+}
+
+// A pattern the network takes for faces, though no upright landmark fit lands on it (a
+// group photo turned on its side), gives no faces unless the filter is off; the faces of
+// the labelled photos all stay.
+TEST_F(FaceIDNetworkTest, FacesNoLandmarkFitLandsOnAreDropped)
+{
+    const QImage sideways = QImage(QStringLiteral(KORVELO_FACE_SAMPLES "/sample6.jpg")).transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+    const qsizetype found = FaceDetector::find(sideways, FaceDetector::minimumScore).size();
+    ASSERT_GE(found, 1) << "the network takes the turned faces for faces";
+    EXPECT_TRUE(FaceID::identify(sideways).isEmpty());
+    const double least = FingerprintCache::minLandmarkConfidence.exchange(0);
+    EXPECT_EQ(FaceID::identify(sideways).size(), found);
+    FingerprintCache::minLandmarkConfidence = least;
+    for (const auto &[name, faces] : groupPhotos) {
+        SCOPED_TRACE(name);
+        const QImage picture(QStringLiteral(KORVELO_FACE_SAMPLES "/") + QLatin1String(name));
+        EXPECT_GE(FaceID::identify(picture).size(), faces);
+    }
 }
 
 // Faces from 40 pixels wide are told apart; narrower ones are found without an
