@@ -45,7 +45,8 @@ int ss_write(ss_handle *handle, const char *output, char *message, size_t capaci
 /* 1 when the source carries the Space Saver mark, else 0. */
 int ss_already_saved(const ss_handle *handle);
 /* The mean SSIMULACRA2 score of the worst quarter of the sample tiles at `scale`: 100 for
- * an image without tiles, -1 when the JPEG library fails while rendering. */
+ * an image without tiles, -1 when out of memory. The tiles are scored on as many threads
+ * as there are processors the process's other scores leave idle. */
 double ss_score(ss_handle *handle, double scale);
 /* SSIMULACRA2 of two interleaved linear-light RGB images: 100 means no difference, lower
  * is worse; it can fall below 0. */
