@@ -10,7 +10,6 @@
 #include <math.h>
 #include <pthread.h>
 #include <stddef.h>
-#include <stdint.h>
 #include <string.h>
 
 enum { resonators = 3 };
@@ -91,18 +90,17 @@ static int pad_after(void)
 /* Four floats, and the turning of four such rows into four columns: moves only, so no
  * value changes. */
 typedef float quad __attribute__((vector_size(4 * sizeof(float))));
-typedef int32_t quad_index __attribute__((vector_size(4 * sizeof(int32_t))));
 
 static void transpose4(quad q[4])
 {
-    const quad t0 = __builtin_shuffle(q[0], q[1], (quad_index){0, 4, 1, 5});
-    const quad t1 = __builtin_shuffle(q[0], q[1], (quad_index){2, 6, 3, 7});
-    const quad t2 = __builtin_shuffle(q[2], q[3], (quad_index){0, 4, 1, 5});
-    const quad t3 = __builtin_shuffle(q[2], q[3], (quad_index){2, 6, 3, 7});
-    q[0] = __builtin_shuffle(t0, t2, (quad_index){0, 1, 4, 5});
-    q[1] = __builtin_shuffle(t0, t2, (quad_index){2, 3, 6, 7});
-    q[2] = __builtin_shuffle(t1, t3, (quad_index){0, 1, 4, 5});
-    q[3] = __builtin_shuffle(t1, t3, (quad_index){2, 3, 6, 7});
+    const quad t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 1, 5);
+    const quad t1 = __builtin_shufflevector(q[0], q[1], 2, 6, 3, 7);
+    const quad t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 1, 5);
+    const quad t3 = __builtin_shufflevector(q[2], q[3], 2, 6, 3, 7);
+    q[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    q[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    q[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    q[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 /* Rows `first` to `first + 3` of eight, four samples from `x` on, into their lanes. */
