@@ -1,8 +1,10 @@
 // Space Saver's engine. SpaceSaverScore256: the quality metric on one 256 x 256 tile pair
-// (target under 10 ms on one core). SpaceSaverAutoSearch: what the search does with one
-// 24-megapixel camera JPEG read from the disk (open with its sample tiles, seven scores,
-// one write), against jpegtran's lossless progressive rewrite of the same file in the same
-// run, the peer doing the entropy half of the work (target under 2 s).
+// of a photograph (target under 10 ms on one core). SpaceSaverAutoSearch: an automatic
+// run's work on one 24-megapixel camera JPEG of a photograph read cold from the disk
+// (open with its sample tiles, the search's scores, the write at the scale found),
+// against jpegtran's lossless progressive rewrite of the same file in the same run, the
+// peer doing the entropy half of the work: reading every coefficient and writing them
+// progressive with optimised tables (target under 2 s).
 // SpaceSaverDeepScan20000: the deep scan of a 20,000-file tree, on the main thread as the
 // window's entry points run it, against find listing the same tree (target under 1 s).
 // SpaceSaverWindowOpens: from a scan's batch of 1,000 camera JPEGs to the window painted
@@ -11,6 +13,7 @@
 #include "bench/BenchDisk.h"
 #include "bench/BenchImages.h"
 #include "bench/BenchPeer.h"
+#include "bench/BenchPhotos.h"
 #include "bench/BenchWidgets.h"
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
@@ -46,7 +49,11 @@ std::vector<float> linearPixels(const QImage &picture)
 
 void SpaceSaverScore256(benchmark::State &state)
 {
-    const QImage original = BenchImages::photoLike(QSize(256, 256));
+    const QImage original = BenchPhotos::natural(QSize(256, 256));
+    if (original.isNull()) {
+        state.SkipWithError("the photograph of mate-backgrounds is missing");
+        return;
+    }
     QImage degraded;
     {
         QTemporaryDir folder;
@@ -65,9 +72,13 @@ BENCHMARK(SpaceSaverScore256)->Unit(benchmark::kMillisecond);
 void SpaceSaverAutoSearch(benchmark::State &state)
 {
     QTemporaryDir folder(BenchDisk::folderTemplate());
-    const QString source = BenchImages::cameraJpeg(folder.path(), true);
+    const QString source = BenchPhotos::cameraJpeg(folder.path());
+    if (source.isEmpty()) {
+        state.SkipWithError("the photograph of mate-backgrounds is missing");
+        return;
+    }
     const QByteArray path = QFile::encodeName(source), output = QFile::encodeName(folder.filePath("out.jpg"));
-    double ours = 0, peer = 0;
+    double ours = 0, peer = 0, scale = 0;
     int rounds = 0;
     for (auto _ : state) {
         BenchDisk::dropCache(source);
@@ -79,9 +90,14 @@ void SpaceSaverAutoSearch(benchmark::State &state)
             state.SkipWithError(message);
             return;
         }
-        for (double scale : {150.0, 75.0, 110.0, 90.0, 100.0, 95.0, 98.0})
-            benchmark::DoNotOptimize(ss_score(handle, scale));
-        if (ss_write(handle, output.constData(), message, sizeof message, 98) != 0) {
+        const std::optional<double> found = SpaceSaver::autoScale(handle, SpaceSaver::target);
+        if (!found) {
+            state.SkipWithError("no scale keeps the photograph unseen");
+            ss_close(handle);
+            return;
+        }
+        scale = *found;
+        if (ss_write(handle, output.constData(), message, sizeof message, scale) != 0) {
             state.SkipWithError(message);
             ss_close(handle);
             return;
@@ -102,6 +118,7 @@ void SpaceSaverAutoSearch(benchmark::State &state)
         ++rounds;
     }
     state.counters["ours_s"] = ours / rounds;
+    state.counters["scale"] = scale;
     state.counters["jpegtran_s"] = peer / rounds;
     state.counters["vs_jpegtran"] = ours / peer;
     state.counters["vs_target"] = ours / rounds / 2.0;

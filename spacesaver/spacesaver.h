@@ -8,10 +8,11 @@
  * file's, and the DC quantiser never changes.
  *
  * Calling order on a handle: ss_open, any number of ss_score and ss_already_saved, at
- * most one ss_write, then ss_close. Different handles may be used on different threads at
- * once; one handle by one thread at a time. Nothing is ever printed. Where a function can
- * fail it takes a message buffer: when the pointer is non-null and the capacity non-zero,
- * a failure copies its message there, cut to capacity - 1 bytes and always terminated. */
+ * most one ss_write or ss_written_size, then ss_close. Different handles may be used on
+ * different threads at once; one handle by one thread at a time. Nothing is ever printed.
+ * Where a function can fail it takes a message buffer: when the pointer is non-null and
+ * the capacity non-zero, a failure copies its message there, cut to capacity - 1 bytes
+ * and always terminated. */
 #ifndef SPACESAVER_H
 #define SPACESAVER_H
 
@@ -39,13 +40,18 @@ void ss_close(ss_handle *handle);
 /* The byte length of a sequential file of the coefficients at `scale` (no segments, no
  * mark), re-reading the whole file; -1 when it can't be read. */
 int64_t ss_size(const char *path, double scale);
+/* What ss_size gives for the handle's file, from the coefficients the handle already
+ * holds: requantises them as ss_write does, so it counts as the handle's one write;
+ * -1 when it can't be measured or the handle has written already. */
+int64_t ss_written_size(ss_handle *handle, double scale);
 /* Writes the requantised file to `output`; 0, or -1 with the reason in `message` and no
  * file left at `output`. Changes the handle's coefficients: a handle writes only once. */
 int ss_write(ss_handle *handle, const char *output, char *message, size_t capacity, double scale);
 /* 1 when the source carries the Space Saver mark, else 0. */
 int ss_already_saved(const ss_handle *handle);
 /* The mean SSIMULACRA2 score of the worst quarter of the sample tiles at `scale`: 100 for
- * an image without tiles, -1 when the JPEG library fails while rendering. */
+ * an image without tiles, -1 when out of memory. The tiles are scored on as many threads
+ * as there are processors the process's other scores leave idle. */
 double ss_score(ss_handle *handle, double scale);
 /* SSIMULACRA2 of two interleaved linear-light RGB images: 100 means no difference, lower
  * is worse; it can fall below 0. */

@@ -9,6 +9,8 @@
 
 #include <math.h>
 #include <pthread.h>
+#include <stddef.h>
+#include <string.h>
 
 enum { resonators = 3 };
 
@@ -68,60 +70,189 @@ void ss_blur_init_once(void)
     pthread_once(&blur_once, init_blur);
 }
 
-SS_FUSED static void blur_rows(const float *restrict in, float *restrict out, int width, int height)
+/* Rows are blurred `lanes` at a time: a recursion along one row can't be vector
+ * arithmetic, the same step of eight rows can. The rows are laid side by side into
+ * `across` (lane-major, zero beyond the row's ends, so each step reads without tests),
+ * blurred into `blurred`, and laid back. */
+enum { lanes = 8 };
+
+/* Zeros `across` may read before a row's first sample and after its last. */
+static int pad_before(void)
+{
+    return 2 * blur_radius;
+}
+
+static int pad_after(void)
+{
+    return blur_radius;
+}
+
+/* Four floats, and the turning of four such rows into four columns: moves only, so no
+ * value changes. */
+typedef float quad __attribute__((vector_size(4 * sizeof(float))));
+
+static void transpose4(quad q[4])
+{
+    const quad t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 1, 5);
+    const quad t1 = __builtin_shufflevector(q[0], q[1], 2, 6, 3, 7);
+    const quad t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 1, 5);
+    const quad t3 = __builtin_shufflevector(q[2], q[3], 2, 6, 3, 7);
+    q[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    q[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    q[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    q[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+/* Rows `first` to `first + 3` of eight, four samples from `x` on, into their lanes. */
+static inline void lay_four_across(const float *in, int width, int first, int x, float *across)
+{
+    quad q[4];
+    for (int j = 0; j < 4; ++j)
+        memcpy(&q[j], in + (size_t)(first + j) * (size_t)width + (size_t)x, sizeof q[j]);
+    transpose4(q);
+    for (int i = 0; i < 4; ++i)
+        memcpy(across + (size_t)(x + i) * lanes + (size_t)first, &q[i], sizeof q[i]);
+}
+
+static inline void lay_four_back(const float *blurred, int width, int first, int x, float *out)
+{
+    quad q[4];
+    for (int i = 0; i < 4; ++i)
+        memcpy(&q[i], blurred + (size_t)(x + i) * lanes + (size_t)first, sizeof q[i]);
+    transpose4(q);
+    for (int j = 0; j < 4; ++j)
+        memcpy(out + (size_t)(first + j) * (size_t)width + (size_t)x, &q[j], sizeof q[j]);
+}
+
+/* `lay` over every four columns of a whole group of eight rows; the column it stopped at. */
+static inline int by_fours(void (*lay)(const float *, int, int, int, float *), const float *from, int width, int rows,
+                    float *to)
+{
+    int x = 0;
+    if (rows == lanes)
+        for (; x + 4 <= width; x += 4) {
+            lay(from, width, 0, x, to);
+            lay(from, width, 4, x, to);
+        }
+    return x;
+}
+
+/* Eight rows (zeros for those past the plane's end) into the lanes of `across`. */
+static void lay_across(const float *restrict in, int width, int rows, float *restrict across)
+{
+    for (int x = by_fours(lay_four_across, in, width, rows, across); x < width; ++x)
+        for (int j = 0; j < lanes; ++j)
+            across[(size_t)x * lanes + (size_t)j] = j < rows ? in[(size_t)j * (size_t)width + (size_t)x] : 0.0f;
+}
+
+static void lay_back(const float *restrict blurred, int width, int rows, float *restrict out)
+{
+    const int x = by_fours(lay_four_back, blurred, width, rows, out);
+    for (int j = 0; j < rows; ++j)
+        for (int c = x; c < width; ++c)
+            out[(size_t)j * (size_t)width + (size_t)c] = blurred[(size_t)c * lanes + (size_t)j];
+}
+
+/* The eight lanes as one value: the compiler's vector type, each lane's arithmetic that
+ * of a float. */
+typedef float lane_vector __attribute__((vector_size(lanes * sizeof(float))));
+
+SS_FUSED static void blur_lanes(const float *restrict across, float *restrict blurred, int width)
 {
     const int n_radius = blur_radius;
-    for (int y = 0; y < height; ++y) {
-        const float *row = in + (size_t)y * (size_t)width;
-        float *target = out + (size_t)y * (size_t)width;
-        float previous[resonators] = {0}, before[resonators] = {0};
-        for (int n = 1 - n_radius; n < width; ++n) {
-            const int left = n - n_radius - 1, right = n + n_radius - 1;
-            const float sum = (left >= 0 ? row[left] : 0.0f) + (right < width ? row[right] : 0.0f);
-            float total = 0;
-            for (int k = resonators - 1; k >= 0; --k) {
-                const float next = sum * blur_input_weight[k] - before[k] - blur_feedback[k] * previous[k];
-                before[k] = previous[k];
-                previous[k] = next;
-                total += next;
-            }
-            if (n >= 0)
-                target[n] = total;
+    lane_vector previous[resonators] = {{0}}, before[resonators] = {{0}};
+    for (int n = 1 - n_radius; n < width; ++n) {
+        lane_vector left, right;
+        memcpy(&left, across + (ptrdiff_t)(n - n_radius - 1) * lanes, sizeof left);
+        memcpy(&right, across + (ptrdiff_t)(n + n_radius - 1) * lanes, sizeof right);
+        const lane_vector sum = left + right;
+        lane_vector total = {0};
+        for (int k = resonators - 1; k >= 0; --k) {
+            const lane_vector next = sum * blur_input_weight[k] - before[k] - blur_feedback[k] * previous[k];
+            before[k] = previous[k];
+            previous[k] = next;
+            total += next;
         }
+        if (n >= 0)
+            memcpy(blurred + (size_t)n * lanes, &total, sizeof total);
     }
 }
 
-/* All columns at once, a row at a time, so each step is vector arithmetic across the row;
- * `state` holds each column's two previous outputs of every resonator. */
-SS_FUSED static void blur_columns(const float *restrict in, float *restrict out, float *restrict state, int width,
-                                  int height)
+static void blur_rows(const float *in, float *out, float *space, int width, int height)
+{
+    const size_t padded = (size_t)(pad_before() + width + pad_after());
+    float *across = space, *blurred = space + padded * lanes;
+    for (size_t i = 0; i < padded * lanes; ++i)
+        across[i] = 0;
+    float *row_start = across + (size_t)pad_before() * lanes;
+    for (int y = 0; y < height; y += lanes) {
+        const int rows = height - y < lanes ? height - y : lanes;
+        lay_across(in + (size_t)y * (size_t)width, width, rows, row_start);
+        blur_lanes(row_start, blurred, width);
+        lay_back(blurred, width, rows, out + (size_t)y * (size_t)width);
+    }
+}
+
+/* One step of every column's three resonators: `above` and `below` the input rows the
+ * step adds, each resonator's two previous outputs per column, the sum into `target`.
+ * Separate pointers, so each statement is vector arithmetic across the row. */
+SS_FUSED static void column_step(const float *restrict above, const float *restrict below, float *restrict previous2,
+                                 float *restrict before2, float *restrict previous1, float *restrict before1,
+                                 float *restrict previous0, float *restrict before0, float *restrict target, int width)
+{
+    const float w2 = blur_input_weight[2], w1 = blur_input_weight[1], w0 = blur_input_weight[0];
+    const float f2 = blur_feedback[2], f1 = blur_feedback[1], f0 = blur_feedback[0];
+    for (int x = 0; x < width; ++x) {
+        const float sum = above[x] + below[x];
+        float total = 0;
+        const float next2 = w2 * sum - (f2 * previous2[x] + before2[x]);
+        before2[x] = previous2[x];
+        previous2[x] = next2;
+        total += next2;
+        const float next1 = w1 * sum - (f1 * previous1[x] + before1[x]);
+        before1[x] = previous1[x];
+        previous1[x] = next1;
+        total += next1;
+        const float next0 = w0 * sum - (f0 * previous0[x] + before0[x]);
+        before0[x] = previous0[x];
+        previous0[x] = next0;
+        total += next0;
+        target[x] = total;
+    }
+}
+
+/* All columns at once, a row at a time. `state` holds each column's two previous outputs
+ * of every resonator, then a row of zeros (the input beyond the plane's edges) and a row
+ * the steps before the first output write to. */
+static void blur_columns(const float *in, float *out, float *state, int width, int height)
 {
     const int n_radius = blur_radius;
-    for (size_t i = 0; i < (size_t)ss_blur_state_rows * (size_t)width; ++i)
+    const size_t w = (size_t)width;
+    for (size_t i = 0; i < (size_t)(ss_blur_state_rows + 1) * w; ++i)
         state[i] = 0;
+    const float *zeros = state + (size_t)ss_blur_state_rows * w;
+    float *unused = state + (size_t)(ss_blur_state_rows + 1) * w;
     for (int n = 1 - n_radius; n < height; ++n) {
         const int top = n - n_radius - 1, bottom = n + n_radius - 1;
-        const float *above = top >= 0 ? in + (size_t)top * (size_t)width : NULL;
-        const float *below = bottom < height ? in + (size_t)bottom * (size_t)width : NULL;
-        float *target = out + (size_t)(n > 0 ? n : 0) * (size_t)width;
-        for (int x = 0; x < width; ++x) {
-            const float sum = (above ? above[x] : 0.0f) + (below ? below[x] : 0.0f);
-            float total = 0;
-            for (int k = resonators - 1; k >= 0; --k) {
-                float *previous = state + (size_t)(2 * k) * (size_t)width, *before = previous + width;
-                const float next = blur_input_weight[k] * sum - (blur_feedback[k] * previous[x] + before[x]);
-                before[x] = previous[x];
-                previous[x] = next;
-                total += next;
-            }
-            if (n >= 0)
-                target[x] = total;
-        }
+        const float *above = top >= 0 ? in + (size_t)top * w : zeros;
+        const float *below = bottom < height ? in + (size_t)bottom * w : zeros;
+        float *target = n >= 0 ? out + (size_t)n * w : unused;
+        column_step(above, below, state + 4 * w, state + 5 * w, state + 2 * w, state + 3 * w, state, state + w, target,
+                    width);
     }
 }
 
-void ss_blur(const float *in, float *out, float *scratch, float *state, int width, int height)
+size_t ss_blur_space(int width, int height)
 {
-    blur_rows(in, scratch, width, height);
-    blur_columns(scratch, out, state, width, height);
+    ss_blur_init_once();
+    const size_t columns = (size_t)(ss_blur_state_rows + 2) * (size_t)width;
+    const size_t rows = (size_t)(pad_before() + 2 * width + pad_after()) * lanes;
+    return (size_t)width * (size_t)height + (columns > rows ? columns : rows);
+}
+
+void ss_blur(const float *in, float *out, float *space, int width, int height)
+{
+    float *rows_blurred = space, *state = space + (size_t)width * (size_t)height;
+    blur_rows(in, rows_blurred, state, width, height);
+    blur_columns(rows_blurred, out, state, width, height);
 }

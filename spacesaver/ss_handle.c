@@ -29,6 +29,9 @@ static void release(ss_handle *handle)
 {
     for (int i = 0; i < 24; ++i)
         free(handle->references[i]);
+    for (int i = 0; i < 4; ++i)
+        free(handle->block_rows[i]);
+    ss_workers_release();
     jpeg_destroy_decompress(&handle->decompressor);
     if (handle->source)
         fclose(handle->source);
@@ -42,6 +45,30 @@ static ss_handle *fail(ss_handle *handle, char *message, size_t capacity, const 
     return NULL;
 }
 
+/* Where every row of every component's blocks lies; 0 when out of memory. */
+static int find_block_rows(ss_handle *handle)
+{
+    struct jpeg_decompress_struct *info = &handle->decompressor;
+    for (int c = 0; c < info->num_components; ++c) {
+        const JDIMENSION rows = info->comp_info[c].height_in_blocks;
+        handle->block_rows[c] = malloc(sizeof(JBLOCKROW) * (rows ? rows : 1));
+        if (!handle->block_rows[c])
+            return 0;
+        for (JDIMENSION row = 0; row < rows; ++row)
+            handle->block_rows[c][row] =
+                (*info->mem->access_virt_barray)((j_common_ptr)info, handle->coefficients[c], row, 1, FALSE)[0];
+    }
+    return 1;
+}
+
+static int render_reference(ss_handle *handle, int index, ss_worker *worker, void *context)
+{
+    (void)context;
+    const ss_tile *tile = &handle->tiles[index];
+    handle->references[index] = malloc(sizeof(float) * 3 * (size_t)tile->width * (size_t)tile->height);
+    return handle->references[index] && ss_render_tile(handle, tile, handle->references[index], 0, &worker->render_space);
+}
+
 static int render_references(ss_handle *handle)
 {
     const struct jpeg_decompress_struct *info = &handle->decompressor;
@@ -53,13 +80,7 @@ static int render_references(ss_handle *handle)
     handle->tile_count = ss_slide_tiles(&map, (int)info->image_width, (int)info->image_height, 8 * info->max_h_samp_factor,
                                         8 * info->max_v_samp_factor, handle->tiles);
     ss_loss_map_free(&map);
-    for (int i = 0; i < handle->tile_count; ++i) {
-        const ss_tile *tile = &handle->tiles[i];
-        handle->references[i] = malloc(sizeof(float) * 3 * (size_t)tile->width * (size_t)tile->height);
-        if (!handle->references[i] || !ss_render_tile(handle, tile, handle->references[i], 0))
-            return 0;
-    }
-    return 1;
+    return ss_each_tile(handle, render_reference, NULL);
 }
 
 ss_handle *ss_open(const char *path, int64_t max_pixels, char *message, size_t capacity)
@@ -70,6 +91,7 @@ ss_handle *ss_open(const char *path, int64_t max_pixels, char *message, size_t c
         ss_report(message, capacity, "out of memory");
         return NULL;
     }
+    ss_workers_hold();
     handle->decompressor.err = ss_error_init(&handle->error, &handle->recovery);
     jpeg_create_decompress(&handle->decompressor);
     handle->source = fopen(path, "rb");
@@ -93,7 +115,7 @@ ss_handle *ss_open(const char *path, int64_t max_pixels, char *message, size_t c
     if (!ss_copy_source_tables(info, handle->source_tables))
         return fail(handle, message, capacity, "missing quantisation table");
     ss_base_tables(handle->base_tables);
-    if (!render_references(handle))
+    if (!find_block_rows(handle) || !render_references(handle))
         return fail(handle, message, capacity, "out of memory");
     return handle;
 }

@@ -33,12 +33,26 @@ typedef struct ss_error {
     char message[ss_message_size];
 } ss_error;
 
+/* A block of floats that grows to the most asked of it: working memory kept between
+ * calls, so a search doesn't allocate (and the kernel doesn't clear) it on every tile. */
+typedef struct ss_floats {
+    float *memory;
+    size_t count;
+} ss_floats;
+/* The block with room for `count` floats; null when it can't grow. */
+float *ss_floats_reserve(ss_floats *floats, size_t count);
+void ss_floats_free(ss_floats *floats);
+
 struct ss_handle {
     struct jpeg_decompress_struct decompressor;
     ss_error error;
     jmp_buf recovery;
     FILE *source;
     jvirt_barray_ptr *coefficients;
+    /* Every row of every component's blocks, read straight by the tiles' renderings:
+     * the library keeps the whole image in memory, and the pointers let several threads
+     * render at once without calling it. */
+    JBLOCKROW *block_rows[4];
     uint16_t source_tables[4][DCTSIZE2];
     uint16_t base_tables[2][DCTSIZE2];
     int32_t tile_count;
@@ -93,17 +107,36 @@ int ss_slide_tiles(const ss_loss_map *map, int width, int height, int mcu_width,
 
 /* Fills the shared rendering tables once per process. */
 void ss_init_tables_once(void);
-/* Renders a tile at `scale` into width x height x 3 linear RGB floats; 0 when out of
- * memory. */
-int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale);
+/* Renders a tile at `scale` into width x height x 3 linear RGB floats, working in
+ * `space`; 0 when out of memory. */
+int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale, ss_floats *space);
+
+/* What one thread scoring or rendering tiles works in. */
+typedef struct ss_worker {
+    ss_floats rendering, render_space, metric_space;
+} ss_worker;
+/* `work` for every tile of the handle, spread over up to one thread per processor (the
+ * caller's among them), each with a worker of its own; 0 when a call of it failed or a
+ * thread couldn't start. */
+int ss_each_tile(ss_handle *handle, int (*work)(ss_handle *handle, int tile, ss_worker *worker, void *context),
+                 void *context);
+/* Workers outlive a handle, so a batch of photos reuses their memory; the last handle
+ * closed frees them. */
+void ss_workers_hold(void);
+void ss_workers_release(void);
+
+/* ss_ssimulacra2_rgb working in `space`; -1 when it can't grow. */
+double ss_ssimulacra2_within(ss_floats *space, const float *reference, const float *distorted, int width,
+                             int height);
 
 /* Makes the metric's blur weights once per process. */
 void ss_blur_init_once(void);
 /* Rows of every resonator's state the blur needs per image column. */
 enum { ss_blur_state_rows = 6 };
-/* The metric's blur of a width x height plane into `out`; `scratch` holds another plane,
- * `state` ss_blur_state_rows x width floats. */
-void ss_blur(const float *in, float *out, float *scratch, float *state, int width, int height);
+/* Floats of working space the blur of a width x height plane needs. */
+size_t ss_blur_space(int width, int height);
+/* The metric's blur of a width x height plane into `out`, working in `space`. */
+void ss_blur(const float *in, float *out, float *space, int width, int height);
 
 #ifdef __cplusplus
 }

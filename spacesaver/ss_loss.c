@@ -46,10 +46,10 @@ int ss_loss_map_make(ss_handle *handle, ss_loss_map *map)
     const uint16_t *source = handle->source_tables[0];
     ss_tables_for(source, ss_base_for(info, handle->base_tables, 0), ranking_scale, coarser);
     for (int row = 0; row < map->rows; ++row) {
-        JBLOCKARRAY blocks = (*info->mem->access_virt_barray)((j_common_ptr)info, handle->coefficients[0], (JDIMENSION)row, 1, FALSE);
+        const JBLOCKROW blocks = handle->block_rows[0][row];
         double across = 0;
         for (int column = 0; column < map->columns; ++column) {
-            across += block_loss(blocks[0][column], source, coarser);
+            across += block_loss(blocks[column], source, coarser);
             map->sums[(size_t)(row + 1) * stride + (size_t)column + 1] = map->sums[(size_t)row * stride + (size_t)column + 1] + across;
         }
     }

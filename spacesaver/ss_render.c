@@ -26,34 +26,46 @@ void ss_init_tables_once(void)
     pthread_once(&tables_once, init_tables);
 }
 
+/* The nearest whole number, halves away from zero, as roundf gives it; arithmetic the
+ * compiler turns into vector instructions, where roundf is a library call per sample.
+ * Far beyond the 0 to 255 of a level the value only needs to stay as far. */
+static float nearest(float value)
+{
+    const float bounded = value < -1024.0f ? -1024.0f : value > 1024.0f ? 1024.0f : value;
+    const float whole = (float)(int)bounded, fraction = bounded - whole;
+    return fraction >= 0.5f ? whole + 1 : fraction <= -0.5f ? whole - 1 : whole;
+}
+
 /* A sample as a decoder hands it on: a whole level from 0 to 255. The requantised and the
  * original picture round differently, and in smooth areas that difference is much of what
  * a viewer's decoded pixels show; unrounded samples scored two or three points higher
  * than the decoded pictures. */
 static float decoded_level(float value)
 {
-    const float level = roundf(value);
+    const float level = nearest(value);
     return level < 0 ? 0 : level > 255 ? 255 : level;
 }
 
-/* One block: two 8-point passes over the basis, plus the level shift. */
+/* One block: two 8-point passes over the basis, each across the eight outputs at once,
+ * plus the level shift. */
 static void inverse_dct(const float in[DCTSIZE2], float *plane, size_t stride)
 {
     float rows[8][8];
-    for (int v = 0; v < 8; ++v)
-        for (int x = 0; x < 8; ++x) {
-            float sum = 0;
-            for (int u = 0; u < 8; ++u)
-                sum += idct_basis[x][u] * in[v * 8 + u];
-            rows[v][x] = sum;
-        }
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            float sum = 0;
-            for (int v = 0; v < 8; ++v)
-                sum += idct_basis[y][v] * rows[v][x];
-            plane[(size_t)y * stride + (size_t)x] = decoded_level(sum + 128);
-        }
+    for (int v = 0; v < 8; ++v) {
+        for (int x = 0; x < 8; ++x)
+            rows[v][x] = 0;
+        for (int u = 0; u < 8; ++u)
+            for (int x = 0; x < 8; ++x)
+                rows[v][x] += idct_basis[x][u] * in[v * 8 + u];
+    }
+    for (int y = 0; y < 8; ++y) {
+        float sums[8] = {0};
+        for (int v = 0; v < 8; ++v)
+            for (int x = 0; x < 8; ++x)
+                sums[x] += idct_basis[y][v] * rows[v][x];
+        for (int x = 0; x < 8; ++x)
+            plane[(size_t)y * stride + (size_t)x] = decoded_level(sums[x] + 128);
+    }
 }
 
 typedef struct plane {
@@ -63,9 +75,10 @@ typedef struct plane {
     int across, down;    /* upsampling factors */
 } plane;
 
-static int render_component(ss_handle *handle, int index, const ss_tile *tile, double scale, plane *out)
+/* The tile's samples of one component, each block dequantised at the scale's table. */
+static void render_component(ss_handle *handle, int index, const ss_tile *tile, double scale, plane *out)
 {
-    struct jpeg_decompress_struct *info = &handle->decompressor;
+    const struct jpeg_decompress_struct *info = &handle->decompressor;
     const jpeg_component_info *component = &info->comp_info[index];
     const int hc = component->h_samp_factor, vc = component->v_samp_factor;
     const int cx = tile->x * hc / info->max_h_samp_factor, cy = tile->y * vc / info->max_v_samp_factor;
@@ -76,24 +89,19 @@ static int render_component(ss_handle *handle, int index, const ss_tile *tile, d
     const int first_column = cx / 8, first_row = cy / 8;
     const int columns = (out->width + 7) / 8, rows = (out->height + 7) / 8;
     out->stride = (size_t)columns * 8;
-    out->samples = malloc(sizeof(float) * out->stride * (size_t)rows * 8);
-    if (!out->samples)
-        return 0;
     uint16_t table[DCTSIZE2];
     const uint16_t *source = handle->source_tables[index];
     ss_tables_for(source, ss_base_for(info, handle->base_tables, index), scale, table);
     float block[DCTSIZE2];
     for (int row = 0; row < rows; ++row) {
-        JBLOCKARRAY blocks = (*info->mem->access_virt_barray)((j_common_ptr)info, handle->coefficients[index],
-                                                              (JDIMENSION)(first_row + row), 1, FALSE);
+        const JBLOCKROW blocks = handle->block_rows[index][first_row + row];
         for (int column = 0; column < columns; ++column) {
-            const JCOEF *stored = blocks[0][first_column + column];
+            const JCOEF *stored = blocks[first_column + column];
             for (int k = 0; k < DCTSIZE2; ++k)
                 block[k] = (float)table[k] * (float)ss_requantised(stored[k], source[k], table[k]);
             inverse_dct(block, out->samples + (size_t)row * 8 * out->stride + (size_t)column * 8, out->stride);
         }
     }
-    return 1;
 }
 
 static int clamp(int value, int low, int high)
@@ -114,45 +122,82 @@ static void neighbours(int at, int factor, int count, int *near, int *far, float
     }
 }
 
-static float sample(const plane *p, int r, int c)
+/* One row of a component's samples blended across to the tile's width: `near` and `far`
+ * the columns each pixel takes, `weight` the near one's share. */
+static void blend_across(const float *restrict samples, const int *restrict near, const int *restrict far,
+                         const float *restrict weight, int width, float *restrict out)
 {
-    int near_row, far_row, near_column, far_column;
-    float row_weight, column_weight;
+    for (int c = 0; c < width; ++c)
+        out[c] = weight[c] * samples[near[c]] + (1 - weight[c]) * samples[far[c]];
+}
+
+/* Row `r` of a component at the tile's size, each pixel a decoded level. `across` holds
+ * the blend of every one of the component's rows. */
+static void upsampled_row(const plane *p, const float *across, int r, int width, float *restrict out)
+{
+    int near_row, far_row;
+    float row_weight;
     neighbours(r, p->down, p->height, &near_row, &far_row, &row_weight);
-    neighbours(c, p->across, p->width, &near_column, &far_column, &column_weight);
-    const float *near = p->samples + (size_t)near_row * p->stride, *far = p->samples + (size_t)far_row * p->stride;
-    const float top = column_weight * near[near_column] + (1 - column_weight) * near[far_column];
-    const float bottom = column_weight * far[near_column] + (1 - column_weight) * far[far_column];
-    return decoded_level(row_weight * top + (1 - row_weight) * bottom);
+    const float *restrict top = across + (size_t)near_row * (size_t)width;
+    const float *restrict bottom = across + (size_t)far_row * (size_t)width;
+    for (int c = 0; c < width; ++c)
+        out[c] = decoded_level(row_weight * top[c] + (1 - row_weight) * bottom[c]);
 }
 
-static float linear(float value)
+/* Floats of space a tile of this size renders in: every component's blocks, their rows
+ * blended across, the columns each pixel takes, three rows of levels, three rows of
+ * sRGB levels. */
+static size_t space_for(const ss_tile *tile)
 {
-    const long level = lroundf(value);
-    return srgb_to_linear[level < 0 ? 0 : level > 255 ? 255 : level];
+    const size_t padded = ((size_t)tile->width + 7) / 8 * 8 * (((size_t)tile->height + 7) / 8 * 8);
+    const size_t width = (size_t)tile->width, height = (size_t)tile->height;
+    return 3 * padded + 3 * width * height + 3 * width + 3 * width + 3 * width;
 }
 
-int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale)
+int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale, ss_floats *space)
 {
-    const int components = handle->decompressor.num_components;
-    plane planes[3] = {{0}};
-    int ready = 1;
-    for (int i = 0; i < components && ready; ++i)
-        ready = render_component(handle, i, tile, scale, &planes[i]);
-    for (int r = 0; ready && r < tile->height; ++r)
-        for (int c = 0; c < tile->width; ++c) {
-            float *pixel = out + 3 * ((size_t)r * (size_t)tile->width + (size_t)c);
-            const float y = sample(&planes[0], r, c);
-            if (components == 1) {
-                pixel[0] = pixel[1] = pixel[2] = linear(y);
-                continue;
-            }
-            const float cb = sample(&planes[1], r, c) - 128, cr = sample(&planes[2], r, c) - 128;
-            pixel[0] = linear(y + 1.402f * cr);
-            pixel[1] = linear(y - 0.344136f * cb - 0.714136f * cr);
-            pixel[2] = linear(y + 1.772f * cb);
+    float *memory = ss_floats_reserve(space, space_for(tile));
+    if (!memory)
+        return 0;
+    const int components = handle->decompressor.num_components, width = tile->width;
+    const size_t padded = ((size_t)tile->width + 7) / 8 * 8 * (((size_t)tile->height + 7) / 8 * 8);
+    float *blended = memory + 3 * padded, *levels = blended + 3 * (size_t)width * (size_t)tile->height;
+    int *near = (int *)(levels + 3 * (size_t)width), *far = near + width;
+    float *weight = (float *)(far + width);
+    plane planes[3];
+    for (int i = 0; i < components; ++i) {
+        planes[i].samples = memory + (size_t)i * padded;
+        render_component(handle, i, tile, scale, &planes[i]);
+        for (int c = 0; c < width; ++c)
+            neighbours(c, planes[i].across, planes[i].width, &near[c], &far[c], &weight[c]);
+        float *rows = blended + (size_t)i * (size_t)width * (size_t)tile->height;
+        for (int r = 0; r < planes[i].height; ++r)
+            blend_across(planes[i].samples + (size_t)r * planes[i].stride, near, far, weight, width,
+                         rows + (size_t)r * (size_t)width);
+    }
+    float *y = levels, *cb = levels + width, *cr = levels + 2 * (size_t)width;
+    int *red = (int *)(weight + width), *green = red + width, *blue = green + width;
+    for (int r = 0; r < tile->height; ++r) {
+        float *pixel = out + 3 * (size_t)r * (size_t)width;
+        upsampled_row(&planes[0], blended, r, width, y);
+        if (components == 1) {
+            for (int c = 0; c < width; ++c)
+                pixel[3 * c] = pixel[3 * c + 1] = pixel[3 * c + 2] = srgb_to_linear[(int)y[c]];
+            continue;
         }
-    for (int i = 0; i < components; ++i)
-        free(planes[i].samples);
-    return ready;
+        upsampled_row(&planes[1], blended + (size_t)width * (size_t)tile->height, r, width, cb);
+        upsampled_row(&planes[2], blended + 2 * (size_t)width * (size_t)tile->height, r, width, cr);
+        for (int c = 0; c < width; ++c) {
+            const float shifted_cb = cb[c] - 128, shifted_cr = cr[c] - 128;
+            red[c] = (int)decoded_level(y[c] + 1.402f * shifted_cr);
+            green[c] = (int)decoded_level(y[c] - 0.344136f * shifted_cb - 0.714136f * shifted_cr);
+            blue[c] = (int)decoded_level(y[c] + 1.772f * shifted_cb);
+        }
+        for (int c = 0; c < width; ++c) {
+            pixel[3 * c] = srgb_to_linear[red[c]];
+            pixel[3 * c + 1] = srgb_to_linear[green[c]];
+            pixel[3 * c + 2] = srgb_to_linear[blue[c]];
+        }
+    }
+    return 1;
 }

@@ -1,8 +1,25 @@
 /* How a scale would look: every sample tile rendered at the scale and scored against its
- * reference; the mean of the worst quarter of the scores. */
+ * reference, the tiles spread over threads; the mean of the worst quarter of the scores. */
 #include "spacesaver/ss_internal.h"
 
 #include <stdlib.h>
+
+typedef struct scoring {
+    double scale;
+    double scores[24];
+} scoring;
+
+static int score_tile(ss_handle *handle, int index, ss_worker *worker, void *context)
+{
+    scoring *s = context;
+    const ss_tile *tile = &handle->tiles[index];
+    float *rendering = ss_floats_reserve(&worker->rendering, 3 * (size_t)tile->width * (size_t)tile->height);
+    if (!rendering || !ss_render_tile(handle, tile, rendering, s->scale, &worker->render_space))
+        return 0;
+    s->scores[index] = ss_ssimulacra2_within(&worker->metric_space, handle->references[index], rendering, tile->width,
+                                             tile->height);
+    return 1;
+}
 
 static int cmp_double(const void *a, const void *b)
 {
@@ -14,27 +31,13 @@ double ss_score(ss_handle *handle, double scale)
 {
     if (handle->tile_count == 0)
         return 100;
-    double scores[24];
-    float *volatile rendering = NULL;
-    if (setjmp(handle->recovery)) {
-        free(rendering);
+    scoring s = {scale, {0}};
+    if (!ss_each_tile(handle, score_tile, &s))
         return -1;
-    }
-    for (int i = 0; i < handle->tile_count; ++i) {
-        const ss_tile *tile = &handle->tiles[i];
-        rendering = malloc(sizeof(float) * 3 * (size_t)tile->width * (size_t)tile->height);
-        if (!rendering || !ss_render_tile(handle, tile, rendering, scale)) {
-            free(rendering);
-            return -1;
-        }
-        scores[i] = ss_ssimulacra2_rgb(handle->references[i], rendering, tile->width, tile->height);
-        free(rendering);
-        rendering = NULL;
-    }
-    qsort(scores, (size_t)handle->tile_count, sizeof scores[0], cmp_double);
+    qsort(s.scores, (size_t)handle->tile_count, sizeof s.scores[0], cmp_double);
     const int worst = handle->tile_count < 4 ? 1 : handle->tile_count / 4;
     double sum = 0;
     for (int i = 0; i < worst; ++i)
-        sum += scores[i];
+        sum += s.scores[i];
     return sum / worst;
 }

@@ -34,35 +34,66 @@ static const double weights[108] = {
     0.00010854057858411537,
 };
 
-typedef struct image {
+/* Three planes of linear RGB: interleaved (`step` 3) as callers give a picture, or apart
+ * (`step` 1) as the smaller scales are kept. */
+typedef struct rgb {
+    const float *c[3];
+    size_t step;
     int width, height;
-    float *pixels; /* interleaved linear RGB */
-} image;
+} rgb;
 
-typedef struct planes {
-    size_t count;
-    float *p[3]; /* X, Y, B */
-} planes;
+static rgb interleaved(const float *pixels, int width, int height)
+{
+    return (rgb){{pixels, pixels + 1, pixels + 2}, 3, width, height};
+}
+
+static size_t pixels_of(int width, int height)
+{
+    return (size_t)width * (size_t)height;
+}
 
 /* Half the size, each pixel the mean of a 2 x 2 square, the last column and row repeated. */
-static image downsample(const image *in)
+static inline void downsample_plane(const float *in, size_t step, int width, int height, float *out)
 {
-    image out = {(in->width + 1) / 2, (in->height + 1) / 2, NULL};
-    out.pixels = malloc(sizeof(float) * 3 * (size_t)out.width * (size_t)out.height);
-    if (!out.pixels)
-        return out;
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                float sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) {
-                        const int sx = 2 * x + dx < in->width ? 2 * x + dx : in->width - 1;
-                        const int sy = 2 * y + dy < in->height ? 2 * y + dy : in->height - 1;
-                        sum += in->pixels[3 * ((size_t)sy * (size_t)in->width + (size_t)sx) + (size_t)c];
-                    }
-                out.pixels[3 * ((size_t)y * (size_t)out.width + (size_t)x) + (size_t)c] = sum / 4;
-            }
+    const int out_width = (width + 1) / 2, out_height = (height + 1) / 2;
+    for (int y = 0; y < out_height; ++y) {
+        const float *top = in + (size_t)(2 * y) * (size_t)width * step;
+        const float *bottom = 2 * y + 1 < height ? top + (size_t)width * step : top;
+        float *target = out + (size_t)y * (size_t)out_width;
+        for (int x = 0; x < out_width; ++x) {
+            const size_t left = (size_t)(2 * x) * step, right = 2 * x + 1 < width ? left + step : left;
+            float sum = 0;
+            sum += top[left];
+            sum += top[right];
+            sum += bottom[left];
+            sum += bottom[right];
+            target[x] = sum / 4;
+        }
+    }
+}
+
+static void downsample_interleaved(const float *in, int width, int height, float *out)
+{
+    downsample_plane(in, 3, width, height, out);
+}
+
+static void downsample_apart(const float *in, int width, int height, float *out)
+{
+    downsample_plane(in, 1, width, height, out);
+}
+
+/* The picture at half the size, its planes apart in `planes`. */
+static rgb downsample(const rgb *in, float *planes)
+{
+    const rgb out = {{planes, planes + pixels_of((in->width + 1) / 2, (in->height + 1) / 2),
+                      planes + 2 * pixels_of((in->width + 1) / 2, (in->height + 1) / 2)},
+                     1, (in->width + 1) / 2, (in->height + 1) / 2};
+    for (int c = 0; c < 3; ++c) {
+        if (in->step == 3)
+            downsample_interleaved(in->c[c], in->width, in->height, (float *)out.c[c]);
+        else
+            downsample_apart(in->c[c], in->width, in->height, (float *)out.c[c]);
+    }
     return out;
 }
 
@@ -86,12 +117,13 @@ static float cube_root(float x)
     return (float)y;
 }
 
-SS_FUSED static void to_xyb(const image *in, planes *out)
+static inline void xyb_of(const float *restrict red, const float *restrict green, const float *restrict blue, size_t step,
+                          size_t count, float *restrict x_plane, float *restrict y_plane, float *restrict b_plane)
 {
     const float beta = 0.0037930734f;
     const float root_beta = cube_root(beta);
-    for (size_t i = 0; i < out->count; ++i) {
-        const float r = in->pixels[3 * i], g = in->pixels[3 * i + 1], b = in->pixels[3 * i + 2];
+    for (size_t i = 0; i < count; ++i) {
+        const float r = red[step * i], g = green[step * i], b = blue[step * i];
         float m0 = 0.3f * r + 0.622f * g + 0.078f * b + beta;
         float m1 = 0.23f * r + 0.692f * g + 0.078f * b + beta;
         float m2 = 0.24342269f * r + 0.20476745f * g + 0.55180985f * b + beta;
@@ -99,10 +131,20 @@ SS_FUSED static void to_xyb(const image *in, planes *out)
         m1 = cube_root(m1) - root_beta;
         m2 = cube_root(m2) - root_beta;
         const float x = (m0 - m1) / 2, y = (m0 + m1) / 2;
-        out->p[0][i] = 14 * x + 0.42f;
-        out->p[1][i] = y + 0.01f;
-        out->p[2][i] = (m2 - y) + 0.55f;
+        x_plane[i] = 14 * x + 0.42f;
+        y_plane[i] = y + 0.01f;
+        b_plane[i] = (m2 - y) + 0.55f;
     }
+}
+
+SS_FUSED static void xyb_of_interleaved(const rgb *in, float *planes[3])
+{
+    xyb_of(in->c[0], in->c[1], in->c[2], 3, pixels_of(in->width, in->height), planes[0], planes[1], planes[2]);
+}
+
+SS_FUSED static void xyb_of_apart(const rgb *in, float *planes[3])
+{
+    xyb_of(in->c[0], in->c[1], in->c[2], 1, pixels_of(in->width, in->height), planes[0], planes[1], planes[2]);
 }
 
 /* The six averages of one plane at one scale: SSIM error, artefact and detail loss, each
@@ -116,82 +158,123 @@ static double fourth_root(double value)
     return sqrt(sqrt(value));
 }
 
-/* Planes of the working space of one plane's comparison, and the blur's state after them. */
-enum { work_planes = 7 };
-
-SS_FUSED static void compare_plane(const float *i1, const float *i2, int width, int height, float *work, averages *out)
+static void multiply(const float *restrict a, const float *restrict b, float *restrict product, size_t count)
 {
-    const size_t n = (size_t)width * (size_t)height;
-    float *mu1 = work, *mu2 = work + n, *s11 = work + 2 * n, *s22 = work + 3 * n, *s12 = work + 4 * n;
-    float *product = work + 5 * n, *scratch = work + 6 * n, *state = work + work_planes * n;
-    ss_blur(i1, mu1, scratch, state, width, height);
-    ss_blur(i2, mu2, scratch, state, width, height);
-    for (size_t i = 0; i < n; ++i)
-        product[i] = i1[i] * i1[i];
-    ss_blur(product, s11, scratch, state, width, height);
-    for (size_t i = 0; i < n; ++i)
-        product[i] = i2[i] * i2[i];
-    ss_blur(product, s22, scratch, state, width, height);
-    for (size_t i = 0; i < n; ++i)
-        product[i] = i1[i] * i2[i];
-    ss_blur(product, s12, scratch, state, width, height);
-    double sums[6] = {0};
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < count; ++i)
+        product[i] = a[i] * b[i];
+}
+
+/* Pixels whose terms are worked out before they are summed. */
+enum { chunk = 256 };
+
+/* The SSIM error, artefact and detail loss of `count` pixels. */
+SS_FUSED static void terms_of(const float *restrict i1, const float *restrict i2, const float *restrict mu1,
+                              const float *restrict mu2, const float *restrict s11, const float *restrict s22,
+                              const float *restrict s12, size_t count, float terms[3][chunk])
+{
+    for (size_t i = 0; i < count; ++i) {
         const float m1 = mu1[i], m2 = mu2[i];
         const float mean_difference = (m1 - m2) * (m1 - m2);
         const float numerator = 2 * (s12[i] - m1 * m2) + 0.0009f;
         const float denominator = (s11[i] - m1 * m1) + (s22[i] - m2 * m2) + 0.0009f;
-        float d = 1 - (1 - mean_difference) * (numerator / denominator);
-        if (d < 0)
-            d = 0;
+        const float d = 1 - (1 - mean_difference) * (numerator / denominator);
         const float edge = (1 + fabsf(i2[i] - m2)) / (1 + fabsf(i1[i] - m1)) - 1;
-        const float artefact = edge > 0 ? edge : 0, loss = edge < 0 ? -edge : 0;
-        const double values[3] = {d, artefact, loss};
-        for (int k = 0; k < 3; ++k) {
-            const double square = values[k] * values[k];
-            sums[2 * k] += values[k];
-            sums[2 * k + 1] += square * square;
+        terms[0][i] = d < 0 ? 0 : d;
+        terms[1][i] = edge > 0 ? edge : 0;
+        terms[2][i] = edge < 0 ? -edge : 0;
+    }
+}
+
+/* Sums kept per lane, so the summing is vector arithmetic too. */
+enum { sum_lanes = 4 };
+
+/* Each term and its fourth power added to `sums`, in double precision. */
+static void add_terms(const float terms[3][chunk], size_t count, double sums[6][sum_lanes])
+{
+    for (int k = 0; k < 3; ++k) {
+        const float *term = terms[k];
+        double sum[sum_lanes], fourth[sum_lanes];
+        for (int j = 0; j < sum_lanes; ++j) {
+            sum[j] = sums[2 * k][j];
+            fourth[j] = sums[2 * k + 1][j];
+        }
+        size_t i = 0;
+        for (; i + sum_lanes <= count; i += sum_lanes)
+            for (int j = 0; j < sum_lanes; ++j) {
+                const double value = term[i + (size_t)j], square = value * value;
+                sum[j] += value;
+                fourth[j] += square * square;
+            }
+        for (; i < count; ++i) {
+            const double value = term[i], square = value * value;
+            sum[0] += value;
+            fourth[0] += square * square;
+        }
+        for (int j = 0; j < sum_lanes; ++j) {
+            sums[2 * k][j] = sum[j];
+            sums[2 * k + 1][j] = fourth[j];
         }
     }
-    out->ssim[0] = sums[0] / (double)n;
-    out->ssim[1] = fourth_root(sums[1] / (double)n);
-    out->artefact[0] = sums[2] / (double)n;
-    out->artefact[1] = fourth_root(sums[3] / (double)n);
-    out->loss[0] = sums[4] / (double)n;
-    out->loss[1] = fourth_root(sums[5] / (double)n);
 }
 
-static void release_planes(planes *p)
+static void sum_terms(const float *i1, const float *i2, const float *mu1, const float *mu2, const float *s11,
+                      const float *s22, const float *s12, size_t n, averages *out)
 {
-    for (int c = 0; c < 3; ++c)
-        free(p->p[c]);
-}
-
-static int allocate(planes *p, size_t count)
-{
-    p->count = count;
-    for (int c = 0; c < 3; ++c)
-        p->p[c] = malloc(sizeof(float) * count);
-    return p->p[0] && p->p[1] && p->p[2];
-}
-
-/* The averages of all three planes at one scale; 0 when out of memory. */
-static int compare_scale(const image *reference, const image *distorted, averages out[3])
-{
-    const size_t n = (size_t)reference->width * (size_t)reference->height;
-    planes a = {0}, b = {0};
-    float *work = malloc(sizeof(float) * (work_planes * n + ss_blur_state_rows * (size_t)reference->width));
-    int ok = work && allocate(&a, n) && allocate(&b, n);
-    if (ok) {
-        to_xyb(reference, &a);
-        to_xyb(distorted, &b);
-        for (int c = 0; c < 3; ++c)
-            compare_plane(a.p[c], b.p[c], reference->width, reference->height, work, &out[c]);
+    double sums[6][sum_lanes] = {{0}};
+    float terms[3][chunk];
+    for (size_t at = 0; at < n; at += chunk) {
+        const size_t count = n - at < chunk ? n - at : chunk;
+        terms_of(i1 + at, i2 + at, mu1 + at, mu2 + at, s11 + at, s22 + at, s12 + at, count, terms);
+        add_terms((const float(*)[chunk])terms, count, sums);
     }
-    release_planes(&a);
-    release_planes(&b);
-    free(work);
-    return ok;
+    double total[6];
+    for (int k = 0; k < 6; ++k) {
+        total[k] = 0;
+        for (int j = 0; j < sum_lanes; ++j)
+            total[k] += sums[k][j];
+    }
+    out->ssim[0] = total[0] / (double)n;
+    out->ssim[1] = fourth_root(total[1] / (double)n);
+    out->artefact[0] = total[2] / (double)n;
+    out->artefact[1] = fourth_root(total[3] / (double)n);
+    out->loss[0] = total[4] / (double)n;
+    out->loss[1] = fourth_root(total[5] / (double)n);
+}
+
+/* Planes of the working space of one plane's comparison, the blur's space after them. */
+enum { work_planes = 6 };
+
+static void compare_plane(const float *i1, const float *i2, int width, int height, float *work, averages *out)
+{
+    const size_t n = pixels_of(width, height);
+    float *mu1 = work, *mu2 = work + n, *s11 = work + 2 * n, *s22 = work + 3 * n, *s12 = work + 4 * n;
+    float *product = work + 5 * n, *space = work + work_planes * n;
+    ss_blur(i1, mu1, space, width, height);
+    ss_blur(i2, mu2, space, width, height);
+    multiply(i1, i1, product, n);
+    ss_blur(product, s11, space, width, height);
+    multiply(i2, i2, product, n);
+    ss_blur(product, s22, space, width, height);
+    multiply(i1, i2, product, n);
+    ss_blur(product, s12, space, width, height);
+    sum_terms(i1, i2, mu1, mu2, s11, s22, s12, n, out);
+}
+
+/* The averages of all three planes at one scale; `xyb` holds six planes of the scale's
+ * size, `work` the comparison's space. */
+static void compare_scale(const rgb *reference, const rgb *distorted, float *xyb, float *work, averages out[3])
+{
+    const size_t n = pixels_of(reference->width, reference->height);
+    float *a[3] = {xyb, xyb + n, xyb + 2 * n}, *b[3] = {xyb + 3 * n, xyb + 4 * n, xyb + 5 * n};
+    if (reference->step == 3) {
+        xyb_of_interleaved(reference, a);
+        xyb_of_interleaved(distorted, b);
+    } else {
+        xyb_of_apart(reference, a);
+        xyb_of_apart(distorted, b);
+    }
+    for (int c = 0; c < 3; ++c)
+        compare_plane(a[c], b[c], reference->width, reference->height, work, &out[c]);
 }
 
 static double score_of(averages measured[scale_count][3], int scales)
@@ -211,38 +294,55 @@ static double score_of(averages measured[scale_count][3], int scales)
     return x > 0 ? 100.0 - 10.0 * pow(x, 0.6276336467831387) : 100.0;
 }
 
-static image copy_of(const float *pixels, int width, int height)
+/* Where a comparison of a width x height pair keeps its planes: both pictures at the
+ * current smaller scale (two buffers in turn, each scale smaller than the one before),
+ * their XYB planes, then the comparison's space. */
+typedef struct layout {
+    size_t half, quarter, xyb, work, total;
+} layout;
+
+static layout layout_for(int width, int height)
 {
-    image copy = {width, height, malloc(sizeof(float) * 3 * (size_t)width * (size_t)height)};
-    if (copy.pixels)
-        memcpy(copy.pixels, pixels, sizeof(float) * 3 * (size_t)width * (size_t)height);
-    return copy;
+    layout l;
+    l.half = 0;
+    l.quarter = l.half + 6 * pixels_of((width + 1) / 2, (height + 1) / 2);
+    l.xyb = l.quarter + 6 * pixels_of((width + 3) / 4, (height + 3) / 4);
+    l.work = l.xyb + 6 * pixels_of(width, height);
+    l.total = l.work + work_planes * pixels_of(width, height) + ss_blur_space(width, height);
+    return l;
 }
 
-double ss_ssimulacra2_rgb(const float *reference, const float *distorted, int width, int height)
+double ss_ssimulacra2_within(ss_floats *space, const float *reference, const float *distorted, int width,
+                             int height)
 {
     ss_blur_init_once();
     if (width < 8 || height < 8)
         return 100;
+    const layout l = layout_for(width, height);
+    float *memory = ss_floats_reserve(space, l.total);
+    /* Out of memory the images can't be told alike: a score no caller accepts. */
+    if (!memory)
+        return -1;
     averages measured[scale_count][3];
-    image a = copy_of(reference, width, height), b = copy_of(distorted, width, height);
-    int scales = 0, failed = 0;
+    rgb a = interleaved(reference, width, height), b = interleaved(distorted, width, height);
+    int scales = 0;
     while (scales < scale_count) {
-        if (!a.pixels || !b.pixels || !compare_scale(&a, &b, measured[scales])) {
-            failed = 1;
-            break;
-        }
+        compare_scale(&a, &b, memory + l.xyb, memory + l.work, measured[scales]);
         ++scales;
         if (a.width < 8 || a.height < 8 || scales == scale_count)
             break;
-        image smaller_a = downsample(&a), smaller_b = downsample(&b);
-        free(a.pixels);
-        free(b.pixels);
-        a = smaller_a;
-        b = smaller_b;
+        float *next = memory + (scales % 2 ? l.half : l.quarter);
+        const size_t smaller = pixels_of((a.width + 1) / 2, (a.height + 1) / 2);
+        a = downsample(&a, next);
+        b = downsample(&b, next + 3 * smaller);
     }
-    free(a.pixels);
-    free(b.pixels);
-    /* Out of memory the images can't be told alike: a score no caller accepts. */
-    return failed ? -1 : score_of(measured, scales);
+    return score_of(measured, scales);
+}
+
+double ss_ssimulacra2_rgb(const float *reference, const float *distorted, int width, int height)
+{
+    ss_floats space = {NULL, 0};
+    const double score = ss_ssimulacra2_within(&space, reference, distorted, width, height);
+    ss_floats_free(&space);
+    return score;
 }

@@ -71,21 +71,43 @@ int ss_write(ss_handle *handle, const char *output, char *message, size_t capaci
     return 0;
 }
 
+/* The byte length of the coefficients requantised at `scale` and written sequential to
+ * memory; -1 when the library fails. The decompressor's errors must jump to `recovery`
+ * too. */
+static int64_t written_size(struct jpeg_decompress_struct *decompressor, jvirt_barray_ptr *coefficients,
+                            uint16_t source_tables[4][DCTSIZE2], uint16_t base[2][DCTSIZE2], double scale,
+                            jmp_buf *recovery)
+{
+    struct jpeg_compress_struct compressor;
+    ss_error writing;
+    unsigned char *bytes = NULL;
+    unsigned long length = 0;
+    compressor.err = ss_error_init(&writing, recovery);
+    jpeg_create_compress(&compressor);
+    int64_t size = -1;
+    if (setjmp(*recovery) == 0) {
+        jpeg_mem_dest(&compressor, &bytes, &length);
+        set_up(&compressor, decompressor);
+        ss_requant_all(decompressor, coefficients, source_tables, base, scale, &compressor);
+        jpeg_write_coefficients(&compressor, coefficients);
+        jpeg_finish_compress(&compressor);
+        size = (int64_t)length;
+    }
+    jpeg_destroy_compress(&compressor);
+    free(bytes);
+    return size;
+}
+
 int64_t ss_size(const char *path, double scale)
 {
     FILE *file = fopen(path, "rb");
     if (!file)
         return -1;
     struct jpeg_decompress_struct decompressor;
-    struct jpeg_compress_struct compressor;
-    ss_error reading, writing;
+    ss_error reading;
     jmp_buf recovery;
-    unsigned char *bytes = NULL;
-    unsigned long length = 0;
     decompressor.err = ss_error_init(&reading, &recovery);
-    compressor.err = ss_error_init(&writing, &recovery);
     jpeg_create_decompress(&decompressor);
-    jpeg_create_compress(&compressor);
     int64_t size = -1;
     if (setjmp(recovery) == 0) {
         jpeg_stdio_src(&decompressor, file);
@@ -94,17 +116,24 @@ int64_t ss_size(const char *path, double scale)
         uint16_t source_tables[4][DCTSIZE2], base[2][DCTSIZE2];
         if (ss_copy_source_tables(&decompressor, source_tables)) {
             ss_base_tables(base);
-            jpeg_mem_dest(&compressor, &bytes, &length);
-            set_up(&compressor, &decompressor);
-            ss_requant_all(&decompressor, coefficients, source_tables, base, scale, &compressor);
-            jpeg_write_coefficients(&compressor, coefficients);
-            jpeg_finish_compress(&compressor);
-            size = (int64_t)length;
+            size = written_size(&decompressor, coefficients, source_tables, base, scale, &recovery);
         }
     }
-    jpeg_destroy_compress(&compressor);
     jpeg_destroy_decompress(&decompressor);
-    free(bytes);
     fclose(file);
+    return size;
+}
+
+int64_t ss_written_size(ss_handle *handle, double scale)
+{
+    if (handle->written)
+        return -1;
+    handle->written = 1;
+    jmp_buf recovery;
+    jmp_buf *const handle_recovery = handle->error.recovery;
+    handle->error.recovery = &recovery;
+    const int64_t size = written_size(&handle->decompressor, handle->coefficients, handle->source_tables,
+                                      handle->base_tables, scale, &recovery);
+    handle->error.recovery = handle_recovery;
     return size;
 }

@@ -18,7 +18,8 @@ namespace {
 constexpr int mostWorkers = 6;
 
 // The size of the photo after an automatic run; its own size when no scale keeps it
-// unseen, none when the engine refuses it.
+// unseen, none when the engine refuses it. Measured from the coefficients the search
+// read, not from a second reading of the photo.
 std::optional<qint64> measured(const Estimate &photo)
 {
     char message[200];
@@ -27,10 +28,10 @@ std::optional<qint64> measured(const Estimate &photo)
     if (!handle)
         return std::nullopt;
     const std::optional<double> scale = autoScale(handle, target);
+    const int64_t size = scale ? ss_written_size(handle, *scale) : -1;
     ss_close(handle);
     if (!scale)
         return photo.bytes;
-    const int64_t size = ss_size(path.constData(), *scale);
     return size >= 0 ? std::optional<qint64>(size) : std::nullopt;
 }
 

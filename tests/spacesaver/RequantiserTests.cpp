@@ -177,6 +177,27 @@ TEST_F(Requantiser, ScalesMakeSmallerFiles)
     EXPECT_EQ(ss_size(QFile::encodeName(folder.filePath("missing.jpg")).constData(), 50), -1);
 }
 
+TEST_F(Requantiser, AnOpenHandleMeasuresWhatReadingTheFileAgainWould)
+{
+    using namespace SpaceSaverJpegs;
+    Shape shape;
+    shape.width = 640;
+    shape.height = 480;
+    shape.layout = Layout::s420;
+    shape.quality = 97;
+    const QString source = made(shape);
+    const QByteArray path = QFile::encodeName(source);
+    for (const double scale : {0.0, 60.0, 150.0}) {
+        SCOPED_TRACE(scale);
+        Handle handle = open(source);
+        ASSERT_TRUE(handle);
+        // Scores first, as the search does before measuring.
+        EXPECT_LT(ss_score(handle.get(), 300), 100.0);
+        EXPECT_EQ(ss_written_size(handle.get(), scale), ss_size(path.constData(), scale));
+        EXPECT_EQ(ss_written_size(handle.get(), scale), -1) << "a handle measures once, as it writes once";
+    }
+}
+
 TEST_F(Requantiser, RefusesWhatItCannotRender)
 {
     using namespace SpaceSaverJpegs;
