@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 namespace PeopleFaces {
 
@@ -25,17 +26,27 @@ StoredFace face(int axis)
 
 QList<PhotoFaces> write(const QString &projectFolder, const QMap<QString, QList<int>> &photos)
 {
-    QList<PhotoFaces> records;
-    for (auto photo = photos.cbegin(); photo != photos.cend(); ++photo) {
+    int made = 0;
+    for (auto photo = photos.cbegin(); photo != photos.cend(); ++photo, ++made) {
         const QString path = projectFolder + QLatin1Char('/') + photo.key();
         QDir().mkpath(QFileInfo(path).path());
         QImage picture(120, 80, QImage::Format_RGB32);
-        picture.fill(QColor(90 + int(records.size()) * 7 % 100, 120, 140));
+        picture.fill(QColor(90 + made * 7 % 100, 120, 140));
         picture.save(path, "JPEG");
+    }
+    return describe(projectFolder, photos);
+}
+
+QList<PhotoFaces> describe(const QString &projectFolder, const QMap<QString, QList<int>> &photos)
+{
+    QList<PhotoFaces> records;
+    for (auto photo = photos.cbegin(); photo != photos.cend(); ++photo) {
+        const QString path = projectFolder + QLatin1Char('/') + photo.key();
         const QFileInfo info(path);
+        const QSize size = QImageReader(path).size();
         PhotoFaces record{photo.key(), info.size(),
                           double(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) / 1000,
-                          picture.width(), picture.height(), {}, QList<StoredText>()};
+                          size.width(), size.height(), {}, QList<StoredText>()};
         for (int axis : *photo)
             record.faces.append(face(axis));
         records.append(record);

@@ -21,6 +21,10 @@ StoredFace face(int axis);
 // file record for each, holding one face per axis listed. Returns the records.
 QList<PhotoFaces> write(const QString &projectFolder, const QMap<QString, QList<int>> &photos);
 
+// Writes the faces file record of each photo already at a relative path of `photos` under
+// `projectFolder`, as write() does for the photos it makes. Returns the records.
+QList<PhotoFaces> describe(const QString &projectFolder, const QMap<QString, QList<int>> &photos);
+
 // Portraits of `people` people, `photosEach` of each ("Portraits/p<person>-<photo>.jpg"),
 // one face each, for write().
 QMap<QString, QList<int>> portraits(int people, int photosEach);

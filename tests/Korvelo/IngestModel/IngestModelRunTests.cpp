@@ -2,6 +2,7 @@
 
 #include "Korvelo/IngestWindow/FooterText.h"
 #include "KorveloCore/Ingest/IngestRun.h"
+#include "tests/support/MixedCard.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -248,13 +249,7 @@ TEST_F(IngestModelRun, whatStaysOnTheCardIsToldWithItsReason)
 TEST_F(IngestModelRun, thePlanTheFooterAndTheLogCountWhatStaysAlike)
 {
     const QString source = fillCard(m_base + "/Card", 2);
-    const QDateTime later(QDate(2024, 6, 20), QTime(12, 0));
-    for (const QString &clip : {QStringLiteral("/DCIM/100CANON/MVI_0003.MOV"), QStringLiteral("/DCIM/100CANON/VID_0004.insv")}) {
-        TestFiles::put(source + clip, "clip");
-        QFile file(source + clip);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(later, QFileDevice::FileModificationTime));
-    }
-    TestFiles::put(source + "/DCIM/100CANON/IMG_0005.HEIC", "a picture whose capture date was lost");
+    ASSERT_TRUE(MixedCard::addClipsAndAnUndatedPhoto(source));
     Defaults::standard().setValue("cameraOwners", QVariantMap{{"model:Canon EOS R5", "Ann"}});
     IngestModel model;
     model.setProject(project());

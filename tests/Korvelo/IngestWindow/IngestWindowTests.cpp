@@ -14,6 +14,8 @@
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
+#include "tests/support/MixedCard.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QAccessible>
@@ -91,6 +93,16 @@ protected:
             if (label->accessibleName() == accessibleName)
                 return label->text();
         return {};
+    }
+
+    // Every label's text `within` shows, in the order the labels were made.
+    static QStringList shownTexts(const QWidget *within)
+    {
+        QStringList texts;
+        for (const QLabel *label : within->findChildren<QLabel *>())
+            if (label->isVisibleTo(within->window()) && !label->text().isEmpty())
+                texts.append(label->text());
+        return texts;
     }
 
     static qsizetype filesBelow(const QString &folder)
@@ -216,6 +228,45 @@ TEST_F(IngestWindowRun, ClosingDuringACopyAsksAndStopAndCloseKeepsWhatWasVerifie
     }
     EXPECT_GT(verified, 0);
     EXPECT_EQ(filesBelow(model.project()->folder), verified) << "every verified copy stays, nothing half-copied";
+}
+
+// A card that keeps a QuickTime clip, a 360 recording and a HEIC without a capture date
+// beside its photos: the window calls the clips videos and the HEIC undated wherever it
+// counts them (the plan on the card's row, the row's result, the footer), never dating
+// the HEIC today, and says what the log says.
+TEST_F(IngestWindowRun, VideosAreCalledVideosAndAnUndatedPhotoUndatedAsTheLogSays)
+{
+    const QString card = fillCard(m_base + "/Card", 2);
+    ASSERT_TRUE(MixedCard::addClipsAndAnUndatedPhoto(card));
+    IngestWindow window;
+    IngestModel &model = window.model();
+    model.setProject(project());
+    window.show();
+    ASSERT_TRUE(readAndPlanned(model, {card}));
+    ASSERT_TRUE(window.wizard());
+    const QList<WizardCardRow *> rows = window.wizard()->cardsStep()->rows();
+    ASSERT_EQ(rows.size(), 1);
+    const WizardCardRow *row = rows.first();
+
+    const QStringList planned = shownTexts(row);
+    EXPECT_TRUE(planned.contains("2 videos from 20 Jun (6 days after)")) << planned.join('\n').toStdString();
+    EXPECT_TRUE(planned.contains("1 photo without a capture date")) << planned.join('\n').toStdString();
+    const QString today = QLocale().toString(QDate::currentDate(), "d MMM");
+    EXPECT_EQ(planned.filter(today), QStringList()) << "nothing on the card was taken today";
+
+    IngestFooter *footer = window.wizard()->footer();
+    ASSERT_TRUE(model.blockers().isEmpty()) << model.blockers().join('\n').toStdString();
+    QTest::mouseClick(footer->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished(model));
+    const QStringList lines = footer->shownLines();
+    EXPECT_TRUE(lines.contains("2 videos were left on Card (other dates). Don't format it until they're safe elsewhere."))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("1 photo was left on Card (no capture date). Don't format it until they're safe elsewhere."))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(labelText(row, "Card status"), "Verified · 1 photo and 2 videos left on the card · don't format yet");
+    const QString log = QString::fromUtf8(TestFiles::contents(model.logURL()));
+    EXPECT_TRUE(log.contains("1 photo and 2 videos left on the card: don't format it")) << log.toStdString();
+    EXPECT_EQ(filesBelow(model.project()->folder), 2) << "the photos of the project's day";
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "tests/Korvelo/MetadataWindows/InfoSheet.h"
 
 #include "tests/Korvelo/MetadataWindows/FieldIds.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/OutsideChecks.h"
 #include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -469,6 +472,35 @@ TEST_F(InfoViewTest, VariablesTemplatesAndSnapshotsFillTheFieldsWithoutSaving)
     library->waitForWrites();
     EXPECT_EQ(valuesOf("IMG_1").value(FieldIds::caption), "Vows") << "nothing saved";
     MetadataTemplate::store(MetadataTemplate(), MetadataTemplate::key);
+}
+
+// A JPEG whose IPTC lives only in a FotoStation trailer (the ExifTool sample), captioned in
+// the window and saved: an IPTC reader reads the new caption in that trailer, and no block
+// anywhere in the file keeps the old one.
+TEST_F(InfoViewTest, ACaptionSavedReachesTheIptcOfAFotoStationTrailer)
+{
+    const QString photo = ImageFiles::copySample("FotoStation.jpg", folder());
+    const auto captions = [&photo] {
+        QSet<QString> found;
+        const OutsideChecks::Report report = OutsideChecks::exiftool({photo}, {"IPTC:all"}).first();
+        for (auto value = report.values.cbegin(); value != report.values.cend(); ++value)
+            if (value.key().endsWith(":Caption-Abstract"))
+                found.insert(value.key() + " = " + value.value());
+        return found;
+    };
+    ASSERT_EQ(captions().size(), 1) << "the sample's caption, in its trailer alone";
+    ASSERT_TRUE(captions().cbegin()->startsWith("IPTC2:"));
+    library = openWatched();
+    openView(1080, {indexOf(*library, "FotoStation.jpg")});
+    QWidget *caption = view->fields()->editor(FieldIds::caption);
+    ASSERT_NE(caption, nullptr);
+    caption->setFocus();
+    QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
+    type(FieldIds::caption, "First dance");
+    press("Save");
+    library->waitForWrites();
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(captions(), QSet<QString>{"IPTC2:Caption-Abstract = First dance"});
 }
 
 TEST_F(InfoViewTest, OnePhotoHasNoSaveToAllAndNoUploadWithoutTheAction)

@@ -2,13 +2,18 @@
 
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/PeopleWindow/PeopleModel.h"
+#include "Korvelo/PeopleWindow/PeopleTiles.h"
 #include "Korvelo/PeopleWindow/PersonTileDelegate.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
+#include "KorveloCore/Export/Exporter.h"
+#include "KorveloCore/Photos/Photo.h"
 #include "tests/support/PeopleFaces.h"
 #include "tests/support/ScreenReaderToggle.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -133,4 +138,27 @@ TEST_F(PeopleViewTest, AClickOnAHeadOpensThePersonsPhotos)
         EXPECT_EQ(opened[0].first, QStringLiteral("Day 1/a.jpg#0 in ") + project.folder + QStringLiteral("/Day 1"));
         EXPECT_EQ(opened[0].second, recursive);
     }
+}
+
+// Find People on a folder holding a portrait and the program's export of it, renamed into
+// a folder of its own: the export is a copy of that photo, not a further photo of them.
+TEST_F(PeopleViewTest, TheProgramsExportOfAPhotoIsNoFurtherPhotoOfThePerson)
+{
+    const QString original = QStringLiteral("Day 1/a.jpg");
+    const QString exported = QStringLiteral("Day 1/For the couple/Smith-001.jpg");
+    PeopleFaces::write(project.folder, {{original, {0}}});
+    const QString originalPath = project.folder + u'/' + original;
+    TestFiles::put(project.folder + u'/' + exported,
+                   Exporter::encode(QImage(originalPath), Photo(originalPath), ExportSettings(), {}));
+    PeopleFaces::describe(project.folder, {{exported, {0}}});
+    PeopleScanner scanner;
+    PeopleView *shown = show(scanner, project.folder + QStringLiteral("/Day 1"));
+    ASSERT_TRUE(Wait::until([&] { return shownTexts(shown).contains(QStringLiteral("Faces: all found \u2713")); }));
+
+    EXPECT_TRUE(shownTexts(shown).contains(QStringLiteral("0 people in 2 or more photos \u00B7 1 seen once")))
+        << shownTexts(shown).join(" | ").toStdString();
+    QTest::mouseClick(control<QCheckBox>(shown, QStringLiteral("Show them")), Qt::LeftButton);
+    const QAbstractItemModel *tiles = shown->grid()->model();
+    ASSERT_EQ(tiles->rowCount(), 1);
+    EXPECT_EQ(tiles->index(0, 0).data(PeopleTiles::PhotosRole).toInt(), 1) << "the tile says \"1 photo\"";
 }
