@@ -13,9 +13,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -68,13 +70,67 @@ double labelAdvance(const QString &text)
     return *advances.insert(text, labelMetrics().horizontalAdvance(text));
 }
 
-// A label line of measured `advance`, truncated in the middle to `width`. Most names fit,
-// and eliding them anyway would shape each text once more on every paint.
-QString elided(const QString &text, double width, double advance)
+// A label line as it is drawn: truncated in the middle to its place when wider, laid out.
+struct LaidOutLine
 {
-    if (advance <= width)
-        return text;
-    return labelMetrics().elidedText(text, Qt::ElideMiddle, width);
+    QStaticText text;
+    double advance = 0;
+};
+
+// What one laid-out line can't show as drawText shows it: line breaks start new lines there,
+// and tabs become spaces.
+bool isOneLine(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+
+// `text` laid out once for a place `width` wide. drawText shapes its text again on every
+// call, and a scroll draws the same lines on every frame: shaping costs far more than the
+// glyphs. The font never changes; the bound keeps a long scroll from keeping every line.
+const LaidOutLine &laidOut(const QString &text, double width)
+{
+    static QHash<std::pair<QString, double>, LaidOutLine> lines;
+    const std::pair key(text, width);
+    if (const auto found = lines.constFind(key); found != lines.constEnd())
+        return *found;
+    if (lines.size() >= 4096)
+        lines.clear();
+    // Most texts fit, and eliding them anyway would shape each once more.
+    const double advance = labelAdvance(text);
+    const QString shown = advance <= width ? text : labelMetrics().elidedText(text, Qt::ElideMiddle, width);
+    LaidOutLine line{QStaticText(shown), shown.size() == text.size() ? advance : labelAdvance(shown)};
+    // A name such as "<b>.jpg" is a name, not markup.
+    line.text.setTextFormat(Qt::PlainText);
+    line.text.prepare(QTransform(), labelFont());
+    return *lines.insert(key, std::move(line));
+}
+
+// A label line as drawText(rect, alignment | Qt::AlignTop) draws it, truncated in the middle
+// to the rectangle's width. Left or centred.
+void drawLabelLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment, const QString &text)
+{
+    if (!isOneLine(text)) {
+        const bool fits = labelAdvance(text) <= rect.width();
+        painter.drawText(rect, alignment | Qt::AlignTop,
+                         fits ? text : labelMetrics().elidedText(text, Qt::ElideMiddle, rect.width()));
+        return;
+    }
+    const LaidOutLine &line = laidOut(text, rect.width());
+    const double x = alignment & Qt::AlignHCenter ? rect.left() + (rect.width() - line.advance) / 2 : rect.left();
+    // drawText clips what reaches past its rectangle.
+    const bool clips = !rect.contains(QRectF(x, rect.top(), line.advance, labelMetrics().height()));
+    if (clips) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    // drawText's text engine holds the line's place in 1/64 points, cut toward zero: the
+    // same place puts the glyphs on the same pixels at any pixel ratio.
+    const auto fixed = [](double value) { return std::trunc(value * 64) / 64; };
+    painter.drawStaticText(QPointF(fixed(x), fixed(rect.top())), line.text);
+    if (clips)
+        painter.restore();
 }
 
 QColor withAlpha(QColor color, double alpha)
@@ -274,14 +330,9 @@ void PMCellView::paintText(QPainter &painter) const
 
     painter.setFont(labelFont());
     painter.setPen(SheetLook::color(QStringLiteral("text")));
-    painter.drawText(QRectF(x, y0, nameWidth + 1, 14), Qt::AlignLeft | Qt::AlignTop,
-                     elided(name, nameWidth + 1, nameAdvance));
-    for (int k = 1; k <= labels.size(); ++k) {
-        const QRectF rect(4, y0 + 14 * k, w - 8, 14);
-        const QString &text = labels.at(k - 1);
-        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop,
-                         elided(text, rect.width(), labelAdvance(text)));
-    }
+    drawLabelLine(painter, QRectF(x, y0, nameWidth + 1, 14), Qt::AlignLeft, name);
+    for (int k = 1; k <= labels.size(); ++k)
+        drawLabelLine(painter, QRectF(4, y0 + 14 * k, w - 8, 14), Qt::AlignHCenter, labels.at(k - 1));
     if (badge.isEmpty())
         return;
     const QRectF pill(x + nameWidth + 4, y0 + 0.5, badgeWidth, 13);
