@@ -185,7 +185,7 @@ const QPainterPath &starShape()
 // made for every cell on every frame.
 struct SpriteKey
 {
-    enum class Part { Background, Pill } part;
+    enum class Part { Background, Pill, Stars, TagBox } part;
     double width;
     double height;
     std::array<QRgb, 3> colours;
@@ -216,7 +216,8 @@ const QPixmap &sprite(QPainter &target, SpriteKey key, bool opaque, const std::f
     auto found = cache.find(key);
     if (found != cache.end())
         return *found;
-    if (cache.size() >= 64)
+    // Placed parts come in up to 16 fractions of a pixel each.
+    if (cache.size() >= 512)
         cache.clear();
     const QSizeF size(key.width, key.height);
     const QSize pixels = (size * key.ratio).toSize();
@@ -229,6 +230,34 @@ const QPixmap &sprite(QPainter &target, SpriteKey key, bool opaque, const std::f
     draw(painter);
     painter.end();
     return *cache.insert(key, QPixmap::fromImage(std::move(image)));
+}
+
+// Small antialiased parts of every cell (the stars, the tag box), whose shapes cost far more
+// to fill than to copy: each is drawn once into a sprite for its look and for where `bounds`
+// falls within a device pixel (in quarters), then copied onto whole device pixels, so that
+// the copy lies where drawing the part there would put it. `draw` draws in the cell's
+// coordinates. Scaled, turned or sheared by the painter itself, the part is drawn as it is.
+void drawPlaced(QPainter &painter, SpriteKey key, const QRectF &bounds, const std::function<void(QPainter &)> &draw)
+{
+    const QTransform device = painter.deviceTransform();
+    if (painter.worldTransform().type() > QTransform::TxTranslate || device.type() > QTransform::TxScale) {
+        draw(painter);
+        return;
+    }
+    const QPointF corner = device.map(bounds.topLeft());
+    QPoint whole(int(std::floor(corner.x())), int(std::floor(corner.y())));
+    QPoint quarters(qRound((corner.x() - whole.x()) * 4), qRound((corner.y() - whole.y()) * 4));
+    whole += QPoint(quarters.x() / 4, quarters.y() / 4);
+    quarters = QPoint(quarters.x() % 4, quarters.y() % 4);
+    key.width = bounds.width() + 1;
+    key.height = bounds.height() + 1;
+    key.state = key.state << 4 | quarters.x() << 2 | quarters.y();
+    const QPointF shift(quarters.x() / 4.0 / device.m11(), quarters.y() / 4.0 / device.m22());
+    const QPixmap &copy = sprite(painter, key, false, [&](QPainter &p) {
+        p.translate(shift - bounds.topLeft());
+        draw(p);
+    });
+    painter.drawPixmap(device.inverted().map(QPointF(whole)), copy);
 }
 
 } // namespace
@@ -384,6 +413,16 @@ void PMCellView::drawPill(QPainter &painter, const QRectF &pill, const QColor &c
 
 void PMCellView::paintStars(QPainter &painter) const
 {
+    const int shown = std::clamp(rating, 0, 5);
+    const bool greyFirst = rating == 0 && insideRating > 0;
+    const SpriteKey key{SpriteKey::Part::Stars, 0, 0, {PMColors::star().rgba(), StackMark::grey().rgba(), 0}, shown << 1 | int(greyFirst)};
+    // A margin for the shapes' antialiased edges.
+    const QRectF bounds = starRect(0).united(starRect(4)).adjusted(-1, -1, 1, 1);
+    drawPlaced(painter, key, bounds, [this](QPainter &p) { drawStars(p); });
+}
+
+void PMCellView::drawStars(QPainter &painter) const
+{
     for (int i = 0; i < 5; ++i) {
         const QRectF rect = starRect(i);
         if (i < rating || (rating == 0 && i == 0 && insideRating > 0)) {
@@ -397,6 +436,12 @@ void PMCellView::paintStars(QPainter &painter) const
 }
 
 void PMCellView::paintTagBox(QPainter &painter) const
+{
+    const SpriteKey key{SpriteKey::Part::TagBox, 0, 0, {0, 0, 0}, int(tagged) << 1 | int(Finish::on())};
+    drawPlaced(painter, key, tagRect().adjusted(-2, -2, 2, 2), [this](QPainter &p) { drawTagBox(p); });
+}
+
+void PMCellView::drawTagBox(QPainter &painter) const
 {
     const QRectF box = tagRect();
     QPainterPath outline;
