@@ -4,7 +4,9 @@
 // against the barest Qt Widgets window in the same run, alternating, medians of the
 // rounds; target 1.5 times the bare window. MainWindowFirstScreen: launched on a folder
 // of 5,000 camera JPEGs of real size (BenchCameraShoot) whose pages were dropped from the
-// cache, to the first screen of cells painted with their thumbnails; target under 1 s.
+// cache, to the first screen of cells painted with their thumbnails, alternating with the
+// bare window's first frame so that what the machine's load costs any window shows apart
+// from what our first screen costs over it; target under 1 s.
 #include "bench/BenchCameraShoot.h"
 #include "bench/BenchLaunch.h"
 
@@ -13,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +66,30 @@ void LaunchToWindow(benchmark::State &state)
 }
 BENCHMARK(LaunchToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
+// One launch of the program on the shoot, cold, to its first screen of thumbnails: the
+// seconds to its window and to that screen; nothing, with `state` skipped, when it failed.
+std::optional<std::pair<double, double>> firstScreen(benchmark::State &state, const BenchCameraShoot::Shoot &shoot)
+{
+    BenchCameraShoot::dropCache(shoot);
+    // A read of the bytes the shoot leaves out costs nothing here and a disk read on a
+    // camera's file: a first screen that needed one would flatter.
+    QStringList reached;
+    const auto marks = BenchLaunch::secondsToMarks(
+        program, {shoot.folder}, {QStringLiteral("window"), QStringLiteral("thumbnails")}, 120s,
+        [&] { reached = BenchCameraShoot::leftOutReached(shoot); });
+    if (!marks) {
+        state.SkipWithError("the program painted no first screen of thumbnails");
+        return std::nullopt;
+    }
+    if (!reached.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("by its first screen the program read into the bytes left out of %1 files, %2 first")
+                                           .arg(reached.size())
+                                           .arg(reached.first())));
+        return std::nullopt;
+    }
+    return std::pair{marks->value(QStringLiteral("window")), marks->value(QStringLiteral("thumbnails"))};
+}
+
 void MainWindowFirstScreen(benchmark::State &state)
 {
     if (const QString missing = BenchLaunch::missingDisplay(); !missing.isEmpty()) {
@@ -74,34 +102,34 @@ void MainWindowFirstScreen(benchmark::State &state)
         state.SkipWithError(qPrintable(why));
         return;
     }
-    double firstScreen = 0, window = 0;
+    std::vector<double> screens, windows, bare;
+    int round = 0;
     for (auto _ : state) {
-        BenchCameraShoot::dropCache(*shoot);
-        // A read of the bytes the shoot leaves out costs nothing here and a disk read on a
-        // camera's file: a first screen that needed one would flatter.
-        QStringList reached;
-        const auto marks = BenchLaunch::secondsToMarks(
-            program, {shoot->folder}, {QStringLiteral("window"), QStringLiteral("thumbnails")}, 120s,
-            [&] { reached = BenchCameraShoot::leftOutReached(*shoot); });
-        if (!marks) {
-            state.SkipWithError("the program painted no first screen of thumbnails");
-            return;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + round) % 2 == 0) {
+                const auto ours = firstScreen(state, *shoot);
+                if (!ours)
+                    return;
+                windows.push_back(ours->first);
+                screens.push_back(ours->second);
+            } else {
+                const auto marks = BenchLaunch::secondsToMarks(bareWindow, {}, {QStringLiteral("window")}, 60s);
+                if (!marks) {
+                    state.SkipWithError("no painted window from the bare window");
+                    return;
+                }
+                bare.push_back(marks->value(QStringLiteral("window")));
+            }
         }
-        if (!reached.isEmpty()) {
-            state.SkipWithError(qPrintable(QStringLiteral("by its first screen the program read into the bytes left out of %1 files, %2 first")
-                                               .arg(reached.size())
-                                               .arg(reached.first())));
-            return;
-        }
-        firstScreen += marks->value(QStringLiteral("thumbnails"));
-        window += marks->value(QStringLiteral("window"));
-        state.SetIterationTime(marks->value(QStringLiteral("thumbnails")));
+        ++round;
+        state.SetIterationTime(screens.back());
     }
-    const double rounds = double(state.iterations());
-    state.counters["first_screen_ms"] = firstScreen * 1000 / rounds;
-    state.counters["window_ms"] = window * 1000 / rounds;
-    state.counters["vs_target"] = firstScreen / rounds;
+    state.counters["first_screen_ms"] = median(screens) * 1000;
+    state.counters["window_ms"] = median(windows) * 1000;
+    state.counters["bare_ms"] = median(bare) * 1000;
+    state.counters["over_bare_ms"] = (median(screens) - median(bare)) * 1000;
+    state.counters["vs_target"] = median(screens);
 }
-BENCHMARK(MainWindowFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MainWindowFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -125,7 +125,9 @@ private:
     void paintPill(QPainter &painter) const;
     static void drawPill(QPainter &painter, const QRectF &pill, const QColor &color);
     void paintStars(QPainter &painter) const;
+    void drawStars(QPainter &painter) const;
     void paintTagBox(QPainter &painter) const;
+    void drawTagBox(QPainter &painter) const;
     void paintPicture(QPainter &painter) const;
     void paintNoPictureNote(QPainter &painter) const;
     void paintHoverButtons(QPainter &painter) const;

@@ -13,9 +13,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -68,13 +70,67 @@ double labelAdvance(const QString &text)
     return *advances.insert(text, labelMetrics().horizontalAdvance(text));
 }
 
-// A label line of measured `advance`, truncated in the middle to `width`. Most names fit,
-// and eliding them anyway would shape each text once more on every paint.
-QString elided(const QString &text, double width, double advance)
+// A label line as it is drawn: truncated in the middle to its place when wider, laid out.
+struct LaidOutLine
 {
-    if (advance <= width)
-        return text;
-    return labelMetrics().elidedText(text, Qt::ElideMiddle, width);
+    QStaticText text;
+    double advance = 0;
+};
+
+// What one laid-out line can't show as drawText shows it: line breaks start new lines there,
+// and tabs become spaces.
+bool isOneLine(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+
+// `text` laid out once for a place `width` wide. drawText shapes its text again on every
+// call, and a scroll draws the same lines on every frame: shaping costs far more than the
+// glyphs. The font never changes; the bound keeps a long scroll from keeping every line.
+const LaidOutLine &laidOut(const QString &text, double width)
+{
+    static QHash<std::pair<QString, double>, LaidOutLine> lines;
+    const std::pair key(text, width);
+    if (const auto found = lines.constFind(key); found != lines.constEnd())
+        return *found;
+    if (lines.size() >= 4096)
+        lines.clear();
+    // Most texts fit, and eliding them anyway would shape each once more.
+    const double advance = labelAdvance(text);
+    const QString shown = advance <= width ? text : labelMetrics().elidedText(text, Qt::ElideMiddle, width);
+    LaidOutLine line{QStaticText(shown), shown.size() == text.size() ? advance : labelAdvance(shown)};
+    // A name such as "<b>.jpg" is a name, not markup.
+    line.text.setTextFormat(Qt::PlainText);
+    line.text.prepare(QTransform(), labelFont());
+    return *lines.insert(key, std::move(line));
+}
+
+// A label line as drawText(rect, alignment | Qt::AlignTop) draws it, truncated in the middle
+// to the rectangle's width. Left or centred.
+void drawLabelLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment, const QString &text)
+{
+    if (!isOneLine(text)) {
+        const bool fits = labelAdvance(text) <= rect.width();
+        painter.drawText(rect, alignment | Qt::AlignTop,
+                         fits ? text : labelMetrics().elidedText(text, Qt::ElideMiddle, rect.width()));
+        return;
+    }
+    const LaidOutLine &line = laidOut(text, rect.width());
+    const double x = alignment & Qt::AlignHCenter ? rect.left() + (rect.width() - line.advance) / 2 : rect.left();
+    // drawText clips what reaches past its rectangle.
+    const bool clips = !rect.contains(QRectF(x, rect.top(), line.advance, labelMetrics().height()));
+    if (clips) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    // drawText's text engine holds the line's place in 1/64 points, cut toward zero: the
+    // same place puts the glyphs on the same pixels at any pixel ratio.
+    const auto fixed = [](double value) { return std::trunc(value * 64) / 64; };
+    painter.drawStaticText(QPointF(fixed(x), fixed(rect.top())), line.text);
+    if (clips)
+        painter.restore();
 }
 
 QColor withAlpha(QColor color, double alpha)
@@ -129,7 +185,7 @@ const QPainterPath &starShape()
 // made for every cell on every frame.
 struct SpriteKey
 {
-    enum class Part { Background, Pill } part;
+    enum class Part { Background, Pill, Stars, TagBox } part;
     double width;
     double height;
     std::array<QRgb, 3> colours;
@@ -160,7 +216,8 @@ const QPixmap &sprite(QPainter &target, SpriteKey key, bool opaque, const std::f
     auto found = cache.find(key);
     if (found != cache.end())
         return *found;
-    if (cache.size() >= 64)
+    // Placed parts come in up to 16 fractions of a pixel each.
+    if (cache.size() >= 512)
         cache.clear();
     const QSizeF size(key.width, key.height);
     const QSize pixels = (size * key.ratio).toSize();
@@ -173,6 +230,34 @@ const QPixmap &sprite(QPainter &target, SpriteKey key, bool opaque, const std::f
     draw(painter);
     painter.end();
     return *cache.insert(key, QPixmap::fromImage(std::move(image)));
+}
+
+// Small antialiased parts of every cell (the stars, the tag box), whose shapes cost far more
+// to fill than to copy: each is drawn once into a sprite for its look and for where `bounds`
+// falls within a device pixel (in quarters), then copied onto whole device pixels, so that
+// the copy lies where drawing the part there would put it. `draw` draws in the cell's
+// coordinates. Scaled, turned or sheared by the painter itself, the part is drawn as it is.
+void drawPlaced(QPainter &painter, SpriteKey key, const QRectF &bounds, const std::function<void(QPainter &)> &draw)
+{
+    const QTransform device = painter.deviceTransform();
+    if (painter.worldTransform().type() > QTransform::TxTranslate || device.type() > QTransform::TxScale) {
+        draw(painter);
+        return;
+    }
+    const QPointF corner = device.map(bounds.topLeft());
+    QPoint whole(int(std::floor(corner.x())), int(std::floor(corner.y())));
+    QPoint quarters(qRound((corner.x() - whole.x()) * 4), qRound((corner.y() - whole.y()) * 4));
+    whole += QPoint(quarters.x() / 4, quarters.y() / 4);
+    quarters = QPoint(quarters.x() % 4, quarters.y() % 4);
+    key.width = bounds.width() + 1;
+    key.height = bounds.height() + 1;
+    key.state = key.state << 4 | quarters.x() << 2 | quarters.y();
+    const QPointF shift(quarters.x() / 4.0 / device.m11(), quarters.y() / 4.0 / device.m22());
+    const QPixmap &copy = sprite(painter, key, false, [&](QPainter &p) {
+        p.translate(shift - bounds.topLeft());
+        draw(p);
+    });
+    painter.drawPixmap(device.inverted().map(QPointF(whole)), copy);
 }
 
 } // namespace
@@ -274,14 +359,9 @@ void PMCellView::paintText(QPainter &painter) const
 
     painter.setFont(labelFont());
     painter.setPen(SheetLook::color(QStringLiteral("text")));
-    painter.drawText(QRectF(x, y0, nameWidth + 1, 14), Qt::AlignLeft | Qt::AlignTop,
-                     elided(name, nameWidth + 1, nameAdvance));
-    for (int k = 1; k <= labels.size(); ++k) {
-        const QRectF rect(4, y0 + 14 * k, w - 8, 14);
-        const QString &text = labels.at(k - 1);
-        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop,
-                         elided(text, rect.width(), labelAdvance(text)));
-    }
+    drawLabelLine(painter, QRectF(x, y0, nameWidth + 1, 14), Qt::AlignLeft, name);
+    for (int k = 1; k <= labels.size(); ++k)
+        drawLabelLine(painter, QRectF(4, y0 + 14 * k, w - 8, 14), Qt::AlignHCenter, labels.at(k - 1));
     if (badge.isEmpty())
         return;
     const QRectF pill(x + nameWidth + 4, y0 + 0.5, badgeWidth, 13);
@@ -333,6 +413,16 @@ void PMCellView::drawPill(QPainter &painter, const QRectF &pill, const QColor &c
 
 void PMCellView::paintStars(QPainter &painter) const
 {
+    const int shown = std::clamp(rating, 0, 5);
+    const bool greyFirst = rating == 0 && insideRating > 0;
+    const SpriteKey key{SpriteKey::Part::Stars, 0, 0, {PMColors::star().rgba(), StackMark::grey().rgba(), 0}, shown << 1 | int(greyFirst)};
+    // A margin for the shapes' antialiased edges.
+    const QRectF bounds = starRect(0).united(starRect(4)).adjusted(-1, -1, 1, 1);
+    drawPlaced(painter, key, bounds, [this](QPainter &p) { drawStars(p); });
+}
+
+void PMCellView::drawStars(QPainter &painter) const
+{
     for (int i = 0; i < 5; ++i) {
         const QRectF rect = starRect(i);
         if (i < rating || (rating == 0 && i == 0 && insideRating > 0)) {
@@ -346,6 +436,12 @@ void PMCellView::paintStars(QPainter &painter) const
 }
 
 void PMCellView::paintTagBox(QPainter &painter) const
+{
+    const SpriteKey key{SpriteKey::Part::TagBox, 0, 0, {0, 0, 0}, int(tagged) << 1 | int(Finish::on())};
+    drawPlaced(painter, key, tagRect().adjusted(-2, -2, 2, 2), [this](QPainter &p) { drawTagBox(p); });
+}
+
+void PMCellView::drawTagBox(QPainter &painter) const
 {
     const QRectF box = tagRect();
     QPainterPath outline;

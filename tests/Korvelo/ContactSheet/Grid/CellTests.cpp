@@ -2,11 +2,13 @@
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Grid/PMColors.h"
+#include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Grid/StackMark.h"
 #include "Korvelo/Common/SystemColors.h"
 #include "Platform/Defaults.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -79,6 +81,62 @@ TEST_F(CellTest, LabelBandGrowsFourteenPointsALine)
     EXPECT_EQ(PMCellView::labelBandHeight(2), 64);
     cell.labels = {QStringLiteral("a"), QStringLiteral("b")};
     EXPECT_EQ(cell.pictureArea(), QRectF(8, 8, 226, 205 - 64 - 16));
+}
+
+// The name and label lines are laid out once and then only drawn: at either pixel ratio, the
+// first paint and the next look as drawText draws the lines, long ones truncated in the
+// middle, and a changed line shows its new text.
+TEST_F(CellTest, LabelLinesLookAsDrawTextDrawsThem)
+{
+    const QString wide = QStringLiteral("A headline far too long for the cell it sits under, and more");
+    const QList<std::pair<const char *, QStringList>> cases{
+        {"short", {QStringLiteral("Sep 16 2026 14:02:11 S#:12"), QStringLiteral("IMG_0001.CR3")}},
+        {"too wide", {wide, wide.left(40)}},
+        {"markup is text", {QStringLiteral("<b>bold</b> & <i>x</i>")}},
+        {"a tab and a line break", {QStringLiteral("Sep\t16"), QStringLiteral("first\nsecond")}},
+        {"trailing spaces and nothing", {QStringLiteral("S#: 12   "), QString()}},
+    };
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
+    const QFontMetricsF metrics(font);
+    const auto render = [this](qreal ratio) {
+        QImage image((cell.size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        cell.paint(painter);
+        return image;
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const auto &[name, labels] : cases) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(ratio));
+            cell.name = labels.last();
+            cell.labels = labels;
+            const QImage first = render(ratio);
+            const QImage again = render(ratio);
+            cell.name.clear();
+            cell.labels = QStringList(labels.size(), QString());
+            QImage expected = render(ratio);
+            QPainter painter(&expected);
+            painter.setFont(font);
+            painter.setPen(SheetLook::color(QStringLiteral("text")));
+            const double w = cell.size.width();
+            const double y0 = cell.size.height() - PMCellView::labelBandHeight(int(labels.size())) + 3;
+            const auto shown = [&](const QString &text, double width) {
+                return metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideMiddle, width);
+            };
+            const double nameWidth = std::min(metrics.horizontalAdvance(labels.last()), w - 12);
+            painter.drawText(QRectF((w - nameWidth) / 2, y0, nameWidth + 1, 14), Qt::AlignLeft | Qt::AlignTop,
+                             shown(labels.last(), nameWidth + 1));
+            for (int k = 1; k <= labels.size(); ++k)
+                painter.drawText(QRectF(4, y0 + 14 * k, w - 8, 14), Qt::AlignHCenter | Qt::AlignTop,
+                                 shown(labels.at(k - 1), w - 8));
+            painter.end();
+            EXPECT_EQ(first, expected);
+            EXPECT_EQ(again, expected);
+        }
+    }
 }
 
 TEST_F(CellTest, StarClicksSetTheRatingAndTheTopStarLowersIt)
