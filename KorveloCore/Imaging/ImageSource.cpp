@@ -599,30 +599,48 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path,
     return properties;
 }
 
+const char *const pixelKeys[] = {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"};
+
+// The size Exiv2 gives a CR2 file (which its first bytes name) that LibRaw cannot open: its
+// Exif directory's pixel dimensions.
+std::optional<QSize> exiv2Cr2Size(QByteArrayView head, const Exiv2::Value *width, const Exiv2::Value *height)
+{
+    if (!head.sliced(8).startsWith(QByteArrayView("CR\x02\0", 4)) || !width || !height || width->count() == 0
+        || height->count() == 0)
+        return std::nullopt;
+    const QSize size(int(width->toLong(0)), int(height->toLong(0)));
+    return size.width() > 0 && size.height() > 0 ? std::optional(size) : std::nullopt;
+}
+
 // A RAW file's properties read from its head without Exiv2 (TiffExif), when its TIFF
-// structure is a plain one there and LibRaw gives its size; else none, and Exiv2 reads it.
+// structure is a plain one there and its size is known; else none, and Exiv2 reads it.
 std::optional<ImageSource::Properties> walkedRawProperties(const QString &path, const FileHead &head)
 {
-    // The keys of `mappings`, then the resolution's.
+    // The keys of `mappings`, then the resolution's and the pixel dimensions'.
     static const std::vector<Exiv2::ExifKey> keys = [] {
         std::vector<Exiv2::ExifKey> made;
         for (const Mapping &mapping : mappings)
             made.emplace_back(mapping.key);
         made.emplace_back(resolutionKey);
+        for (const char *key : pixelKeys)
+            made.emplace_back(key);
         return made;
     }();
-    if (!isRaw(path))
+    constexpr std::size_t resolution = std::size(mappings);
+    if (!isRaw(path) || head.bytes.size() < 16)
         return std::nullopt;
     const std::optional<TiffExif::Values> read = TiffExif::read(head.bytes, keys);
     if (!read)
         return std::nullopt;
-    const auto size = ImageDecoders::rawSize(path, head);
+    std::optional<QSize> size = ImageDecoders::rawSize(path, head);
+    if (!size)
+        size = exiv2Cr2Size(head.bytes, read->values[resolution + 1].get(), read->values[resolution + 2].get());
     if (!size)
         return std::nullopt;
     MappedValues values{};
     for (std::size_t index = 0; index < values.size(); ++index)
         values[index] = read->values[index].get();
-    ImageSource::Properties properties = exifProperties(values, read->values.back().get());
+    ImageSource::Properties properties = exifProperties(values, read->values[resolution].get());
     properties.hasExif = read->hasExif;
     insertSize(properties, *size);
     return properties;
