@@ -12,16 +12,25 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The facts read of a contact sheet of 50,000 RAW photos with sidecars, as the program
 // opens one: the scan, the culling read and then every photo's capture facts, with the
 // sidecar's corrected capture time and position read by the capture-time tools. The
 // promise: at most 0.5 ms of processor time a photo (the whole process's, user and
 // system), spread over the cores, so that 50,000 photos have their facts within 10 s on
-// 8 cores. The photos are small real Canon CR2 files (the camera sample, each its own file
+// 8 cores. The floor beside it, in the same run and cache state: what no facts read can
+// skip, each photo's stat and its head read with open, fstat, read and close, on as many
+// threads. The photos are small real Canon CR2 files (the camera sample, each its own file
 // with its own capture time) made once under KV_BENCH_DIR and kept between runs; the
 // first run reads them with their pages dropped from the cache, the second warm.
 namespace {
@@ -104,6 +113,38 @@ struct Moment
     double processor = processorMilliseconds();
 };
 
+// The floor's work on every photo, spread over the machine's threads; the moment it ends.
+Moment floorRead(const QString &folder)
+{
+    constexpr qsizetype headBytes = 64 * 1024;
+    std::vector<QByteArray> paths;
+    paths.reserve(photos);
+    for (int photo = 0; photo < photos; ++photo)
+        paths.push_back(QFile::encodeName(photoPath(folder, photo)));
+    std::atomic<int> next = 0;
+    std::atomic<qint64> bytes = 0;
+    const auto read = [&] {
+        const auto head = std::make_unique_for_overwrite<char[]>(headBytes);
+        for (int photo = next++; photo < photos; photo = next++) {
+            struct stat status = {};
+            ::stat(paths[photo].constData(), &status);
+            const int fd = ::open(paths[photo].constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ::fstat(fd, &status);
+            bytes += ::read(fd, head.get(), size_t(std::min<qint64>(status.st_size, headBytes)));
+            ::close(fd);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned thread = 0; thread < std::max(1u, std::thread::hardware_concurrency()); ++thread)
+        threads.emplace_back(read);
+    for (std::thread &thread : threads)
+        thread.join();
+    benchmark::DoNotOptimize(bytes.load());
+    return Moment();
+}
+
 void BM_SheetFactsOf50000Photos(benchmark::State &state)
 {
     BenchApplication::ensure();
@@ -116,7 +157,7 @@ void BM_SheetFactsOf50000Photos(benchmark::State &state)
     LibraryServices services = LibraryServices::standIns();
     services.useCaptureTools();
     LibraryServices::setCurrent(services);
-    Moment opened, culled, read;
+    Moment opened, culled, read, floorStart, floorEnd;
     qsizetype dated = 0;
     for (auto _ : state) {
         if (cold)
@@ -133,6 +174,10 @@ void BM_SheetFactsOf50000Photos(benchmark::State &state)
         read = Moment();
         dated = std::count_if(library->infos().begin(), library->infos().end(),
                               [](const std::optional<PhotoInfo> &info) { return info && info->captureDate; });
+        if (cold)
+            dropCache(folder);
+        floorStart = Moment();
+        floorEnd = floorRead(folder);
     }
     const auto seconds = [](const Moment &from, const Moment &to) { return std::chrono::duration<double>(to.wall - from.wall).count(); };
     const double factsProcessor = (read.processor - culled.processor) / photos;
@@ -141,6 +186,10 @@ void BM_SheetFactsOf50000Photos(benchmark::State &state)
     state.counters["open_cpu_ms_per_photo"] = (read.processor - opened.processor) / photos;
     state.counters["open_s"] = seconds(opened, read);
     state.counters["vs_target"] = factsProcessor / 0.5;
+    const double floorProcessor = (floorEnd.processor - floorStart.processor) / photos;
+    state.counters["floor_cpu_ms_per_photo"] = floorProcessor;
+    state.counters["floor_s"] = seconds(floorStart, floorEnd);
+    state.counters["vs_floor"] = factsProcessor / floorProcessor;
     // Shows that the read found every file's own capture time.
     state.counters["with_capture_time"] = double(dated);
 }

@@ -12,6 +12,7 @@
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Imaging/PhotoSignature.h"
 #include "KorveloCore/Imaging/PreviewChoice.h"
+#include "KorveloCore/Imaging/TiffExif.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -394,12 +395,12 @@ const Mapping mappings[] = {
     {"Exif.GPSInfo.GPSMapDatum", Dictionary::Gps, "MapDatum"},
 };
 
-using MappedData = std::array<const Exiv2::Exifdatum *, std::size(mappings)>;
+using MappedValues = std::array<const Exiv2::Value *, std::size(mappings)>;
 
-// Each mapping's datum, the first of its key as findKey finds it, all in one pass over the
+// Each mapping's value, the first of its key as findKey finds it, all in one pass over the
 // data: finding them one by one walks all of it again for every mapping, making each
 // datum's key text anew every time.
-MappedData mappedData(const Exiv2::ExifData &exif)
+MappedValues mappedValues(const Exiv2::ExifData &exif)
 {
     // The keys as Exiv2 spells them (which findKey compares), made once.
     static const std::unordered_map<std::string, std::size_t> indexes = [] {
@@ -408,11 +409,11 @@ MappedData mappedData(const Exiv2::ExifData &exif)
             made.emplace(Exiv2::ExifKey(mappings[index].key).key(), index);
         return made;
     }();
-    MappedData found{};
+    MappedValues found{};
     for (const Exiv2::Exifdatum &datum : exif) {
         const auto index = indexes.find(datum.key());
         if (index != indexes.end() && !found[index->second])
-            found[index->second] = &datum;
+            found[index->second] = &datum.value();
     }
     return found;
 }
@@ -544,22 +545,36 @@ void insertSize(ImageSource::Properties &properties, QSize size)
     properties.top.insert(QStringLiteral("PixelHeight"), qint64(size.height()));
 }
 
-ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path, bool heif, const FileHead &head)
+// The properties that the Exif values of `mappings` and IFD0's resolution give.
+ImageSource::Properties exifProperties(const MappedValues &values, const Exiv2::Value *resolution)
 {
     ImageSource::Properties properties;
-    const Exiv2::ExifData &exif = image.exifData();
-    const MappedData data = mappedData(exif);
     for (std::size_t index = 0; index < std::size(mappings); ++index) {
         const Mapping &mapping = mappings[index];
         QVariantMap &target = dictionary(properties, mapping.dictionary);
-        if (target.contains(QLatin1String(mapping.name)))
+        if (!values[index] || target.contains(QLatin1String(mapping.name)))
             continue;
-        const Exiv2::Exifdatum *datum = data[index];
-        if (!datum)
-            continue;
-        if (const QVariant value = converted(datum->value(), mapping.conversion); value.isValid())
+        if (const QVariant value = converted(*values[index], mapping.conversion); value.isValid())
             target.insert(QLatin1String(mapping.name), value);
     }
+    if (const QVariant orientation = properties.tiff.value(QStringLiteral("Orientation"));
+        orientation.typeId() == QMetaType::LongLong)
+        properties.top.insert(QStringLiteral("Orientation"), orientation);
+    if (resolution) {
+        if (const QVariant dpi = natural(*resolution); dpi.canConvert<double>() && dpi.typeId() != QMetaType::QString)
+            properties.top.insert(QStringLiteral("DPIWidth"), dpi);
+    }
+    return properties;
+}
+
+const char *const resolutionKey = "Exif.Image.XResolution";
+
+ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path, bool heif, const FileHead &head)
+{
+    const Exiv2::ExifData &exif = image.exifData();
+    const auto resolution = exif.findKey(Exiv2::ExifKey(resolutionKey));
+    ImageSource::Properties properties =
+        exifProperties(mappedValues(exif), resolution != exif.end() ? &resolution->value() : nullptr);
     if (!properties.exifAux.contains(QStringLiteral("SerialNumber"))) {
         if (const auto serial = olympusSerial(exif))
             properties.exifAux.insert(QStringLiteral("SerialNumber"), *serial);
@@ -579,15 +594,55 @@ ImageSource::Properties readProperties(Exiv2::Image &image, const QString &path,
 
     if (const auto size = pictureSize(&image, path, heif, head))
         insertSize(properties, *size);
-    if (const QVariant orientation = properties.tiff.value(QStringLiteral("Orientation"));
-        orientation.typeId() == QMetaType::LongLong)
-        properties.top.insert(QStringLiteral("Orientation"), orientation);
-    if (const auto resolution = exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution")); resolution != exif.end()) {
-        if (const QVariant dpi = natural(resolution->value()); dpi.canConvert<double>() && dpi.typeId() != QMetaType::QString)
-            properties.top.insert(QStringLiteral("DPIWidth"), dpi);
-    }
     if (const QString profile = profileName(image); !profile.isEmpty())
         properties.top.insert(QStringLiteral("ProfileName"), profile);
+    return properties;
+}
+
+const char *const pixelKeys[] = {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"};
+
+// The size Exiv2 gives a CR2 file (which its first bytes name) that LibRaw cannot open: its
+// Exif directory's pixel dimensions.
+std::optional<QSize> exiv2Cr2Size(QByteArrayView head, const Exiv2::Value *width, const Exiv2::Value *height)
+{
+    if (!head.sliced(8).startsWith(QByteArrayView("CR\x02\0", 4)) || !width || !height || width->count() == 0
+        || height->count() == 0)
+        return std::nullopt;
+    const QSize size(int(width->toLong(0)), int(height->toLong(0)));
+    return size.width() > 0 && size.height() > 0 ? std::optional(size) : std::nullopt;
+}
+
+// A RAW file's properties read from its head without Exiv2 (TiffExif), when its TIFF
+// structure is a plain one there and its size is known; else none, and Exiv2 reads it.
+std::optional<ImageSource::Properties> walkedRawProperties(const QString &path, const FileHead &head)
+{
+    // The keys of `mappings`, then the resolution's and the pixel dimensions'.
+    static const std::vector<Exiv2::ExifKey> keys = [] {
+        std::vector<Exiv2::ExifKey> made;
+        for (const Mapping &mapping : mappings)
+            made.emplace_back(mapping.key);
+        made.emplace_back(resolutionKey);
+        for (const char *key : pixelKeys)
+            made.emplace_back(key);
+        return made;
+    }();
+    constexpr std::size_t resolution = std::size(mappings);
+    if (!isRaw(path) || head.bytes.size() < 16)
+        return std::nullopt;
+    const std::optional<TiffExif::Values> read = TiffExif::read(head.bytes, keys);
+    if (!read)
+        return std::nullopt;
+    std::optional<QSize> size = ImageDecoders::rawSize(path, head);
+    if (!size)
+        size = exiv2Cr2Size(head.bytes, read->values[resolution + 1].get(), read->values[resolution + 2].get());
+    if (!size)
+        return std::nullopt;
+    MappedValues values{};
+    for (std::size_t index = 0; index < values.size(); ++index)
+        values[index] = read->values[index].get();
+    ImageSource::Properties properties = exifProperties(values, read->values[resolution].get());
+    properties.hasExif = read->hasExif;
+    insertSize(properties, *size);
     return properties;
 }
 
@@ -713,18 +768,27 @@ struct ImageSource::Private
     {
         if (!propertiesRead) {
             propertiesRead = true;
-            if (Exiv2::Image *source = tags()) {
-                try {
-                    properties = readProperties(*source, path, isHeif(), fileHead());
-                } catch (...) {
-                    properties.reset();
-                }
-            }
+            if (isPhoto())
+                properties = walkedRawProperties(path, fileHead());
+            if (!properties)
+                properties = exiv2Properties();
             // A damaged file whose metadata Exiv2 gives up on still has a size.
             if (!properties && isPhoto())
                 properties = sizeOnly(path, isHeif(), fileHead());
         }
         return properties;
+    }
+
+    std::optional<Properties> exiv2Properties()
+    {
+        Exiv2::Image *source = tags();
+        if (!source)
+            return std::nullopt;
+        try {
+            return readProperties(*source, path, isHeif(), fileHead());
+        } catch (...) {
+            return std::nullopt;
+        }
     }
 
     std::optional<QSize> storedSize()
