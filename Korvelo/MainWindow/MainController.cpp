@@ -34,6 +34,7 @@
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/WindowSelectsHost.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
@@ -75,6 +76,7 @@ MainController::MainController(QObject *parent)
     , m_windowMessages(std::make_unique<WindowMessages>(*this))
     , m_photoMenus(std::make_unique<PhotoMenus>(*this))
     , m_photoDrag(std::make_unique<PhotoDrag>(*this))
+    , m_selectsHost(std::make_unique<WindowSelectsHost>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();

@@ -5,9 +5,9 @@
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
-#include "Korvelo/MainWindow/ReviewCheck.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/Selects/ReviewCheck.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Photos/Photo.h"
 
@@ -47,6 +47,7 @@ class ProjectsAndPeople;
 class QMainWindow;
 class QUndoStack;
 class ReferencePhoto;
+class SelectsHost;
 class SettingsPanels;
 class SheetDataSource;
 class SheetMagnifier;
@@ -101,6 +102,7 @@ class MainController : public QObject, public GridDelegate
     std::unique_ptr<WindowMessages> m_windowMessages;
     std::unique_ptr<PhotoMenus> m_photoMenus;
     std::unique_ptr<PhotoDrag> m_photoDrag;
+    std::unique_ptr<SelectsHost> m_selectsHost;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -147,6 +149,9 @@ public:
     PhotoMenus &photoMenus() const { return *m_photoMenus; }
     // Photos dragged out of the sheet and back into it.
     PhotoDrag &photoDrag() const { return *m_photoDrag; }
+    // What the Selects commands (Copy to Selects, its review, live requests) reach of the
+    // window.
+    SelectsHost &selectsHost() const { return *m_selectsHost; }
 
     // ---- The shown sheet and where the user is ---------------------------------------------
 

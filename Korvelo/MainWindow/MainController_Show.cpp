@@ -8,7 +8,6 @@
 #include "Korvelo/MainWindow/PhotoPaths.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
-#include "Korvelo/MainWindow/SelectsReview.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -19,6 +18,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
+#include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
@@ -79,7 +79,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     if (reviewSaved && !sameSheet) {
         reviewSaved.reset();
         reviewCheck.reset();
-        SelectsReview(*this).hideBar();
+        SelectsReview(selectsHost()).hideBar();
     }
     if (m_place.mode() == Mode::loupe)
         showGrid();

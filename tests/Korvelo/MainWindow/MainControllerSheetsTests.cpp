@@ -2,10 +2,10 @@
 
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/SelectsReview.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
@@ -147,7 +147,7 @@ TEST_F(MainControllerSheets, AReviewGoesOnAcrossARescanAndEndsWithAnotherTab)
     raw("day2/B");
     open(folder() + "/day1");
     open(folder() + "/day2", true);
-    SelectsReview(controller).showOnly({0}, QStringLiteral("Reviewing"));
+    SelectsReview(controller.selectsHost()).showOnly({0}, QStringLiteral("Reviewing"));
     ASSERT_TRUE(controller.reviewSaved);
     controller.reviewCheck = ReviewCheck{{}, [](const Photo &) { return true; }};
     controller.sheetTabs().rescan(std::nullopt);

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/SelectsCommand.h"
+#include "Korvelo/Selects/SelectsCommand.h"
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Beep.h"
@@ -6,14 +6,9 @@
 #include "Korvelo/Common/TaskRow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Library/LibraryStacks.h"
-#include "Korvelo/MainWindow/BackgroundStatus.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SelectsReview.h"
-#include "Korvelo/MainWindow/SelectsView.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/Selects/SelectsHost.h"
+#include "Korvelo/Selects/SelectsReview.h"
+#include "Korvelo/Selects/SelectsView.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Selects/SelectsBatches.h"
@@ -69,9 +64,9 @@ struct Run
     SelectsBatches::Choice choice;
 };
 
-void finish(MainController &main, Run run, const Selects::CopyResult &result)
+void finish(SelectsHost &host, Run run, const Selects::CopyResult &result)
 {
-    main.views().navigator->setTasks({});
+    host.setTasks({});
     std::optional<Project> &project = run.project;
     if (project)
         ProjectWatch::shared().watch(*project);
@@ -81,7 +76,7 @@ void finish(MainController &main, Run run, const Selects::CopyResult &result)
         alert.message = SelectsRun::failureMessage(result.photos, entries);
         alert.informative = SelectsRun::failureDetails(result.failures);
         alert.buttons = {QStringLiteral("OK")};
-        main.windowMessages().runAlert(alert);
+        host.runAlert(alert);
     } else {
         SelectsBatches::Sent sent;
         if (project && run.toLightroom) {
@@ -92,31 +87,31 @@ void finish(MainController &main, Run run, const Selects::CopyResult &result)
         const QString copied =
             SelectsRun::copiedText(result.photos, run.updated, project && project->backupPath.has_value());
         const bool allHanded = sent.missed.isEmpty() && !sent.storeFailure;
-        main.windowMessages().showBanner(SelectsBatches::withMissed(copied, sent), allHanded, false);
+        host.showBanner(SelectsBatches::withMissed(copied, sent), allHanded, false);
     }
-    main.backgroundStatus().refreshBackupStatus();
+    host.refreshBackupStatus();
 }
 
 } // namespace
 
-SelectsCommand::SelectsCommand(MainController &main)
-    : m_main(main)
+SelectsCommand::SelectsCommand(SelectsHost &host)
+    : m_host(host)
 {
 }
 
 void SelectsCommand::copyToSelects()
 {
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_host.library();
     if (!library || library->photos().isEmpty()) {
         Beep::sound();
         return;
     }
     library->waitForWrites();
-    const QList<int> chosen = m_main.sheetTargets().actionPhotos();
+    const QList<int> chosen = m_host.actionPhotos();
     auto model = std::make_shared<SelectsModel>(library->photos(), QSet<int>(chosen.cbegin(), chosen.cend()),
                                                 Project::containing(library->folders().first()),
-                                                m_main.sheetDataSource().sentToLiveRequests());
-    const QPointer<QMainWindow> window(m_main.window());
+                                                m_host.sentToLiveRequests());
+    const QPointer<QMainWindow> window(m_host.window());
     model->askForCatalog = [window](const std::optional<QString> &current) { return askForCatalog(window, current); };
 
     SelectsModel::SimilarCheck check;
@@ -129,28 +124,28 @@ void SelectsCommand::copyToSelects()
     }
     model->checkSimilar(std::move(check));
 
-    const QPointer<MainController> main(&m_main);
-    Sheet::present(m_main.window(), QStringLiteral("Copy to Selects"), selectsSheetSize, true, [main, model](Sheet::Close close) {
+    SelectsHost *host = &m_host;
+    Sheet::present(window, QStringLiteral("Copy to Selects"), selectsSheetSize, true, [window, host, model](Sheet::Close close) {
         return new SelectsView(
             model, std::move(close),
-            [main, model] {
-                if (main)
-                    SelectsCommand(*main).runSelects(model);
+            [window, host, model] {
+                if (window)
+                    SelectsCommand(*host).runSelects(model);
             },
-            [main](const QList<int> &photos, const QString &label) {
-                if (main)
-                    SelectsReview(*main).showOnly(photos, label);
+            [window, host](const QList<int> &photos, const QString &label) {
+                if (window)
+                    SelectsReview(*host).showOnly(photos, label);
             },
-            [main, model](const QList<int> &photos, const QString &label) {
-                if (main)
-                    SelectsReview(*main).review(*model, photos, label);
+            [window, host, model](const QList<int> &photos, const QString &label) {
+                if (window)
+                    SelectsReview(*host).review(*model, photos, label);
             });
     });
 }
 
 void SelectsCommand::tagLivePhotos(const SelectsModel &model)
 {
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_host.library();
     if (!model.includeLive() || !library)
         return;
     QList<int> untagged;
@@ -177,21 +172,22 @@ void SelectsCommand::runSelects(const std::shared_ptr<SelectsModel> &model)
     if (run.plan.isEmpty())
         return;
     const int entries = int(run.plan.size());
-    m_main.views().navigator->setTasks({copyingRow(entries, 0)});
+    m_host.setTasks({copyingRow(entries, 0)});
 
-    const QPointer<MainController> main(&m_main);
-    QThreadPool::globalInstance()->start([main, run, entries] {
-        const auto progress = [main, entries](int done) {
-            MainThread::post([main, entries, done] {
-                if (main)
-                    main->views().navigator->setTasks({copyingRow(entries, double(done) / entries)});
+    const QPointer<QMainWindow> window(m_host.window());
+    SelectsHost *host = &m_host;
+    QThreadPool::globalInstance()->start([window, host, run, entries] {
+        const auto progress = [window, host, entries](int done) {
+            MainThread::post([window, host, entries, done] {
+                if (window)
+                    host->setTasks({copyingRow(entries, double(done) / entries)});
             });
         };
         const Selects::CopyResult result = SelectsRun::copy(run.plan, run.project, progress);
         // Posted after every progress update, so it runs after them.
-        MainThread::post([main, run, result] {
-            if (main)
-                finish(*main, run, result);
+        MainThread::post([window, host, run, result] {
+            if (window)
+                finish(*host, run, result);
         });
     });
 }

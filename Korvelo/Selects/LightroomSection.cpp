@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/LightroomSection.h"
+#include "Korvelo/Selects/LightroomSection.h"
 
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/SystemColors.h"

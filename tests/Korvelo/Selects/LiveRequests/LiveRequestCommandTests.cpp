@@ -1,14 +1,14 @@
-#include "Korvelo/MainWindow/LiveRequestCommand.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestCommand.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullPace.h"
-#include "Korvelo/MainWindow/LiveRequestView.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestView.h"
 #include "KorveloCore/Selects/LiveRequestSend.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
 #include "tests/support/TestFiles.h"
@@ -69,7 +69,7 @@ protected:
     // Sends the selected photos with the sheet as it opens.
     void sendSelected()
     {
-        LiveRequestCommand(controller).send();
+        LiveRequestCommand(controller.selectsHost()).send();
         LiveRequestView *view = sheetView();
         ASSERT_TRUE(view);
         for (QPushButton *button : view->findChildren<QPushButton *>())
@@ -95,7 +95,7 @@ TEST_F(LiveRequestCommandTest, SelectedPhotosAreCopiedRecordedMarkedAndAnnounced
 {
     openSheet(card(), 3);
     controller.sheetTargets().selectCells({0, 2});
-    LiveRequestCommand(controller).send();
+    LiveRequestCommand(controller.selectsHost()).send();
     LiveRequestView *view = sheetView();
     ASSERT_TRUE(view);
     QTest::keyClicks(view->findChild<QLineEdit *>(), QStringLiteral(" Speakers/Stage "));
@@ -143,7 +143,7 @@ TEST_F(LiveRequestCommandTest, APhotoGoneBeforeSendIsReportedAndNothingIsRecorde
 {
     openSheet(card(), 3);
     controller.sheetTargets().selectCells({1});
-    LiveRequestCommand(controller).send();
+    LiveRequestCommand(controller.selectsHost()).send();
     LiveRequestView *view = sheetView();
     ASSERT_TRUE(view);
     ASSERT_TRUE(QFile::remove(controller.library()->photos().at(controller.library()->visible().at(1)).url()));
@@ -162,13 +162,13 @@ TEST_F(LiveRequestCommandTest, NothingChosenBeepsAndALooseFolderIsRefused)
 {
     openSheet(card(), 3);
     controller.sheetTargets().selectCells({});
-    LiveRequestCommand(controller).send();
+    LiveRequestCommand(controller.selectsHost()).send();
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(sheetView());
 
     openSheet(root.filePath("Loose"), 1);
     controller.sheetTargets().selectCells({0});
-    LiveRequestCommand(controller).send();
+    LiveRequestCommand(controller.selectsHost()).send();
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Live-Requests are for event projects")});
     EXPECT_FALSE(sheetView());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/SelectsModel.h"
+#include "Korvelo/Selects/SelectsModel.h"
 
 #include <QStringList>
 

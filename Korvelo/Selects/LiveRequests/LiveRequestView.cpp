@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/LiveRequestView.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestView.h"
 
 #include "Korvelo/Common/FormLabels.h"
 

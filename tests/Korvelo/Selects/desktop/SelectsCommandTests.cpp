@@ -1,15 +1,15 @@
-#include "Korvelo/MainWindow/SelectsCommand.h"
+#include "Korvelo/Selects/SelectsCommand.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SelectsReview.h"
-#include "Korvelo/MainWindow/SelectsView.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/Selects/SelectsReview.h"
+#include "Korvelo/Selects/SelectsView.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Selects/LightroomLink.h"
@@ -164,7 +164,7 @@ TEST_F(SelectsCommandTest, PicksAreCopiedBackedUpAndHandedToLightroom)
     openSheet(12);
     tag({0, 1, 2, 3, 4});
 
-    SelectsCommand(controller).copyToSelects();
+    SelectsCommand(controller.selectsHost()).copyToSelects();
     SelectsView *view = openedSheet();
     ASSERT_TRUE(view);
     EXPECT_EQ(named<QPushButton>(view, "Copy 3 Photos")->text(), "Copy 3 Photos");
@@ -207,7 +207,7 @@ TEST_F(SelectsCommandTest, ABatchLightroomCantGetTurnsTheBannerRedAndLeavesLiveP
     openSheet(12);
     tag({0});
 
-    SelectsCommand(controller).copyToSelects();
+    SelectsCommand(controller.selectsHost()).copyToSelects();
     ASSERT_TRUE(openedSheet());
     QTest::keyClick(sheetView(), Qt::Key_Return);
     ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown; }));
@@ -222,7 +222,7 @@ TEST_F(SelectsCommandTest, ABatchLightroomCantGetTurnsTheBannerRedAndLeavesLiveP
 
 TEST_F(SelectsCommandTest, AnEmptySheetBeepsAndNothingToCopyShowsNothing)
 {
-    SelectsCommand(controller).copyToSelects();
+    SelectsCommand(controller.selectsHost()).copyToSelects();
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(sheetView());
 }
@@ -246,7 +246,7 @@ TEST_F(SelectsCommandTest, AReviewTellsWhichPicksFellOutAndComesBack)
     tag({0, 1, 2, 5});
     const SheetFilter before = controller.library()->filter();
 
-    SelectsCommand(controller).copyToSelects();
+    SelectsCommand(controller.selectsHost()).copyToSelects();
     SelectsView *view = openedSheet();
     ASSERT_TRUE(view);
     named<QPushButton>(view, "Review Them")->click();
@@ -292,7 +292,7 @@ TEST_F(SelectsCommandTest, APhotoThatVanishesIsAFailureLineAndTheRestAreCopied)
 {
     openSheet(12);
     tag({0, 1, 2});
-    SelectsCommand(controller).copyToSelects();
+    SelectsCommand(controller.selectsHost()).copyToSelects();
     ASSERT_TRUE(openedSheet());
     ASSERT_TRUE(QFile::remove(card() + u'/' + name(2)));
     QTest::keyClick(sheetView(), Qt::Key_Return);
@@ -313,10 +313,10 @@ TEST_F(SelectsCommandTest, ReviewIndicesNoLongerInTheSheetAreLeftOut)
     openSheet(12);
     tag({0});
     const SelectsModel model(controller.library()->photos(), {}, std::nullopt, {});
-    SelectsReview(controller).review(model, {0, 40, -1}, QStringLiteral("Reviewing"));
+    SelectsReview(controller.selectsHost()).review(model, {0, 40, -1}, QStringLiteral("Reviewing"));
     ASSERT_TRUE(controller.reviewCheck.has_value());
     EXPECT_EQ(controller.reviewCheck->before.keys(), QList<int>{0});
-    SelectsReview(controller).allReviewed();
+    SelectsReview(controller.selectsHost()).allReviewed();
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_FALSE(controller.reviewSaved.has_value());
 }
@@ -326,19 +326,19 @@ TEST_F(SelectsCommandTest, ShowMeNarrowsTheSheetWithoutAComparison)
 {
     openSheet(12);
     const SheetFilter before = controller.library()->filter();
-    SelectsReview(controller).showOnly({3, 4}, QStringLiteral("Reviewing 2 live-request photos you didn't pick"));
+    SelectsReview(controller.selectsHost()).showOnly({3, 4}, QStringLiteral("Reviewing 2 live-request photos you didn't pick"));
     EXPECT_EQ(controller.library()->visible().size(), 2);
     // A second narrowing in the same review keeps the filter of before the first.
-    SelectsReview(controller).showOnly({5}, QStringLiteral("Reviewing 1 live-request photo you didn't pick"));
+    SelectsReview(controller.selectsHost()).showOnly({5}, QStringLiteral("Reviewing 1 live-request photo you didn't pick"));
     EXPECT_EQ(controller.library()->visible().size(), 1);
     EXPECT_FALSE(controller.reviewCheck.has_value());
-    SelectsReview(controller).allReviewed();
+    SelectsReview(controller.selectsHost()).allReviewed();
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(controller.library()->visible().size(), 12);
     EXPECT_EQ(controller.library()->filter(), before);
     EXPECT_TRUE(sheetView());
     // With no review running, "All Reviewed" only hides the bar.
-    SelectsReview(controller).allReviewed();
+    SelectsReview(controller.selectsHost()).allReviewed();
     EXPECT_FALSE(controller.views().reviewBar->isVisibleTo(controller.window()));
     EXPECT_EQ(controller.window()->findChildren<SelectsView *>().size(), 1);
 }

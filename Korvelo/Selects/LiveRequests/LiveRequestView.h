@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/LiveRequestModel.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestModel.h"
 
 #include <QWidget>
 

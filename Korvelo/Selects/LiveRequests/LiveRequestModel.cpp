@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/LiveRequestModel.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestModel.h"
 
 #include "KorveloCore/Selects/LiveRequestNames.h"
 #include "Platform/Defaults.h"

@@ -1,9 +1,9 @@
-#include "Korvelo/MainWindow/SelectsView.h"
+#include "Korvelo/Selects/SelectsView.h"
 
-#include "Korvelo/MainWindow/LightroomSection.h"
+#include "Korvelo/Selects/LightroomSection.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "Platform/Defaults.h"
-#include "tests/Korvelo/MainWindow/SelectsKeys.h"
+#include "tests/Korvelo/Selects/SelectsKeys.h"
 #include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/MailBatches.h"
+#include "Korvelo/DeliveryWindows/MailBatches.h"
 
 #include "KorveloCore/Delivery/MailSender.h"
 

@@ -1,11 +1,11 @@
-#include "Korvelo/MainWindow/SelectsView.h"
+#include "Korvelo/Selects/SelectsView.h"
 
 #include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/Common/SheetKeys.h"
 #include "Korvelo/Common/Unavailable.h"
-#include "Korvelo/MainWindow/LightroomSection.h"
+#include "Korvelo/Selects/LightroomSection.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 
 #include <QButtonGroup>

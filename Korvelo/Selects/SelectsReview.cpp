@@ -1,20 +1,10 @@
-#include "Korvelo/MainWindow/SelectsReview.h"
+#include "Korvelo/Selects/SelectsReview.h"
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SelectsCommand.h"
-#include "Korvelo/MainWindow/SelectsModel.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/SheetToolbarCommands.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/PreviewWindow/PreviewToolbar.h"
-#include "Korvelo/PreviewWindow/PreviewWindow.h"
-#include "Korvelo/SheetChrome/ReviewBar.h"
-#include "Korvelo/SheetChrome/SheetContainer.h"
-
-#include <QPushButton>
+#include "Korvelo/Selects/SelectsCommand.h"
+#include "Korvelo/Selects/SelectsHost.h"
+#include "Korvelo/Selects/SelectsModel.h"
 
 #include <algorithm>
 
@@ -24,75 +14,59 @@ constexpr int goBack = 1;
 
 } // namespace
 
-SelectsReview::SelectsReview(MainController &main)
-    : m_main(main)
+SelectsReview::SelectsReview(SelectsHost &host)
+    : m_host(host)
 {
-}
-
-void SelectsReview::showBar(bool shown, const QString &text)
-{
-    if (ReviewBar *bar = m_main.views().reviewBar) {
-        if (shown)
-            bar->setText(text);
-        bar->setVisible(shown);
-    }
-    if (PreviewWindow *preview = m_main.previewIfMade())
-        preview->toolbar()->allReviewed()->setVisible(shown);
-    if (m_main.views().sheet)
-        m_main.views().sheet->relayout();
 }
 
 void SelectsReview::hideBar()
 {
-    showBar(false);
+    m_host.showReviewBar(false, {});
 }
 
 void SelectsReview::review(const SelectsModel &model, const QList<int> &photos, const QString &label)
 {
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_host.library();
     if (!library)
         return;
-    m_main.reviewCheck.reset();
+    m_host.reviewCheck().reset();
     if (const std::optional<SelectsRule::PickTest> isPick = model.pickRule()) {
         ReviewCheck check{{}, *isPick};
         // Indices the sheet no longer has are left out: nothing to compare them with.
         for (int index : photos)
             if (index >= 0 && index < library->photos().size())
                 check.before.insert(index, library->photos().at(index));
-        m_main.reviewCheck = std::move(check);
+        m_host.reviewCheck() = std::move(check);
     }
     showOnly(photos, label);
 }
 
 void SelectsReview::showOnly(const QList<int> &photos, const QString &label)
 {
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_host.library();
     if (!library)
         return;
-    if (!m_main.reviewSaved)
-        m_main.reviewSaved = library->filter();
-    m_main.sheetToolbarCommands().changeFilter([&](SheetFilter &filter) {
+    if (!m_host.reviewSaved())
+        m_host.reviewSaved() = library->filter();
+    m_host.changeFilter([&](SheetFilter &filter) {
         filter.view = SheetFilter::View::selected;
         filter.selected = QSet<int>(photos.cbegin(), photos.cend());
     });
-    if (!library->groups().isEmpty()) {
-        m_main.sheetTargets().selectCells({0});
-        m_main.grid()->scrollToItem(0);
-        m_main.place().enterGroup(0);
-    }
-    m_main.sheetStatus().updateStatus();
-    showBar(true, label + QStringLiteral(". Change ratings or tags here or in the Preview, then:"));
+    if (!library->groups().isEmpty())
+        m_host.goToCell(0);
+    m_host.updateStatus();
+    m_host.showReviewBar(true, label + QStringLiteral(". Change ratings or tags here or in the Preview, then:"));
 }
 
 bool SelectsReview::wentBack()
 {
-    const std::shared_ptr<Library> &library = m_main.library();
-    if (!m_main.reviewCheck || !library)
+    const std::shared_ptr<Library> &library = m_host.library();
+    if (!m_host.reviewCheck() || !library)
         return false;
     library->waitForWrites();
     QMap<QString, int> reasons;
     int lost = 0;
-    const ReviewCheck &check = *m_main.reviewCheck;
+    const ReviewCheck &check = *m_host.reviewCheck();
     for (auto each = check.before.cbegin(); each != check.before.cend(); ++each) {
         if (each.key() < 0 || each.key() >= library->photos().size())
             continue;
@@ -108,28 +82,28 @@ bool SelectsReview::wentBack()
     alert.message = lostMessage(lost);
     alert.informative = lostDetails(reasons, lost);
     alert.buttons = {QStringLiteral("OK"), QStringLiteral("Go Back")};
-    return m_main.windowMessages().runAlert(alert) == goBack;
+    return m_host.runAlert(alert) == goBack;
 }
 
 void SelectsReview::allReviewed()
 {
-    if (!m_main.reviewSaved) {
+    if (!m_host.reviewSaved()) {
         hideBar();
         return;
     }
     if (wentBack())
         return;
-    const SheetFilter saved = *m_main.reviewSaved;
-    m_main.reviewCheck.reset();
-    m_main.reviewSaved.reset();
+    const SheetFilter saved = *m_host.reviewSaved();
+    m_host.reviewCheck().reset();
+    m_host.reviewSaved().reset();
     hideBar();
-    if (m_main.place().mode() == MainController::Mode::loupe)
-        m_main.showGrid();
-    if (const std::shared_ptr<Library> library = m_main.library()) {
+    if (m_host.inLoupe())
+        m_host.showGrid();
+    if (const std::shared_ptr<Library> library = m_host.library()) {
         library->waitForWrites();
-        m_main.sheetToolbarCommands().changeFilter([&](SheetFilter &filter) { filter = saved; });
+        m_host.changeFilter([&](SheetFilter &filter) { filter = saved; });
     }
-    SelectsCommand(m_main).copyToSelects();
+    SelectsCommand(m_host).copyToSelects();
 }
 
 QString SelectsReview::lostMessage(int lost)

@@ -11,8 +11,8 @@
 #include <optional>
 
 class LiveRequestModel;
-class MainController;
 class QWidget;
+class SelectsHost;
 
 // "Send to Live-Requests…": the chosen photos of an event project's sheet go ahead of the
 // rest. The sheet asks how; Send copies them into Selects on a worker thread and, back on
@@ -22,7 +22,7 @@ class QWidget;
 class LiveRequestCommand
 {
 public:
-    explicit LiveRequestCommand(MainController &main);
+    explicit LiveRequestCommand(SelectsHost &host);
 
     // The photo shown while keys address the preview window, else the shown photo of each
     // selected cell, in grid order.
@@ -40,5 +40,5 @@ private:
     // the file name of the photo there.
     std::optional<QString> returnFromJump();
 
-    MainController &m_main;
+    SelectsHost &m_host;
 };

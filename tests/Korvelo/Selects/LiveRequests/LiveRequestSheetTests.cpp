@@ -1,10 +1,10 @@
-#include "Korvelo/MainWindow/LiveRequestView.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestView.h"
 
 #include "Korvelo/Common/Sheet.h"
 #include "KorveloCore/Selects/LiveRequestNames.h"
 #include "Platform/Defaults.h"
-#include "tests/support/TestFiles.h"
 #include "tests/support/Named.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,11 +2,10 @@
 // backup on drives of their own, photos chosen in the sheet or shown in the loupe, the
 // sheet over the window that has the keys, and the copies, record, folder and Lightroom
 // job read back from the disk.
-#include "Korvelo/MainWindow/LiveRequestCommand.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestCommand.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
-#include "Korvelo/MainWindow/LiveRequestView.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -14,6 +13,7 @@
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestView.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Selects/LiveRequestSend.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
@@ -169,7 +169,7 @@ TEST_F(LiveRequestDesktop, ThreeChosenCellsAreCopiedBackedUpRecordedHandedToLigh
     controller.sheetTargets().selectCells({0, 1, 2});
 
     lightroomSeen(89);
-    LiveRequestCommand(controller).send();
+    LiveRequestCommand(controller.selectsHost()).send();
     LiveRequestView *view = sheetOn(controller.window());
     ASSERT_TRUE(view);
     QTest::keyClicks(named<QLineEdit>(view, QStringLiteral("Request name")), QStringLiteral(" Speakers/Stage "));
@@ -214,7 +214,7 @@ TEST_F(LiveRequestDesktop, ThreeChosenCellsAreCopiedBackedUpRecordedHandedToLigh
     // The same photos again, added to that request with the plug-in's report a second older.
     lightroomSeen(90);
     controller.sheetTargets().selectCells({0, 1, 2});
-    LiveRequestCommand(controller).send();
+    LiveRequestCommand(controller.selectsHost()).send();
     ASSERT_TRUE(sheetOn(controller.window()));
     named<QRadioButton>(sheetOn(controller.window()), QStringLiteral("Add to ") + title)->click();
     EXPECT_EQ(send(controller.window()),
@@ -236,7 +236,7 @@ TEST_F(LiveRequestDesktop, FromTheLoupeTheShownPhotoIsSentOverThePreviewAndTheLo
     const QString back = shownName(1);
 
     lightroomSeen(1);
-    LiveRequestCommand(controller).send();
+    LiveRequestCommand(controller.selectsHost()).send();
     EXPECT_FALSE(sheetOn(controller.window()));
     EXPECT_EQ(send(preview), QStringLiteral("1 sent to Live-Requests \u203A 01 \u00B7 ")
                                  + at.toLocalTime().toString(QStringLiteral("HH:mm"))

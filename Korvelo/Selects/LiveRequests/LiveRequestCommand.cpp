@@ -1,20 +1,12 @@
-#include "Korvelo/MainWindow/LiveRequestCommand.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestCommand.h"
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/Sheet.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/BackgroundStatus.h"
-#include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/CullPace.h"
-#include "Korvelo/MainWindow/LiveRequestView.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestView.h"
+#include "Korvelo/Selects/SelectsHost.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Selects/LiveRequestSend.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
@@ -61,28 +53,28 @@ void LiveRequestCommand::setClock(std::function<QDateTime()> clock)
     sendClock() = std::move(clock);
 }
 
-LiveRequestCommand::LiveRequestCommand(MainController &main)
-    : m_main(main)
+LiveRequestCommand::LiveRequestCommand(SelectsHost &host)
+    : m_host(host)
 {
 }
 
 QWidget *LiveRequestCommand::sheetParent() const
 {
-    if (m_main.cullKeys().previewKey())
-        return m_main.preview();
-    return m_main.window();
+    if (m_host.keysOnPreview())
+        return m_host.preview();
+    return m_host.window();
 }
 
 QList<int> LiveRequestCommand::requestPhotos() const
 {
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_host.library();
     if (!library)
         return {};
-    if (m_main.cullKeys().previewKey())
-        return m_main.sheetTargets().opPhotos();
+    if (m_host.keysOnPreview())
+        return m_host.opPhotos();
     const QList<int> visible = library->visible();
     QList<int> photos;
-    for (int item : m_main.grid()->selectedItems())
+    for (int item : m_host.grid()->selectedItems())
         if (item >= 0 && item < visible.size())
             photos.append(visible.at(item));
     return photos;
@@ -90,7 +82,7 @@ QList<int> LiveRequestCommand::requestPhotos() const
 
 void LiveRequestCommand::send()
 {
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_host.library();
     const QList<int> positions = requestPhotos();
     if (!library || positions.isEmpty() || library->folders().isEmpty()) {
         Beep::sound();
@@ -98,7 +90,7 @@ void LiveRequestCommand::send()
     }
     const std::optional<Project> project = Project::containing(library->folders().first());
     if (!project) {
-        m_main.windowMessages().runAlert(notice(
+        m_host.runAlert(notice(
             QStringLiteral("Live-Requests are for event projects"),
             QStringLiteral("Open the photos from an event project, so they go into its batches and its Lightroom catalogue.")));
         return;
@@ -116,13 +108,14 @@ void LiveRequestCommand::send()
     for (int position : positions)
         photos.append(library->photos().at(position));
 
-    const QPointer<MainController> main(&m_main);
+    const QPointer<QMainWindow> window(m_host.window());
+    SelectsHost *host = &m_host;
     const QSize size(sheetSize.width(), sheetSize.height() + (last ? tallerWithLast : 0));
     Sheet::present(sheetParent(), QStringLiteral("Send to Live-Requests"), size, false,
-                   [main, model, photos, project = *project](Sheet::Close close) {
-                       return new LiveRequestView(model, std::move(close), [main, model, photos, project] {
-                           if (main)
-                               LiveRequestCommand(*main).run(model, photos, project);
+                   [window, host, model, photos, project = *project](Sheet::Close close) {
+                       return new LiveRequestView(model, std::move(close), [window, host, model, photos, project] {
+                           if (window)
+                               LiveRequestCommand(*host).run(model, photos, project);
                        });
                    });
 }
@@ -134,17 +127,17 @@ void LiveRequestCommand::run(const std::shared_ptr<LiveRequestModel> &model, con
     const LiveRequestSend::Choice choice{model->addToLast() && model->last.has_value(),
                                          model->preset.isEmpty() ? std::nullopt : std::optional(model->preset),
                                          model->name, model->exportNow()};
-    const QPointer<MainController> main(&m_main);
-    QThreadPool::globalInstance()->start([main, planned, project, photos, choice] {
+    const QPointer<QMainWindow> window(m_host.window());
+    SelectsHost *host = &m_host;
+    QThreadPool::globalInstance()->start([window, host, planned, project, photos, choice] {
         const QStringList failures = LiveRequestSend::copy(planned, project);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [main, planned, project, photos, choice, failures] {
-                if (!main)
+            [window, host, planned, project, photos, choice, failures] {
+                if (!window)
                     return;
-                WindowMessages &messages = main->windowMessages();
                 if (!failures.isEmpty()) {
-                    messages.runAlert(notice(LiveRequestSend::failureMessage(failures),
+                    host->runAlert(notice(LiveRequestSend::failureMessage(failures),
                                              SelectsRun::failureDetails(failures)));
                     return;
                 }
@@ -153,14 +146,14 @@ void LiveRequestCommand::run(const std::shared_ptr<LiveRequestModel> &model, con
                     LiveRequestSend::record(project, photos, planned.targets, choice, at);
                 // The request's folder reaches the backup like the project's other changes.
                 ProjectWatch::shared().watch(project);
-                main->sheetDataSource().sentToLiveRequests() = LiveRequests::sent(ProjectSelects::key(project));
-                if (main->grid())
-                    main->grid()->reloadData();
+                host->sentToLiveRequests() = LiveRequests::sent(ProjectSelects::key(project));
+                if (host->grid())
+                    host->grid()->reloadData();
                 const LiveRequestSend::Outcome outcome = LiveRequestSend::outcome(
                     int(photos.size()), recorded, LightroomLink::settings().lightroomOpen(at),
-                    LiveRequestCommand(*main).returnFromJump());
-                messages.showBanner(outcome.text, outcome.good, false);
-                main->backgroundStatus().refreshBackupStatus();
+                    LiveRequestCommand(*host).returnFromJump());
+                host->showBanner(outcome.text, outcome.good, false);
+                host->refreshBackupStatus();
             },
             Qt::QueuedConnection);
     });
@@ -168,19 +161,17 @@ void LiveRequestCommand::run(const std::shared_ptr<LiveRequestModel> &model, con
 
 std::optional<QString> LiveRequestCommand::returnFromJump()
 {
-    const std::shared_ptr<Library> &library = m_main.library();
-    const std::optional<int> jumpedFrom = m_main.cullPace().jumpedFrom();
+    const std::shared_ptr<Library> &library = m_host.library();
+    const std::optional<int> jumpedFrom = m_host.jumpedFrom();
     if (!library || !jumpedFrom || *jumpedFrom < 0 || *jumpedFrom >= library->visible().size())
         return std::nullopt;
-    const int position = *m_main.cullPace().returnFromJump();
+    const int position = *m_host.returnFromJump();
     const QString name = QFileInfo(library->photos().at(library->visible().at(position)).url()).fileName();
-    if (m_main.place().mode() == MainController::Mode::loupe) {
-        m_main.previewWiring().jumpInPreview(position);
+    if (m_host.inLoupe()) {
+        m_host.jumpInPreview(position);
     } else {
-        m_main.sheetTargets().selectCells({position});
-        m_main.grid()->scrollToItem(position);
-        m_main.place().enterGroup(position);
-        m_main.sheetStatus().updateStatus();
+        m_host.goToCell(position);
+        m_host.updateStatus();
     }
     return name;
 }

@@ -1,8 +1,8 @@
-#include "Korvelo/MainWindow/SelectsModel.h"
+#include "Korvelo/Selects/SelectsModel.h"
 
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "Platform/Defaults.h"
-#include "tests/Korvelo/MainWindow/SelectsKeys.h"
+#include "tests/Korvelo/Selects/SelectsKeys.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 

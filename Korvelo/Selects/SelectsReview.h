@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QString>
 
-class MainController;
+class SelectsHost;
 class SelectsModel;
 
 // The review the Selects sheet can send the photographer on before copying: the sheet
@@ -16,7 +16,7 @@ class SelectsModel;
 class SelectsReview
 {
 public:
-    explicit SelectsReview(MainController &main);
+    explicit SelectsReview(SelectsHost &host);
 
     // Narrows the sheet to `photos` (keeping the filter of before the first narrowing to
     // restore) with `label` in the bar.
@@ -33,9 +33,8 @@ public:
     static QString lostDetails(const QMap<QString, int> &reasons, int lost);
 
 private:
-    void showBar(bool shown, const QString &text = {});
     // Whether the photographer went back to the review.
     bool wentBack();
 
-    MainController &m_main;
+    SelectsHost &m_host;
 };

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/SelectsModel.h"
+#include "Korvelo/Selects/SelectsModel.h"
 
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-class MainController;
+class SelectsHost;
 class SelectsModel;
 
 // Copy to Selects: the sheet's picks go into the project's Selects folders as verified
@@ -14,7 +14,7 @@ class SelectsModel;
 class SelectsCommand
 {
 public:
-    explicit SelectsCommand(MainController &main);
+    explicit SelectsCommand(SelectsHost &host);
 
     void copyToSelects();
     void runSelects(const std::shared_ptr<SelectsModel> &model);
@@ -24,5 +24,5 @@ private:
     // picks there too.
     void tagLivePhotos(const SelectsModel &model);
 
-    MainController &m_main;
+    SelectsHost &m_host;
 };
