@@ -1,6 +1,6 @@
 // The main window: what the controller builds, in which order, and how it wires the parts.
+#include "Korvelo/MainWindow/FeatureCommands/SpaceSaverCommand.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SpaceSaverCommand.h"
 
 #include "Korvelo/Common/WindowPlacement.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"

@@ -1,10 +1,10 @@
-#include "Korvelo/MainWindow/MetadataToolCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/MetadataToolCommands.h"
 
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/ToolBatch.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Tools/AdjustTimesView.h"
 #include "Korvelo/Tools/NumberPromptView.h"
@@ -14,8 +14,8 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/Metadata/XMP.h"
-#include "KorveloCore/Photos/ColorClasses.h"
 #include "KorveloCore/PhotoTools/Tools_EmbeddedExif.h"
+#include "KorveloCore/Photos/ColorClasses.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,5 +1,5 @@
 // The two report forms every Tools batch ends with, on the real main window controller.
-#include "Korvelo/MainWindow/ToolBatch.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"
 
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/WindowMessages.h"

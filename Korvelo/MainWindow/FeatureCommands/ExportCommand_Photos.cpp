@@ -1,7 +1,7 @@
 // Photo files: destinations, names, watermark texts and IPTC values worked out on the main
 // thread; each photo rendered and written on the global thread pool; the end reported and
 // the after-action carried out back on the main thread.
-#include "Korvelo/MainWindow/ExportCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/MainWindow/FolderChanges.h"

@@ -1,7 +1,7 @@
 // The kinds made of the photos' facts rather than their pictures: a web gallery, made on
 // the global thread pool into a folder the user picks, and a spreadsheet, XML or map file
 // written where the save question says.
-#include "Korvelo/MainWindow/ExportCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/FolderPanel.h"

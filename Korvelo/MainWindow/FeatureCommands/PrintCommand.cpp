@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/PrintCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/PrintCommand.h"
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Beep.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-const QSize sheetSize(520, 280);
+const QSize printSheetSize(520, 280);
 // A print done within half a second shows no progress window.
 constexpr int progressDelayMs = 500;
 
@@ -67,7 +67,7 @@ void PrintCommand::printPhotos()
 void PrintCommand::choose(const QList<Photo> &photos, const QList<Variables::Context> &contexts, const QString &title)
 {
     const QPointer<MainController> main(&m_main);
-    Sheet::present(m_main.window(), QStringLiteral("Print"), sheetSize, false, [=](Sheet::Close close) {
+    Sheet::present(m_main.window(), QStringLiteral("Print"), printSheetSize, false, [=](Sheet::Close close) {
         return new PrintSettingsView(PrintSettings::saved(Defaults::standard()), photos.size(), std::move(close),
                                      [=](const PrintSettings &settings) {
                                          if (!main)

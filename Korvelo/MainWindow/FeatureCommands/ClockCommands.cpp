@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/ClockCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/ClockCommands.h"
 
 #include "Korvelo/CameraClock/CameraClockView.h"
 #include "Korvelo/CameraClock/SyncClocksView.h"

@@ -3,7 +3,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
-#include "Korvelo/MainWindow/PrintCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/PrintCommand.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Output/PrintRun.h"
 #include "Korvelo/Output/PrintSettingsView.h"

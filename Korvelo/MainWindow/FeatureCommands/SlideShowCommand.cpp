@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/SlideShowCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/SlideShowCommand.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/Sheet.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-const QSize sheetSize(560, 250);
+const QSize slideShowSheetSize(560, 250);
 
 // Changes one photo of the sheet the show started from, unless the sheet was replaced.
 void change(const std::weak_ptr<Library> &shown, int id, const std::function<void(Photo &)> &how)
@@ -48,7 +48,7 @@ void SlideShowCommand::slideShow()
         photos.append(library->photos().at(id));
     const std::weak_ptr<Library> shown = library;
     const QPointer<QMainWindow> window(m_main.window());
-    Sheet::present(window, QStringLiteral("Slide Show"), sheetSize, false, [=](Sheet::Close close) {
+    Sheet::present(window, QStringLiteral("Slide Show"), slideShowSheetSize, false, [=](Sheet::Close close) {
         return new SlideShowSettingsView(
             SlideShowSettings::saved(Defaults::standard()), ids.size(), std::move(close),
             [=](const SlideShowSettings &settings) {

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/UploadCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/UploadCommand.h"
 
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/DeliveryWindows/UploadView.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-const QSize sheetSize(560, 420);
+const QSize uploadSheetSize(560, 420);
 
 } // namespace
 
@@ -26,7 +26,7 @@ void UploadCommand::present(const QList<int> &ids, QWidget *on)
     // The sheet may be replaced while the dialog is open: the photos are those of the one shown now.
     const std::weak_ptr<Library> shown = m_main.library();
     const QPointer<SheetOutput> output(&m_main.sheetOutput());
-    Sheet::present(on ? on : m_main.window(), QStringLiteral("Upload"), sheetSize, false, [=](Sheet::Close close) {
+    Sheet::present(on ? on : m_main.window(), QStringLiteral("Upload"), uploadSheetSize, false, [=](Sheet::Close close) {
         return new UploadView(
             new UploadModel(int(ids.size())), std::move(close),
             [=](const UploadConnection &connection, bool jpegs) {

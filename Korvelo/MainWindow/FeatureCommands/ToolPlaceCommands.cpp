@@ -1,10 +1,10 @@
-#include "Korvelo/MainWindow/ToolPlaceCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolPlaceCommands.h"
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/ToolBatch.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Tools/GPSPromptView.h"
 #include "Korvelo/Tools/NumberPromptView.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/SpaceSaverCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/SpaceSaverCommand.h"
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Sheet.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-const QSize windowSize(600, 560);
+const QSize spaceSaverWindowSize(600, 560);
 
 } // namespace
 
@@ -83,7 +83,7 @@ void SpaceSaverCommand::batch(const QStringList &jpegs, int others, const QStrin
     }
     auto model = std::make_shared<SpaceSaverModel>(jpegs, others, root);
     QWidget *host = m_main.cullKeys().previewKey() ? static_cast<QWidget *>(m_main.preview()) : m_main.window();
-    Sheet::present(host, QStringLiteral("Space Saver"), windowSize, false, [model, changed = rescan()](Sheet::Close close) {
+    Sheet::present(host, QStringLiteral("Space Saver"), spaceSaverWindowSize, false, [model, changed = rescan()](Sheet::Close close) {
         return new SpaceSaverView(model, std::move(close), changed, QStringLiteral("Done"));
     });
 }

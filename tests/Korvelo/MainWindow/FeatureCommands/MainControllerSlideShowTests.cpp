@@ -3,7 +3,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
-#include "Korvelo/MainWindow/SlideShowCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/SlideShowCommand.h"
 #include "Korvelo/Output/SlideShowController.h"
 #include "Korvelo/Output/SlideShowSettingsView.h"
 #include "Platform/Defaults.h"

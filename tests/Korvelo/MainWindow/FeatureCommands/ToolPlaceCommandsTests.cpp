@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/ToolPlaceCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolPlaceCommands.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"

@@ -1,6 +1,6 @@
 // Space Saver from the main window: which files a batch takes from the selection or the
 // folders, its refusals, and the window it opens.
-#include "Korvelo/MainWindow/SpaceSaverCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/SpaceSaverCommand.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"

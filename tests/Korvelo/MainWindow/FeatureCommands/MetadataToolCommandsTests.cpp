@@ -1,6 +1,6 @@
 // The Tools menu's metadata batches on the real main window controller over real files:
 // which photos they take, what they ask, what reaches the files, and their one report.
-#include "Korvelo/MainWindow/MetadataToolCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/MetadataToolCommands.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/ExportCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/ToolFileCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolFileCommands.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/RawTimesCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/RawTimesCommand.h"
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Beep.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/ToolBatch.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"
 
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Beep.h"

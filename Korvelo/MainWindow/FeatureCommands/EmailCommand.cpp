@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/EmailCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/EmailCommand.h"
 
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/DeliveryWindows/EmailView.h"

@@ -1,7 +1,7 @@
 // File > Export's run without its window: the job handed to the command as the window will
 // hand it, real JPEGs through the real export engine, the folder and save questions
 // answered in their dialogs, the written files shown by a file manager on the test's bus.
-#include "Korvelo/MainWindow/ExportCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ExportWindow/ExportDialogModel.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/ExportCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/Sheet.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-const QSize windowSize(940, 760);
+const QSize exportWindowSize(940, 760);
 
 } // namespace
 
@@ -41,7 +41,7 @@ std::shared_ptr<ExportDialogModel> ExportCommand::showExport(bool wholeSheetIfNo
     auto model = std::make_shared<ExportDialogModel>(photos, [contexts](int i) { return contexts.at(i); });
     QWidget *parent = m_main.cullKeys().previewKey() ? static_cast<QWidget *>(m_main.preview()) : m_main.window();
     const QPointer<MainController> main(&m_main);
-    Sheet::present(parent, QStringLiteral("Export"), windowSize, false, [model, main, ids, contexts](Sheet::Close close) {
+    Sheet::present(parent, QStringLiteral("Export"), exportWindowSize, false, [model, main, ids, contexts](Sheet::Close close) {
         return new ExportDialogView(model, std::move(close),
                                     [main, ids, contexts](const ExportJob &job, const std::optional<QString> &folder) {
                                         if (main)

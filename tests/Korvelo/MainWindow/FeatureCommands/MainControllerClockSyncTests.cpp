@@ -3,7 +3,7 @@
 #include "Korvelo/CameraClock/SyncClocksView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
-#include "Korvelo/MainWindow/ClockCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/ClockCommands.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Metadata/Tools.h"
