@@ -7,7 +7,6 @@
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
 #include "Korvelo/MainWindow/SheetTab.h"
-#include "Korvelo/Selects/ReviewCheck.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Photos/Photo.h"
 
@@ -186,11 +185,6 @@ public:
     // Set once the start-up operation has run. Until then (a launch at login waits for the
     // first reopen) the stored session is still the user's: an empty one must not replace it.
     bool sessionSettled = false;
-    // The filter a running review of the sheet narrowed away from, restored when the
-    // review ends; a rescan of the same sheet keeps the review running.
-    std::optional<SheetFilter> reviewSaved;
-    // The picks under review as they were, while a review of picks from one stack runs.
-    std::optional<ReviewCheck> reviewCheck;
 
     // Makes `tab` (already at currentTab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);

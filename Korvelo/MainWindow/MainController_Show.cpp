@@ -18,6 +18,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
+#include "Korvelo/Selects/SelectsHost.h"
 #include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
@@ -76,9 +77,9 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     resetCulling();
     m_sheetDataSource->sentToLiveRequests() = sentToLiveRequests(tab->library.get());
     // A rescan of the sheet under review keeps the review: only another sheet ends it.
-    if (reviewSaved && !sameSheet) {
-        reviewSaved.reset();
-        reviewCheck.reset();
+    if (selectsHost().reviewSaved() && !sameSheet) {
+        selectsHost().reviewSaved().reset();
+        selectsHost().reviewCheck().reset();
         SelectsReview(selectsHost()).hideBar();
     }
     if (m_place.mode() == Mode::loupe)

@@ -141,10 +141,10 @@ void WindowSelectsHost::showReviewBar(bool shown, const QString &text)
 
 std::optional<SheetFilter> &WindowSelectsHost::reviewSaved()
 {
-    return m_main.reviewSaved;
+    return m_reviewSaved;
 }
 
 std::optional<ReviewCheck> &WindowSelectsHost::reviewCheck()
 {
-    return m_main.reviewCheck;
+    return m_reviewCheck;
 }

@@ -42,4 +42,8 @@ public:
 
 private:
     MainController &m_main;
+    // The filter a running review of the sheet narrowed away from, restored when the
+    // review ends; a rescan of the same sheet keeps the review running.
+    std::optional<SheetFilter> m_reviewSaved;
+    std::optional<ReviewCheck> m_reviewCheck;
 };

@@ -8,6 +8,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/Selects/SelectsHost.h"
 #include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/Selects/SelectsView.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
@@ -269,7 +270,7 @@ TEST_F(SelectsCommandTest, AReviewTellsWhichPicksFellOutAndComesBack)
                 || alerts.first() == "You took 2 photos out of your picks while reviewing|(1 untagged, 1 rejected). They won't be copied to Selects.")
         << alerts.first().toStdString();
     EXPECT_TRUE(bar->isVisibleTo(controller.window()));
-    EXPECT_TRUE(controller.reviewSaved.has_value());
+    EXPECT_TRUE(controller.selectsHost().reviewSaved().has_value());
 
     controller.previewWiring().showLoupe(0);
     ASSERT_EQ(controller.place().mode(), MainController::Mode::loupe);
@@ -280,7 +281,7 @@ TEST_F(SelectsCommandTest, AReviewTellsWhichPicksFellOutAndComesBack)
     EXPECT_EQ(alerts.size(), 2);
     EXPECT_EQ(controller.place().mode(), MainController::Mode::grid);
     EXPECT_FALSE(bar->isVisibleTo(controller.window()));
-    EXPECT_FALSE(controller.reviewSaved.has_value());
+    EXPECT_FALSE(controller.selectsHost().reviewSaved().has_value());
     EXPECT_EQ(controller.library()->filter(), before);
     EXPECT_EQ(controller.window()->findChildren<SelectsView *>().size(), sheetsBefore + 1);
     LibraryServices::setCurrent(LibraryServices::standIns());
@@ -314,11 +315,11 @@ TEST_F(SelectsCommandTest, ReviewIndicesNoLongerInTheSheetAreLeftOut)
     tag({0});
     const SelectsModel model(controller.library()->photos(), {}, std::nullopt, {});
     SelectsReview(controller.selectsHost()).review(model, {0, 40, -1}, QStringLiteral("Reviewing"));
-    ASSERT_TRUE(controller.reviewCheck.has_value());
-    EXPECT_EQ(controller.reviewCheck->before.keys(), QList<int>{0});
+    ASSERT_TRUE(controller.selectsHost().reviewCheck().has_value());
+    EXPECT_EQ(controller.selectsHost().reviewCheck()->before.keys(), QList<int>{0});
     SelectsReview(controller.selectsHost()).allReviewed();
     EXPECT_TRUE(alerts.isEmpty());
-    EXPECT_FALSE(controller.reviewSaved.has_value());
+    EXPECT_FALSE(controller.selectsHost().reviewSaved().has_value());
 }
 
 // "Show Me" takes no snapshot: the end of its review restores the sheet without asking.
@@ -331,7 +332,7 @@ TEST_F(SelectsCommandTest, ShowMeNarrowsTheSheetWithoutAComparison)
     // A second narrowing in the same review keeps the filter of before the first.
     SelectsReview(controller.selectsHost()).showOnly({5}, QStringLiteral("Reviewing 1 live-request photo you didn't pick"));
     EXPECT_EQ(controller.library()->visible().size(), 1);
-    EXPECT_FALSE(controller.reviewCheck.has_value());
+    EXPECT_FALSE(controller.selectsHost().reviewCheck().has_value());
     SelectsReview(controller.selectsHost()).allReviewed();
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(controller.library()->visible().size(), 12);
