@@ -83,7 +83,6 @@ MainController::MainController(QObject *parent)
     m_loupeTools->badgeLine = Badges::line;
     m_sheetOutput->editorApps = [this] { return m_sheetOutput->editorChoices(); };
     m_sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
-    m_sheetOutput->shareForSocial = [this] { shareForSocial(); };
     m_sheetToolbarCommands->showCustomSorts = [this] { m_metadataPanels->openCustomSorts(); };
     m_thumbnailOffer->setUpThumbOffer();
     buildWindow();

@@ -239,19 +239,6 @@ public:
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
     void showHome(QWidget *home);
 
-    // ---- Social crop (MainController_SocialCrop.cpp) -----------------------------------------
-
-    // Share for Social Media: the operation photos without videos (at most 50) go through
-    // the crop sheet, then to sharePhotos cut as confirmed. Beeps without a sheet.
-    void shareForSocial();
-    // Shows the social crop sheet for `photos`, starting at `size` (else the size used
-    // last), with `action` ("Share", "Export") on its confirm button; returns at once.
-    // `done` gets the size and one placement per photo, in order, once the sheet has
-    // ended, and only when the user confirms.
-    using SocialCropDone = std::function<void(const SocialSize &size, const QList<FramePlacement> &placements)>;
-    void checkSocialCrop(const QList<Photo> &photos, const std::optional<SocialSize> &size, const QString &action,
-                         SocialCropDone done);
-
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.
     void preferencesRequested();

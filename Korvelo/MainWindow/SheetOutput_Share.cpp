@@ -252,7 +252,7 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::o
         Beep::sound();
         return;
     }
-    if (!ids && !social && shareForSocial
+    if (!ids && !social
         && Defaults::standard().stringValue(QStringLiteral("shareSize")) == QStringLiteral("social")) {
         shareForSocial();
         return;

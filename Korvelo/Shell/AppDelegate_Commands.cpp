@@ -139,7 +139,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"pageSetup", [](AppDelegate &d, Item) { d.pageSetup(); }},
         {"printPhotos", [](AppDelegate &d, Item) { PrintCommand(d.m_main).printPhotos(); }},
         {"sharePhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().sharePhotos(std::nullopt); }},
-        {"shareForSocial", [](AppDelegate &d, Item) { d.m_main.shareForSocial(); }},
+        {"shareForSocial", [](AppDelegate &d, Item) { d.m_main.sheetOutput().shareForSocial(); }},
         {"emailPhotos", [](AppDelegate &d, Item) { EmailCommand(d.m_main).emailPhotos(); }},
         {"uploadPhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().uploadPhotos(std::nullopt); }},
         // Edit menu

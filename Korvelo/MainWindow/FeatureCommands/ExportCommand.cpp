@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "KorveloCore/Support/FileName.h"
 
 #include <QPointer>
@@ -40,17 +41,16 @@ void ExportCommand::runExport(const ExportJob &job, const QList<int> &ids, const
         QTimer::singleShot(0, [main, job, photos, kept, picked] {
             if (!main)
                 return;
-            main->checkSocialCrop(photos, job.settings.social, QStringLiteral("Export"),
-                                  [main, job, photos, kept, picked](const SocialSize &size,
-                                                                    const QList<FramePlacement> &placements) {
-                                      ExportJob cut = job;
-                                      cut.settings.social = size;
-                                      QTimer::singleShot(0, [main, cut, photos, kept, picked, placements] {
-                                          if (main)
-                                              ExportCommand(*main).runPhotoExport(cut, photos, kept, picked,
-                                                                                  placements);
-                                      });
-                                  });
+            main->sheetOutput().checkSocialCrop(
+                photos, job.settings.social, QStringLiteral("Export"),
+                [main, job, photos, kept, picked](const SocialSize &size, const QList<FramePlacement> &placements) {
+                    ExportJob cut = job;
+                    cut.settings.social = size;
+                    QTimer::singleShot(0, [main, cut, photos, kept, picked, placements] {
+                        if (main)
+                            ExportCommand(*main).runPhotoExport(cut, photos, kept, picked, placements);
+                    });
+                });
         });
         return;
     }

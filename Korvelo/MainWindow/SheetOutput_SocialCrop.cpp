@@ -1,10 +1,10 @@
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -23,44 +23,46 @@ constexpr qsizetype socialShareLimit = 50;
 
 } // namespace
 
-void MainController::shareForSocial()
+void SheetOutput::shareForSocial()
 {
-    if (!m_library) {
+    const std::shared_ptr<Library> &library = m_main.library();
+    if (!library) {
         Beep::sound();
         return;
     }
     QList<int> kept;
     QList<Photo> photos;
-    for (int index : sheetTargets().opPhotos())
-        if (const Photo &photo = m_library->photos().at(index); !photo.isVideo()) {
+    for (int index : m_main.sheetTargets().opPhotos())
+        if (const Photo &photo = library->photos().at(index); !photo.isVideo()) {
             kept.append(index);
             photos.append(photo);
         }
     if (kept.isEmpty()) {
-        windowMessages().showBanner(QStringLiteral("Select the photos to share first."), false, false);
+        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to share first."), false, false);
         return;
     }
     if (kept.size() > socialShareLimit) {
-        windowMessages().showBanner(
+        m_main.windowMessages().showBanner(
             QStringLiteral("Share up to %1 photos at a time (%2 are selected).").arg(socialShareLimit).arg(kept.size()),
             false, false);
         return;
     }
-    const QPointer<MainController> self(this);
+    const QPointer<SheetOutput> self(this);
     checkSocialCrop(photos, std::nullopt, QStringLiteral("Share"),
                     [self, kept](const SocialSize &size, const QList<FramePlacement> &placements) {
                         // The sheet has ended; the sharing starts on the next turn.
                         QTimer::singleShot(0, [self, kept, size, placements] {
                             if (self)
-                                self->sheetOutput().sharePhotos(kept, SheetOutput::SocialCut{size, placements});
+                                self->sharePhotos(kept, SheetOutput::SocialCut{size, placements});
                         });
                     });
 }
 
-void MainController::checkSocialCrop(const QList<Photo> &photos, const std::optional<SocialSize> &size,
-                                     const QString &action, SocialCropDone done)
+void SheetOutput::checkSocialCrop(const QList<Photo> &photos, const std::optional<SocialSize> &size,
+                                  const QString &action, SocialCropDone done)
 {
-    QWidget *parent = cullKeys().previewKey() ? static_cast<QWidget *>(preview()) : window();
+    QWidget *parent =
+        m_main.cullKeys().previewKey() ? static_cast<QWidget *>(m_main.preview()) : m_main.window();
     auto model = std::make_shared<SocialCropModel>(photos, size);
     Sheet::present(parent, QStringLiteral("Check the Crop"), socialCropSize, false,
                    [model, action, done = std::move(done)](Sheet::Close close) {
