@@ -3,7 +3,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
 
-#include "Korvelo/MainWindow/ExportCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"

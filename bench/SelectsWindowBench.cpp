@@ -1,7 +1,7 @@
 #include "BenchWidgets.h"
 #include "bench/BenchApplication.h"
 
-#include "Korvelo/MainWindow/SelectsView.h"
+#include "Korvelo/Selects/SelectsView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

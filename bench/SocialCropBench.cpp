@@ -6,6 +6,7 @@
 #include "bench/BenchWidgets.h"
 
 #include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/SocialCrop/SocialCropEditor.h"
 #include "Korvelo/SocialCrop/SocialCropModel.h"
 #include "Korvelo/SocialCrop/SocialCropView.h"
@@ -40,7 +41,7 @@ constexpr int editorReduction = 4;
 // picture; null when no picture came within the limit.
 SocialCropView *sheetShowingFirstPicture(MainController &controller, const QList<Photo> &photos)
 {
-    controller.checkSocialCrop(photos, std::nullopt, QStringLiteral("Share"), {});
+    controller.sheetOutput().checkSocialCrop(photos, std::nullopt, QStringLiteral("Share"), {});
     const QPointer<SocialCropView> view = controller.window()->findChild<SocialCropView *>();
     if (!view)
         return nullptr;

@@ -22,7 +22,7 @@ LAYERS = {
     'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
                 'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
                 'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output', 'SpaceSaver', 'PeopleScanner',
-                'PeopleWindow', 'CameraClock', 'Tools',
+                'PeopleWindow', 'CameraClock', 'Tools', 'Selects', 'Selects/LiveRequests',
                 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
                 'Autotest', 'EventStressTest', 'OffDateTest', 'Shell'],
 }

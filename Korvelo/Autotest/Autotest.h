@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/LiveRequestModel.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestModel.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Selects/LiveRequests.h"
 

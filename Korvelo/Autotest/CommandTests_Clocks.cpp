@@ -4,7 +4,7 @@
 #include "Korvelo/CameraClock/ClockSyncModel.h"
 #include "Korvelo/CameraClock/SyncClocksView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/ClockCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/ClockCommands.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Ingest/ClockSync.h"
 

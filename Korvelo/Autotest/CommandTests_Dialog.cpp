@@ -5,7 +5,7 @@
 #include "Korvelo/ExportWindow/ExportDialogModel.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
-#include "Korvelo/MainWindow/ExportCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "KorveloCore/Export/ExportPreset.h"

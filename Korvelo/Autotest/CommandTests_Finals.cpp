@@ -1,8 +1,8 @@
 #include "Korvelo/Autotest/CommandTests.h"
 
 #include "Korvelo/Autotest/Autotest.h"
-#include "Korvelo/MainWindow/LiveRequestModel.h"
-#include "Korvelo/MainWindow/LiveRequestView.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestModel.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestView.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "KorveloCore/Selects/LiveRequests.h"

@@ -2,8 +2,8 @@
 
 #include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/FeatureCommands/RawTimesCommand.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/RawTimesCommand.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"

@@ -2,9 +2,9 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SelectsModel.h"
-#include "Korvelo/MainWindow/SelectsView.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/Selects/SelectsModel.h"
+#include "Korvelo/Selects/SelectsView.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "KorveloCore/Selects/SelectsOverview.h"

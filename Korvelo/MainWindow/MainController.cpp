@@ -34,6 +34,7 @@
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/WindowSelectsHost.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
@@ -75,13 +76,13 @@ MainController::MainController(QObject *parent)
     , m_windowMessages(std::make_unique<WindowMessages>(*this))
     , m_photoMenus(std::make_unique<PhotoMenus>(*this))
     , m_photoDrag(std::make_unique<PhotoDrag>(*this))
+    , m_selectsHost(std::make_unique<WindowSelectsHost>(*this))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();
     m_loupeTools->badgeLine = Badges::line;
     m_sheetOutput->editorApps = [this] { return m_sheetOutput->editorChoices(); };
     m_sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
-    m_sheetOutput->shareForSocial = [this] { shareForSocial(); };
     m_sheetToolbarCommands->showCustomSorts = [this] { m_metadataPanels->openCustomSorts(); };
     m_thumbnailOffer->setUpThumbOffer();
     buildWindow();

@@ -5,7 +5,6 @@
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
-#include "Korvelo/MainWindow/ReviewCheck.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "KorveloCore/Export/SocialSize.h"
@@ -47,6 +46,7 @@ class ProjectsAndPeople;
 class QMainWindow;
 class QUndoStack;
 class ReferencePhoto;
+class SelectsHost;
 class SettingsPanels;
 class SheetDataSource;
 class SheetMagnifier;
@@ -101,6 +101,7 @@ class MainController : public QObject, public GridDelegate
     std::unique_ptr<WindowMessages> m_windowMessages;
     std::unique_ptr<PhotoMenus> m_photoMenus;
     std::unique_ptr<PhotoDrag> m_photoDrag;
+    std::unique_ptr<SelectsHost> m_selectsHost;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -147,6 +148,9 @@ public:
     PhotoMenus &photoMenus() const { return *m_photoMenus; }
     // Photos dragged out of the sheet and back into it.
     PhotoDrag &photoDrag() const { return *m_photoDrag; }
+    // What the Selects commands (Copy to Selects, its review, live requests) reach of the
+    // window.
+    SelectsHost &selectsHost() const { return *m_selectsHost; }
 
     // ---- The shown sheet and where the user is ---------------------------------------------
 
@@ -181,11 +185,6 @@ public:
     // Set once the start-up operation has run. Until then (a launch at login waits for the
     // first reopen) the stored session is still the user's: an empty one must not replace it.
     bool sessionSettled = false;
-    // The filter a running review of the sheet narrowed away from, restored when the
-    // review ends; a rescan of the same sheet keeps the review running.
-    std::optional<SheetFilter> reviewSaved;
-    // The picks under review as they were, while a review of picks from one stack runs.
-    std::optional<ReviewCheck> reviewCheck;
 
     // Makes `tab` (already at currentTab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
@@ -239,19 +238,6 @@ public:
     // already up) and titles the window "Korvelo"; the title from before the first showing
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
     void showHome(QWidget *home);
-
-    // ---- Social crop (MainController_SocialCrop.cpp) -----------------------------------------
-
-    // Share for Social Media: the operation photos without videos (at most 50) go through
-    // the crop sheet, then to sharePhotos cut as confirmed. Beeps without a sheet.
-    void shareForSocial();
-    // Shows the social crop sheet for `photos`, starting at `size` (else the size used
-    // last), with `action` ("Share", "Export") on its confirm button; returns at once.
-    // `done` gets the size and one placement per photo, in order, once the sheet has
-    // ended, and only when the user confirms.
-    using SocialCropDone = std::function<void(const SocialSize &size, const QList<FramePlacement> &placements)>;
-    void checkSocialCrop(const QList<Photo> &photos, const std::optional<SocialSize> &size, const QString &action,
-                         SocialCropDone done);
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.

@@ -13,6 +13,7 @@
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/Selects/SelectsHost.h"
 
 #include <QPushButton>
 
@@ -25,7 +26,7 @@ PreviewWindow *MainController::preview()
         reference().wireReference();
         loupeClipping().wireClipping();
         // A preview first opened during a review offers its end too.
-        m_preview->toolbar()->allReviewed()->setVisible(reviewSaved.has_value());
+        m_preview->toolbar()->allReviewed()->setVisible(selectsHost().reviewSaved().has_value());
     }
     return m_preview.get();
 }

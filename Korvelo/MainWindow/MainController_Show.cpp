@@ -8,7 +8,6 @@
 #include "Korvelo/MainWindow/PhotoPaths.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
-#include "Korvelo/MainWindow/SelectsReview.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -19,6 +18,8 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
+#include "Korvelo/Selects/SelectsHost.h"
+#include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
@@ -76,10 +77,10 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     resetCulling();
     m_sheetDataSource->sentToLiveRequests() = sentToLiveRequests(tab->library.get());
     // A rescan of the sheet under review keeps the review: only another sheet ends it.
-    if (reviewSaved && !sameSheet) {
-        reviewSaved.reset();
-        reviewCheck.reset();
-        SelectsReview(*this).hideBar();
+    if (selectsHost().reviewSaved() && !sameSheet) {
+        selectsHost().reviewSaved().reset();
+        selectsHost().reviewCheck().reset();
+        SelectsReview(selectsHost()).hideBar();
     }
     if (m_place.mode() == Mode::loupe)
         showGrid();

@@ -1,6 +1,6 @@
 // The main window: what the controller builds, in which order, and how it wires the parts.
+#include "Korvelo/MainWindow/FeatureCommands/SpaceSaverCommand.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SpaceSaverCommand.h"
 
 #include "Korvelo/Common/WindowPlacement.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
@@ -12,7 +12,6 @@
 #include "Korvelo/MainWindow/PhotoDrag.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
-#include "Korvelo/MainWindow/SelectsReview.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
@@ -22,6 +21,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Navigator/SidebarSplitView.h"
+#include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
@@ -81,7 +81,7 @@ void MainController::buildWindow()
     m_views.sheet->setTimeStrip(m_views.timeStrip);
     m_views.reviewBar = new ReviewBar;
     m_views.sheet->setReviewBar(m_views.reviewBar);
-    connect(m_views.reviewBar->done(), &QPushButton::clicked, this, [this] { SelectsReview(*this).allReviewed(); });
+    connect(m_views.reviewBar->done(), &QPushButton::clicked, this, [this] { SelectsReview(selectsHost()).allReviewed(); });
     m_views.sheet->setOfferBar(m_thumbOffer);
 
     m_views.sidebarSplit = new SidebarSplitView(m_views.navigator, m_views.sheet);

@@ -12,7 +12,6 @@
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
 #include "Korvelo/MainWindow/ReferencePhoto.h"
-#include "Korvelo/MainWindow/SelectsReview.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
@@ -20,6 +19,7 @@
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/SettingsWindow/SettingsPage.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
@@ -161,7 +161,7 @@ std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
     case Tool::Copy: return [this] { FileSheets(m_main).copyMovePhotos(); };
     case Tool::Delete: return [this] { m_main.folderChanges().deletePhotos(); };
     case Tool::Share: return [this] { shareFromPreview(); };
-    case Tool::AllReviewed: return [this] { SelectsReview(m_main).allReviewed(); };
+    case Tool::AllReviewed: return [this] { SelectsReview(m_main.selectsHost()).allReviewed(); };
     default: return {};
     }
 }

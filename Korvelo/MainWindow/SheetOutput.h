@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/StandardDelivery.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
+#include "KorveloCore/Photos/Photo.h"
 
 #include <QList>
 #include <QObject>
@@ -42,8 +43,6 @@ public:
     // first, and the preferred editor, for the "Edit in" menus and the Edit item; wired by
     // whoever opens photos in other applications. Unset, no application is listed.
     std::function<QList<EditorApp>()> editorApps;
-    // "shareSize" "social" without explicit photos: the social-size road; set by its owner.
-    std::function<void()> shareForSocial;
     // Renders, sends and offers what leaves the program (tests put a recording fake in).
     std::shared_ptr<OutputDelivery> delivery = std::make_shared<StandardDelivery>();
     // The program's Content Credentials signing identity. The signing half of the export
@@ -70,6 +69,20 @@ public:
     using Tell = std::function<void(const QString &message, bool good, bool info)>;
     void sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social = std::nullopt,
                      Tell tell = {});
+
+    // ---- Social crop (SheetOutput_SocialCrop.cpp) ----------------------------------------
+
+    // Share for Social Media ("shareSize" "social" without explicit photos takes this road
+    // too): the operation photos without videos (at most 50) go through the crop sheet,
+    // then to sharePhotos cut as confirmed. Beeps without a sheet.
+    void shareForSocial();
+    // Shows the social crop sheet for `photos`, starting at `size` (else the size used
+    // last), with `action` ("Share", "Export") on its confirm button; returns at once.
+    // `done` gets the size and one placement per photo, in order, once the sheet has
+    // ended, and only when the user confirms.
+    using SocialCropDone = std::function<void(const SocialSize &size, const QList<FramePlacement> &placements)>;
+    void checkSocialCrop(const QList<Photo> &photos, const std::optional<SocialSize> &size, const QString &action,
+                         SocialCropDone done);
     // E-mail: the photos at `ids` in `library` rendered by `settings` and sent through
     // `account` in messages that fit MailBatches::limit (or one each with `separate`),
     // after the account's secret is found in the keyring; a failed photo sends nothing.

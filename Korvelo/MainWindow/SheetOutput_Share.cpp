@@ -2,8 +2,8 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/DeliveryWindows/MailBatches.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/MailBatches.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SendFolder.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -252,7 +252,7 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::o
         Beep::sound();
         return;
     }
-    if (!ids && !social && shareForSocial
+    if (!ids && !social
         && Defaults::standard().stringValue(QStringLiteral("shareSize")) == QStringLiteral("social")) {
         shareForSocial();
         return;

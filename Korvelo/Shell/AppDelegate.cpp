@@ -16,21 +16,21 @@
 #include "Korvelo/IngestModel/VideoReports.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
-#include "Korvelo/MainWindow/ClockCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/ClockCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/SpaceSaverCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/UploadCommand.h"
 #include "Korvelo/MainWindow/FindCommands.h"
-#include "Korvelo/MainWindow/LiveRequestCommand.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/SpaceSaverCommand.h"
-#include "Korvelo/MainWindow/UploadCommand.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
-#include "Korvelo/SettingsWindow/EmailUploadPage.h"
 #include "Korvelo/ProjectSheet/WeddingProjectView.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestCommand.h"
+#include "Korvelo/SettingsWindow/EmailUploadPage.h"
 #include "Korvelo/Shell/ClipboardText.h"
 #include "Korvelo/Shell/FirstFrame.h"
 #include "Korvelo/Shell/IngestStackPreparation.h"
@@ -241,7 +241,7 @@ void AppDelegate::listenForTestHooks()
 {
     m_testHooks = std::make_unique<TestHooks>();
     // Dropping on the sheet waits for its command.
-    m_testHooks->sendToLiveRequests = [this] { LiveRequestCommand(m_main).send(); };
+    m_testHooks->sendToLiveRequests = [this] { LiveRequestCommand(m_main.selectsHost()).send(); };
     m_testHooks->ingestFolder = [this](const QString &path) {
         if (showIngest)
             showIngest({{path}, std::nullopt, false, false});

@@ -7,37 +7,37 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/CommandAction.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/ClockCommands.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
-#include "Korvelo/MainWindow/ExportCommand.h"
-#include "Korvelo/MainWindow/EmailCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ClockCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/EmailCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/MetadataToolCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/PrintCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/RawTimesCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/SlideShowCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/SpaceSaverCommand.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolFileCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolPlaceCommands.h"
 #include "Korvelo/MainWindow/FileSheets.h"
-#include "Korvelo/MainWindow/SpaceSaverCommand.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/LiveRequestCommand.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
-#include "Korvelo/MainWindow/MetadataToolCommands.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"
-#include "Korvelo/MainWindow/PrintCommand.h"
-#include "Korvelo/MainWindow/RawTimesCommand.h"
-#include "Korvelo/MainWindow/SelectsCommand.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/MainWindow/SheetMenuCommands.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/SlideShowCommand.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
-#include "Korvelo/MainWindow/ToolFileCommands.h"
-#include "Korvelo/MainWindow/ToolPlaceCommands.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/Output/SharedPrinter.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/Selects/LiveRequests/LiveRequestCommand.h"
+#include "Korvelo/Selects/SelectsCommand.h"
 #include "Korvelo/Shell/AppInfo.h"
 #include "Korvelo/Shell/FocusedText.h"
 #include "Korvelo/Shell/Updater.h"
@@ -130,8 +130,8 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"spaceSaverFolderDeep", [](AppDelegate &d, Item) { SpaceSaverCommand(d.m_main).folders(std::nullopt, true); }},
         {"saveAs", [](AppDelegate &d, Item) { ExportCommand(d.m_main).showExport(false); }},
         {"copyMovePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).copyMovePhotos(); }},
-        {"sendToLiveRequests", [](AppDelegate &d, Item) { LiveRequestCommand(d.m_main).send(); }},
-        {"copyToSelects", [](AppDelegate &d, Item) { SelectsCommand(d.m_main).copyToSelects(); }},
+        {"sendToLiveRequests", [](AppDelegate &d, Item) { LiveRequestCommand(d.m_main.selectsHost()).send(); }},
+        {"copyToSelects", [](AppDelegate &d, Item) { SelectsCommand(d.m_main.selectsHost()).copyToSelects(); }},
         {"spaceSaverDropper", [](AppDelegate &d, Item) {
             if (d.showSpaceSaver)
                 d.showSpaceSaver();
@@ -139,7 +139,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"pageSetup", [](AppDelegate &d, Item) { d.pageSetup(); }},
         {"printPhotos", [](AppDelegate &d, Item) { PrintCommand(d.m_main).printPhotos(); }},
         {"sharePhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().sharePhotos(std::nullopt); }},
-        {"shareForSocial", [](AppDelegate &d, Item) { d.m_main.shareForSocial(); }},
+        {"shareForSocial", [](AppDelegate &d, Item) { d.m_main.sheetOutput().shareForSocial(); }},
         {"emailPhotos", [](AppDelegate &d, Item) { EmailCommand(d.m_main).emailPhotos(); }},
         {"uploadPhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().uploadPhotos(std::nullopt); }},
         // Edit menu

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Kind = FO::Step::Kind;
+using StepKind = FO::Step::Kind;
 
 QLabel *downArrow(QWidget *parent)
 {
@@ -99,8 +99,8 @@ void PathwayView::addStepButtons(QVBoxLayout *column, QWidget *parent)
     heading->setEnabled(false);
     column->addWidget(heading);
     const QList<FO::Step> steps = m_organiser.setup().steps;
-    for (Kind kind : {Kind::date, Kind::day, Kind::batch, Kind::person, Kind::camera, Kind::card, Kind::locked,
-                      Kind::rated, Kind::jpeg}) {
+    for (StepKind kind : {StepKind::date, StepKind::day, StepKind::batch, StepKind::person, StepKind::camera,
+                          StepKind::card, StepKind::locked, StepKind::rated, StepKind::jpeg}) {
         if (std::ranges::any_of(steps, [kind](const FO::Step &step) { return step.kind == kind; }))
             continue;
         auto *add = new QPushButton(QStringLiteral("+ ") + FO::Step::title().value(kind), parent);

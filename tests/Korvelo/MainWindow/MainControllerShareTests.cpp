@@ -2,13 +2,13 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MailBatches.h"
+#include "Korvelo/DeliveryWindows/MailBatches.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SocialCrop/SocialCropModel.h"
 #include "Korvelo/SocialCrop/SocialCropView.h"
-#include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Export/ExportJob.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
@@ -311,11 +311,11 @@ TEST_F(MainControllerShare, ShareForSocialCropsThePhotosWithoutVideosAndSharesWh
         photos[i].isVideo() ? void(video = i) : stills.append(i);
 
     grid.setSelection({video});
-    controller.shareForSocial();
+    controller.sheetOutput().shareForSocial();
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Select the photos to share first.");
 
     grid.setSelection({0, 1, 2, 3});
-    controller.shareForSocial();
+    controller.sheetOutput().shareForSocial();
     auto *view = controller.window()->findChild<SocialCropView *>();
     ASSERT_TRUE(view);
     auto *share = named<QPushButton>(view, QStringLiteral("Share 3 Photos"));
@@ -342,7 +342,7 @@ TEST_F(MainControllerShare, ShareForSocialTakesAtMostFiftyPhotos)
     for (int i = 0; i < 51; ++i)
         all.append(i);
     grid.setSelection(QSet<int>(all.cbegin(), all.cend()));
-    controller.shareForSocial();
+    controller.sheetOutput().shareForSocial();
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "Share up to 50 photos at a time (51 are selected).");
     EXPECT_FALSE(controller.window()->findChild<SocialCropView *>());
 }

@@ -2,10 +2,11 @@
 
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/SelectsReview.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Selects/SelectsHost.h"
+#include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
@@ -147,15 +148,15 @@ TEST_F(MainControllerSheets, AReviewGoesOnAcrossARescanAndEndsWithAnotherTab)
     raw("day2/B");
     open(folder() + "/day1");
     open(folder() + "/day2", true);
-    SelectsReview(controller).showOnly({0}, QStringLiteral("Reviewing"));
-    ASSERT_TRUE(controller.reviewSaved);
-    controller.reviewCheck = ReviewCheck{{}, [](const Photo &) { return true; }};
+    SelectsReview(controller.selectsHost()).showOnly({0}, QStringLiteral("Reviewing"));
+    ASSERT_TRUE(controller.selectsHost().reviewSaved());
+    controller.selectsHost().reviewCheck() = ReviewCheck{{}, [](const Photo &) { return true; }};
     controller.sheetTabs().rescan(std::nullopt);
-    EXPECT_TRUE(controller.reviewSaved);
+    EXPECT_TRUE(controller.selectsHost().reviewSaved());
     EXPECT_FALSE(controller.views().reviewBar->isHidden());
     controller.sheetTabs().selectTab(0);
-    EXPECT_FALSE(controller.reviewSaved);
-    EXPECT_FALSE(controller.reviewCheck);
+    EXPECT_FALSE(controller.selectsHost().reviewSaved());
+    EXPECT_FALSE(controller.selectsHost().reviewCheck());
     EXPECT_TRUE(controller.views().reviewBar->isHidden());
 }
 

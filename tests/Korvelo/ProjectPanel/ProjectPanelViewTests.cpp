@@ -49,9 +49,9 @@ struct BoundModel
     QStringList calls;
 };
 
-struct ShownPanel
+struct ShownProjectPanel
 {
-    explicit ShownPanel(ProjectPanelModel *model, QSize size = {1000, 800})
+    explicit ShownProjectPanel(ProjectPanelModel *model, QSize size = {1000, 800})
         : view(model)
     {
         view.resize(size);
@@ -112,12 +112,12 @@ TEST(ProjectPanelView, SubtitlesOfOneDayEventsAndWeddingSeasons)
 {
     PanelProjects projects;
     const ProjectPanelModel oneDay(projects.event(1));
-    EXPECT_EQ(ShownPanel(const_cast<ProjectPanelModel *>(&oneDay)).view.subtitle(),
+    EXPECT_EQ(ShownProjectPanel(const_cast<ProjectPanelModel *>(&oneDay)).view.subtitle(),
               QStringLiteral("13 Jun 2025 \u00B7 1 day \u00B7 Projects"));
 
     projects.makeFolder(QStringLiteral("RAWS/2025-06-14 Smith"));
     ProjectPanelModel season(projects.wedding());
-    ShownPanel panel(&season);
+    ShownProjectPanel panel(&season);
     ASSERT_TRUE(Wait::until([&] { return !season.isCounting(); }));
     EXPECT_EQ(panel.view.subtitle(), QStringLiteral("13 Jun 2025 \u00B7 2 shoots \u00B7 0 photos \u00B7 Projects"));
     EXPECT_EQ(panel.view.tiles()->accessibleName(), QStringLiteral("RAWS \u00B7 pick a wedding"));
@@ -143,7 +143,7 @@ TEST(ProjectPanelView, AnEmptyFolderIsDimmedExplainedAndOpensNoMenu)
     projects.addPhotos(QStringLiteral("RAWS/Day 1"), 2);
     projects.makeFolder(QStringLiteral("RAWS/Day 2"));
     BoundModel bound(projects.event(2));
-    ShownPanel panel(&bound.model);
+    ShownProjectPanel panel(&bound.model);
     FolderGrid *tiles = panel.view.tiles();
     const QModelIndex empty = tiles->model()->index(1, 0);
     EXPECT_TRUE(empty.flags().testFlag(Qt::ItemIsEnabled)) << "a folder still counting can be opened";
@@ -176,7 +176,7 @@ TEST(ProjectPanelView, ATilesMenuOpensTheFolderWithOrWithoutSubfolders)
     projects.makeFolder(QStringLiteral("Admin"));
     BoundModel bound(projects.event(1));
     ASSERT_TRUE(bound.counted());
-    ShownPanel panel(&bound.model);
+    ShownProjectPanel panel(&bound.model);
 
     for (const auto &[grid, folder] : {std::pair{panel.view.tiles(), bound.model.folders().at(0).url},
                                        std::pair{panel.view.others(), bound.model.others().at(0).url}}) {
@@ -199,7 +199,7 @@ TEST(ProjectPanelView, TheCardsAndCloseButtonCallTheirActions)
 {
     PanelProjects projects;
     BoundModel bound(projects.event());
-    ShownPanel panel(&bound.model);
+    ShownProjectPanel panel(&bound.model);
     QTest::mouseClick(panel.view.findPeopleCard(), Qt::LeftButton);
     QTest::mouseClick(panel.view.findWordsCard(), Qt::LeftButton);
     QTest::mouseClick(panel.view.cardReminder(), Qt::LeftButton);
@@ -212,13 +212,13 @@ TEST(ProjectPanelView, SectionsAppearOnlyWithTheirFolders)
 {
     PanelProjects projects;
     ProjectPanelModel bare(projects.event());
-    ShownPanel empty(&bare);
+    ShownProjectPanel empty(&bare);
     EXPECT_EQ(empty.view.tiles(), nullptr);
     EXPECT_EQ(empty.view.others(), nullptr);
 
     projects.makeFolder(QStringLiteral("Admin"));
     ProjectPanelModel othersOnly(projects.event());
-    ShownPanel panel(&othersOnly);
+    ShownProjectPanel panel(&othersOnly);
     EXPECT_EQ(panel.view.tiles(), nullptr);
     ASSERT_NE(panel.view.others(), nullptr);
     // The others follow the shortcut row directly.
@@ -231,7 +231,7 @@ TEST(ProjectPanelView, AWidePanelKeepsItsContentAtTheLeft)
     PanelProjects projects;
     projects.makeFolder(QStringLiteral("RAWS/Day 1"));
     ProjectPanelModel model(projects.event());
-    ShownPanel panel(&model, {1400, 900});
+    ShownProjectPanel panel(&model, {1400, 900});
     const QRect content(panel.view.content()->mapTo(&panel.view, QPoint()), panel.view.content()->size());
     EXPECT_EQ(content.left(), 0);
     EXPECT_EQ(content.width(), ProjectPanelView::widest);
@@ -250,7 +250,7 @@ TEST(ProjectPanelView, EveryControlAndFolderHasAnAccessibleName)
     projects.makeFolder(QStringLiteral("RAWS/Day 2"));
     projects.makeFolder(QStringLiteral("FINALS/Web"));
     ProjectPanelModel model(projects.event());
-    ShownPanel panel(&model);
+    ShownProjectPanel panel(&model);
     for (QWidget *widget : panel.view.findChildren<QWidget *>()) {
         if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractItemView *>(widget)) {
             EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
@@ -277,7 +277,7 @@ TEST(ProjectPanelView, RendersTheDarkPageWithItsBlueLightOrangeButtonAndHoverOut
     projects.addPhotos(QStringLiteral("RAWS/Day 1"), 2);
     BoundModel bound(projects.event(1));
     ASSERT_TRUE(bound.counted());
-    ShownPanel panel(&bound.model);
+    ShownProjectPanel panel(&bound.model);
 
     const QImage page = panel.view.grab().toImage();
     const QColor corner = page.pixelColor(page.width() - 3, page.height() - 3);
@@ -310,7 +310,7 @@ TEST(ProjectPanelView, TheGlowBreathesOnlyWhileShownAndTheHeadingFallsBackToTheS
 {
     PanelProjects projects;
     ProjectPanelModel model(projects.event());
-    ShownPanel panel(&model);
+    ShownProjectPanel panel(&model);
     CardReminder *reminder = panel.view.cardReminder();
     EXPECT_TRUE(reminder->isBreathing());
     EXPECT_TRUE(Wait::until([&] { return reminder->pulse() > 0.2; })) << "the glow grows while shown";

@@ -15,14 +15,12 @@
 #include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/SheetToolbarCommands.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SelectsCommand.h"
-#include "Korvelo/MainWindow/SelectsView.h"
+#include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
 #include "Korvelo/Navigator/Sidebar.h"
@@ -31,12 +29,14 @@
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
-#include "Korvelo/SheetChrome/ReviewBar.h"
+#include "Korvelo/Selects/SelectsCommand.h"
+#include "Korvelo/Selects/SelectsView.h"
 #include "Korvelo/SheetChrome/FilterControl.h"
+#include "Korvelo/SheetChrome/MiddleElidedLabel.h"
+#include "Korvelo/SheetChrome/ReviewBar.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
-#include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/SimpleMenus.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
@@ -517,7 +517,7 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
     });
     checkBar(main().views().reviewBar, QStringLiteral("Review bar"), widgetAnswer);
     main().showGrid();
-    SelectsCommand(main()).copyToSelects();
+    SelectsCommand(main().selectsHost()).copyToSelects();
     const QList<SelectsView *> selects = main().window()->findChildren<SelectsView *>();
     ASSERT_EQ(selects.size(), 1);
     checkBar(selects.first(), QStringLiteral("Copy to Selects"), widgetAnswer);

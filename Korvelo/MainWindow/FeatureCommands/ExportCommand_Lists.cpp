@@ -1,0 +1,159 @@
+// The kinds made of the photos' facts rather than their pictures: a web gallery, made on
+// the global thread pool into a folder the user picks, and a spreadsheet, XML or map file
+// written where the save question says.
+#include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
+
+#include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/FolderPanel.h"
+#include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MetadataWindows/TextFileDialogs.h"
+#include "Korvelo/Navigator/Sidebar.h"
+#include "KorveloCore/Photos/FileOps.h"
+#include "KorveloCore/Support/FileName.h"
+#include "Platform/AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMainWindow>
+#include <QPointer>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+TaskRow galleryRow(double fraction)
+{
+    return TaskRow{.title = QStringLiteral("Web gallery"), .fraction = fraction, .showsBar = true};
+}
+
+// The gallery's title: the title template filled for the first photo.
+QString galleryTitle(const QString &typed, const QList<Exporters::Item> &items)
+{
+    return items.isEmpty() ? QString() : Variables::evaluate(typed, items.first().context);
+}
+
+// The name of the gallery's folder: its title cleaned to one name, so a "/" in a caption
+// can't nest the folder or leave the chosen one; the default title's when nothing is left.
+QString galleryFolderName(const QString &title, const QList<Exporters::Item> &items)
+{
+    return FileName::safe(title, FileName::safe(galleryTitle(ExportJob().galleryTitle, items),
+                                                QStringLiteral("Web Gallery")));
+}
+
+// The large pictures: a JPEG fitted to the gallery's long edge whatever the job's own
+// picture settings, with the job's watermark only when the gallery asks for it.
+ExportSettings gallerySettings(const ExportJob &job)
+{
+    ExportSettings large;
+    large.quality = 0.85;
+    large.scaling = ExportSettings::Scaling::Fit;
+    large.fitBox = job.galleryLongEdge;
+    large.watermark = job.galleryWatermark ? std::optional(job.watermark) : std::nullopt;
+    return large;
+}
+
+} // namespace
+
+QString ExportCommand::listExtension(const ExportJob &job)
+{
+    switch (job.kind) {
+    case ExportJob::Kind::Xml:
+        return QStringLiteral(".xml");
+    case ExportJob::Kind::Kmz:
+        return QStringLiteral(".kmz");
+    default:
+        return job.csvLine.contains(QLatin1Char('\t')) || job.csvLine.contains(QStringLiteral("{tab}"))
+                   ? QStringLiteral(".txt")
+                   : QStringLiteral(".csv");
+    }
+}
+
+void ExportCommand::runGallery(const ExportJob &job, const QList<Exporters::Item> &items)
+{
+    const std::optional<QString> chosen = FolderPanel::choose(m_main.window(), QStringLiteral("Make the web gallery in"));
+    if (!chosen)
+        return;
+    const QString title = galleryTitle(job.galleryTitle, items);
+    // An empty suffix: the bare name, a folder or a file, must be free.
+    const QString folder =
+        QDir(*chosen).filePath(FileOps::freeStem(galleryFolderName(title, items), {QString()}, *chosen, {}));
+    const ExportSettings large = gallerySettings(job);
+    const QString caption = job.galleryCaption;
+    m_main.views().navigator->setTasks({galleryRow(0)});
+    const QPointer<MainController> main(&m_main);
+    QThreadPool::globalInstance()->start([main, items, title, caption, folder, large] {
+        const auto progress = [main](double fraction) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [main, fraction] {
+                    if (main)
+                        main->views().navigator->setTasks({galleryRow(fraction)});
+                },
+                Qt::QueuedConnection);
+        };
+        std::optional<QString> page;
+        QString failure;
+        try {
+            page = Exporters::webGallery(items, title, caption, folder, large, progress);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [main, page, failure] {
+                if (!main)
+                    return;
+                main->views().navigator->setTasks({});
+                if (page)
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(*page));
+                else
+                    main->windowMessages().showError(QStringLiteral("The web gallery couldn't be made"),
+                                                     std::runtime_error(failure.toStdString()));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ExportCommand::runList(const ExportJob &job, const QList<Exporters::Item> &items, const QString &defaultName)
+{
+    const QPointer<MainController> main(&m_main);
+    TextFileDialogs::save(m_main.window(), QStringLiteral("Export"), defaultName + listExtension(job),
+                          [main, job, items, defaultName](const QString &target) {
+                              if (main)
+                                  ExportCommand(*main).writeList(job, items, defaultName, target);
+                          });
+}
+
+void ExportCommand::writeList(const ExportJob &job, const QList<Exporters::Item> &items, const QString &defaultName,
+                              const QString &target)
+{
+    try {
+        if (job.kind == ExportJob::Kind::Kmz) {
+            const Exporters::Kml map = Exporters::kml(items, defaultName);
+            if (map.placed == 0) {
+                m_main.windowMessages().showBanner(
+                    QStringLiteral("None of these photos has GPS, so there's nothing to map."), false, false);
+                return;
+            }
+            Exporters::writeKMZ(map.text, target);
+        } else {
+            const QString text = job.kind == ExportJob::Kind::Xml
+                                     ? Exporters::xml(items)
+                                     : Exporters::text(items, job.csvHeader, job.csvLine);
+            AtomicFile::write(target, text.toUtf8());
+        }
+    } catch (const std::exception &error) {
+        m_main.windowMessages().showError(QStringLiteral("Export failed"), error);
+        return;
+    }
+    m_main.windowMessages().showBanner(QStringLiteral("Exported ")
+                                           + FolderChanges::counted(items.size(), QStringLiteral("photo"))
+                                           + QStringLiteral(" to ") + FileName::name(target),
+                                       true, false);
+    FileManager::showItems({target});
+}

@@ -1,0 +1,119 @@
+#include "Korvelo/MainWindow/FeatureCommands/PrintCommand.h"
+
+#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/Output/PrintSettingsView.h"
+#include "Korvelo/Output/SharedPrinter.h"
+#include "Platform/Defaults.h"
+
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+
+namespace {
+
+const QSize printSheetSize(520, 280);
+// A print done within half a second shows no progress window.
+constexpr int progressDelayMs = 500;
+
+// "Preparing print" beside the window, which stays in use; it goes when the run ends.
+QProgressDialog *printProgress(QWidget *window)
+{
+    auto *progress = new QProgressDialog(QStringLiteral("Preparing print"), Alert::cancel, 0, 0, window);
+    progress->setWindowTitle(QStringLiteral("Print"));
+    progress->setAccessibleName(QStringLiteral("Preparing print"));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    progress->setMinimumDuration(progressDelayMs);
+    return progress;
+}
+
+} // namespace
+
+PrintCommand::PrintCommand(MainController &main)
+    : m_main(main)
+{
+}
+
+void PrintCommand::printPhotos()
+{
+    const std::shared_ptr<Library> library = m_main.library();
+    if (!library) {
+        Beep::sound();
+        return;
+    }
+    QList<int> positions = m_main.sheetTargets().opPhotos();
+    if (positions.isEmpty())
+        positions = library->visible();
+    if (positions.isEmpty()) {
+        Beep::sound();
+        return;
+    }
+    QList<Photo> photos;
+    for (int position : positions)
+        photos.append(library->photos().at(position));
+    choose(photos, m_main.sheetTargets().contexts(positions), QFileInfo(library->folders().value(0)).fileName());
+}
+
+void PrintCommand::choose(const QList<Photo> &photos, const QList<Variables::Context> &contexts, const QString &title)
+{
+    const QPointer<MainController> main(&m_main);
+    Sheet::present(m_main.window(), QStringLiteral("Print"), printSheetSize, false, [=](Sheet::Close close) {
+        return new PrintSettingsView(PrintSettings::saved(Defaults::standard()), photos.size(), std::move(close),
+                                     [=](const PrintSettings &settings) {
+                                         if (!main)
+                                             return;
+                                         const std::shared_ptr<QPrinter> printer = SharedPrinter::forJob();
+                                         printer->setDocName(title);
+                                         auto *dialog = new QPrintDialog(printer.get(), main->window());
+                                         // Queued, so the dialog has finished with the printer and can
+                                         // go before a worker paints on it.
+                                         QObject::connect(
+                                             dialog, &QDialog::finished, main->window(),
+                                             [=](int result) {
+                                                 delete dialog;
+                                                 if (result != QDialog::Accepted || !main)
+                                                     return;
+                                                 SharedPrinter::remember(*printer);
+                                                 PrintCommand(*main).run({settings, photos, contexts}, printer);
+                                             },
+                                             Qt::QueuedConnection);
+                                         dialog->open();
+                                     });
+    });
+}
+
+void PrintCommand::run(PrintRun::Job job, std::shared_ptr<QPrinter> printer)
+{
+    QMainWindow *window = m_main.window();
+    auto *printRun = new PrintRun(std::move(job), std::move(printer), window);
+    QProgressDialog *progress = printProgress(window);
+    QObject::connect(printRun, &PrintRun::progressed, progress, [progress](int done, int pages) {
+        progress->setMaximum(pages);
+        progress->setValue(done);
+    });
+    QObject::connect(progress, &QProgressDialog::canceled, printRun, &PrintRun::cancel);
+    WindowMessages *messages = &m_main.windowMessages();
+    QObject::connect(printRun, &PrintRun::finished, messages,
+                     [printRun, progress, messages](PrintRun::Outcome outcome, const QString &error) {
+                         printRun->deleteLater();
+                         progress->deleteLater();
+                         if (outcome != PrintRun::Outcome::failed)
+                             return;
+                         Alert alert;
+                         alert.message = QStringLiteral("The print didn't finish");
+                         alert.informative = error;
+                         alert.buttons = {QStringLiteral("OK")};
+                         messages->alertLater(std::move(alert), [](int) {});
+                     });
+    printRun->start();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Korvelo/Selects/SelectsHost.h"
+
+class MainController;
+
+// The main window as the host of the Selects commands: each request goes to the role of
+// the controller that carries it.
+//
+// Thread: main thread only.
+class WindowSelectsHost : public SelectsHost
+{
+public:
+    explicit WindowSelectsHost(MainController &main);
+
+    QMainWindow *window() const override;
+    const std::shared_ptr<Library> &library() const override;
+    GridView *grid() const override;
+    QWidget *preview() override;
+    bool keysOnPreview() const override;
+    QList<int> actionPhotos() const override;
+    QList<int> opPhotos() const override;
+    QSet<QString> &sentToLiveRequests() override;
+    void changeFilter(const std::function<void(SheetFilter &)> &change) override;
+
+    bool inLoupe() const override;
+    void showGrid() override;
+    void goToCell(int position) override;
+    void jumpInPreview(int position) override;
+    std::optional<int> jumpedFrom() const override;
+    std::optional<int> returnFromJump() override;
+
+    void updateStatus() override;
+    int runAlert(const Alert &alert) override;
+    void showBanner(const QString &message, bool good, bool info) override;
+    void setTasks(QList<TaskRow> rows) override;
+    void refreshBackupStatus() override;
+    void showReviewBar(bool shown, const QString &text) override;
+
+    std::optional<SheetFilter> &reviewSaved() override;
+    std::optional<ReviewCheck> &reviewCheck() override;
+
+private:
+    MainController &m_main;
+    // The filter a running review of the sheet narrowed away from, restored when the
+    // review ends; a rescan of the same sheet keeps the review running.
+    std::optional<SheetFilter> m_reviewSaved;
+    std::optional<ReviewCheck> m_reviewCheck;
+};
