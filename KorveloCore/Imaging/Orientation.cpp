@@ -80,3 +80,19 @@ QImage Orientation::apply(const QImage &image) const
     QImage turned = source.transformed(QTransform().rotate(90.0 * m_turns));
     return turned.isNull() ? image : turned;
 }
+
+QRect Orientation::storedRect(const QRect &shown, QSize stored) const
+{
+    // Where `apply` takes each point of the stored picture, as edges of pixels: the mirror
+    // first, then each quarter turn clockwise about the picture's corner, moved back into
+    // view.
+    QTransform place;
+    QSizeF size(stored);
+    if (m_mirrored)
+        place *= QTransform(-1, 0, 0, 1, size.width(), 0);
+    for (int turn = 0; turn < m_turns; ++turn) {
+        place *= QTransform(0, 1, -1, 0, size.height(), 0);
+        size.transpose();
+    }
+    return place.inverted().mapRect(QRectF(shown)).toAlignedRect();
+}
