@@ -134,6 +134,11 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
         if (QImage picture = sheetThumbnail(path, *maxPixel, display); !picture.isNull())
             return picture;
     }
+    // A camera JPEG at full size, the loupe's zoom, skips the metadata library's reading.
+    if (!maxPixel && PhotoSignature::fits(extension(path), PhotoSignature::Kind::Jpeg)) {
+        if (QImage picture = CameraJpeg::fullPicture(path, display); !picture.isNull())
+            return picture;
+    }
     const bool psd = PSD::isPSD(path);
     if (!display) {
         if (!psd)
