@@ -153,6 +153,26 @@ void ImagePipeline::fullArrived(const QString &file, const FullResult &result,
         m_renderCallbacks.insert(file, completion);
 }
 
+void ImagePipeline::loadRegion(const QString &file, const QRectF &fraction,
+                                std::function<void(const QImage &, const QRectF &)> completion)
+{
+    // Only the latest part asked for matters: the view has moved on from the others.
+    m_regionQueue.clear();
+    const std::weak_ptr<ImagePipeline *> pipeline = m_self;
+    m_regionQueue.start([pipeline, sources = m_sources, source = lookUp(m_pairJPEG, file).value_or(file), fraction,
+                         display = lookUp(m_orientations, file), space = m_thumbSpace,
+                         completion = std::move(completion)] {
+        if (pipeline.expired())
+            return;
+        std::optional<Preview::Region> part = sources->region(source, fraction, display);
+        if (part)
+            part->picture = ScreenColor::ready(std::move(part->picture), space);
+        MainThread::post([part = part.value_or(Preview::Region{}), completion] {
+            completion(part.picture, part.covered);
+        });
+    });
+}
+
 bool ImagePipeline::fullIsFinal(const QString &file) const
 {
     return m_rendered.contains(file) || m_previewIsFull.contains(file);
