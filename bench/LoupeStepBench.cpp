@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -124,9 +125,10 @@ void BM_LoupeZoomCold(benchmark::State &state)
         LoupeView *pane = controller->preview()->pane();
         const QString url = currentURL(*controller);
         ImagePipeline &pipeline = *controller->pipeline();
-        pane->onSharpRegionWanted = [&pipeline, pane, url](QRectF fraction) {
+        pane->onSharpRegionWanted = [&pipeline, pane = QPointer<LoupeView>(pane), url](QRectF fraction) {
             pipeline.loadRegion(url, fraction, [pane](const QImage &picture, const QRectF &covered) {
-                pane->showSharpRegion(picture, covered);
+                if (pane)
+                    pane->showSharpRegion(picture, covered);
             });
         };
         BenchDisk::dropCache(url);

@@ -137,7 +137,7 @@ public:
     // so the part of a zoomed photo in view turns sharp long before loadFull's whole
     // picture arrives. A null picture when the file can't be decoded in parts (only JPEGs
     // can, a RAW file's paired JPEG among them). It runs on a worker of its own, beside
-    // loadFull's, the latest request first.
+    // loadFull's, the latest request first; never called once the pipeline is gone.
     void loadRegion(const QString &file, const QRectF &fraction,
                     std::function<void(const QImage &picture, const QRectF &covered)> completion);
     // Whether no sharper picture of the file is coming.

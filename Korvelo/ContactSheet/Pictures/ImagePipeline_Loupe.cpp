@@ -167,8 +167,10 @@ void ImagePipeline::loadRegion(const QString &file, const QRectF &fraction,
         std::optional<Preview::Region> part = sources->region(source, fraction, display);
         if (part)
             part->picture = ScreenColor::ready(std::move(part->picture), space);
-        MainThread::post([part = part.value_or(Preview::Region{}), completion] {
-            completion(part.picture, part.covered);
+        // Dropped once the pipeline is gone: its owner, whose view the part was for, is too.
+        MainThread::post([pipeline, part = part.value_or(Preview::Region{}), completion] {
+            if (!pipeline.expired())
+                completion(part.picture, part.covered);
         });
     });
 }
