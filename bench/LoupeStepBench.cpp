@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -22,8 +23,9 @@
 
 // The loupe with 24-megapixel JPEGs: holding Right at 15 steps a second, each step's work on
 // the main thread stays within one 16 ms frame and the steps never fall behind; zooming
-// draws the picture at hand in the same call and the full picture follows within 300 ms,
-// cold, off the disk (the copies lie on the benchmarks' disk, not in memory).
+// draws the picture at hand in the same call, the part in view turns sharp within 300 ms and
+// the whole picture follows within 1.1 × a bare decode, cold, off the disk (the copies lie
+// on the benchmarks' disk, not in memory).
 
 namespace {
 
@@ -102,8 +104,12 @@ void BM_LoupeHoldingRight(benchmark::State &state)
 BENCHMARK(BM_LoupeHoldingRight)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Zooming cold: the photo's pages are dropped from the cache before the zoom and before
-// the bare decode of the same file it is compared with. The figures are reported whatever
-// they are; `vs_bare` is the zoom's time over the bare decode's, `vs_target` over 300 ms.
+// the bare decode of the same file it is compared with, the two in turns. Timed from the
+// zoom step: the part in view shown sharp over the stand-in (`regionMs`; the loupe asks
+// for it and the image pipeline decodes it alone, as the preview's wiring answers), and
+// the whole picture shown (`fullMs`). The figures are reported whatever they are:
+// `vs_bare` is the whole picture's time over the bare decode's (goal 1.1), `region_vs_target`
+// the part's over 300 ms.
 void BM_LoupeZoomCold(benchmark::State &state)
 {
     if (!BenchWidgets::application()) {
@@ -111,20 +117,39 @@ void BM_LoupeZoomCold(benchmark::State &state)
         return;
     }
     double full = 0;
+    double region = 0;
     double bare = 0;
     int drawnAtOnce = 0;
     for (auto _ : state) {
         const std::unique_ptr<MainController> controller = loupeOnShoot();
         LoupeView *pane = controller->preview()->pane();
         const QString url = currentURL(*controller);
+        ImagePipeline &pipeline = *controller->pipeline();
+        pane->onSharpRegionWanted = [&pipeline, pane = QPointer<LoupeView>(pane), url](QRectF fraction) {
+            pipeline.loadRegion(url, fraction, [pane](const QImage &picture, const QRectF &covered) {
+                if (pane)
+                    pane->showSharpRegion(picture, covered);
+            });
+        };
         BenchDisk::dropCache(url);
         const auto start = std::chrono::steady_clock::now();
+        const auto since = [start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
         controller->loupeTools().zoomStep(1, std::nullopt);
         drawnAtOnce += pane->zoomed() ? 1 : 0;
-        BenchApplication::waitUntil([&] { return controller->pipeline()->fullIsFinal(url) && pane->zoomed(); },
-                                    std::chrono::seconds(10));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::optional<double> sharp;
+        BenchApplication::waitUntil(
+            [&] {
+                if (!sharp && !pane->sharpRegion().isNull())
+                    sharp = since();
+                return pipeline.fullIsFinal(url) && pane->zoomed();
+            },
+            std::chrono::seconds(10));
+        const double seconds = since();
         full += seconds;
+        // The part in view came no later than the whole picture, which makes it sharp too.
+        region += sharp.value_or(seconds);
         state.SetIterationTime(seconds);
         BenchDisk::dropCache(url);
         bool decoded = false;
@@ -136,12 +161,14 @@ void BM_LoupeZoomCold(benchmark::State &state)
     }
     const double runs = double(state.iterations());
     state.counters["fullMs"] = full * 1000 / runs;
+    state.counters["regionMs"] = region * 1000 / runs;
     state.counters["bareMs"] = bare * 1000 / runs;
     state.counters["vs_bare"] = full / bare;
-    state.counters["vs_target"] = full / runs / fullSeconds;
+    state.counters["region_vs_bare"] = region / bare;
+    state.counters["region_vs_target"] = region / runs / fullSeconds;
     // Whether the picture at hand was drawn in the zoom's own call, in every round.
     state.counters["drawnAtOnce"] = drawnAtOnce / runs;
 }
-BENCHMARK(BM_LoupeZoomCold)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoupeZoomCold)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -142,6 +142,21 @@ public:
     std::optional<QPointF> lastClick() const { return m_lastClick; }
     bool hasPendingClick() const;
 
+    // ---- the part in view made sharp ----
+
+    // The part of the zoomed picture in view: fractions of it, y down from its top, as crop
+    // rectangles are; none when not zoomed.
+    std::optional<QRectF> visibleFraction() const;
+    // Lays `picture`, the part `covered` (fractions, y down) of the photo at full size, over
+    // the zoomed picture while that is a smaller stand-in, until another picture is zoomed
+    // or the loupe leaves the zoom. Ignored when not zoomed, and when the zoomed picture
+    // is already as sharp.
+    void showSharpRegion(const QImage &picture, const QRectF &covered);
+    const QImage &sharpRegion() const { return m_sharpRegion; }
+    // Zoomed on a picture smaller than the photo: the owner may answer with the part in
+    // view at full size (showSharpRegion) while the whole photo is still being decoded.
+    std::function<void(QRectF fraction)> onSharpRegionWanted;
+
     std::function<void(QPointF fraction)> onZoomIn;
     std::function<void()> onZoomOut;
     std::function<void(std::optional<double> amount)> onZoomAmount;
@@ -290,6 +305,8 @@ private:
     void setCommandDown(bool down);
 
     void paintPicture(QPainter &painter, const QRectF &exposed);
+    void paintSharpRegion(QPainter &painter, const QRectF &frame, const QRectF &exposed);
+    void dropSharpRegion() { m_sharpRegion = QImage(); }
     void paintOverlays(QPainter &painter);
     QTransform placementTransform(const Placement &placement) const;
 
@@ -316,6 +333,8 @@ private:
     QImage m_zoomImage;
     QRectF m_zoomFrame;
     bool m_zoomSharp = false;
+    QImage m_sharpRegion;
+    QRectF m_sharpCovered;
     std::optional<QPointF> m_dragStart;
     std::optional<QPointF> m_pressedAt;
     bool m_dragged = false;

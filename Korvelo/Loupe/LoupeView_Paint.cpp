@@ -32,6 +32,7 @@ void LoupeView::paintPicture(QPainter &painter, const QRectF &exposed)
         const QRectF frame = toWidget(m_zoomFrame);
         const Qt::TransformationMode mode = m_zoomSharp ? Qt::FastTransformation : Qt::SmoothTransformation;
         ExposedImage::draw(painter, m_zoomImage, frame, exposed, devicePixelRatioF(), mode);
+        paintSharpRegion(painter, frame, exposed);
         ExposedImage::draw(painter, m_clipping, frame, exposed, devicePixelRatioF(), Qt::FastTransformation);
         return;
     }

@@ -67,6 +67,8 @@ void LoupeView::showZoomed(const QImage &image, double amount, double scale, QPo
     const double backing = backingScale();
     const QSizeF size(amount * scale * image.width() / backing, amount * scale * image.height() / backing);
     m_zoomSharp = amount * scale > 1;
+    if (image.cacheKey() != m_zoomImage.cacheKey())
+        dropSharpRegion();
     m_zoomImage = image;
     m_zoomFrame = LoupeGeometry::placed(size, fraction, point);
     clampZoom();
@@ -74,11 +76,16 @@ void LoupeView::showZoomed(const QImage &image, double amount, double scale, QPo
     m_zoomFactor = amount;
     layoutOverlays();
     refreshCursor();
+    // A scale above one: the picture stands in for a larger photo.
+    if (scale > 1 && onSharpRegionWanted)
+        if (const std::optional<QRectF> visible = visibleFraction())
+            onSharpRegionWanted(*visible);
 }
 
 void LoupeView::showFitted()
 {
     m_zoomImage = QImage();
+    dropSharpRegion();
     m_zoomed = false;
     layoutOverlays();
     refreshCursor();

@@ -70,13 +70,35 @@ QImage Orientation::apply(const QImage &image) const
 {
     if (m_turns == 0 && !m_mirrored)
         return image;
-    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An RGB32 picture (a decoder's) is turned as it is and its result taken as opaque
+    // premultiplied pixels, whose bits they already are: converting first would copy a
+    // full-size photo once more.
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    QImage source = opaque ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (source.isNull())
         return image;
     if (m_mirrored)
         source.mirror(true, false);
-    if (m_turns == 0)
-        return source;
-    QImage turned = source.transformed(QTransform().rotate(90.0 * m_turns));
-    return turned.isNull() ? image : turned;
+    QImage turned = m_turns == 0 ? source : source.transformed(QTransform().rotate(90.0 * m_turns));
+    if (turned.isNull())
+        return image;
+    if (opaque)
+        turned.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return turned;
+}
+
+QRect Orientation::storedRect(const QRect &shown, QSize stored) const
+{
+    // Where `apply` takes each point of the stored picture, as edges of pixels: the mirror
+    // first, then each quarter turn clockwise about the picture's corner, moved back into
+    // view.
+    QTransform place;
+    QSizeF size(stored);
+    if (m_mirrored)
+        place *= QTransform(-1, 0, 0, 1, size.width(), 0);
+    for (int turn = 0; turn < m_turns; ++turn) {
+        place *= QTransform(0, 1, -1, 0, size.height(), 0);
+        size.transpose();
+    }
+    return place.inverted().mapRect(QRectF(shown)).toAlignedRect();
 }

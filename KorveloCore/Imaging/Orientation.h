@@ -31,6 +31,8 @@ public:
     // The image drawn in this orientation (the mirror acts first); the image itself when
     // upright. The result is 32-bit premultiplied ARGB and keeps the image's colour space.
     QImage apply(const QImage &image) const;
+    // The rectangle of a picture of `stored` size that `apply` turns into `shown`.
+    QRect storedRect(const QRect &shown, QSize stored) const;
 
     friend bool operator==(Orientation a, Orientation b) = default;
 

@@ -119,4 +119,33 @@ QImage thumbnail(const QString &path, int maxPixel, std::optional<int> display)
     return Orientation::fromExif(display.value_or(contents->orientation)).apply(picture);
 }
 
+QImage fullPicture(const QString &path, std::optional<int> display)
+{
+    if (FileKinds::rawExtensions().contains(QFileInfo(path).suffix().toLower()))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    // The decoder needs every byte: the disk reads as far ahead as it can.
+    ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const QByteArray bytes = file.readAll();
+    if (!isJpeg(path, bytes))
+        return {};
+    const std::optional<JpegPreviews::Head> head = JpegPreviews::read(bytes);
+    if (!head)
+        return {};
+    for (const JpegPreviews::Place &place : head->previews) {
+        if (place.offset < 0 || place.size <= 0 || place.offset + place.size > bytes.size())
+            continue;
+        const auto pixels = MultiPicture::frameSize(QByteArrayView(bytes).sliced(place.offset, place.size));
+        if (pixels && !PreviewChoice::showsAnotherFrame(*pixels, head->pixels)
+            && longSide(*pixels) >= longSide(head->pixels) * 9 / 10)
+            return {};
+    }
+    const QImage picture = ImageDecoders::jpeg(bytes, 0);
+    if (picture.isNull())
+        return {};
+    return Orientation::fromExif(display.value_or(head->orientation)).apply(picture);
+}
+
 } // namespace CameraJpeg

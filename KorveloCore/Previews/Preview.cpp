@@ -2,6 +2,8 @@
 
 #include "KorveloCore/Photos/CR3Preview.h"
 #include "KorveloCore/Previews/CameraJpeg.h"
+#include "KorveloCore/FileFormats/JpegPreviews.h"
+#include "KorveloCore/Imaging/JpegRegion.h"
 #include "KorveloCore/Imaging/ImageDecoders.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Imaging/PhotoSignature.h"
@@ -12,6 +14,7 @@
 #include "KorveloCore/Media360/Video.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -78,6 +81,20 @@ qint64 orientationOf(const QString &path, ImageSource &source)
     return 1;
 }
 
+// The pixels of `fraction` in a picture of `size`, grown to whole pixels.
+QRect pixelsOf(const QRectF &fraction, QSizeF size)
+{
+    return QRectF(fraction.x() * size.width(), fraction.y() * size.height(), fraction.width() * size.width(),
+                  fraction.height() * size.height())
+        .toAlignedRect();
+}
+
+QRectF fractionOf(const QRect &pixels, QSizeF size)
+{
+    return QRectF(pixels.x() / size.width(), pixels.y() / size.height(), pixels.width() / size.width(),
+                  pixels.height() / size.height());
+}
+
 } // namespace
 
 QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixel)
@@ -117,6 +134,11 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
         if (QImage picture = sheetThumbnail(path, *maxPixel, display); !picture.isNull())
             return picture;
     }
+    // A camera JPEG at full size, the loupe's zoom, skips the metadata library's reading.
+    if (!maxPixel && PhotoSignature::fits(extension(path), PhotoSignature::Kind::Jpeg)) {
+        if (QImage picture = CameraJpeg::fullPicture(path, display); !picture.isNull())
+            return picture;
+    }
     const bool psd = PSD::isPSD(path);
     if (!display) {
         if (!psd)
@@ -148,6 +170,32 @@ QImage ownImage(const QString &path, int maxPixel, std::optional<int> display)
     if (picture.isNull() || !display)
         return picture;
     return Orientation::fromExif(orientationOf(path, source)).to(Orientation::fromExif(*display)).apply(picture);
+}
+
+std::optional<Region> region(const QString &path, const QRectF &fraction, std::optional<int> display)
+{
+    if (!PhotoSignature::fits(extension(path), PhotoSignature::Kind::Jpeg))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Mapped: the rows below the region are never read from the disk.
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return std::nullopt;
+    const QByteArrayView bytes(mapped, file.size());
+    const std::optional<JpegPreviews::Head> head = JpegPreviews::read(bytes);
+    if (!head || head->pixels.isEmpty())
+        return std::nullopt;
+    const Orientation turn = Orientation::fromExif(display.value_or(head->orientation));
+    const QSizeF shownSize = turn.swapsSides() ? head->pixels.transposed() : head->pixels;
+    const QRect shown = pixelsOf(fraction, shownSize).intersected(QRect(QPoint(), shownSize.toSize()));
+    if (shown.isEmpty())
+        return std::nullopt;
+    const QImage stored = JpegRegion::decode(bytes, turn.storedRect(shown, head->pixels));
+    if (stored.isNull())
+        return std::nullopt;
+    return Region{turn.apply(stored), fractionOf(shown, shownSize)};
 }
 
 } // namespace Preview

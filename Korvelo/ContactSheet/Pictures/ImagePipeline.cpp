@@ -75,20 +75,21 @@ ImagePipeline::ImagePipeline(const Machine &machine, PictureSources sources)
     m_thumbQueue.setMaxThreadCount(thumbQueueWidth(machine.processors));
     m_sidecarQueue.setMaxThreadCount(2);
     m_renderQueue.setMaxThreadCount(1);
+    m_regionQueue.setMaxThreadCount(1);
 }
 
 ImagePipeline::~ImagePipeline()
 {
     m_self.reset();
-    for (QThreadPool *queue : {&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue})
+    for (QThreadPool *queue : {&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue, &m_regionQueue})
         queue->clear();
-    for (QThreadPool *queue : {&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue})
+    for (QThreadPool *queue : {&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue, &m_regionQueue})
         queue->waitForDone();
 }
 
 bool ImagePipeline::isIdle() const
 {
-    const std::initializer_list<const QThreadPool *> queues{&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue};
+    const std::initializer_list<const QThreadPool *> queues{&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue, &m_regionQueue};
     // A pool counts a thread as active from the start of a task until it goes back to
     // waiting, and holds tasks back only while all its threads are active.
     return std::all_of(queues.begin(), queues.end(), [](const QThreadPool *queue) { return queue->activeThreadCount() == 0; });
@@ -302,6 +303,7 @@ void ImagePipeline::reset()
         job->cancel();
     m_thumbQueue.clear();
     m_loupeQueue.clear();
+    m_regionQueue.clear();
     m_loupe.clear();
     m_loupePending.clear();
     m_thumbs.clear();

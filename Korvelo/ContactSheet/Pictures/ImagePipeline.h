@@ -131,6 +131,15 @@ public:
     // and, when a RAW render follows and succeeds while the file is still wanted, the render.
     // Only the two files asked for last keep full-size state.
     void loadFull(const QString &file, std::function<void(const QImage &)> completion);
+    // The part `fraction` of the file's full-size picture (fractions of the upright picture,
+    // y down from its top), decoded alone and made ready for the screen, delivered with
+    // the fraction it covers to `completion` on the main thread, never before returning:
+    // so the part of a zoomed photo in view turns sharp long before loadFull's whole
+    // picture arrives. A null picture when the file can't be decoded in parts (only JPEGs
+    // can, a RAW file's paired JPEG among them). It runs on a worker of its own, beside
+    // loadFull's, the latest request first; never called once the pipeline is gone.
+    void loadRegion(const QString &file, const QRectF &fraction,
+                    std::function<void(const QImage &picture, const QRectF &covered)> completion);
     // Whether no sharper picture of the file is coming.
     bool fullIsFinal(const QString &file) const;
     // Drops the full-size state of every wanted file (the owner leaves the loupe).
@@ -182,11 +191,13 @@ private:
     // The queues, each named for its work. Loupe: loupe previews (counted as picture
     // traffic, current photo first) and full previews. Thumbnails: the grid's, cancelled
     // when they scroll away. Sidecar: edit conversions, two at a time, never cancelled.
-    // Render: full-size RAW renders, one at a time.
+    // Render: full-size RAW renders, one at a time. Region: the parts of zoomed photos in
+    // view, one at a time.
     QThreadPool m_loupeQueue;
     QThreadPool m_thumbQueue;
     QThreadPool m_sidecarQueue;
     QThreadPool m_renderQueue;
+    QThreadPool m_regionQueue;
 
     std::shared_ptr<const PictureSources> m_sources;
     // What queued results hold weakly: reset on destruction, on the main thread, so a

@@ -13,6 +13,9 @@ int loupePriority(qsizetype position)
     return position <= 2 ? PictureJob::High : PictureJob::Normal;
 }
 
+// Above every loupe preview's.
+constexpr int fullPriority = PictureJob::VeryHigh + 1;
+
 } // namespace
 
 struct ImagePipeline::LoupeResult
@@ -105,7 +108,8 @@ void ImagePipeline::loadFull(const QString &file, std::function<void(const QImag
     }
     const std::weak_ptr<ImagePipeline *> pipeline = m_self;
     // Not counted as picture traffic and not tracked: only reset() stops it before it starts,
-    // and then the completion is never called.
+    // and then the completion is never called. The user asked for it, so it goes ahead of
+    // every loupe preview loaded in advance.
     m_loupeQueue.start([pipeline, sources = m_sources, file, display, pair = lookUp(m_pairJPEG, file),
                         edits = m_showEdits, space = m_thumbSpace, completion = std::move(completion)] {
         if (pipeline.expired())
@@ -124,7 +128,7 @@ void ImagePipeline::loadFull(const QString &file, std::function<void(const QImag
             else
                 completion(result.preview);
         });
-    });
+    }, fullPriority);
 }
 
 void ImagePipeline::fullArrived(const QString &file, const FullResult &result,
@@ -147,6 +151,28 @@ void ImagePipeline::fullArrived(const QString &file, const FullResult &result,
         startRender(file, result.preview, completion);
     else
         m_renderCallbacks.insert(file, completion);
+}
+
+void ImagePipeline::loadRegion(const QString &file, const QRectF &fraction,
+                                std::function<void(const QImage &, const QRectF &)> completion)
+{
+    // Only the latest part asked for matters: the view has moved on from the others.
+    m_regionQueue.clear();
+    const std::weak_ptr<ImagePipeline *> pipeline = m_self;
+    m_regionQueue.start([pipeline, sources = m_sources, source = lookUp(m_pairJPEG, file).value_or(file), fraction,
+                         display = lookUp(m_orientations, file), space = m_thumbSpace,
+                         completion = std::move(completion)] {
+        if (pipeline.expired())
+            return;
+        std::optional<Preview::Region> part = sources->region(source, fraction, display);
+        if (part)
+            part->picture = ScreenColor::ready(std::move(part->picture), space);
+        // Dropped once the pipeline is gone: its owner, whose view the part was for, is too.
+        MainThread::post([pipeline, part = part.value_or(Preview::Region{}), completion] {
+            if (!pipeline.expired())
+                completion(part.picture, part.covered);
+        });
+    });
 }
 
 bool ImagePipeline::fullIsFinal(const QString &file) const

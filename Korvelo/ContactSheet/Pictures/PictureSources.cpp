@@ -17,6 +17,7 @@ PictureSources PictureSources::standard()
     sources.cacheLimitBytes = [] { return ThumbCache::limitGB() << 30; };
     sources.preview = [](const QString &file, std::optional<int> maxPixel, std::optional<int> display,
                          bool thumbnail) { return Preview::load(file, maxPixel, display, thumbnail); };
+    sources.region = &Preview::region;
     sources.sidecarEdits = [](const QString &file) {
         return SidecarEdits::enabled() && SidecarEdits::available() && SidecarEdits::hasEdits(file);
     };

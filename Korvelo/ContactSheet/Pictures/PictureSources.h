@@ -2,7 +2,10 @@
 
 #include <QColorSpace>
 #include <QDateTime>
+#include "KorveloCore/Previews/Preview.h"
+
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -37,6 +40,12 @@ struct PictureSources
     std::function<QImage(const QString &file, std::optional<int> maxPixel, std::optional<int> display,
                          bool thumbnail)>
         preview;
+    // A part of the file's own full-size picture decoded alone: the picture of `fraction`
+    // (of the upright picture, y down) and the fraction it covers; absent when the file
+    // can't be decoded in parts.
+    std::function<std::optional<Preview::Region>(const QString &file, const QRectF &fraction,
+                                                 std::optional<int> display)>
+        region;
 
     // Lightroom edits of non-DNG RAW files, seen through converted copies: whether the
     // file's edits are to be shown that way (setting on, converter present, sidecar with
