@@ -19,7 +19,7 @@ const char *const askedAnyway[] = {
     "Exif.Nikon3.SerialNumber",
 };
 
-QByteArray contents(const QString &path)
+QByteArray sampleBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -116,7 +116,7 @@ TEST(TiffExif, AgreesWithExiv2OnEveryCameraSample)
     int answered = 0;
     std::set<std::string> answeredNames;
     for (const QString &name : QDir(ImageFiles::sample({})).entryList(QDir::Files, QDir::Name)) {
-        const QByteArray file = contents(ImageFiles::sample(name));
+        const QByteArray file = sampleBytes(ImageFiles::sample(name));
         if (tiffOf(file).isEmpty())
             continue;
         if (agreesWithExiv2(file, name.toStdString())) {
@@ -134,7 +134,7 @@ TEST(TiffExif, AgreesWithExiv2OnEveryCameraSample)
 // as Exiv2 reads it or handed to Exiv2; it never reads past its buffer.
 TEST(TiffExif, DamagedRawFilesAreReadAsExiv2ReadsThemOrHandedOn)
 {
-    const QByteArray whole = contents(ImageFiles::sample(QStringLiteral("CanonRaw.cr2")));
+    const QByteArray whole = sampleBytes(ImageFiles::sample(QStringLiteral("CanonRaw.cr2")));
     ASSERT_FALSE(whole.isEmpty());
     int cutAnswered = 0;
     for (qsizetype length = 0; length < whole.size(); length += 11) {

@@ -8,16 +8,16 @@
 namespace {
 
 // `count` samples `step` seconds apart of a constant rate and acceleration.
-struct Samples
+struct MotionSamples
 {
     QList<double> times;
     QList<glm::vec3> gyro;
     QList<glm::vec3> accel;
 };
 
-Samples steady(qsizetype count, double step, glm::vec3 rate, glm::vec3 acceleration)
+MotionSamples steady(qsizetype count, double step, glm::vec3 rate, glm::vec3 acceleration)
 {
-    Samples samples;
+    MotionSamples samples;
     for (qsizetype i = 0; i < count; ++i) {
         samples.times.append(double(i) * step);
         samples.gyro.append(rate);
@@ -26,7 +26,7 @@ Samples steady(qsizetype count, double step, glm::vec3 rate, glm::vec3 accelerat
     return samples;
 }
 
-PanoMotion motionOf(const Samples &samples)
+PanoMotion motionOf(const MotionSamples &samples)
 {
     return PanoMotion::fromGyroscope(samples.times, samples.gyro, samples.accel);
 }
@@ -59,7 +59,7 @@ TEST(PanoMotion, ElevenSamplesAreTheFewest)
 
 TEST(PanoMotion, BinsEndAtTheFirstSampleTenMillisecondsOn)
 {
-    const Samples samples = steady(100, 0.001, atRest, up);
+    const MotionSamples samples = steady(100, 0.001, atRest, up);
     const PanoMotion motion = motionOf(samples);
     ASSERT_GE(motion.times.size(), 2);
     EXPECT_EQ(motion.times[0], samples.times[10]);
@@ -98,14 +98,14 @@ TEST(PanoMotion, GapsAndStepsBackTurnNothing)
 {
     // 1000 rad/s about Y at samples 4 and 5 only: the steps 3-4 and 5-6 turn half a radian
     // each, the step 4-5 a whole one, unless its time gap is too long, zero or negative.
-    Samples samples = steady(11, 0.001, atRest, up);
+    MotionSamples samples = steady(11, 0.001, atRest, up);
     samples.gyro[4] = samples.gyro[5] = glm::vec3(0, 1000, 0);
     const float turnedAll = glm::angle(motionOf(samples).orientations.back());
     EXPECT_NEAR(turnedAll, 2.0f, 0.01f);
     const std::pair<const char *, double> rows[] = {{"gap of 0.1 s", 0.1}, {"no time", 0.0}, {"back in time", -0.05}};
     for (const auto &[name, gap] : rows) {
         SCOPED_TRACE(name);
-        Samples shifted = samples;
+        MotionSamples shifted = samples;
         for (qsizetype i = 5; i < shifted.times.size(); ++i)
             shifted.times[i] = samples.times[4] + gap + (samples.times[i] - samples.times[5]);
         EXPECT_NEAR(glm::angle(motionOf(shifted).orientations.back()), 1.0f, 0.01f);

@@ -14,7 +14,7 @@
 
 namespace FileOpsFixture {
 
-inline void put(const QString &path, const QByteArray &bytes = "x")
+inline void putFile(const QString &path, const QByteArray &bytes = "x")
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -22,7 +22,7 @@ inline void put(const QString &path, const QByteArray &bytes = "x")
         file.write(bytes);
 }
 
-inline QByteArray contents(const QString &path)
+inline QByteArray fileContents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");

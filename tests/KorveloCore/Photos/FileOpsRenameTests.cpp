@@ -28,7 +28,7 @@ QStringList targets(const QList<QList<FileOps::Move>> &plan)
 
 Photo jpeg(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes = "x")
 {
-    put(dir.filePath(name), bytes);
+    putFile(dir.filePath(name), bytes);
     return Photo(dir.filePath(name));
 }
 
@@ -41,11 +41,11 @@ TEST(FileOpsRename, PlanTable)
     const Photo b = jpeg(dir, "b.jpg");
     const Photo c = jpeg(dir, "c.jpg");
     const Photo elsewhere = jpeg(other, "d.jpg");
-    put(dir.filePath("Stem.jpg"), "stays");
-    put(dir.filePath("Kept.NEF"), "stays");
+    putFile(dir.filePath("Stem.jpg"), "stays");
+    putFile(dir.filePath("Kept.NEF"), "stays");
     // Left by photos gone from the folder: a photo named after them would take them as its own.
-    put(dir.filePath("Orphan.xmp"), "stays");
-    put(dir.filePath("Memo.WAV"), "stays");
+    putFile(dir.filePath("Orphan.xmp"), "stays");
+    putFile(dir.filePath("Memo.WAV"), "stays");
 
     struct Row
     {
@@ -75,7 +75,7 @@ TEST(FileOpsRename, PlanTable)
 TEST(FileOpsRename, RecordingsKeepTheirNames)
 {
     QTemporaryDir dir;
-    put(dir.filePath("VID_20240101_120000_00_001.insv"));
+    putFile(dir.filePath("VID_20240101_120000_00_001.insv"));
     EXPECT_EQ(targets(FileOps::renamePlan({Photo(dir.filePath("VID_20240101_120000_00_001.insv"))}, {"Wedding"})),
               QStringList{"-"});
 }
@@ -84,13 +84,13 @@ TEST(FileOpsRename, AllFilesOfAPhotoMove)
 {
     QTemporaryDir dir;
     for (const char *name : {"IMG_0001.CR3", "IMG_0001.JPG", "IMG_0001.XMP", "IMG_0001.WAV"})
-        put(dir.filePath(name), name);
+        putFile(dir.filePath(name), name);
     Photo photo(dir.filePath("IMG_0001.CR3"));
     photo.setCompanionJPEG(dir.filePath("IMG_0001.JPG"));
 
     FileOps::rename(FileOps::renamePlan({photo}, {"Ceremony 01"}));
     EXPECT_EQ(names(dir.path()), (QStringList{"Ceremony 01.CR3", "Ceremony 01.JPG", "Ceremony 01.WAV", "Ceremony 01.XMP"}));
-    EXPECT_EQ(contents(dir.filePath("Ceremony 01.XMP")), "IMG_0001.XMP");
+    EXPECT_EQ(fileContents(dir.filePath("Ceremony 01.XMP")), "IMG_0001.XMP");
 }
 
 TEST(FileOpsRename, SwapsAndCaseChangesGoThroughTemporaries)
@@ -100,9 +100,9 @@ TEST(FileOpsRename, SwapsAndCaseChangesGoThroughTemporaries)
     const Photo b = jpeg(dir, "b.jpg", "second");
     const Photo lower = jpeg(dir, "img_0001.jpg", "third");
     FileOps::rename(FileOps::renamePlan({a, b, lower}, {"b", "a", "IMG_0001"}));
-    EXPECT_EQ(contents(dir.filePath("a.jpg")), "second");
-    EXPECT_EQ(contents(dir.filePath("b.jpg")), "first");
-    EXPECT_EQ(contents(dir.filePath("IMG_0001.jpg")), "third");
+    EXPECT_EQ(fileContents(dir.filePath("a.jpg")), "second");
+    EXPECT_EQ(fileContents(dir.filePath("b.jpg")), "first");
+    EXPECT_EQ(fileContents(dir.filePath("IMG_0001.jpg")), "third");
     EXPECT_EQ(names(dir.path()), (QStringList{"IMG_0001.jpg", "a.jpg", "b.jpg"}));
 }
 
@@ -113,7 +113,7 @@ TEST(FileOpsRename, ANameTakenAfterPlanningUndoesEverything)
     const Photo b = jpeg(dir, "b.jpg", "B");
     const Photo c = jpeg(dir, "c.jpg", "C");
     const auto plan = FileOps::renamePlan({a, b, c}, {"x", "y", "z"});
-    put(dir.filePath("y.jpg"), "newcomer");
+    putFile(dir.filePath("y.jpg"), "newcomer");
     try {
         FileOps::rename(plan);
         FAIL() << "a rename that would replace a file must be refused";
@@ -122,8 +122,8 @@ TEST(FileOpsRename, ANameTakenAfterPlanningUndoesEverything)
         EXPECT_STREQ(failure.what(), "y.jpg already exists");
     }
     EXPECT_EQ(names(dir.path()), (QStringList{"a.jpg", "b.jpg", "c.jpg", "y.jpg"}));
-    EXPECT_EQ(contents(dir.filePath("a.jpg")), "A");
-    EXPECT_EQ(contents(dir.filePath("y.jpg")), "newcomer");
+    EXPECT_EQ(fileContents(dir.filePath("a.jpg")), "A");
+    EXPECT_EQ(fileContents(dir.filePath("y.jpg")), "newcomer");
 }
 
 TEST(FileOpsRename, AFailingMiddleStepLeavesEveryNameAsItWas)
@@ -144,8 +144,8 @@ TEST(FileOpsRename, AFailingMiddleStepLeavesEveryNameAsItWas)
         EXPECT_STREQ(failure.what(), "b.jpg: Operation not permitted");
     }
     EXPECT_EQ(names(dir.path()), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
-    EXPECT_EQ(contents(dir.filePath("a.jpg")), "A");
-    EXPECT_EQ(contents(dir.filePath("c.jpg")), "C");
+    EXPECT_EQ(fileContents(dir.filePath("a.jpg")), "A");
+    EXPECT_EQ(fileContents(dir.filePath("c.jpg")), "C");
 }
 
 TEST(FileOpsRename, EmptyPlanDoesNothing)
@@ -163,9 +163,9 @@ TEST(FileOpsRename, LetterCaseAloneOnACardsFileSystem)
         FatImageMount card(kind);
         if (!card.isMounted())
             GTEST_SKIP() << card.reason().toStdString();
-        put(card.filePath("img_0001.jpg"), "picture");
-        put(card.filePath("img_0001.xmp"), "<x/>");
-        put(card.filePath("img_0002.jpg"), "other");
+        putFile(card.filePath("img_0001.jpg"), "picture");
+        putFile(card.filePath("img_0001.xmp"), "<x/>");
+        putFile(card.filePath("img_0002.jpg"), "other");
         const QList<Photo> photos{Photo(card.filePath("img_0001.jpg")), Photo(card.filePath("img_0002.jpg"))};
         const QList<QList<FileOps::Move>> plan = FileOps::renamePlan(photos, {"IMG_0001", "img_0002"});
         ASSERT_EQ(plan.size(), 2);
@@ -178,7 +178,7 @@ TEST(FileOpsRename, LetterCaseAloneOnACardsFileSystem)
         EXPECT_EQ(names[0], "IMG_0001.jpg");
         EXPECT_TRUE(names[1].startsWith("IMG_0001.")) << names[1].toStdString();
         EXPECT_EQ(names[2], "img_0002.jpg");
-        EXPECT_EQ(contents(card.filePath("IMG_0001.jpg")), "picture");
-        EXPECT_EQ(contents(card.filePath(names[1])), "<x/>");
+        EXPECT_EQ(fileContents(card.filePath("IMG_0001.jpg")), "picture");
+        EXPECT_EQ(fileContents(card.filePath(names[1])), "<x/>");
     }
 }

@@ -32,7 +32,7 @@ QStringList fileNames(const QStringList &paths)
 Photo rawWithEverything(const QTemporaryDir &dir)
 {
     for (const char *name : {"IMG_0001.CR3", "IMG_0001.JPG", "IMG_0001.XMP", "IMG_0001.WAV", "IMG_0001.extra"})
-        put(dir.filePath(name), name);
+        putFile(dir.filePath(name), name);
     Photo photo(dir.filePath("IMG_0001.CR3"));
     photo.setCompanionJPEG(dir.filePath("IMG_0001.JPG"));
     photo.setExtraFiles({dir.filePath("IMG_0001.extra")});
@@ -87,14 +87,14 @@ TEST(FileOps, Letters)
 TEST(FileOps, FreeStemKeepsPhotosApart)
 {
     QTemporaryDir dir;
-    put(dir.filePath("X.jpg"));
-    put(dir.filePath("a.cr3"));
-    put(dir.filePath("Notes.txt"));
+    putFile(dir.filePath("X.jpg"));
+    putFile(dir.filePath("a.cr3"));
+    putFile(dir.filePath("Notes.txt"));
     const QSet<QString> none;
     EXPECT_EQ(FileOps::freeStem("X", {"jpg"}, dir.path(), none), "X-A");
     EXPECT_EQ(FileOps::freeStem("X", {}, dir.path(), none), "X");
     // A file of no extension is named by its stem alone, never "Notes-A."
-    put(dir.filePath("README"));
+    putFile(dir.filePath("README"));
     EXPECT_EQ(FileOps::freeStem("README", {""}, dir.path(), none), "README-A");
     EXPECT_EQ(FileOps::freeStem("LICENSE", {""}, dir.path(), {"license"}), "LICENSE-A");
     EXPECT_EQ(FileOps::freeStem("Y", {"jpg"}, dir.path(), {"y.jpg", "y-a.jpg"}), "Y-B");
@@ -104,8 +104,8 @@ TEST(FileOps, FreeStemKeepsPhotosApart)
     EXPECT_EQ(FileOps::freeStem("B", {"JPG"}, dir.path(), {"b.cr3"}), "B-A");
     EXPECT_EQ(FileOps::freeStem("Notes", {"JPG"}, dir.path(), none), "Notes") << "a text file is no photo";
     // A sidecar or memo left without its photo would become the copy's own.
-    put(dir.filePath("orphan.XMP"));
-    put(dir.filePath("memo.wav"));
+    putFile(dir.filePath("orphan.XMP"));
+    putFile(dir.filePath("memo.wav"));
     EXPECT_EQ(FileOps::freeStem("Orphan", {"JPG"}, dir.path(), none), "Orphan-A");
     EXPECT_EQ(FileOps::freeStem("Memo", {"JPG"}, dir.path(), none), "Memo-A");
 }
@@ -113,10 +113,10 @@ TEST(FileOps, FreeStemKeepsPhotosApart)
 TEST(FileOps, CopyUnderANewStem)
 {
     QTemporaryDir source, target;
-    put(source.filePath("IMG_0001.CR3"), "raw");
-    put(source.filePath("IMG_0001.XMP"), "xmp");
-    put(source.filePath("clip.MP4"), "video");
-    put(source.filePath("clip.MP4.xmp"), "clip xmp");
+    putFile(source.filePath("IMG_0001.CR3"), "raw");
+    putFile(source.filePath("IMG_0001.XMP"), "xmp");
+    putFile(source.filePath("clip.MP4"), "video");
+    putFile(source.filePath("clip.MP4.xmp"), "clip xmp");
     QSet<QString> taken;
 
     const FileOps::CopyOptions options;
@@ -126,15 +126,15 @@ TEST(FileOps, CopyUnderANewStem)
                             options, taken),
               target.filePath("Event 002.MP4"));
     EXPECT_EQ(names(target.path()), (QStringList{"Event 001.CR3", "Event 001.XMP", "Event 002.MP4", "Event 002.MP4.xmp"}));
-    EXPECT_EQ(contents(target.filePath("Event 002.MP4.xmp")), "clip xmp");
-    EXPECT_EQ(contents(source.filePath("IMG_0001.CR3")), "raw") << "a copy leaves the original";
+    EXPECT_EQ(fileContents(target.filePath("Event 002.MP4.xmp")), "clip xmp");
+    EXPECT_EQ(fileContents(source.filePath("IMG_0001.CR3")), "raw") << "a copy leaves the original";
     EXPECT_TRUE(taken.contains("event 001.cr3"));
 }
 
 TEST(FileOps, CopyCleansTheStem)
 {
     QTemporaryDir source, target;
-    put(source.filePath("IMG_0001.JPG"));
+    putFile(source.filePath("IMG_0001.JPG"));
     QSet<QString> taken;
     const Photo photo(source.filePath("IMG_0001.JPG"));
     EXPECT_EQ(FileOps::copy(photo, target.path(), "a/b: c ", {}, taken), target.filePath("a-b- c.JPG"));
@@ -145,20 +145,20 @@ TEST(FileOps, CopyCleansTheStem)
 TEST(FileOps, CopyNamesAvoidEachOtherInOneRun)
 {
     QTemporaryDir source, target;
-    put(source.filePath("a.jpg"));
-    put(source.filePath("b.jpg"));
-    put(target.filePath("X.jpg"), "keep");
+    putFile(source.filePath("a.jpg"));
+    putFile(source.filePath("b.jpg"));
+    putFile(target.filePath("X.jpg"), "keep");
     QSet<QString> taken;
     EXPECT_EQ(FileOps::copy(Photo(source.filePath("a.jpg")), target.path(), "X", {}, taken), target.filePath("X-A.jpg"));
     EXPECT_EQ(FileOps::copy(Photo(source.filePath("b.jpg")), target.path(), "X", {}, taken), target.filePath("X-B.jpg"));
-    EXPECT_EQ(contents(target.filePath("X.jpg")), "keep");
+    EXPECT_EQ(fileContents(target.filePath("X.jpg")), "keep");
 }
 
 TEST(FileOps, CopyNeverMakesTwoPhotosOfOneStem)
 {
     QTemporaryDir source, target;
-    put(source.filePath("A.NEF"), "nikon");
-    put(target.filePath("A.CR3"), "canon");
+    putFile(source.filePath("A.NEF"), "nikon");
+    putFile(target.filePath("A.CR3"), "canon");
     QSet<QString> taken;
     EXPECT_EQ(FileOps::copy(Photo(source.filePath("A.NEF")), target.path(), std::nullopt, {}, taken), target.filePath("A-A.NEF"));
 }
@@ -166,7 +166,7 @@ TEST(FileOps, CopyNeverMakesTwoPhotosOfOneStem)
 TEST(FileOps, RecordingsKeepTheirStem)
 {
     QTemporaryDir source, target;
-    put(source.filePath("VID_20240101_120000_00_001.insv"));
+    putFile(source.filePath("VID_20240101_120000_00_001.insv"));
     Insta360Trailer::write(source.filePath("trip.lrv"), {{1, Insta360Trailer::textField(54, "1_flat")}});
     QSet<QString> taken;
     EXPECT_EQ(FileOps::copy(Photo(source.filePath("VID_20240101_120000_00_001.insv")), target.path(), "Wedding", {}, taken),
@@ -191,7 +191,7 @@ TEST(FileOps, ACopyReportsTheFilesItTookAndNoneItFoundThere)
 {
     QTemporaryDir source, target;
     const Photo photo = rawWithEverything(source);
-    put(target.filePath("Pick.CR3"), "another photo's raw");
+    putFile(target.filePath("Pick.CR3"), "another photo's raw");
     FileOps::CopyOptions options;
     options.pairing = FileOps::Pairing::jpegOnly;
     options.copyWAV = false;
@@ -202,7 +202,7 @@ TEST(FileOps, ACopyReportsTheFilesItTookAndNoneItFoundThere)
     EXPECT_EQ(copied.files, (QList<FileOps::Move>{{source.filePath("IMG_0001.JPG"), target.filePath("Pick.JPG")},
                                                   {source.filePath("IMG_0001.extra"), target.filePath("Pick.extra")},
                                                   {source.filePath("IMG_0001.XMP"), target.filePath("Pick.XMP")}}));
-    EXPECT_EQ(contents(target.filePath("Pick.CR3")), "another photo's raw");
+    EXPECT_EQ(fileContents(target.filePath("Pick.CR3")), "another photo's raw");
 }
 
 TEST(FileOps, MoveWithinAVolumeRenames)
@@ -226,14 +226,14 @@ TEST(FileOps, MoveAcrossVolumesCopiesThenTrashesTheOriginals)
     if (!volume.isMounted())
         GTEST_SKIP() << volume.reason().toStdString();
     QTemporaryDir source(QDir::homePath() + "/move-XXXXXX");
-    put(source.filePath("DSC_7.NEF"), "nef bytes");
-    put(source.filePath("DSC_7.XMP"), "xmp bytes");
+    putFile(source.filePath("DSC_7.NEF"), "nef bytes");
+    putFile(source.filePath("DSC_7.XMP"), "xmp bytes");
     FileOps::CopyOptions options;
     options.move = true;
     QSet<QString> taken;
     EXPECT_EQ(FileOps::copy(Photo(source.filePath("DSC_7.NEF")), volume.path(), std::nullopt, options, taken),
               volume.filePath("DSC_7.NEF"));
-    EXPECT_EQ(contents(volume.filePath("DSC_7.NEF")), "nef bytes");
+    EXPECT_EQ(fileContents(volume.filePath("DSC_7.NEF")), "nef bytes");
     EXPECT_TRUE(names(source.path()).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(trashFiles() + "/DSC_7.NEF"));
 }
@@ -241,12 +241,12 @@ TEST(FileOps, MoveAcrossVolumesCopiesThenTrashesTheOriginals)
 TEST(FileOps, CopyIntoItsOwnFolder)
 {
     QTemporaryDir dir;
-    put(dir.filePath("IMG_5.JPG"), "photo");
-    put(dir.filePath("IMG_5.XMP"), "xmp");
+    putFile(dir.filePath("IMG_5.JPG"), "photo");
+    putFile(dir.filePath("IMG_5.XMP"), "xmp");
     const Photo photo(dir.filePath("IMG_5.JPG"));
     QSet<QString> taken;
     EXPECT_EQ(FileOps::copy(photo, dir.path(), std::nullopt, {}, taken), dir.filePath("IMG_5-A.JPG"));
-    EXPECT_EQ(contents(dir.filePath("IMG_5-A.XMP")), "xmp");
+    EXPECT_EQ(fileContents(dir.filePath("IMG_5-A.XMP")), "xmp");
 
     FileOps::CopyOptions overwrite;
     overwrite.overwrite = true;
@@ -257,7 +257,7 @@ TEST(FileOps, CopyIntoItsOwnFolder)
 TEST(FileOps, AFailedCopyLeavesNoTrace)
 {
     QTemporaryDir source, target;
-    put(source.filePath("IMG_1.CR3"), "raw");
+    putFile(source.filePath("IMG_1.CR3"), "raw");
     QDir(source.path()).mkdir("IMG_1.XMP"); // a sidecar that can't be read as a file
     QSet<QString> taken;
     EXPECT_THROW(FileOps::copy(Photo(source.filePath("IMG_1.CR3")), target.path(), "New", {}, taken), VerifiedCopy::Failure);
@@ -271,8 +271,8 @@ TEST(FileOps, AFullVolumeStopsTheCopyCleanly)
     if (!volume.isMounted())
         GTEST_SKIP() << volume.reason().toStdString();
     QTemporaryDir source;
-    put(source.filePath("IMG_2.JPG"), "small");
-    put(source.filePath("IMG_2.XMP"), QByteArray(256 * 1024, 'x'));
+    putFile(source.filePath("IMG_2.JPG"), "small");
+    putFile(source.filePath("IMG_2.XMP"), QByteArray(256 * 1024, 'x'));
     QSet<QString> taken;
     EXPECT_THROW(FileOps::copy(Photo(source.filePath("IMG_2.JPG")), volume.path(), std::nullopt, {}, taken),
                  VerifiedCopy::Failure);
@@ -285,8 +285,8 @@ TEST(FileOps, AFullVolumeNamesTheFileNotItsTemporary)
     if (!volume.isMounted())
         GTEST_SKIP() << volume.reason().toStdString();
     QTemporaryDir source;
-    put(source.filePath("IMG_7.JPG"), QByteArray(256 * 1024, 'x'));
-    put(volume.filePath("IMG_7.JPG"), "old");
+    putFile(source.filePath("IMG_7.JPG"), QByteArray(256 * 1024, 'x'));
+    putFile(volume.filePath("IMG_7.JPG"), "old");
     const struct
     {
         const char *name;
@@ -310,41 +310,41 @@ TEST(FileOps, AFullVolumeNamesTheFileNotItsTemporary)
                 << row.name;
         }
         EXPECT_EQ(names(volume.path()), QStringList{"IMG_7.JPG"}) << row.name;
-        EXPECT_EQ(contents(volume.filePath("IMG_7.JPG")), "old") << row.name;
+        EXPECT_EQ(fileContents(volume.filePath("IMG_7.JPG")), "old") << row.name;
     }
 }
 
 TEST(FileOps, OverwriteReplacesOnlyOnceTheNewFilesAreIn)
 {
     QTemporaryDir source, target;
-    put(source.filePath("IMG_3.JPG"), "new jpeg");
-    put(source.filePath("IMG_3.XMP"), "new xmp");
-    put(target.filePath("IMG_3.JPG"), "old jpeg");
+    putFile(source.filePath("IMG_3.JPG"), "new jpeg");
+    putFile(source.filePath("IMG_3.XMP"), "new xmp");
+    putFile(target.filePath("IMG_3.JPG"), "old jpeg");
     FileOps::CopyOptions overwrite;
     overwrite.overwrite = true;
     QSet<QString> taken;
     EXPECT_EQ(FileOps::copy(Photo(source.filePath("IMG_3.JPG")), target.path(), std::nullopt, overwrite, taken),
               target.filePath("IMG_3.JPG"));
-    EXPECT_EQ(contents(target.filePath("IMG_3.JPG")), "new jpeg");
+    EXPECT_EQ(fileContents(target.filePath("IMG_3.JPG")), "new jpeg");
     EXPECT_EQ(names(target.path()), (QStringList{"IMG_3.JPG", "IMG_3.XMP"})) << "no temporaries left";
-    EXPECT_EQ(contents(trashFiles() + "/IMG_3.JPG"), "old jpeg") << "the replaced file can be taken back";
+    EXPECT_EQ(fileContents(trashFiles() + "/IMG_3.JPG"), "old jpeg") << "the replaced file can be taken back";
 }
 
 TEST(FileOps, OverwriteThatFailsKeepsTheOldFiles)
 {
     QTemporaryDir source, target;
-    put(source.filePath("IMG_4.CR3"), "new raw");
+    putFile(source.filePath("IMG_4.CR3"), "new raw");
     QDir(source.path()).mkdir("IMG_4.XMP"); // fails to copy, after the RAW has arrived
-    put(target.filePath("IMG_4.CR3"), "old raw");
-    put(target.filePath("IMG_4.XMP"), "old xmp");
+    putFile(target.filePath("IMG_4.CR3"), "old raw");
+    putFile(target.filePath("IMG_4.XMP"), "old xmp");
     FileOps::CopyOptions overwrite;
     overwrite.overwrite = true;
     QSet<QString> taken;
     EXPECT_THROW(FileOps::copy(Photo(source.filePath("IMG_4.CR3")), target.path(), std::nullopt, overwrite, taken),
                  VerifiedCopy::Failure);
     EXPECT_EQ(names(target.path()), (QStringList{"IMG_4.CR3", "IMG_4.XMP"}));
-    EXPECT_EQ(contents(target.filePath("IMG_4.CR3")), "old raw");
-    EXPECT_EQ(contents(target.filePath("IMG_4.XMP")), "old xmp");
+    EXPECT_EQ(fileContents(target.filePath("IMG_4.CR3")), "old raw");
+    EXPECT_EQ(fileContents(target.filePath("IMG_4.XMP")), "old xmp");
 }
 
 TEST(FileOps, OverwriteWhoseSwapFailsPutsEveryOldFileBackFromTheTrash)
@@ -352,10 +352,10 @@ TEST(FileOps, OverwriteWhoseSwapFailsPutsEveryOldFileBackFromTheTrash)
     for (const QString failing : {"IMG_5.JPG", "IMG_5.XMP"}) {
         SCOPED_TRACE(qPrintable(failing));
         QTemporaryDir source, target;
-        put(source.filePath("IMG_5.JPG"), "new jpeg");
-        put(source.filePath("IMG_5.XMP"), "new xmp");
-        put(target.filePath("IMG_5.JPG"), "old jpeg");
-        put(target.filePath("IMG_5.XMP"), "old xmp");
+        putFile(source.filePath("IMG_5.JPG"), "new jpeg");
+        putFile(source.filePath("IMG_5.XMP"), "new xmp");
+        putFile(target.filePath("IMG_5.JPG"), "old jpeg");
+        putFile(target.filePath("IMG_5.XMP"), "old xmp");
         const FileOpsFaults::Scope faults({[&](const QString &name) { return name.endsWith(failing) ? EIO : 0; }});
         FileOps::CopyOptions overwrite;
         overwrite.overwrite = true;
@@ -367,8 +367,8 @@ TEST(FileOps, OverwriteWhoseSwapFailsPutsEveryOldFileBackFromTheTrash)
             EXPECT_EQ(failure.url(), target.filePath(failing));
         }
         EXPECT_EQ(names(target.path()), (QStringList{"IMG_5.JPG", "IMG_5.XMP"})) << "no temporaries left";
-        EXPECT_EQ(contents(target.filePath("IMG_5.JPG")), "old jpeg");
-        EXPECT_EQ(contents(target.filePath("IMG_5.XMP")), "old xmp");
+        EXPECT_EQ(fileContents(target.filePath("IMG_5.JPG")), "old jpeg");
+        EXPECT_EQ(fileContents(target.filePath("IMG_5.XMP")), "old xmp");
         EXPECT_TRUE(QDir(trashFiles()).entryList(QDir::Files).filter("IMG_5").isEmpty()) << "an old file stayed in the Trash";
     }
 }
@@ -378,15 +378,15 @@ TEST(FileOps, OverwriteOnAVolumeWithoutTrash)
     TmpfsMount volume(1 << 20);
     if (!volume.isMounted())
         GTEST_SKIP() << volume.reason().toStdString();
-    put(volume.filePath(QString(".Trash-%1").arg(::getuid())), "no trash can be made here");
-    put(volume.filePath("IMG_6.JPG"), "old");
+    putFile(volume.filePath(QString(".Trash-%1").arg(::getuid())), "no trash can be made here");
+    putFile(volume.filePath("IMG_6.JPG"), "old");
     QTemporaryDir source;
-    put(source.filePath("IMG_6.JPG"), "new");
+    putFile(source.filePath("IMG_6.JPG"), "new");
     FileOps::CopyOptions overwrite;
     overwrite.overwrite = true;
     QSet<QString> taken;
     FileOps::copy(Photo(source.filePath("IMG_6.JPG")), volume.path(), std::nullopt, overwrite, taken);
-    EXPECT_EQ(contents(volume.filePath("IMG_6.JPG")), "new");
+    EXPECT_EQ(fileContents(volume.filePath("IMG_6.JPG")), "new");
     EXPECT_EQ(names(volume.path()), (QStringList{QString(".Trash-%1").arg(::getuid()), "IMG_6.JPG"}));
 }
 
@@ -394,10 +394,10 @@ TEST(FileOps, TrashAndDelete)
 {
     QTemporaryDir dir(QDir::homePath() + "/trash-XXXXXX");
     const Photo photo = rawWithEverything(dir);
-    put(dir.filePath("IMG_0001.txt"), "not the photo's");
+    putFile(dir.filePath("IMG_0001.txt"), "not the photo's");
     EXPECT_TRUE(FileOps::trash({photo}).isEmpty());
     EXPECT_EQ(names(dir.path()), QStringList{"IMG_0001.txt"});
-    EXPECT_EQ(contents(trashFiles() + "/IMG_0001.WAV"), "IMG_0001.WAV");
+    EXPECT_EQ(fileContents(trashFiles() + "/IMG_0001.WAV"), "IMG_0001.WAV");
 
     const Photo other = rawWithEverything(dir);
     FileOps::deleteImmediately({other});
@@ -409,13 +409,13 @@ TEST(FileOps, TrashOnAVolumeWithoutOne)
     TmpfsMount volume(1 << 20);
     if (!volume.isMounted())
         GTEST_SKIP() << volume.reason().toStdString();
-    put(volume.filePath(QString(".Trash-%1").arg(::getuid())), "in the way");
-    put(volume.filePath("a.JPG"), "a");
-    put(volume.filePath("a.XMP"), "xmp");
+    putFile(volume.filePath(QString(".Trash-%1").arg(::getuid())), "in the way");
+    putFile(volume.filePath("a.JPG"), "a");
+    putFile(volume.filePath("a.XMP"), "xmp");
     const QList<Photo> left = FileOps::trash({Photo(volume.filePath("a.JPG"))});
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.first().url(), volume.filePath("a.JPG"));
-    EXPECT_EQ(contents(volume.filePath("a.XMP")), "xmp");
+    EXPECT_EQ(fileContents(volume.filePath("a.XMP")), "xmp");
 
     try {
         Trash::moveToTrash(volume.filePath("a.JPG"));
@@ -429,7 +429,7 @@ TEST(FileOps, TrashOnAVolumeWithoutOne)
 TEST(FileOps, DeleteReportsTheFileThatStays)
 {
     QTemporaryDir dir;
-    put(dir.filePath("keep.JPG"), "kept");
+    putFile(dir.filePath("keep.JPG"), "kept");
     const FileOpsFixture::Immutable guard(dir.filePath("keep.JPG"));
     if (!guard.isSet())
         GTEST_SKIP() << "chattr +i is refused here";
@@ -445,7 +445,7 @@ TEST(FileOps, DeleteReportsTheFileThatStays)
 TEST(FileOps, Volumes)
 {
     QTemporaryDir dir;
-    put(dir.filePath("a.jpg"));
+    putFile(dir.filePath("a.jpg"));
     EXPECT_EQ(FileOps::volume(dir.filePath("a.jpg")), FileOps::volume(dir.filePath("not yet.jpg")));
     EXPECT_EQ(FileOps::volume("/no/such/folder/x.jpg"), std::nullopt);
     EXPECT_TRUE(FileOps::isMounted("/"));
