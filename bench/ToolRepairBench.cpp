@@ -2,7 +2,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/ToolFileCommands.h"
+#include "Korvelo/MainWindow/FeatureCommands/ToolFileCommands.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
 

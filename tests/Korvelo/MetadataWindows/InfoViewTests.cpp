@@ -482,7 +482,7 @@ TEST_F(InfoViewTest, ACaptionSavedReachesTheIptcOfAFotoStationTrailer)
     const QString photo = ImageFiles::copySample("FotoStation.jpg", folder());
     const auto captions = [&photo] {
         QSet<QString> found;
-        const OutsideChecks::Report report = OutsideChecks::exiftool({photo}, {"IPTC:all"}).first();
+        const OutsideChecks::Report report = OutsideChecks::exiftool(QStringList{photo}, QStringList{QStringLiteral("IPTC:all")}).first();
         for (auto value = report.values.cbegin(); value != report.values.cend(); ++value)
             if (value.key().endsWith(":Caption-Abstract"))
                 found.insert(value.key() + " = " + value.value());

@@ -9,9 +9,9 @@
 
 namespace {
 
-using FileOpsFixture::contents;
+using FileOpsFixture::fileContents;
 using FileOpsFixture::names;
-using FileOpsFixture::put;
+using FileOpsFixture::putFile;
 
 // The file names each entry of a plan moves to, "-" for a photo that keeps its names.
 QStringList targets(const QList<QList<FileOps::Move>> &plan)

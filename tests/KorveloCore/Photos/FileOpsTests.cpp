@@ -15,10 +15,10 @@
 
 namespace {
 
-using FileOpsFixture::contents;
+using FileOpsFixture::fileContents;
 using FileOpsFixture::inode;
 using FileOpsFixture::names;
-using FileOpsFixture::put;
+using FileOpsFixture::putFile;
 
 QStringList fileNames(const QStringList &paths)
 {
