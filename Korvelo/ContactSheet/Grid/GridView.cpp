@@ -281,8 +281,8 @@ void GridView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const double top = verticalScrollBar()->value();
     const qreal ratio = viewport()->devicePixelRatioF();
-    const QRegion &dirty = event->region();
-    const QList<int> items = itemsIn(dirty);
+    const QRect dirty = event->rect();
+    const QList<int> items = m_layout.itemsIn(QRectF(dirty).adjusted(-8, -8, 8, 8).translated(0, top));
     for (const QRect &rect : sheetRegion(dirty, items)) {
         if (m_backdrop)
             painter.drawPixmap(rect, backdropImage(), QRectF(rect.topLeft() * ratio, rect.size() * ratio));
@@ -328,27 +328,13 @@ void GridView::notePaintedPictures(const QList<int> &items)
     emit screenOfPicturesPainted();
 }
 
-QList<int> GridView::itemsIn(const QRegion &dirty) const
-{
-    // Arrivals dirty scattered cells, and their bounding rectangle can be the whole view:
-    // the cells of each part alone, since the painter is clipped to the parts anyway. The
-    // shadow reaches a little beyond each cell.
-    const int top = verticalScrollBar()->value();
-    QList<int> items;
-    for (const QRect &rect : dirty)
-        items.append(m_layout.itemsIn(QRectF(rect).adjusted(-8, -8, 8, 8).translated(0, top)));
-    std::sort(items.begin(), items.end());
-    items.erase(std::unique(items.begin(), items.end()), items.end());
-    return items;
-}
-
-QRegion GridView::sheetRegion(const QRegion &dirty, const QList<int> &items) const
+QRegion GridView::sheetRegion(const QRect &dirty, const QList<int> &items) const
 {
     // Cells cover most of the view, and laying the sheet under them only for the cells to
     // paint over it doubles what a frame writes. A cell covers its pixels only where its
     // edges fall on whole device pixels; elsewhere the sheet goes under everything.
     const auto whole = [](qreal value) { return value == std::floor(value); };
-    QRegion region = dirty;
+    QRegion region(dirty);
     if (!whole(viewport()->devicePixelRatioF()) || !whole(m_layout.gap) || !whole(m_layout.cell.width())
         || !whole(m_layout.cell.height()))
         return region;

@@ -170,12 +170,9 @@ private:
     QPixmap fittedThumbnail(int item, const PMCellView &cell);
     // Tells onPictureBoxChanged when the box differs from the one last told.
     void reportPictureBox();
-    // The items whose cells (with their shadows) reach into `dirty` (viewport
-    // coordinates), in order.
-    QList<int> itemsIn(const QRegion &dirty) const;
     // The part of `dirty` (viewport coordinates) the sheet's backdrop shows in, around the
     // cells of `items`.
-    QRegion sheetRegion(const QRegion &dirty, const QList<int> &items) const;
+    QRegion sheetRegion(const QRect &dirty, const QList<int> &items) const;
     // Notes the items just painted with their pictures, and tells when they complete a
     // screen.
     void notePaintedPictures(const QList<int> &items);

@@ -32,7 +32,6 @@ public:
     int numberOfItems() const override { return count; }
     void fillCell(int item, PMCellView &cell) override
     {
-        filled.append(item);
         cell.name = QStringLiteral("IMG_%1.JPG").arg(item);
         cell.rating = item % 2 ? 0 : 1;
         cell.url = QStringLiteral("/photos/IMG_%1.JPG").arg(item);
@@ -69,7 +68,6 @@ public:
     QList<QList<int>> dataAsks; // the drags the delegate was asked to make the data of
     QSet<int> marked; // uploaded, sent, cropped and with invalid Content Credentials
     std::optional<QSet<int>> loaded; // the items whose thumbnails have come, when not all
-    QList<int> filled; // the items whose cells were filled, in turn
 };
 
 QSet<int> range(int first, int last)
@@ -425,26 +423,6 @@ TEST_F(GridViewTest, TellsWhenEveryCellInViewIsPaintedWithItsPicture)
     grid.reloadData();
     grid.viewport()->repaint();
     EXPECT_EQ(told, 2);
-}
-
-// Thumbnails arrive for scattered cells, and the bounding rectangle of what they dirty can
-// be the whole view: a repaint of two far corners fills those cells and their neighbours
-// (for the shadows), never the cells between.
-TEST_F(GridViewTest, ARepaintOfScatteredCellsFillsThoseCellsAlone)
-{
-    const QList<int> inView = grid.visibleItems();
-    // Four cells a row: the second row's third cell touches neither corner's cell.
-    ASSERT_GE(inView.size(), 16);
-    const int first = inView.first();
-    const int last = inView.last();
-    const int between = inView.at(6);
-    sheet.filled.clear();
-    grid.viewport()->repaint(QRegion(grid.visualRect(first)) + QRegion(grid.visualRect(last)));
-    const QSet<int> filled(sheet.filled.cbegin(), sheet.filled.cend());
-    EXPECT_TRUE(filled.contains(first));
-    EXPECT_TRUE(filled.contains(last));
-    EXPECT_FALSE(filled.contains(between)) << between;
-    EXPECT_EQ(filled.size(), sheet.filled.size()) << "a cell filled twice";
 }
 
 TEST_F(GridViewTest, DraggingASelectedPhotoAsksTheDelegateFirst)
