@@ -311,7 +311,8 @@ TEST_F(EventStressRunTest, WhatIsPlannedAfterAChangeIsReadFromTheNewPlanHoweverS
 {
     run.setVariable(QStringLiteral("ADD_TO_FIRST"), QString());
     run.setVariable(QStringLiteral("PLAN_DELAY"), QStringLiteral("2"));
-    const Answer answer = launch({card(QStringLiteral("CARD1"), 1, 2), card(QStringLiteral("CARD2"), 11, 2)});
+    // Every plan sleeps first, so the run takes longer than `launch` waits on a busy machine.
+    const SelfTestRun answer = rehearse({card(QStringLiteral("CARD1"), 1, 2), card(QStringLiteral("CARD2"), 11, 2)});
     const QString all = answer.lines.join(u'\n');
     const QRegularExpression adding(QRegularExpression::anchoredPattern(R"( *\d+\.\ds CARD2: adding to (Day 1/.+))"));
     const QRegularExpression planned(QRegularExpression::anchoredPattern(R"( *\d+\.\ds CARD2: now planned: (.+))"));
