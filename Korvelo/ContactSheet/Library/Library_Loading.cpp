@@ -131,8 +131,9 @@ void runEach(OperationQueue &queue, qsizetype count, const std::function<void(qs
     std::latch done(count);
     struct CountsDown
     {
-        std::latch &done;
+        explicit CountsDown(std::latch &latch) : done(latch) {}
         ~CountsDown() { done.count_down(); }
+        std::latch &done;
     };
     for (qsizetype index = 0; index < count; ++index)
         queue.add([&work, index, ended = std::make_shared<CountsDown>(done)] { work(index); });
