@@ -7,9 +7,10 @@
  * or less keeps the file's own tables. A requantised table is never finer than the
  * file's, and the DC quantiser never changes.
  *
- * Calling order on a handle: ss_open, any number of ss_score and ss_already_saved, at
- * most one ss_write or ss_written_size, then ss_close. Different handles may be used on
- * different threads at once; one handle by one thread at a time. Nothing is ever printed.
+ * Calling order on a handle: ss_open, any number of ss_score, ss_whole_score and
+ * ss_already_saved, at most one ss_write or ss_written_size, then ss_close. Different
+ * handles may be used on different threads at once; one handle by one thread at a time.
+ * Nothing is ever printed.
  * Where a function can fail it takes a message buffer: when the pointer is non-null and
  * the capacity non-zero, a failure copies its message there, cut to capacity - 1 bytes
  * and always terminated. */
@@ -53,6 +54,11 @@ int ss_already_saved(const ss_handle *handle);
  * an image without tiles, -1 when out of memory. The tiles are scored on as many threads
  * as there are processors the process's other scores leave idle. */
 double ss_score(ss_handle *handle, double scale);
+/* The SSIMULACRA2 score of the whole picture at `scale` against the picture as it is, as
+ * ss_ssimulacra2_rgb scores the two decoded pictures, measured a band of rows at a time in
+ * a few megabytes; -1 when out of memory. Slower than ss_score by the picture's size over
+ * the tiles', and lower than it on large pictures of even fine texture. */
+double ss_whole_score(ss_handle *handle, double scale);
 /* SSIMULACRA2 of two interleaved linear-light RGB images: 100 means no difference, lower
  * is worse; it can fall below 0. */
 double ss_ssimulacra2_rgb(const float *reference, const float *distorted, int width, int height);

@@ -178,7 +178,7 @@ SS_FUSED static void blur_lanes(const float *restrict across, float *restrict bl
     }
 }
 
-static void blur_rows(const float *in, float *out, float *space, int width, int height)
+void ss_blur_rows(const float *in, float *out, float *space, int width, int height)
 {
     const size_t padded = (size_t)(pad_before() + width + pad_after());
     float *across = space, *blurred = space + padded * lanes;
@@ -221,6 +221,19 @@ SS_FUSED static void column_step(const float *restrict above, const float *restr
     }
 }
 
+int ss_blur_reach(void)
+{
+    ss_blur_init_once();
+    return blur_radius;
+}
+
+void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width)
+{
+    const size_t w = (size_t)width;
+    column_step(above, below, state + 4 * w, state + 5 * w, state + 2 * w, state + 3 * w, state, state + w, target,
+                width);
+}
+
 /* All columns at once, a row at a time. `state` holds each column's two previous outputs
  * of every resonator, then a row of zeros (the input beyond the plane's edges) and a row
  * the steps before the first output write to. */
@@ -237,22 +250,25 @@ static void blur_columns(const float *in, float *out, float *state, int width, i
         const float *above = top >= 0 ? in + (size_t)top * w : zeros;
         const float *below = bottom < height ? in + (size_t)bottom * w : zeros;
         float *target = n >= 0 ? out + (size_t)n * w : unused;
-        column_step(above, below, state + 4 * w, state + 5 * w, state + 2 * w, state + 3 * w, state, state + w, target,
-                    width);
+        ss_blur_column_step(above, below, state, target, width);
     }
+}
+
+size_t ss_blur_rows_space(int width)
+{
+    ss_blur_init_once();
+    return (size_t)(pad_before() + 2 * width + pad_after()) * lanes;
 }
 
 size_t ss_blur_space(int width, int height)
 {
-    ss_blur_init_once();
-    const size_t columns = (size_t)(ss_blur_state_rows + 2) * (size_t)width;
-    const size_t rows = (size_t)(pad_before() + 2 * width + pad_after()) * lanes;
+    const size_t columns = (size_t)(ss_blur_state_rows + 2) * (size_t)width, rows = ss_blur_rows_space(width);
     return (size_t)width * (size_t)height + (columns > rows ? columns : rows);
 }
 
 void ss_blur(const float *in, float *out, float *space, int width, int height)
 {
     float *rows_blurred = space, *state = space + (size_t)width * (size_t)height;
-    blur_rows(in, rows_blurred, state, width, height);
+    ss_blur_rows(in, rows_blurred, state, width, height);
     blur_columns(rows_blurred, out, state, width, height);
 }

@@ -120,6 +120,9 @@ typedef struct ss_worker {
  * thread couldn't start. */
 int ss_each_tile(ss_handle *handle, int (*work)(ss_handle *handle, int tile, ss_worker *worker, void *context),
                  void *context);
+/* The same for `count` pieces of work of any kind. */
+int ss_each(ss_handle *handle, int count, int (*work)(ss_handle *handle, int index, ss_worker *worker, void *context),
+            void *context);
 /* Workers outlive a handle, so a batch of photos reuses their memory; the last handle
  * closed frees them. */
 void ss_workers_hold(void);
@@ -129,6 +132,30 @@ void ss_workers_release(void);
 double ss_ssimulacra2_within(ss_floats *space, const float *reference, const float *distorted, int width,
                              int height);
 
+/* The metric's pieces, for a picture measured a band of rows at a time (ss_whole.c). */
+enum { ss_metric_scales = 6, ss_sum_lanes = 4 };
+/* The six averages of one plane at one scale: SSIM error, artefact and detail loss, each
+ * as a mean and as a 4-norm. */
+typedef struct ss_averages {
+    double ssim[2], artefact[2], loss[2];
+} ss_averages;
+/* Half the size, each pixel the mean of a 2 x 2 square, the last column and row repeated:
+ * of one plane of interleaved RGB, or of a plane apart. */
+void ss_downsample_interleaved(const float *in, int width, int height, float *out);
+void ss_downsample_apart(const float *in, int width, int height, float *out);
+/* The XYB planes of `count` pixels of linear RGB, interleaved or apart. */
+void ss_xyb_interleaved(const float *pixels, size_t count, float *planes[3]);
+void ss_xyb_apart(const float *const linear[3], size_t count, float *planes[3]);
+void ss_multiply(const float *a, const float *b, float *product, size_t count);
+/* Adds the terms of `n` pixels of one plane, from the plane (`i1`, `i2`), the blurs of both
+ * and of their products, to `sums` (each term and its fourth power, per lane); the
+ * averages of a plane of `n` pixels from its sums; the score of the averages of each
+ * plane at each of `scales` scales. */
+void ss_terms_add(const float *i1, const float *i2, const float *mu1, const float *mu2, const float *s11,
+                  const float *s22, const float *s12, size_t n, double sums[6][ss_sum_lanes]);
+void ss_terms_average(const double sums[6][ss_sum_lanes], size_t n, ss_averages *out);
+double ss_metric_score(const ss_averages measured[ss_metric_scales][3], int scales);
+
 /* Makes the metric's blur weights once per process. */
 void ss_blur_init_once(void);
 /* Rows of every resonator's state the blur needs per image column. */
@@ -137,6 +164,16 @@ enum { ss_blur_state_rows = 6 };
 size_t ss_blur_space(int width, int height);
 /* The metric's blur of a width x height plane into `out`, working in `space`. */
 void ss_blur(const float *in, float *out, float *space, int width, int height);
+/* The blur's two passes apart, for a plane met a row at a time. Along the rows, each of
+ * `rows` rows of `width` alone, working in ss_blur_rows_space(width) floats. Down the
+ * columns, a recursion: output row n is one step that adds rows n - reach - 1 and
+ * n + reach - 1 of the rows' blur (zeros beyond the plane) to `state`, which starts as
+ * ss_blur_state_rows zero rows; the steps begin at n = 1 - reach, those before row 0
+ * written anywhere. */
+size_t ss_blur_rows_space(int width);
+void ss_blur_rows(const float *in, float *out, float *space, int width, int rows);
+int ss_blur_reach(void);
+void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width);
 
 #ifdef __cplusplus
 }

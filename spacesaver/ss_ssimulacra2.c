@@ -12,7 +12,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { scale_count = 6 };
 
 /* The published weights, in order: plane (X, Y, B), scale, norm (mean, 4-norm), then the
  * SSIM, artefact and detail-loss terms. */
@@ -72,12 +71,12 @@ static inline void downsample_plane(const float *in, size_t step, int width, int
     }
 }
 
-static void downsample_interleaved(const float *in, int width, int height, float *out)
+void ss_downsample_interleaved(const float *in, int width, int height, float *out)
 {
     downsample_plane(in, 3, width, height, out);
 }
 
-static void downsample_apart(const float *in, int width, int height, float *out)
+void ss_downsample_apart(const float *in, int width, int height, float *out)
 {
     downsample_plane(in, 1, width, height, out);
 }
@@ -90,9 +89,9 @@ static rgb downsample(const rgb *in, float *planes)
                      1, (in->width + 1) / 2, (in->height + 1) / 2};
     for (int c = 0; c < 3; ++c) {
         if (in->step == 3)
-            downsample_interleaved(in->c[c], in->width, in->height, (float *)out.c[c]);
+            ss_downsample_interleaved(in->c[c], in->width, in->height, (float *)out.c[c]);
         else
-            downsample_apart(in->c[c], in->width, in->height, (float *)out.c[c]);
+            ss_downsample_apart(in->c[c], in->width, in->height, (float *)out.c[c]);
     }
     return out;
 }
@@ -137,28 +136,22 @@ static inline void xyb_of(const float *restrict red, const float *restrict green
     }
 }
 
-SS_FUSED static void xyb_of_interleaved(const rgb *in, float *planes[3])
+SS_FUSED void ss_xyb_interleaved(const float *pixels, size_t count, float *planes[3])
 {
-    xyb_of(in->c[0], in->c[1], in->c[2], 3, pixels_of(in->width, in->height), planes[0], planes[1], planes[2]);
+    xyb_of(pixels, pixels + 1, pixels + 2, 3, count, planes[0], planes[1], planes[2]);
 }
 
-SS_FUSED static void xyb_of_apart(const rgb *in, float *planes[3])
+SS_FUSED void ss_xyb_apart(const float *const linear[3], size_t count, float *planes[3])
 {
-    xyb_of(in->c[0], in->c[1], in->c[2], 1, pixels_of(in->width, in->height), planes[0], planes[1], planes[2]);
+    xyb_of(linear[0], linear[1], linear[2], 1, count, planes[0], planes[1], planes[2]);
 }
-
-/* The six averages of one plane at one scale: SSIM error, artefact and detail loss, each
- * as a mean and as a 4-norm. */
-typedef struct averages {
-    double ssim[2], artefact[2], loss[2];
-} averages;
 
 static double fourth_root(double value)
 {
     return sqrt(sqrt(value));
 }
 
-static void multiply(const float *restrict a, const float *restrict b, float *restrict product, size_t count)
+void ss_multiply(const float *restrict a, const float *restrict b, float *restrict product, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         product[i] = a[i] * b[i];
@@ -185,22 +178,20 @@ SS_FUSED static void terms_of(const float *restrict i1, const float *restrict i2
     }
 }
 
-/* Sums kept per lane, so the summing is vector arithmetic too. */
-enum { sum_lanes = 4 };
 
 /* Each term and its fourth power added to `sums`, in double precision. */
-static void add_terms(const float terms[3][chunk], size_t count, double sums[6][sum_lanes])
+static void add_terms(const float terms[3][chunk], size_t count, double sums[6][ss_sum_lanes])
 {
     for (int k = 0; k < 3; ++k) {
         const float *term = terms[k];
-        double sum[sum_lanes], fourth[sum_lanes];
-        for (int j = 0; j < sum_lanes; ++j) {
+        double sum[ss_sum_lanes], fourth[ss_sum_lanes];
+        for (int j = 0; j < ss_sum_lanes; ++j) {
             sum[j] = sums[2 * k][j];
             fourth[j] = sums[2 * k + 1][j];
         }
         size_t i = 0;
-        for (; i + sum_lanes <= count; i += sum_lanes)
-            for (int j = 0; j < sum_lanes; ++j) {
+        for (; i + ss_sum_lanes <= count; i += ss_sum_lanes)
+            for (int j = 0; j < ss_sum_lanes; ++j) {
                 const double value = term[i + (size_t)j], square = value * value;
                 sum[j] += value;
                 fourth[j] += square * square;
@@ -210,27 +201,30 @@ static void add_terms(const float terms[3][chunk], size_t count, double sums[6][
             sum[0] += value;
             fourth[0] += square * square;
         }
-        for (int j = 0; j < sum_lanes; ++j) {
+        for (int j = 0; j < ss_sum_lanes; ++j) {
             sums[2 * k][j] = sum[j];
             sums[2 * k + 1][j] = fourth[j];
         }
     }
 }
 
-static void sum_terms(const float *i1, const float *i2, const float *mu1, const float *mu2, const float *s11,
-                      const float *s22, const float *s12, size_t n, averages *out)
+void ss_terms_add(const float *i1, const float *i2, const float *mu1, const float *mu2, const float *s11,
+                  const float *s22, const float *s12, size_t n, double sums[6][ss_sum_lanes])
 {
-    double sums[6][sum_lanes] = {{0}};
     float terms[3][chunk];
     for (size_t at = 0; at < n; at += chunk) {
         const size_t count = n - at < chunk ? n - at : chunk;
         terms_of(i1 + at, i2 + at, mu1 + at, mu2 + at, s11 + at, s22 + at, s12 + at, count, terms);
         add_terms((const float(*)[chunk])terms, count, sums);
     }
+}
+
+void ss_terms_average(const double sums[6][ss_sum_lanes], size_t n, ss_averages *out)
+{
     double total[6];
     for (int k = 0; k < 6; ++k) {
         total[k] = 0;
-        for (int j = 0; j < sum_lanes; ++j)
+        for (int j = 0; j < ss_sum_lanes; ++j)
             total[k] += sums[k][j];
     }
     out->ssim[0] = total[0] / (double)n;
@@ -244,47 +238,49 @@ static void sum_terms(const float *i1, const float *i2, const float *mu1, const 
 /* Planes of the working space of one plane's comparison, the blur's space after them. */
 enum { work_planes = 6 };
 
-static void compare_plane(const float *i1, const float *i2, int width, int height, float *work, averages *out)
+static void compare_plane(const float *i1, const float *i2, int width, int height, float *work, ss_averages *out)
 {
     const size_t n = pixels_of(width, height);
     float *mu1 = work, *mu2 = work + n, *s11 = work + 2 * n, *s22 = work + 3 * n, *s12 = work + 4 * n;
     float *product = work + 5 * n, *space = work + work_planes * n;
     ss_blur(i1, mu1, space, width, height);
     ss_blur(i2, mu2, space, width, height);
-    multiply(i1, i1, product, n);
+    ss_multiply(i1, i1, product, n);
     ss_blur(product, s11, space, width, height);
-    multiply(i2, i2, product, n);
+    ss_multiply(i2, i2, product, n);
     ss_blur(product, s22, space, width, height);
-    multiply(i1, i2, product, n);
+    ss_multiply(i1, i2, product, n);
     ss_blur(product, s12, space, width, height);
-    sum_terms(i1, i2, mu1, mu2, s11, s22, s12, n, out);
+    double sums[6][ss_sum_lanes] = {{0}};
+    ss_terms_add(i1, i2, mu1, mu2, s11, s22, s12, n, sums);
+    ss_terms_average((const double(*)[ss_sum_lanes])sums, n, out);
 }
 
-/* The averages of all three planes at one scale; `xyb` holds six planes of the scale's
+/* The ss_averages of all three planes at one scale; `xyb` holds six planes of the scale's
  * size, `work` the comparison's space. */
-static void compare_scale(const rgb *reference, const rgb *distorted, float *xyb, float *work, averages out[3])
+static void compare_scale(const rgb *reference, const rgb *distorted, float *xyb, float *work, ss_averages out[3])
 {
     const size_t n = pixels_of(reference->width, reference->height);
     float *a[3] = {xyb, xyb + n, xyb + 2 * n}, *b[3] = {xyb + 3 * n, xyb + 4 * n, xyb + 5 * n};
     if (reference->step == 3) {
-        xyb_of_interleaved(reference, a);
-        xyb_of_interleaved(distorted, b);
+        ss_xyb_interleaved(reference->c[0], n, a);
+        ss_xyb_interleaved(distorted->c[0], n, b);
     } else {
-        xyb_of_apart(reference, a);
-        xyb_of_apart(distorted, b);
+        ss_xyb_apart(reference->c, n, a);
+        ss_xyb_apart(distorted->c, n, b);
     }
     for (int c = 0; c < 3; ++c)
         compare_plane(a[c], b[c], reference->width, reference->height, work, &out[c]);
 }
 
-static double score_of(averages measured[scale_count][3], int scales)
+double ss_metric_score(const ss_averages measured[ss_metric_scales][3], int scales)
 {
     double sum = 0;
     int i = 0;
     for (int c = 0; c < 3; ++c)
         for (int s = 0; s < scales; ++s)
             for (int norm = 0; norm < 2; ++norm) {
-                const averages *a = &measured[s][c];
+                const ss_averages *a = &measured[s][c];
                 sum += weights[i++] * fabs(a->ssim[norm]);
                 sum += weights[i++] * fabs(a->artefact[norm]);
                 sum += weights[i++] * fabs(a->loss[norm]);
@@ -323,20 +319,20 @@ double ss_ssimulacra2_within(ss_floats *space, const float *reference, const flo
     /* Out of memory the images can't be told alike: a score no caller accepts. */
     if (!memory)
         return -1;
-    averages measured[scale_count][3];
+    ss_averages measured[ss_metric_scales][3];
     rgb a = interleaved(reference, width, height), b = interleaved(distorted, width, height);
     int scales = 0;
-    while (scales < scale_count) {
+    while (scales < ss_metric_scales) {
         compare_scale(&a, &b, memory + l.xyb, memory + l.work, measured[scales]);
         ++scales;
-        if (a.width < 8 || a.height < 8 || scales == scale_count)
+        if (a.width < 8 || a.height < 8 || scales == ss_metric_scales)
             break;
         float *next = memory + (scales % 2 ? l.half : l.quarter);
         const size_t smaller = pixels_of((a.width + 1) / 2, (a.height + 1) / 2);
         a = downsample(&a, next);
         b = downsample(&b, next + 3 * smaller);
     }
-    return score_of(measured, scales);
+    return ss_metric_score((const ss_averages(*)[3])measured, scales);
 }
 
 double ss_ssimulacra2_rgb(const float *reference, const float *distorted, int width, int height)

@@ -74,7 +74,8 @@ void ss_workers_release(void)
 
 typedef struct run {
     ss_handle *handle;
-    int (*work)(ss_handle *handle, int tile, ss_worker *worker, void *context);
+    int count;
+    int (*work)(ss_handle *handle, int index, ss_worker *worker, void *context);
     void *context;
     atomic_int next, done, failed;
 } run;
@@ -84,7 +85,7 @@ typedef struct run {
  * memory per thread. */
 static atomic_int serving;
 
-/* Takes tiles until none is left. */
+/* Takes pieces of work until none is left. */
 static void *serve(void *argument)
 {
     run *r = argument;
@@ -92,8 +93,8 @@ static void *serve(void *argument)
     if (!worker)
         return NULL;
     atomic_fetch_add(&serving, 1);
-    for (int tile; (tile = atomic_fetch_add(&r->next, 1)) < r->handle->tile_count;) {
-        if (!r->work(r->handle, tile, worker, r->context))
+    for (int index; (index = atomic_fetch_add(&r->next, 1)) < r->count;) {
+        if (!r->work(r->handle, index, worker, r->context))
             atomic_store(&r->failed, 1);
         atomic_fetch_add(&r->done, 1);
     }
@@ -102,30 +103,36 @@ static void *serve(void *argument)
     return NULL;
 }
 
-/* Threads for `tiles` tiles, the caller's included. */
-static int threads_for(int tiles)
+/* Threads for `count` pieces of work, the caller's included. */
+static int threads_for(int count)
 {
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     int threads = processors > 0 && processors < most_threads ? (int)processors : most_threads;
     const int idle_processors = (processors > 0 ? (int)processors : 1) - atomic_load(&serving);
     threads = idle_processors < threads ? idle_processors : threads;
-    threads = tiles < threads ? tiles : threads;
+    threads = count < threads ? count : threads;
     return threads > 1 ? threads : 1;
 }
 
 int ss_each_tile(ss_handle *handle, int (*work)(ss_handle *handle, int tile, ss_worker *worker, void *context),
                  void *context)
 {
-    run r = {handle, work, context, 0, 0, 0};
+    return ss_each(handle, handle->tile_count, work, context);
+}
+
+int ss_each(ss_handle *handle, int count, int (*work)(ss_handle *handle, int index, ss_worker *worker, void *context),
+            void *context)
+{
+    run r = {handle, count, work, context, 0, 0, 0};
     pthread_t helpers[most_threads];
     int started = 0;
     /* A helper that can't start leaves its share to the others. */
-    const int threads = threads_for(handle->tile_count);
+    const int threads = threads_for(count);
     for (int i = 1; i < threads; ++i)
         if (pthread_create(&helpers[started], NULL, serve, &r) == 0)
             ++started;
     serve(&r);
     for (int i = 0; i < started; ++i)
         pthread_join(helpers[i], NULL);
-    return !atomic_load(&r.failed) && atomic_load(&r.done) == handle->tile_count;
+    return !atomic_load(&r.failed) && atomic_load(&r.done) == count;
 }

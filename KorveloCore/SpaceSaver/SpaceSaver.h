@@ -67,8 +67,9 @@ struct Result
 // `output` equal to `source` rewrites the photo in place; otherwise it is the copy's
 // place in another folder, which must not be taken (the caller gives each photo its own).
 Result process(const QString &source, const QString &output, const Options &options);
-// The coarsest scale whose score reaches `target`, in at most seven scores; none when
-// even the finest falls short.
+// The coarsest scale whose sample tiles and whole picture both reach `target`: at most
+// seven tile scores a search, searched again while the whole picture falls short (up to
+// four whole-picture scores); none when even the finest scale falls short.
 std::optional<double> autoScale(ss_handle *handle, double target);
 // The smallest scale whose sequential encoding fits `maxBytes` × `slack`; none when not
 // even the coarsest does.

@@ -12,6 +12,17 @@ namespace SpaceSaver {
 namespace {
 
 constexpr int mostProbes = 7;
+// Searches the whole picture may send back, and what each asks of the tiles beyond the
+// gap it measured: the gap grows a little as the scale gets finer.
+constexpr int mostWholeChecks = 4;
+constexpr double wholeAllowance = 0.3;
+
+// A scale the tiles pass, with their score there.
+struct Found
+{
+    double scale;
+    double score;
+};
 
 // The search's state over p = ln(scale): the largest passing p and the smallest failing
 // one, with their scores.
@@ -47,9 +58,8 @@ Next after(const Bracket &b, double target)
     return {*b.lo + (*b.hi - *b.lo) * t, std::nullopt, false};
 }
 
-} // namespace
-
-std::optional<double> autoScale(ss_handle *handle, double target)
+// The coarsest scale whose tiles reach `target`, and their score there.
+std::optional<Found> searchTiles(ss_handle *handle, double target)
 {
     Bracket bracket;
     double p = std::log(25.0);
@@ -65,10 +75,33 @@ std::optional<double> autoScale(ss_handle *handle, double target)
         }
         const Next next = after(bracket, target);
         if (next.done)
-            return next.answer;
+            return next.answer ? std::optional<Found>(Found{*next.answer, bracket.scoreLo}) : std::nullopt;
         p = *next.probe;
     }
-    return bracket.lo ? std::optional<double>(std::exp(*bracket.lo)) : std::nullopt;
+    return bracket.lo ? std::optional<Found>(Found{std::exp(*bracket.lo), bracket.scoreLo}) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> autoScale(ss_handle *handle, double target)
+{
+    // The tiles lead the search and the whole picture has the last word: on a large
+    // picture the metric reads lower than on any tile of it, its blur's rounding building
+    // up along whole rows and columns. Each miss asks the tiles for what they promised
+    // over the whole picture on top of the target, and searches again.
+    double tilesTarget = target;
+    for (int check = 0; check < mostWholeChecks; ++check) {
+        const std::optional<Found> found = searchTiles(handle, tilesTarget);
+        if (!found)
+            return std::nullopt;
+        const double whole = ss_whole_score(handle, found->scale);
+        if (whole >= target)
+            return found->scale;
+        if (whole < 0)
+            return std::nullopt;
+        tilesTarget = std::max(tilesTarget, target + found->score - whole) + wholeAllowance;
+    }
+    return std::nullopt;
 }
 
 std::optional<double> scaleForSize(const QString &source, qint64 maxBytes, double slack)

@@ -170,6 +170,40 @@ TEST(QualityScore, PromisesNoMoreThanTheWholeDecodedPictureKeeps)
     EXPECT_LE(promised, kept + 0.5) << "the whole picture scores " << kept;
 }
 
+TEST(QualityScore, TheWholePictureScoreIsTheMetricOfBothPicturesDecodedWhole)
+{
+    // Measured a band of rows at a time, yet the figure of the two whole decoded pictures:
+    // a camera's 4:2:0 picture, and one of odd size whose last band, last MCU and every
+    // scale's last row stand alone.
+    const QImage photograph(QStringLiteral("/usr/share/backgrounds/mate/nature/Dune.jpg"));
+    if (photograph.isNull())
+        GTEST_SKIP() << "the photographs of mate-backgrounds are missing";
+    const struct
+    {
+        QRect part;
+        double scale;
+    } cases[] = {{{40, 0, 1600, 1050}, 40}, {{3, 5, 1001, 667}, 80}};
+    QTemporaryDir folder;
+    for (const auto &c : cases) {
+        const QString original = folder.filePath("original.jpg"), requantised = folder.filePath("requantised.jpg");
+        {
+            QFile file(original);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(ImageSource::encodeJPEG(photograph.copy(c.part), 92));
+        }
+        ss_handle *handle = opened(original);
+        ASSERT_NE(handle, nullptr);
+        const double whole = ss_whole_score(handle, c.scale);
+        EXPECT_EQ(ss_whole_score(handle, 0), 100.0);
+        char message[200];
+        ASSERT_EQ(ss_write(handle, QFile::encodeName(requantised).constData(), message, sizeof message, c.scale), 0) << message;
+        ss_close(handle);
+        const double decoded = SpaceSaverJpegs::wholePictureScore(original, requantised);
+        EXPECT_LT(decoded, 95) << "a scale that changes little proves little";
+        EXPECT_NEAR(whole, decoded, 0.25) << c.part.width() << " x " << c.part.height();
+    }
+}
+
 TEST(QualityScore, AgreesWithTheReferenceMetricWithoutLeaningEitherWay)
 {
     // The reference tool's figures move with fused multiply-adds near lossless; the port

@@ -7,6 +7,7 @@
 #include "tests/support/MultiPictureFile.h"
 #include "tests/support/SpaceSaverJpegs.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UnseenSaving.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -96,6 +97,23 @@ TEST(SpaceSaver, CopiesAreSmallerUnseenAndNeverTakeAnotherFilesPlace)
     ASSERT_EQ(::link(QFile::encodeName(second).constData(), QFile::encodeName(root.filePath("linked.jpg")).constData()), 0);
     EXPECT_EQ(process(second, root.filePath("linked.jpg"), {}).outcome,
               Outcome(Failed{QStringLiteral("the copy would replace the original")}));
+}
+
+TEST(SpaceSaver, AFineEvenTextureSavedUnseenLooksUntouchedAsAWhole)
+{
+    // The metric reads a large picture of wood grain several points lower whole than on any
+    // tile of it: its blur's rounding builds up along whole rows and columns, and the SSIM
+    // term counts that noise only as loss. Promised by its tiles alone, this photograph
+    // kept 84.3 as a whole.
+    using namespace SpaceSaver;
+    const QString wood = QStringLiteral("/usr/share/backgrounds/mate/nature/Wood.jpg");
+    if (!UnseenSaving::photographs().contains(wood))
+        GTEST_SKIP() << "the photographs of mate-backgrounds are missing";
+    QTemporaryDir root;
+    const UnseenSaving::Saved saved = UnseenSaving::save(wood, root.path());
+    ASSERT_EQ(saved.result.outcome, Outcome(Kept::saved));
+    EXPECT_GE(saved.wholeScore, target - 0.5);
+    EXPECT_LT(saved.result.after, saved.result.before * 9 / 10) << "a photo kept nearly as it was proves nothing";
 }
 
 TEST(SpaceSaver, RefusedAndVanishedPhotosFailWithNothingWritten)
