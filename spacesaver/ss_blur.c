@@ -182,9 +182,13 @@ void ss_blur_rows(const float *in, float *out, float *space, int width, int heig
 {
     const size_t padded = (size_t)(pad_before() + width + pad_after());
     float *across = space, *blurred = space + padded * lanes;
-    for (size_t i = 0; i < padded * lanes; ++i)
+    /* Every lane of the rows' own samples is laid below, zeros where a row is missing:
+     * only the margins need clearing, which matters to a caller blurring a row at a time. */
+    float *row_start = across + (size_t)pad_before() * lanes, *after = row_start + (size_t)width * lanes;
+    for (size_t i = 0; i < (size_t)pad_before() * lanes; ++i)
         across[i] = 0;
-    float *row_start = across + (size_t)pad_before() * lanes;
+    for (size_t i = 0; i < (size_t)pad_after() * lanes; ++i)
+        after[i] = 0;
     for (int y = 0; y < height; y += lanes) {
         const int rows = height - y < lanes ? height - y : lanes;
         lay_across(in + (size_t)y * (size_t)width, width, rows, row_start);
