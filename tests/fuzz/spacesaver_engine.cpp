@@ -1,5 +1,5 @@
 // Space Saver's engine on any file: opening (header, coefficients and the sample tiles),
-// scoring a coarser scale and writing the result, none of which may crash or read outside
+// scoring a coarser scale on the tiles and on the whole picture and writing the result, none of which may crash or read outside
 // its buffers, whatever the header claims.
 #include "spacesaver/spacesaver.h"
 
@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (ss_handle *handle = ss_open(input.c_str(), spaceSaverFuzzMostPixels, message, sizeof message)) {
             (void)ss_already_saved(handle);
             (void)ss_score(handle, 120);
+            (void)ss_whole_score(handle, 120);
             (void)ss_write(handle, output.c_str(), message, sizeof message, 120);
             ss_close(handle);
             (void)ss_size(input.c_str(), 60);
