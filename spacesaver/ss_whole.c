@@ -5,9 +5,10 @@
  * several points below every tile cut from it.
  *
  * The picture is rendered a few bands of rows at a time, the bands on threads of their
- * own, and each scale of the metric's pyramid takes its rows as they come, a thread for
- * each plane of XYB: a row is turned to XYB, blurred along, and stepped down the columns'
- * recursion once the rows below it that the recursion adds have arrived. A camera-sized
+ * own, each band turned to XYB and halved for the next scale there. Each scale of the
+ * metric's pyramid then takes its rows as they come, a thread for each plane of XYB: a
+ * row is blurred along and stepped down the columns' recursion once the rows below it
+ * that the recursion adds have arrived. A camera-sized
  * picture so needs tens of megabytes where the metric over whole planes needs over eighty
  * bytes a pixel, and the figures are those of ss_ssimulacra2_rgb on the two decoded
  * pictures. */
@@ -28,7 +29,7 @@ enum { band_rows = 64, bands_at_once = 4 };
 typedef struct level {
     int plane, width, height, received;
     int reach, ring; /* the blur's reach; rows kept, the recursion's span and the newest */
-    float *xyb;      /* scratch: the newest row's six XYB rows, both pictures */
+    float *xyb;      /* the newest row's six XYB rows, both pictures (the smaller scales) */
     float *kept;     /* per kept row: the plane's row of each picture */
     float *block;    /* the newest row's quantities, before their blur */
     float *blurred;  /* per kept row: its quantities, blurred along */
@@ -36,9 +37,8 @@ typedef struct level {
     float *zeros;    /* the rows beyond the picture */
     float *columns;  /* the quantities' row the columns' step gives */
     float *row_space;
-    float *pair;   /* two rows of both pictures, as the halving reads them */
+    float *pair;   /* two rows of both pictures, each plane's two together */
     float *halved; /* both pictures' row at the next scale, three planes each */
-    int step;      /* 3 where rows come as interleaved RGB, 1 as three planes */
     double sums[6][ss_sum_lanes];
     struct level *next;
 } level;
@@ -74,12 +74,12 @@ static void lay_out(level *l)
 /* Plane `which`'s scales of a width x height comparison from `scale` on, as
  * ss_ssimulacra2_within measures them: a scale is halved while it is at least 8 pixels
  * each way. */
-static level *make_levels(int which, int width, int height, int step, int scale)
+static level *make_levels(int which, int width, int height, int scale)
 {
     level *l = calloc(1, sizeof *l);
     if (!l)
         return NULL;
-    *l = (level){.plane = which, .width = width, .height = height, .step = step, .reach = ss_blur_reach()};
+    *l = (level){.plane = which, .width = width, .height = height, .reach = ss_blur_reach()};
     l->ring = 2 * l->reach + 1;
     const size_t rows = 6 + 2 * (size_t)l->ring + quantities + quantities * (size_t)l->ring +
                         quantities * ss_blur_state_rows + 1 + quantities + 12;
@@ -90,7 +90,7 @@ static level *make_levels(int which, int width, int height, int step, int scale)
     }
     lay_out(l);
     if (width >= 8 && height >= 8 && scale + 1 < ss_metric_scales) {
-        l->next = make_levels(which, (width + 1) / 2, (height + 1) / 2, 1, scale + 1);
+        l->next = make_levels(which, (width + 1) / 2, (height + 1) / 2, scale + 1);
         if (!l->next) {
             free_levels(l);
             return NULL;
@@ -123,82 +123,75 @@ static void step_down(level *l, int n)
                  blur + row_floats(l, 4), (size_t)l->width, l->sums);
 }
 
-/* The newest row's plane in XYB, kept, and the blur along it of both pictures' rows,
- * their squares and their product. */
-static void blur_along(level *l, const float *reference, const float *distorted)
+/* A row of the plane of both pictures: kept, and blurred along with their squares and
+ * their product, then the columns' step it completes. */
+static void take_row(level *l, const float *reference, const float *distorted)
 {
     const size_t w = (size_t)l->width;
-    float *a[3] = {l->xyb, l->xyb + w, l->xyb + 2 * w}, *b[3] = {l->xyb + 3 * w, l->xyb + 4 * w, l->xyb + 5 * w};
-    if (l->step == 3) {
-        ss_xyb_interleaved(reference, w, a);
-        ss_xyb_interleaved(distorted, w, b);
-    } else {
-        const float *r[3] = {reference, reference + w, reference + 2 * w};
-        const float *d[3] = {distorted, distorted + w, distorted + 2 * w};
-        ss_xyb_apart(r, w, a);
-        ss_xyb_apart(d, w, b);
-    }
     float *kept = kept_row(l->kept, l, l->received, 2), *rows = l->block;
-    memcpy(kept, a[l->plane], w * sizeof(float));
-    memcpy(kept + w, b[l->plane], w * sizeof(float));
+    memcpy(kept, reference, w * sizeof(float));
+    memcpy(kept + w, distorted, w * sizeof(float));
     memcpy(rows, kept, 2 * w * sizeof(float));
     ss_multiply(kept, kept, rows + 2 * w, w);
     ss_multiply(kept + w, kept + w, rows + 3 * w, w);
     ss_multiply(kept, kept + w, rows + 4 * w, w);
     ss_blur_rows(rows, kept_row(l->blurred, l, l->received, quantities), l->row_space, l->width, quantities);
+    step_down(l, l->received - l->reach + 1);
+    ++l->received;
 }
 
-/* Keeps a row of both pictures as the halving reads a pair of rows: interleaved rows one
- * after the other, planes apart each with its two rows together. */
-static void keep_for_halving(level *l, int which, const float *reference, const float *distorted)
+/* Keeps a row of both pictures, three planes each, as the halving reads a pair of rows:
+ * each plane's two rows together. */
+static void keep_for_halving(level *l, int which, const float *const reference[3], const float *const distorted[3])
 {
     const size_t w = (size_t)l->width;
-    const float *rows[2] = {reference, distorted};
-    for (int p = 0; p < 2; ++p) {
-        float *picture = l->pair + 6 * w * (size_t)p;
-        if (l->step == 3) {
-            memcpy(picture + 3 * w * (size_t)which, rows[p], 3 * w * sizeof(float));
-            continue;
-        }
+    for (int p = 0; p < 2; ++p)
         for (int c = 0; c < 3; ++c)
-            memcpy(picture + 2 * w * (size_t)c + w * (size_t)which, rows[p] + w * (size_t)c, w * sizeof(float));
-    }
+            memcpy(l->pair + 6 * w * (size_t)p + 2 * w * (size_t)c + w * (size_t)which, (p ? distorted : reference)[c],
+                   w * sizeof(float));
 }
 
-static void feed(level *l, const float *reference, const float *distorted);
+static void feed(level *l, const float *const reference[3], const float *const distorted[3]);
 
 /* The kept pair (or the last row alone) halved into the next scale's row. */
 static void halve(level *l, int rows)
 {
     const size_t w = (size_t)l->width, half = (size_t)(l->width + 1) / 2;
-    for (int p = 0; p < 2; ++p)
-        for (int c = 0; c < 3; ++c) {
-            float *out = l->halved + half * (size_t)(3 * p + c);
-            if (l->step == 3)
-                ss_downsample_interleaved(l->pair + 6 * w * (size_t)p + (size_t)c, l->width, rows, out);
-            else
-                ss_downsample_apart(l->pair + 6 * w * (size_t)p + 2 * w * (size_t)c, l->width, rows, out);
-        }
-    feed(l->next, l->halved, l->halved + 3 * half);
+    for (int p = 0; p < 6; ++p)
+        ss_downsample_apart(l->pair + 2 * w * (size_t)p, l->width, rows, l->halved + half * (size_t)p);
+    const float *halved[6];
+    for (int p = 0; p < 6; ++p)
+        halved[p] = l->halved + half * (size_t)p;
+    feed(l->next, halved, halved + 3);
 }
 
-static void feed(level *l, const float *reference, const float *distorted)
+/* A row of both pictures at a smaller scale, three planes of linear RGB each. */
+static void feed(level *l, const float *const reference[3], const float *const distorted[3])
 {
     if (l->next) {
         keep_for_halving(l, l->received % 2, reference, distorted);
         if (l->received % 2)
             halve(l, 2);
     }
-    blur_along(l, reference, distorted);
-    step_down(l, l->received - l->reach + 1);
-    ++l->received;
+    const size_t w = (size_t)l->width;
+    float *a[3] = {l->xyb, l->xyb + w, l->xyb + 2 * w}, *b[3] = {l->xyb + 3 * w, l->xyb + 4 * w, l->xyb + 5 * w};
+    ss_xyb_apart(reference, w, a);
+    ss_xyb_apart(distorted, w, b);
+    take_row(l, a[l->plane], b[l->plane]);
 }
 
-/* The steps whose lower row lies beyond the picture, at this scale and the smaller ones. */
-static void finish(level *l)
+/* The steps whose lower row lies beyond the picture. */
+static void finish_steps(level *l)
 {
     for (int n = l->received - l->reach + 1; n < l->height; ++n)
         step_down(l, n);
+}
+
+/* The same at a smaller scale and the ones below it, the last row halved alone when the
+ * scale has an odd number. */
+static void finish(level *l)
+{
+    finish_steps(l);
     if (!l->next)
         return;
     if (l->received % 2)
@@ -211,8 +204,11 @@ typedef struct whole {
     double scale;
     int width, height, mcu_height;
     level *planes[3];
-    float *bands;       /* per band at once: the picture as it is, then at the scale */
-    size_t band_floats; /* of one picture's band */
+    /* Per band at once: the picture as it is and at the scale, rendered in linear RGB and
+     * turned to XYB a row at a time (three planes in each row's place), then both
+     * halved for the next scale, three planes each. */
+    float *bands;
+    size_t picture_floats, half_plane_floats, band_floats;
     int first_band, bands_now;
 } whole;
 
@@ -231,14 +227,42 @@ static band band_at(const whole *w, int index)
     return b;
 }
 
+static float *band_memory(const whole *w, int index)
+{
+    return w->bands + w->band_floats * (size_t)index;
+}
+
+/* The band's own rows of a rendered picture halved, and then each turned to XYB in place. */
+static int halve_and_turn(const whole *w, const band *b, float *picture, float *halves, ss_floats *scratch)
+{
+    const size_t row = 3 * (size_t)w->width, width = (size_t)w->width;
+    float *own = picture + row * (size_t)(b->top - b->from);
+    if (w->planes[0]->next)
+        for (int c = 0; c < 3; ++c)
+            ss_downsample_interleaved(own + c, w->width, b->last - b->top, halves + w->half_plane_floats * (size_t)c);
+    float *xyb = ss_floats_reserve(scratch, row);
+    if (!xyb)
+        return 0;
+    for (int y = b->top; y < b->last; ++y, own += row) {
+        float *planes[3] = {xyb, xyb + width, xyb + 2 * width};
+        ss_xyb_interleaved(own, width, planes);
+        memcpy(own, xyb, row * sizeof(float));
+    }
+    return 1;
+}
+
 static int render_band(ss_handle *handle, int index, ss_worker *worker, void *context)
 {
     const whole *w = context;
     const band b = band_at(w, w->first_band + index);
     const ss_tile region = {0, b.from, w->width, b.to - b.from};
-    float *pictures = w->bands + 2 * w->band_floats * (size_t)index;
-    return ss_render_tile(handle, &region, pictures, 0, &worker->render_space) &&
-           ss_render_tile(handle, &region, pictures + w->band_floats, w->scale, &worker->render_space);
+    float *pictures[2] = {band_memory(w, index), band_memory(w, index) + w->picture_floats};
+    float *halves = pictures[1] + w->picture_floats;
+    for (int p = 0; p < 2; ++p)
+        if (!ss_render_tile(handle, &region, pictures[p], p ? w->scale : 0, &worker->render_space) ||
+            !halve_and_turn(w, &b, pictures[p], halves + 3 * w->half_plane_floats * (size_t)p, &worker->rendering))
+            return 0;
+    return 1;
 }
 
 static int measure_plane(ss_handle *handle, int which, ss_worker *worker, void *context)
@@ -246,13 +270,24 @@ static int measure_plane(ss_handle *handle, int which, ss_worker *worker, void *
     (void)handle;
     (void)worker;
     const whole *w = context;
-    const size_t row = 3 * (size_t)w->width;
+    level *first = w->planes[which];
+    const size_t row = 3 * (size_t)w->width, offset = (size_t)which * (size_t)w->width;
+    const size_t half_width = (size_t)(w->width + 1) / 2;
     for (int index = 0; index < w->bands_now; ++index) {
         const band b = band_at(w, w->first_band + index);
-        const float *pictures = w->bands + 2 * w->band_floats * (size_t)index;
+        const float *reference = band_memory(w, index) + row * (size_t)(b.top - b.from) + offset;
+        const float *distorted = reference + w->picture_floats;
         for (int y = b.top; y < b.last; ++y)
-            feed(w->planes[which], pictures + row * (size_t)(y - b.from),
-                 pictures + w->band_floats + row * (size_t)(y - b.from));
+            take_row(first, reference + row * (size_t)(y - b.top), distorted + row * (size_t)(y - b.top));
+        if (!first->next)
+            continue;
+        const float *halves = band_memory(w, index) + 2 * w->picture_floats;
+        for (int k = 0; k < (b.last - b.top + 1) / 2; ++k) {
+            const float *rows[6];
+            for (int p = 0; p < 6; ++p)
+                rows[p] = halves + w->half_plane_floats * (size_t)p + half_width * (size_t)k;
+            feed(first->next, rows, rows + 3);
+        }
     }
     return 1;
 }
@@ -261,7 +296,10 @@ static int finish_plane(ss_handle *handle, int which, ss_worker *worker, void *c
 {
     (void)handle;
     (void)worker;
-    finish(((whole *)context)->planes[which]);
+    level *first = ((whole *)context)->planes[which];
+    finish_steps(first);
+    if (first->next)
+        finish(first->next);
     return 1;
 }
 
@@ -293,14 +331,16 @@ double ss_whole_score(ss_handle *handle, double scale)
 {
     ss_blur_init_once();
     whole w = {scale, (int)handle->decompressor.image_width, (int)handle->decompressor.image_height,
-               8 * handle->decompressor.max_v_samp_factor, {NULL, NULL, NULL}, NULL, 0, 0, 0};
+               8 * handle->decompressor.max_v_samp_factor, {NULL, NULL, NULL}, NULL, 0, 0, 0, 0, 0};
     if (w.width < 8 || w.height < 8)
         return 100;
-    w.band_floats = 3 * (size_t)w.width * (size_t)(band_rows + 2 * w.mcu_height);
-    w.bands = malloc(2 * w.band_floats * bands_at_once * sizeof(float));
+    w.picture_floats = 3 * (size_t)w.width * (size_t)(band_rows + 2 * w.mcu_height);
+    w.half_plane_floats = (size_t)(w.width + 1) / 2 * (band_rows / 2);
+    w.band_floats = 2 * w.picture_floats + 6 * w.half_plane_floats;
+    w.bands = malloc(w.band_floats * bands_at_once * sizeof(float));
     int made = w.bands != NULL;
     for (int c = 0; c < 3; ++c)
-        made = made && (w.planes[c] = make_levels(c, w.width, w.height, 3, 0)) != NULL;
+        made = made && (w.planes[c] = make_levels(c, w.width, w.height, 0)) != NULL;
     const double score = made && measure(handle, &w) ? score_planes(w.planes) : -1;
     for (int c = 0; c < 3; ++c)
         free_levels(w.planes[c]);
