@@ -14,9 +14,6 @@ fi
 cmake --build "$build" -j4
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-# The system's libraries are built without frame pointers: the fast unwinder stops in
-# them, and a leak's stack then lacks the frames its suppression below names.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-fast_unwind_on_malloc=0}
 # Leaks count as findings too, less those of system libraries listed with the reason.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitize-leaks.supp:print_suppressions=0}
 (($#)) || set -- -LE 'slow|fuzz'
