@@ -65,7 +65,11 @@ TEST(AppDelegateAnalysis, IngestsPrepareStacksForSheetsAndProjectsFindTheirWords
     waited->finish([&ended] { ended = true; });
     EXPECT_TRUE(Wait::until([&] { return ended; }));
     EXPECT_EQ(waited->done(), 1);
-    preparation->finish([] {});
+    // The ingest's preparation ends on a worker: a test that left before it would leave it
+    // running while the process's statics are destroyed, which the program's quit waits for.
+    bool ingestEnded = false;
+    preparation->finish([&ingestEnded] { ingestEnded = true; });
+    EXPECT_TRUE(Wait::until([&] { return ingestEnded; }));
 
     Project project;
     project.folder = root.path();
