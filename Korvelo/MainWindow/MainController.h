@@ -20,7 +20,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -179,9 +178,6 @@ public:
     // A self-test run: alerts go to the log, the cull-mode question and the wait-for-stacks
     // sheet are not shown, and the session is never saved.
     bool quiet = false;
-    // Told at the end of Write Times into RAWs and Put Back Camera Times: the files done and
-    // the failures (self-tests and tests wait for it).
-    std::function<void(int done, const QStringList &failures)> onRawTimesDone;
     // Set once the start-up operation has run. Until then (a launch at login waits for the
     // first reopen) the stored session is still the user's: an empty one must not replace it.
     bool sessionSettled = false;
