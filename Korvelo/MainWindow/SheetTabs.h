@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/DropSelectionHolder.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -24,7 +26,7 @@ struct SheetTab;
 // (SheetTabs_Scan.cpp). The tab list itself is the controller's.
 //
 // Threads: main thread only.
-class SheetTabs : public QObject
+class SheetTabs : public QObject, public DropSelectionHolder
 {
     Q_OBJECT
 
@@ -37,6 +39,7 @@ public:
         QDateTime made;
     };
     std::optional<DropSelection> dropSelection;
+    void forgetDropSelection() override { dropSelection.reset(); }
 
     // A newly shown sheet whose stacking ends this soon needs no waiting sheet.
     static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
