@@ -230,12 +230,15 @@ public:
     ThumbOfferBar *thumbOffer() const { return m_thumbOffer; }
 
     // The Home screen covers the window while shown; a title set meanwhile waits.
-    bool homeShown = false;
-    std::optional<QString> titleBeforeHome;
+    bool homeShown() const { return m_homeShown; }
     // Lays `home` over the whole window (the window root owns it, replacing a Home screen
     // already up) and titles the window "Korvelo"; the title from before the first showing
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
     void showHome(QWidget *home);
+    // Takes the Home screen away; the title set while it covered the window comes back.
+    void hideHome();
+    // Titles the window, or keeps the title for when the Home screen goes.
+    void setWindowTitle(const QString &title);
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.
@@ -269,6 +272,8 @@ private:
     std::unique_ptr<ImagePipeline> m_ownPipeline;
     MainWindowViews m_views;
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it
+    bool m_homeShown = false;
+    std::optional<QString> m_titleBeforeHome;
 
     // The shown sheet and where the user is in it.
     SheetWatch m_sheetWatch;

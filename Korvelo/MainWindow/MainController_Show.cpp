@@ -113,7 +113,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
 void MainController::showUntitled(const QString &title)
 {
     m_views.timeStrip->hide();
-    sheetTabs().setTitle(title);
+    setWindowTitle(title);
     m_window->setWindowFilePath(QString());
     m_views.statusBar->progress()->hide();
     m_views.statusBar->progressLabel()->hide();

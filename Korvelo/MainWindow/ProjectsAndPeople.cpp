@@ -118,7 +118,7 @@ std::optional<QString> ProjectsAndPeople::whyNoWeddingWindow() const
 
 void ProjectsAndPeople::showNewWeddingProject()
 {
-    m_main.sheetTabs().hideHome();
+    m_main.hideHome();
     if (!weddingProjects.makeView)
         return;
     const QPointer<ProjectsAndPeople> self(this);
@@ -135,7 +135,7 @@ void ProjectsAndPeople::showNewWeddingProject()
 
 void ProjectsAndPeople::openProjectView(const Project &project)
 {
-    m_main.sheetTabs().hideHome();
+    m_main.hideHome();
     if (!m_main.sheetTabs().currentTabIsUntitled())
         m_main.sheetTabs().newTab();
     // Built after the new tab: showing it builds the panel of the project the navigator
@@ -177,7 +177,7 @@ void ProjectsAndPeople::dropProjectPanel()
 std::optional<Project> ProjectsAndPeople::projectViewShowing() const
 {
     const int current = m_main.currentTab;
-    if (m_main.homeShown || !m_projectPanelModel || current < 0 || current >= m_main.tabs.size()
+    if (m_main.homeShown() || !m_projectPanelModel || current < 0 || current >= m_main.tabs.size()
         || m_projectViewTab.lock() != m_main.tabs[current])
         return std::nullopt;
     return m_projectPanelModel->project();

@@ -11,7 +11,6 @@
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
-#include "Korvelo/SheetChrome/WindowRoot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -189,21 +188,12 @@ void SheetTabs::refreshTabBar()
     emit tabBarRefreshed();
 }
 
-void SheetTabs::setTitle(const QString &title)
-{
-    if (m_main.homeShown) {
-        m_main.titleBeforeHome = title;
-        return;
-    }
-    m_main.window()->setWindowTitle(title);
-}
-
 void SheetTabs::updateTitle()
 {
     if (!m_main.library())
         return;
     const Library &library = *m_main.library();
-    setTitle(library.displayName());
+    m_main.setWindowTitle(library.displayName());
     m_main.window()->setWindowFilePath(library.folders().size() == 1 ? library.folders().first() : QString());
     const bool stacking = library.isStacked() && !library.stacksReady();
     const int photos = std::max(int(library.photos().size()), 1);
@@ -225,15 +215,4 @@ void SheetTabs::focusSheetSoon()
                 m_main.grid()->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
-}
-
-void SheetTabs::hideHome()
-{
-    if (!m_main.homeShown || !m_main.views().windowRoot)
-        return;
-    m_main.views().windowRoot->setOverlay(nullptr);
-    m_main.homeShown = false;
-    if (m_main.titleBeforeHome)
-        m_main.window()->setWindowTitle(*m_main.titleBeforeHome);
-    m_main.grid()->setFocus(Qt::OtherFocusReason);
 }

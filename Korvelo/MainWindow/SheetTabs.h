@@ -81,11 +81,8 @@ public:
     // One title per tab (none: untitled), names of enclosing folders added where two
     // tabs would otherwise read the same.
     static QStringList tabTitles(const QList<const Library *> &libraries);
-    void setTitle(const QString &title);
     void updateTitle();
     void focusSheetSoon();
-    // Takes the Home screen away; the title set while it covered the window comes back.
-    void hideHome();
 
     // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
     void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after);

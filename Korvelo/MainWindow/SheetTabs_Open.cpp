@@ -82,7 +82,7 @@ bool SheetTabs::readsSubfolders(const QStringList &folders)
 void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background)
 {
     if (!background)
-        hideHome();
+        m_main.hideHome();
     if (folders.isEmpty())
         return;
     const bool subfolders = recursive || readsSubfolders(folders);

@@ -284,7 +284,7 @@ TEST_F(MainControllerProjects, ANewWeddingSeasonOpensItsRawFolder)
     controller.sheetTabs().open({root.filePath("Loose")}, false, false, false, false);
     controller.showHome(new QWidget);
     controller.projectsAndPeople().showNewWeddingProject();
-    EXPECT_FALSE(controller.homeShown);
+    EXPECT_FALSE(controller.homeShown());
     ASSERT_EQ(sheets().size(), 1);
     EXPECT_EQ(sheets().first()->size(), QSize(720, 680));
     EXPECT_EQ(weddings, QStringList{"new"});

@@ -257,12 +257,12 @@ TEST_F(MainControllerSheets, TheWindowNamesAOneFolderSheetsFolderAndWaitsForTheH
     EXPECT_EQ(controller.window()->windowTitle(), "day1 + day2");
     EXPECT_EQ(controller.window()->windowFilePath(), "");
 
-    controller.homeShown = true;
-    controller.sheetTabs().setTitle("Later");
-    EXPECT_EQ(controller.window()->windowTitle(), "day1 + day2");
-    controller.sheetTabs().hideHome();
+    controller.showHome(new QWidget);
+    controller.setWindowTitle("Later");
+    EXPECT_EQ(controller.window()->windowTitle(), "Korvelo");
+    controller.hideHome();
     EXPECT_EQ(controller.window()->windowTitle(), "Later");
-    EXPECT_FALSE(controller.homeShown);
+    EXPECT_FALSE(controller.homeShown());
 }
 
 TEST_F(MainControllerSheets, TheRootAndTheHomeFolderOpenTopLevelOnly)

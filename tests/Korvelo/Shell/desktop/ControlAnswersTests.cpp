@@ -346,8 +346,8 @@ protected:
         // Items that act on the window in front find the main window there.
         main().window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main().window()));
-        if (main().homeShown)
-            main().sheetTabs().hideHome();
+        if (main().homeShown())
+            main().hideHome();
         main().showGrid();
         const QDir day(root.filePath(QStringLiteral("Day 1")));
         for (int i = 0; i < 3; ++i)

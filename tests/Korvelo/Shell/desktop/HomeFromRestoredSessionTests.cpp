@@ -61,7 +61,7 @@ TEST(HomeFromRestoredSession, OneClickOnTheTabBarsHomeShowsHomeAndClassicViewBri
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(Wait::until([&] { return main.library() && main.sheetDataSource().numberOfItems() == 1; }));
     QCoreApplication::processEvents();
-    ASSERT_FALSE(main.homeShown) << "the restored session shows, not Home";
+    ASSERT_FALSE(main.homeShown()) << "the restored session shows, not Home";
 
     SheetTabBar &bar = *main.views().tabBar;
     ASSERT_TRUE(bar.isVisible());
@@ -74,7 +74,7 @@ TEST(HomeFromRestoredSession, OneClickOnTheTabBarsHomeShowsHomeAndClassicViewBri
     EXPECT_EQ(bar.toolTipAt(centre), QStringLiteral("Home (Ctrl+Shift+H)"));
 
     QTest::mouseClick(&bar, Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(main.homeShown);
+    EXPECT_TRUE(main.homeShown());
     HomeView *shown = homeScreenOver(window);
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
@@ -82,7 +82,7 @@ TEST(HomeFromRestoredSession, OneClickOnTheTabBarsHomeShowsHomeAndClassicViewBri
     for (HomeTileView *tile : shown->tiles())
         if (tile->tile().title == QStringLiteral("Classic View"))
             tile->click();
-    EXPECT_FALSE(main.homeShown);
+    EXPECT_FALSE(main.homeShown());
     ASSERT_EQ(main.tabs.size(), 1) << "the session's one tab, no new one";
     ASSERT_TRUE(main.library());
     EXPECT_EQ(main.library()->folders(), QStringList{folder.path()});
