@@ -174,9 +174,6 @@ public:
     // The photo at the current position and member, by index into the sheet's photos.
     std::optional<int> currentPhotoIndex() const override;
 
-    // The open tabs in tab-bar order, and the shown one's index (-1 while there is none).
-    QList<std::shared_ptr<SheetTab>> tabs;
-    int currentTab = -1;
     // A self-test run: alerts go to the log, the cull-mode question and the wait-for-stacks
     // sheet are not shown, and the session is never saved.
     bool quiet = false;
@@ -184,7 +181,7 @@ public:
     // first reopen) the stored session is still the user's: an empty one must not replace it.
     bool sessionSettled = false;
 
-    // Makes `tab` (already at currentTab) the shown sheet and brings the window in step.
+    // Makes `tab` (already the current tab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
     // The shown tab's grid takes the selection and scroll offset its record holds.
     void restorePlace(const SheetTab &tab);

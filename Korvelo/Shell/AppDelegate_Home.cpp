@@ -44,7 +44,7 @@ void AppDelegate::showHome()
          QStringLiteral("Ingest, organise, cull, caption and deliver: the contact sheet and Navigator you know."),
          whileAlive([](AppDelegate &delegate) {
              delegate.m_main.hideHome();
-             if (delegate.m_main.tabs.isEmpty())
+             if (delegate.m_main.sheetTabs().tabs().isEmpty())
                  delegate.m_main.sheetTabs().newTab();
          })},
         {QStringLiteral("New Photography/Event Project"), QStringLiteral("calendar.badge.plus"),

@@ -76,14 +76,14 @@ TEST_F(AppDelegateHome, ClassicViewRestoresTheStoredTitle)
         SCOPED_TRACE(tabOpen ? "a tab open" : "no tab");
         if (tabOpen)
             main().sheetTabs().newTab();
-        const qsizetype tabs = main().tabs.size();
+        const qsizetype tabs = main().sheetTabs().tabs().size();
         const QString title = main().window()->windowTitle();
         delegate.showHome();
 
         click("Classic View");
 
         EXPECT_FALSE(main().homeShown());
-        EXPECT_EQ(main().tabs.size(), tabOpen ? tabs : 1);
+        EXPECT_EQ(main().sheetTabs().tabs().size(), tabOpen ? tabs : 1);
         if (tabOpen) // a new tab titles the window itself
             EXPECT_EQ(main().window()->windowTitle(), title);
     }

@@ -1,5 +1,6 @@
 // A launch that restores the last session opens to it, and the Home screen stays one click
 // away: the button in the corner of the sheet's tabs, found as a screen reader finds it.
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -83,7 +84,7 @@ TEST(HomeFromRestoredSession, OneClickOnTheTabBarsHomeShowsHomeAndClassicViewBri
         if (tile->tile().title == QStringLiteral("Classic View"))
             tile->click();
     EXPECT_FALSE(main.homeShown());
-    ASSERT_EQ(main.tabs.size(), 1) << "the session's one tab, no new one";
+    ASSERT_EQ(main.sheetTabs().tabs().size(), 1) << "the session's one tab, no new one";
     ASSERT_TRUE(main.library());
     EXPECT_EQ(main.library()->folders(), QStringList{folder.path()});
     EXPECT_TRUE(bar.isVisible());
