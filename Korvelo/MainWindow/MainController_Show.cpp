@@ -78,8 +78,8 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     m_sheetDataSource->sentToLiveRequests() = sentToLiveRequests(tab->library.get());
     // A rescan of the sheet under review keeps the review: only another sheet ends it.
     if (selectsHost().reviewSaved() && !sameSheet) {
-        selectsHost().reviewSaved().reset();
-        selectsHost().reviewCheck().reset();
+        selectsHost().setReviewSaved(std::nullopt);
+        selectsHost().setReviewCheck(std::nullopt);
         SelectsReview(selectsHost()).hideBar();
     }
     if (m_place.mode() == Mode::loupe)

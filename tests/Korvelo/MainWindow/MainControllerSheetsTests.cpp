@@ -150,7 +150,7 @@ TEST_F(MainControllerSheets, AReviewGoesOnAcrossARescanAndEndsWithAnotherTab)
     open(folder() + "/day2", true);
     SelectsReview(controller.selectsHost()).showOnly({0}, QStringLiteral("Reviewing"));
     ASSERT_TRUE(controller.selectsHost().reviewSaved());
-    controller.selectsHost().reviewCheck() = ReviewCheck{{}, [](const Photo &) { return true; }};
+    controller.selectsHost().setReviewCheck(ReviewCheck{{}, [](const Photo &) { return true; }});
     controller.sheetTabs().rescan(std::nullopt);
     EXPECT_TRUE(controller.selectsHost().reviewSaved());
     EXPECT_FALSE(controller.views().reviewBar->isHidden());
