@@ -6,6 +6,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
 #include <QMainWindow>
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/AppDelegate.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "Platform/Defaults.h"
@@ -58,7 +59,7 @@ void BM_LaunchWithRestoredSession(benchmark::State &state)
             delegate.willFinishLaunching();
             delegate.didFinishLaunching();
             benchmark::DoNotOptimize(delegate.main().window()->grab());
-            restored = delegate.main().tabs.size();
+            restored = delegate.main().sheetTabs().tabs().size();
         });
         state.SetIterationTime(seconds);
         slowest = std::max(slowest, seconds);

@@ -75,7 +75,7 @@ void MainWindowTabSwitch(benchmark::State &state)
     double total = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        controller.sheetTabs().selectTab(1 - controller.currentTab);
+        controller.sheetTabs().selectTab(1 - controller.sheetTabs().currentTab());
         controller.grid()->grab();
         const double milliseconds = BenchTiming::millisecondsSince(start);
         total += milliseconds;

@@ -70,10 +70,9 @@ private:
         m_selected = operationPhotos();
         Autotest::print(QStringLiteral("selected %1 photos").arg(m_selected));
         const Autotest::Clock::time_point started = Autotest::Clock::now();
-        m_main.onRawTimesDone = [self = shared_from_this(), started](int done, const QStringList &failures) {
+        RawTimesCommand(m_main, [self = shared_from_this(), started](int done, const QStringList &failures) {
             self->written(done, started, failures);
-        };
-        RawTimesCommand(m_main).writeTimesIntoRaws();
+        }).writeTimesIntoRaws();
     }
 
     void written(int done, Autotest::Clock::time_point started, const QStringList &failures)
@@ -98,11 +97,10 @@ private:
         else
             m_test.finding(line + QStringLiteral("  WRONG"));
         const Autotest::Clock::time_point started = Autotest::Clock::now();
-        m_main.onRawTimesDone = [self = shared_from_this(), started](int done, const QStringList &failures) {
+        RawTimesCommand(m_main, [self = shared_from_this(), started](int done, const QStringList &failures) {
             report(self->m_test, "put back", done, started, failures);
             QTimer::singleShot(500ms, &self->m_test, [self] { self->m_test.finish(); });
-        };
-        RawTimesCommand(m_main).putBackCameraTimes();
+        }).putBackCameraTimes();
     }
 
     Autotest &m_test;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/CropControl.h"
 #include "KorveloCore/Photos/Crop.h"
 
 #include <QHash>
@@ -19,7 +20,7 @@ class Orientation;
 // are handed to and from the loupe as rectangles over the picture as shown.
 //
 // Threads: main thread only.
-class CropTool
+class CropTool : public CropControl
 {
 public:
     // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
@@ -27,10 +28,10 @@ public:
     explicit CropTool(MainController &main);
 
     // Crop tool keys: Return and Enter apply, Esc puts the crop back, X turns it.
-    bool cropKey(int key, const QString &text);
+    bool cropKey(int key, const QString &text) override;
     void cropToolToggled();
-    void turnCropTool(bool on);
-    void toggleCropPreview();
+    void turnCropTool(bool on) override;
+    void toggleCropPreview() override;
     void cropShapeChanged();
     void cropShapeChangedQuietly();
     void cropShieldToggled();
@@ -41,7 +42,7 @@ public:
     void cropPaste();
     std::optional<double> currentCropAspect();
     void addCustomCropShape();
-    void fitCropToShape();
+    void fitCropToShape() override;
     void straighten(double angle, bool save);
     void refreshCropAndClipping();
     // Stores a crop shown over the current photo; the whole picture unturned clears it.

@@ -6,15 +6,15 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/MainWindow/CropTool.h"
-#include "Korvelo/MainWindow/LoupeClipping.h"
-#include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/MetadataPanels.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/ReferencePhoto.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/ClippingControl.h"
+#include "Korvelo/MainWindow/CropControl.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/InfoShowing.h"
+#include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/PhotoEditing.h"
+#include "Korvelo/MainWindow/ReferenceControl.h"
+#include "Korvelo/MainWindow/ShownCells.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
@@ -81,8 +81,20 @@ std::optional<int> zoomKeyStep(const QKeyEvent &event)
 
 } // namespace
 
-CullKeys::CullKeys(MainController &main)
-    : m_main(main)
+CullKeys::CullKeys(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_cells(neighbours.cells)
+    , m_stepping(neighbours.stepping)
+    , m_zoom(neighbours.zoom)
+    , m_crop(neighbours.crop)
+    , m_reference(neighbours.reference)
+    , m_clipping(neighbours.clipping)
+    , m_info(neighbours.info)
+    , m_editing(neighbours.editing)
+    , m_alerts(neighbours.alerts)
+    , m_dropSelection(neighbours.dropSelection)
+    , m_pace(neighbours.pace)
+    , m_status(neighbours.status)
 {
 }
 
@@ -91,10 +103,10 @@ bool CullKeys::handleKey(const QKeyEvent &event, const QWidget *window)
     // Z's own presses and releases say whether it is held, whichever window has them.
     if (event.key() == Qt::Key_Z && !event.isAutoRepeat())
         m_zHeld = true;
-    if (!m_main.library() || editsText(window))
+    if (!m_sheet.library() || editsText(window))
         return false;
-    const bool inLoupe = m_main.place().mode() == MainController::Mode::loupe
-                         && (!window || (m_main.previewIfMade() && window == m_main.previewIfMade()));
+    const bool inLoupe = m_sheet.place().mode() == SheetPlace::Mode::loupe
+                         && (!window || (m_sheet.previewIfMade() && window == m_sheet.previewIfMade()));
     // In the loupe the zoom keys win over the menu's Ctrl++ and Ctrl+-, which tag and untag.
     if (inLoupe && loupeZoomKey(event))
         return true;
@@ -112,16 +124,16 @@ bool CullKeys::loupeZoomKey(const QKeyEvent &event)
     const std::optional<int> step = zoomKeyStep(event);
     if (!step)
         return false;
-    m_main.loupeTools().zoomStep(*step, std::nullopt);
+    m_zoom.zoomStep(*step, std::nullopt);
     return true;
 }
 
 bool CullKeys::loupeCropAndZoomKey(const QKeyEvent &event)
 {
-    if (m_main.cropTool().cropKey(event.key(), event.text()))
+    if (m_crop.cropKey(event.key(), event.text()))
         return true;
     if (isLeftOrRight(event.key()) && m_zHeld) {
-        m_main.loupeTools().cycleZoomTarget(event.key() == Qt::Key_Right ? 1 : -1);
+        m_zoom.cycleZoomTarget(event.key() == Qt::Key_Right ? 1 : -1);
         return true;
     }
     // Holding Z keeps one zoom; its repeats would toggle it back and forth.
@@ -131,42 +143,42 @@ bool CullKeys::loupeCropAndZoomKey(const QKeyEvent &event)
 bool CullKeys::loupeKeyCodeKey(const QKeyEvent &event)
 {
     // Until the preview's strip steps are in, the loupe steps through the visible positions.
-    const int last = m_main.sheetDataSource().numberOfItems() - 1;
+    const int last = m_cells.numberOfItems() - 1;
     switch (event.key()) {
     case Qt::Key_Escape:
-        if (m_main.preview()->isBare())
-            m_main.preview()->setBare(false);
+        if (m_sheet.preview()->isBare())
+            m_sheet.preview()->setBare(false);
         else
-            m_main.showGrid();
+            m_sheet.showGrid();
         return true;
     case Qt::Key_Home:
-        m_main.previewWiring().step(-m_main.place().position());
+        m_stepping.step(-m_sheet.place().position());
         return true;
     case Qt::Key_End:
-        m_main.previewWiring().step(last - m_main.place().position());
+        m_stepping.step(last - m_sheet.place().position());
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        m_main.previewWiring().step(event.key() == Qt::Key_Right ? 1 : -1);
+        m_stepping.step(event.key() == Qt::Key_Right ? 1 : -1);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const int delta = event.key() == Qt::Key_Down ? 1 : -1;
-        if (m_main.library()->isStacked())
+        if (m_sheet.library()->isStacked())
             cycle(delta);
         else
-            m_main.previewWiring().step(delta);
+            m_stepping.step(delta);
         return true;
     }
     case Qt::Key_Tab:
-        if (m_main.preview()->layout() == PreviewLayout::Single)
+        if (m_sheet.preview()->layout() == PreviewLayout::Single)
             return false;
-        m_main.reference().swapWithReference();
+        m_reference.swapWithReference();
         return true;
     case Qt::Key_Space:
-        if (!m_main.preview()->pane()->showsMedia())
+        if (!m_sheet.preview()->pane()->showsMedia())
             return false;
-        m_main.preview()->pane()->togglePlayback();
+        m_sheet.preview()->pane()->togglePlayback();
         return true;
     default:
         return false;
@@ -176,7 +188,7 @@ bool CullKeys::loupeKeyCodeKey(const QKeyEvent &event)
 bool CullKeys::loupeLetterKey(const QKeyEvent &event)
 {
     const QString letter = event.text().toLower();
-    PreviewWindow *window = m_main.preview();
+    PreviewWindow *window = m_sheet.preview();
     if (letter == QStringLiteral("f")) {
         if (event.modifiers() & Qt::ShiftModifier)
             window->setBare(!window->isBare());
@@ -191,34 +203,34 @@ bool CullKeys::loupeLetterKey(const QKeyEvent &event)
     // As the toolbar's Select and Deselect: the shown photo joins the selection or leaves it.
     if (letter == QStringLiteral("w") || letter == QStringLiteral("d")) {
         if (letter == QStringLiteral("w"))
-            m_main.previewWiring().previewSelect();
+            m_stepping.previewSelect();
         else
-            m_main.previewWiring().previewDeselect();
+            m_stepping.previewDeselect();
         return true;
     }
     if (letter == QStringLiteral("v") || letter == QStringLiteral("h")) {
-        m_main.previewWiring().setPreviewLayout(letter == QStringLiteral("v") ? PreviewLayout::Portraits : PreviewLayout::Landscapes);
+        m_stepping.setPreviewLayout(letter == QStringLiteral("v") ? PreviewLayout::Portraits : PreviewLayout::Landscapes);
         return true;
     }
     if (letter == QStringLiteral("g") || letter == QStringLiteral("/")) {
-        m_main.reference().copyToReference();
+        m_reference.copyToReference();
         return true;
     }
     if (letter == QStringLiteral("l")) {
-        m_main.reference().toggleLockScrolling();
+        m_reference.toggleLockScrolling();
         return true;
     }
     if (letter == QStringLiteral("c")) {
-        m_main.cropTool().turnCropTool(!window->pane()->cropTool());
+        m_crop.turnCropTool(!window->pane()->cropTool());
         return true;
     }
     if (letter == QStringLiteral("p")) {
-        m_main.cropTool().toggleCropPreview();
+        m_crop.toggleCropPreview();
         return true;
     }
     if (letter == QStringLiteral("b")) {
-        m_main.loupeClipping().setClippingSegment(m_main.loupeClipping().clippingSegment() == 0 ? 1 : 0);
-        m_main.loupeClipping().refreshClipping();
+        m_clipping.setClippingSegment(m_clipping.clippingSegment() == 0 ? 1 : 0);
+        m_clipping.refreshClipping();
         return true;
     }
     return false;
@@ -229,7 +241,7 @@ bool CullKeys::gridKey(const QKeyEvent &event, const QWidget *window)
     if (isLeftOrRight(event.key())) {
         // Only while the grid has the keyboard: elsewhere in the window the arrows are the
         // other controls' own.
-        if (!m_main.grid() || window != m_main.grid()->window() || !m_main.grid()->hasFocus())
+        if (!m_sheet.grid() || window != m_sheet.grid()->window() || !m_sheet.grid()->hasFocus())
             return false;
         stepSheetSelection(event.key() == Qt::Key_Right ? 1 : -1, event.modifiers() & Qt::ShiftModifier);
         return true;
@@ -252,11 +264,11 @@ bool CullKeys::generalKey(const QKeyEvent &event, bool inLoupe)
         return false;
     const QChar key = text.front();
     if (key == u'i' || key == u'I') {
-        m_main.metadataPanels().showInfo();
+        m_info.showInfo();
         return true;
     }
     if (key == u'e') {
-        m_main.sheetOutput().editPhotos(std::nullopt, true);
+        m_editing.editPhotos(std::nullopt, true);
         return true;
     }
     if (targets().isEmpty())
@@ -271,12 +283,12 @@ bool CullKeys::generalKey(const QKeyEvent &event, bool inLoupe)
         setTag(std::nullopt, true);
         return true;
     }
-    const bool zoomed = inLoupe && m_main.preview()->pane()->zoomed();
+    const bool zoomed = inLoupe && m_sheet.preview()->pane()->zoomed();
     if (key == u'+' || key == u'=' || key == u'-') {
         const int direction = key == u'-' ? -1 : 1;
         if (zoomed) {
             // The loupe's own zoom step, as its pane asks for one.
-            if (LoupeView *pane = m_main.preview()->pane(); pane->onZoomStep)
+            if (LoupeView *pane = m_sheet.preview()->pane(); pane->onZoomStep)
                 pane->onZoomStep(direction, std::nullopt);
         } else {
             setTag(direction > 0, true);
@@ -298,7 +310,7 @@ bool CullKeys::generalKey(const QKeyEvent &event, bool inLoupe)
         if (!inLoupe)
             return false;
         if (zoomed && key != u'*')
-            m_main.loupeTools().zoomOutOnZUp = true;
+            m_zoom.setZoomOutOnZUp(true);
         else
             toggleZoomByKey();
         return true;
@@ -311,48 +323,48 @@ void CullKeys::keyReleased(const QKeyEvent &event)
     if (event.key() != Qt::Key_Z || event.isAutoRepeat())
         return;
     m_zHeld = false;
-    if (!m_main.loupeTools().zoomOutOnZUp)
+    if (!m_zoom.zoomOutOnZUp())
         return;
-    m_main.loupeTools().zoomOutOnZUp = false;
-    if (m_main.place().mode() == MainController::Mode::loupe && m_main.preview()->pane()->zoomed())
+    m_zoom.setZoomOutOnZUp(false);
+    if (m_sheet.place().mode() == SheetPlace::Mode::loupe && m_sheet.preview()->pane()->zoomed())
         toggleZoomByKey();
 }
 
 void CullKeys::cropModifiersChanged(Qt::KeyboardModifiers modifiers)
 {
     // Only the moment Shift is let go matters: a crop it had freed takes its shape again.
-    if (m_main.place().mode() != MainController::Mode::loupe || !m_main.previewIfMade() || (modifiers & Qt::ShiftModifier))
+    if (m_sheet.place().mode() != SheetPlace::Mode::loupe || !m_sheet.previewIfMade() || (modifiers & Qt::ShiftModifier))
         return;
-    LoupeView *pane = m_main.previewIfMade()->pane();
+    LoupeView *pane = m_sheet.previewIfMade()->pane();
     if (!pane->cropTool() || !pane->shiftFreesCrop() || !pane->cropAspect())
         return;
     if (!pane->reapplyCropDrag(modifiers))
-        m_main.cropTool().fitCropToShape();
+        m_crop.fitCropToShape();
 }
 
 void CullKeys::toggleZoomByKey()
 {
     // The loupe's zoom toggle: out to the fitted picture, or in at the smart-zoom target.
-    if (m_main.preview()->pane()->zoomed())
-        m_main.previewWiring().leaveZoom();
+    if (m_sheet.preview()->pane()->zoomed())
+        m_stepping.leaveZoom();
     else
-        m_main.loupeTools().zoomToTarget();
+        m_zoom.zoomToTarget();
 }
 
 void CullKeys::openLoupeAtSelection()
 {
-    const QList<int> selected = m_main.grid() ? m_main.grid()->selectedItems() : QList<int>();
-    const int position = selected.isEmpty() ? m_main.place().position() : *std::min_element(selected.cbegin(), selected.cend());
-    if (position >= 0 && position < m_main.sheetDataSource().numberOfItems())
-        m_main.previewWiring().showLoupe(position);
+    const QList<int> selected = m_sheet.grid() ? m_sheet.grid()->selectedItems() : QList<int>();
+    const int position = selected.isEmpty() ? m_sheet.place().position() : *std::min_element(selected.cbegin(), selected.cend());
+    if (position >= 0 && position < m_cells.numberOfItems())
+        m_stepping.showLoupe(position);
 }
 
 void CullKeys::flipLoupeCursor()
 {
-    if (!m_main.grid())
+    if (!m_sheet.grid())
         return;
-    const bool on = !m_main.grid()->loupeCursor();
-    m_main.grid()->setLoupeCursor(on);
-    if (m_main.views().toolbar)
-        m_main.views().toolbar->cursorMode()->setSelectedSegment(on ? 1 : 0);
+    const bool on = !m_sheet.grid()->loupeCursor();
+    m_sheet.grid()->setLoupeCursor(on);
+    if (m_sheet.views().toolbar)
+        m_sheet.views().toolbar->cursorMode()->setSelectedSegment(on ? 1 : 0);
 }

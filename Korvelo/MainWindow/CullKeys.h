@@ -10,16 +10,30 @@
 #include <functional>
 #include <optional>
 
-class MainController;
+class ClippingControl;
+class CropControl;
+class CullPositions;
+class CullSheet;
+class DropSelectionHolder;
+class InfoShowing;
+class LaterAlerts;
+class LoupeStepping;
+class LoupeZoomControl;
 class Photo;
+class PhotoEditing;
 class QKeyEvent;
 class QWidget;
+class ReferenceControl;
+class ShownCells;
+class StatusLine;
 
 // The culling keyboard and the culling commands: the keys that rate, class and tag, move
 // through the sheet and the stacks, zoom and drive the preview window; the question before
 // a key changes every photo showing; the loupe stepping on after a change; and the current
 // position following the user's selection in the grid. Its topics live in CullKeys.cpp
 // (the keyboard), CullKeys_Commands.cpp, CullKeys_Selection.cpp and CullKeys_Stack.cpp.
+// It reaches the shown sheet and the roles it drives through the narrow interfaces it is
+// given, so that it can be tried on its own.
 //
 // Threads: main thread only.
 class CullKeys : public QObject
@@ -32,7 +46,24 @@ public:
     // Set only by the built-in self-tests: every call counts as made from a key, and the
     // whole-sheet question takes the change over without asking or acting.
     static inline bool pretendKeyForTest = false;
-    explicit CullKeys(MainController &main);
+    // What the keys drive, each through the part of its owner the keys need.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        ShownCells &cells;
+        LoupeStepping &stepping;
+        LoupeZoomControl &zoom;
+        CropControl &crop;
+        ReferenceControl &reference;
+        ClippingControl &clipping;
+        InfoShowing &info;
+        PhotoEditing &editing;
+        LaterAlerts &alerts;
+        DropSelectionHolder &dropSelection;
+        CullPositions &pace;
+        StatusLine &status;
+    };
+    explicit CullKeys(const Neighbours &neighbours);
 
     // The culling keyboard: a key pressed in `window` (the main window, the preview window,
     // or none). True when it used the key, which then goes no further; false leaves it to
@@ -106,6 +137,18 @@ private:
     void openLoupeAtSelection();
     void flipLoupeCursor();
 
-    MainController &m_main;
+    CullSheet &m_sheet;
+    ShownCells &m_cells;
+    LoupeStepping &m_stepping;
+    LoupeZoomControl &m_zoom;
+    CropControl &m_crop;
+    ReferenceControl &m_reference;
+    ClippingControl &m_clipping;
+    InfoShowing &m_info;
+    PhotoEditing &m_editing;
+    LaterAlerts &m_alerts;
+    DropSelectionHolder &m_dropSelection;
+    CullPositions &m_pace;
+    StatusLine &m_status;
     bool m_zHeld = false;
 };

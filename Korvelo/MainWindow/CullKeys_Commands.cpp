@@ -4,10 +4,10 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LaterAlerts.h"
+#include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/ShownCells.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Defaults.h"
 
@@ -32,10 +32,10 @@ QString CullKeys::advanceSetting(Change change)
 QList<int> CullKeys::targets() const
 {
     if (previewKey()) {
-        const std::optional<int> current = m_main.currentPhotoIndex();
+        const std::optional<int> current = m_sheet.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }
-    return m_main.sheetDataSource().shownPhotosOfSelection();
+    return m_cells.shownPhotosOfSelection();
 }
 
 void CullKeys::setRating(int rating, bool fromKey)
@@ -57,8 +57,8 @@ void CullKeys::setTag(std::optional<bool> tag, bool fromKey)
 {
     if (!tag) {
         const QList<int> photos = targets();
-        tag = !m_main.library() || photos.isEmpty() || !std::all_of(photos.begin(), photos.end(), [this](int index) {
-            return m_main.library()->photos().at(index).isTagged();
+        tag = !m_sheet.library() || photos.isEmpty() || !std::all_of(photos.begin(), photos.end(), [this](int index) {
+            return m_sheet.library()->photos().at(index).isTagged();
         });
     }
     cullTargets(*tag ? QStringLiteral("Tag") : QStringLiteral("Untag"),
@@ -68,17 +68,17 @@ void CullKeys::setTag(std::optional<bool> tag, bool fromKey)
 void CullKeys::cullTargets(const QString &what, const std::function<void(Photo &)> &change, Change kind,
                            bool fromKey)
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
     const QList<int> photos = targets();
     QStringList paths;
     for (int index : photos)
-        paths.append(m_main.library()->photos().at(index).url());
+        paths.append(m_sheet.library()->photos().at(index).url());
     // The answer may come after the sheet was replaced: the photos are found again by path.
     const QPointer<CullKeys> self(this);
     const auto agreed = [self, paths, change, kind] {
-        if (self && self->m_main.library())
-            self->cull(self->m_main.library()->positionsOf(paths), change, kind);
+        if (self && self->m_sheet.library())
+            self->cull(self->m_sheet.library()->positionsOf(paths), change, kind);
     };
     if (!wholeSheetByKey(photos, what, agreed, fromKey))
         cull(photos, change, kind);
@@ -86,18 +86,18 @@ void CullKeys::cullTargets(const QString &what, const std::function<void(Photo &
 
 void CullKeys::cull(const QList<int> &photos, const std::function<void(Photo &)> &change, Change kind)
 {
-    m_main.library()->update(photos, change);
+    m_sheet.library()->update(photos, change);
     advanceIfWanted(kind);
 }
 
 bool CullKeys::wholeSheetByKey(const QList<int> &targets, const QString &what,
                                const std::function<void()> &then, bool fromKey)
 {
-    if (previewKey() || targets.size() <= 1 || !m_main.library() || !m_main.grid())
+    if (previewKey() || targets.size() <= 1 || !m_sheet.library() || !m_sheet.grid())
         return false;
     if (!fromKey && !pretendKeyForTest)
         return false;
-    if (m_main.grid()->selectedItems().size() < m_main.sheetDataSource().numberOfItems())
+    if (m_sheet.grid()->selectedItems().size() < m_cells.numberOfItems())
         return false;
     if (pretendKeyForTest)
         return true;
@@ -105,7 +105,7 @@ bool CullKeys::wholeSheetByKey(const QList<int> &targets, const QString &what,
     const Alert alert{what + QStringLiteral(" all ") + count + QStringLiteral(" photos?"),
                       QStringLiteral("Every photo showing is selected."),
                       {QStringLiteral("Set for All ") + count, Alert::cancel}};
-    m_main.windowMessages().alertLater(alert, [then](int answer) {
+    m_alerts.alertLater(alert, [then](int answer) {
         if (answer == 0)
             then();
     });
@@ -116,5 +116,5 @@ void CullKeys::advanceIfWanted(Change change)
 {
     // Keys typed into the main window's loupe, or into another window, don't advance.
     if (previewKey() && Defaults::standard().boolValue(advanceSetting(change)).value_or(false))
-        m_main.previewWiring().step(1);
+        m_stepping.step(1);
 }

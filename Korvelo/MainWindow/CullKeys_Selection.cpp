@@ -4,13 +4,13 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullPace.h"
-#include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/CullPositions.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/DropSelectionHolder.h"
+#include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/ShownCells.h"
+#include "Korvelo/MainWindow/StatusLine.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QApplication>
@@ -19,54 +19,49 @@
 
 bool CullKeys::previewKey() const
 {
-    if (m_main.place().mode() != MainController::Mode::loupe)
+    if (m_sheet.place().mode() != SheetPlace::Mode::loupe)
         return false;
     const QWidget *active = QApplication::activeWindow();
-    return !active || (m_main.previewIfMade() && active == m_main.previewIfMade());
+    return !active || (m_sheet.previewIfMade() && active == m_sheet.previewIfMade());
 }
 
 void CullKeys::didSelectItems(const QSet<int> &items)
 {
-    m_main.sheetTabs().dropSelection.reset();
+    m_dropSelection.forgetDropSelection();
     if (!items.isEmpty()) {
         const int highest = *std::max_element(items.begin(), items.end());
-        if (m_main.place().mode() == MainController::Mode::grid || highest == m_main.place().position())
-            m_main.place().keepAt(highest, m_main.place().member());
+        if (m_sheet.place().mode() == SheetPlace::Mode::grid || highest == m_sheet.place().position())
+            m_sheet.place().keepAt(highest, m_sheet.place().member());
         else
             previewFollowSheet(highest);
-        m_main.cullPace().noteCullPosition(highest);
+        m_pace.noteCullPosition(highest);
     }
-    m_main.sheetStatus().updateStatus();
+    m_status.updateStatus();
 }
 
 void CullKeys::didDeselectItems(const QSet<int> &)
 {
-    m_main.sheetTabs().dropSelection.reset();
-    m_main.sheetStatus().updateStatus();
+    m_dropSelection.forgetDropSelection();
+    m_status.updateStatus();
 }
 
 void CullKeys::previewFollowSheet(int position)
 {
-    if (!m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems()) {
-        m_main.place().keepAt(position, m_main.place().member());
+    if (!m_sheet.library() || position < 0 || position >= m_cells.numberOfItems()) {
+        m_sheet.place().keepAt(position, m_sheet.place().member());
         return;
     }
-    m_main.library()->browsing();
-    m_main.place().headFor(position);
-    m_main.place().enterGroup(position);
-    m_main.place().setCurrentPhoto(m_main.library()->visible().at(position));
-    m_main.previewWiring().rebuildStrip();
-    m_main.loupeTools().moveKeepingZoom();
+    m_sheet.library()->browsing();
+    m_sheet.place().headFor(position);
+    m_sheet.place().enterGroup(position);
+    m_sheet.place().setCurrentPhoto(m_sheet.library()->visible().at(position));
+    m_stepping.rebuildStrip();
+    m_zoom.moveKeepingZoom();
 }
 
 void CullKeys::stepSheetSelection(int delta, bool extend)
 {
     // The grid's own arrow keys take the same step, so the delegate calls above do the rest.
-    if (m_main.grid())
-        m_main.grid()->stepSelection(delta, extend);
+    if (m_sheet.grid())
+        m_sheet.grid()->stepSelection(delta, extend);
 }
-
-// The controller is the grid's delegate; what a selection change means is the culling keys'.
-
-void MainController::didSelectItems(const QSet<int> &items) { m_cullKeys->didSelectItems(items); }
-void MainController::didDeselectItems(const QSet<int> &items) { m_cullKeys->didDeselectItems(items); }

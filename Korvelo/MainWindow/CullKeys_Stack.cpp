@@ -3,23 +3,23 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeZoomControl.h"
 
 void CullKeys::cycle(int delta)
 {
-    if (!m_main.library() || m_main.place().mode() != MainController::Mode::loupe)
+    if (!m_sheet.library() || m_sheet.place().mode() != SheetPlace::Mode::loupe)
         return;
-    const PhotoGroups &groups = m_main.library()->groups();
-    if (m_main.place().position() < 0 || m_main.place().position() >= groups.size() || groups.at(m_main.place().position()).size() < 2)
+    const PhotoGroups &groups = m_sheet.library()->groups();
+    if (m_sheet.place().position() < 0 || m_sheet.place().position() >= groups.size() || groups.at(m_sheet.place().position()).size() < 2)
         return;
-    const int member = m_main.place().member() + delta;
-    if (member < 0 || member >= int(groups.at(m_main.place().position()).size())) {
+    const int member = m_sheet.place().member() + delta;
+    if (member < 0 || member >= int(groups.at(m_sheet.place().position()).size())) {
         Beep::sound();
         return;
     }
-    m_main.library()->browsing();
-    m_main.place().cycleTo(member, delta < 1 ? -1 : 1);
-    m_main.place().setCurrentPhoto(m_main.currentPhotoIndex());
-    m_main.loupeTools().moveKeepingZoom();
+    m_sheet.library()->browsing();
+    m_sheet.place().cycleTo(member, delta < 1 ? -1 : 1);
+    m_sheet.place().setCurrentPhoto(m_sheet.currentPhotoIndex());
+    m_zoom.moveKeepingZoom();
 }

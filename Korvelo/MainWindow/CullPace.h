@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/CullPositions.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -13,13 +15,13 @@ class SheetPlace;
 // time spent culling. It reads where the user is from the place it is given.
 //
 // Threads: main thread only.
-class CullPace
+class CullPace : public CullPositions
 {
 public:
     explicit CullPace(const SheetPlace &place);
 
     // Culling pace: moves noted while culling in the loupe give an estimate of the time left.
-    void noteCullPosition(int position);
+    void noteCullPosition(int position) override;
     void noteMove();
     void pausePace();
     static std::optional<QString> timeLeft(const QList<QDateTime> &moves, int remaining);

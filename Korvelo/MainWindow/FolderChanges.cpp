@@ -106,8 +106,8 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
     const bool other = std::exchange(m_pendingOther, false);
     m_folderRescanTimer.release()->deleteLater();
     // A sheet shown since then was read from the disk anyway.
-    const int currentTab = m_main.currentTab;
-    if (currentTab < 0 || currentTab >= m_main.tabs.size() || !m_main.isCurrent(scheduledFor)) {
+    const int currentTab = m_main.sheetTabs().currentTab();
+    if (currentTab < 0 || currentTab >= m_main.sheetTabs().tabs().size() || !m_main.isCurrent(scheduledFor)) {
         emit folderChangesApplied();
         return;
     }
@@ -123,7 +123,7 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
         return;
     }
     if (m_main.place().mode() == MainController::Mode::loupe)
-        m_main.tabs[currentTab]->stale = true;
+        m_main.sheetTabs().tabs()[currentTab]->stale = true;
     else if (other)
         m_main.sheetTabs().rescan(std::nullopt);
     else
@@ -134,10 +134,10 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
 void FolderChanges::updateSheet(const QSet<QString> &removed, const QSet<QString> &added,
                                  const std::optional<QSet<QString>> &select)
 {
-    const int currentTab = m_main.currentTab;
-    if (currentTab < 0 || currentTab >= m_main.tabs.size() || !m_main.tabs[currentTab]->library)
+    const int currentTab = m_main.sheetTabs().currentTab();
+    if (currentTab < 0 || currentTab >= m_main.sheetTabs().tabs().size() || !m_main.sheetTabs().tabs()[currentTab]->library)
         return;
-    const std::shared_ptr<Library> old = m_main.tabs[currentTab]->library;
+    const std::shared_ptr<Library> old = m_main.sheetTabs().tabs()[currentTab]->library;
     old->waitForWrites();
     const std::shared_ptr<Library> derived = Library::derive(*old, removed, added);
     if (!derived) {
@@ -176,10 +176,10 @@ void FolderChanges::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
                     QCoreApplication::instance(),
                     [=] {
                         const std::shared_ptr<SheetTab> tab = weakTab.lock();
-                        if (!self || !stillHolds() || !self->m_main.tabs.contains(tab))
+                        if (!self || !stillHolds() || !self->m_main.sheetTabs().tabs().contains(tab))
                             return;
                         MainController &main = self->m_main;
-                        if (main.tabs.indexOf(tab) != main.currentTab || main.place().mode() == MainController::Mode::loupe)
+                        if (main.sheetTabs().tabs().indexOf(tab) != main.sheetTabs().currentTab() || main.place().mode() == MainController::Mode::loupe)
                             tab->stale = true;
                         else
                             main.sheetTabs().rescan(std::nullopt);
@@ -193,7 +193,7 @@ void FolderChanges::driveMounted(const QString &volume)
 {
     const QString root = withSlash(volume);
     QStringList folders;
-    for (const std::shared_ptr<SheetTab> &tab : m_main.tabs) {
+    for (const std::shared_ptr<SheetTab> &tab : m_main.sheetTabs().tabs()) {
         const std::shared_ptr<Library> &library = tab->library;
         if (!library || !library->photos().isEmpty())
             continue;
@@ -207,11 +207,11 @@ void FolderChanges::driveMounted(const QString &volume)
 
 void FolderChanges::addFolders(const QStringList &folders)
 {
-    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.tabs[m_main.currentTab]->library) {
+    if (m_main.sheetTabs().currentTab() < 0 || m_main.sheetTabs().currentTab() >= m_main.sheetTabs().tabs().size() || !m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()]->library) {
         m_main.sheetTabs().open(folders, true, false, false, false);
         return;
     }
-    const std::shared_ptr<Library> old = m_main.tabs[m_main.currentTab]->library;
+    const std::shared_ptr<Library> old = m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()]->library;
     QStringList grown = old->folders();
     QSet<QString> present;
     for (const QString &folder : grown)
@@ -246,7 +246,7 @@ void FolderChanges::addFolders(const QStringList &folders)
             tab->selected.insert(int(index));
     if (m_main.place().mode() == MainController::Mode::loupe)
         m_main.showGrid();
-    m_main.tabs[m_main.currentTab] = tab;
+    m_main.sheetTabs().replaceCurrentTab(tab);
     m_main.show(tab, false);
     if (library->isStacked() && !m_main.quiet)
         m_main.sheetTabs().waitForStacksSoon(library, SheetTabs::stacksOpenedWait);

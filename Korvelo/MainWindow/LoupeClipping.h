@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/ClippingControl.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -10,7 +12,7 @@ class MainController;
 // over the picture the loupe shows.
 //
 // Threads: main thread only; the overlay is computed on a worker and applied here.
-class LoupeClipping : public QObject
+class LoupeClipping : public QObject, public ClippingControl
 {
     Q_OBJECT
 
@@ -21,12 +23,12 @@ public:
     void wireClipping();
     // The loupe's clipping control: 0 off, 1 highlights, 2 shadows, 3 both.
     // The side panel's control holds it.
-    int clippingSegment() const;
-    void setClippingSegment(int segment);
+    int clippingSegment() const override;
+    void setClippingSegment(int segment) override;
     // The control's action.
     void clippingChanged() { refreshClipping(); }
     // Computes the overlay of the picture the loupe shows in the background.
-    void refreshClipping();
+    void refreshClipping() override;
     // The overlay the loupe's clipping layer shows; null while hidden.
     const QImage &clippingOverlay() const { return m_clippingOverlay; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/LoupeZoomControl.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 
@@ -28,7 +29,7 @@ class OperationQueue;
 // the side panel's face strip (LoupeTools_FaceStrip.cpp).
 //
 // Threads: main thread only; readouts are read on a queue of their own and merged here.
-class LoupeTools : public QObject
+class LoupeTools : public QObject, public LoupeZoomControl
 {
 public:
     // The badge line (stars, colour class, rejection) as rich text, at a point size, with
@@ -39,7 +40,8 @@ public:
     // The zoom factor, 1 being one photo pixel per screen pixel.
     double zoomAmount = 1;
     // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
-    bool zoomOutOnZUp = false;
+    bool zoomOutOnZUp() const override { return m_zoomOutOnZUp; }
+    void setZoomOutOnZUp(bool on) override { m_zoomOutOnZUp = on; }
     // Where the user last zoomed on each photo, as fractions.
     QHash<QString, QPointF> lastZoomSpot;
     // The photo whose targets are being stepped through, and the target shown.
@@ -73,12 +75,12 @@ public:
     // Where a zoom on a photo may go, as fractions of the picture, in zoom order.
     QList<QPointF> zoomTargets(const QString &url);
     // Steps through the current photo's targets while Z is held (-1 Left, +1 Right).
-    void cycleZoomTarget(int step);
+    void cycleZoomTarget(int step) override;
     void smartZoomToggled();
     const std::optional<ZoomCycle> &zoomCycle() const { return m_zoomCycle; }
     // Z while not zoomed: smart zoom goes to the first target and moves to the largest
     // face when detection ends late; otherwise the followed face's centre or the middle.
-    void zoomToTarget();
+    void zoomToTarget() override;
     // Zooms so that `fraction` of the picture lies under the click or the loupe's centre,
     // from the held full image or the loupe preview at once, sharper when the full load ends.
     void zoomIn(QPointF fraction, std::optional<QPointF> atClick);
@@ -116,7 +118,7 @@ public:
     std::optional<double> fitScale();
     // One step in (1 or more) or out along the ladder; from fit, to the amount just beyond
     // the fit scale.
-    void zoomStep(int step, std::optional<QPointF> at);
+    void zoomStep(int step, std::optional<QPointF> at) override;
     void presetZoom(double amount);
     void setZoomAmount(double amount);
     // Back to the whole picture, restoring the amount from before a run of steps.
@@ -127,7 +129,7 @@ public:
     // Stores "keepZoom", "lockScrolling" and "followFace" from the side panel.
     void lockToggled();
     // Shows the new current photo, keeping the zoom centre or the followed face when asked.
-    void moveKeepingZoom();
+    void moveKeepingZoom() override;
     std::optional<double> amountBeforeSteps() const { return m_amountBeforeSteps; }
 
     // The zoom asked for while the picture to zoom into was not there yet, as a fraction.
@@ -142,6 +144,7 @@ public:
     const std::optional<std::pair<QString, QImage>> &heldFull() const { return m_heldFull; }
 
 private:
+    bool m_zoomOutOnZUp = false;
     // The middle of the picture, as a fraction of its size: where a zoom goes with no face.
     static constexpr QPointF pictureMiddle{0.5, 0.5};
     // A face box's size, by which the larger face wins.

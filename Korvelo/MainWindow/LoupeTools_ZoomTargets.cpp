@@ -81,7 +81,7 @@ void LoupeTools::cycleZoomTarget(int step)
     const QList<QPointF> targets = zoomTargets(*url);
     if (targets.isEmpty())
         return;
-    zoomOutOnZUp = false;
+    m_zoomOutOnZUp = false;
     // The first step forward shows the first target, the first step back the last.
     int index = m_zoomCycle && m_zoomCycle->url == *url ? m_zoomCycle->index + step : (step > 0 ? step - 1 : step);
     const int count = int(targets.size());

@@ -54,7 +54,6 @@ MainController::MainController(QObject *parent)
     , m_sheetTabs(std::make_unique<SheetTabs>(*this))
     , m_sheetStatus(std::make_unique<SheetStatus>(*this))
     , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this))
-    , m_cullKeys(std::make_unique<CullKeys>(*this))
     , m_cullMode(std::make_unique<CullMode>(*this))
     , m_cullPace(std::make_unique<CullPace>(m_place))
     , m_previewWiring(std::make_unique<PreviewWiring>(*this))
@@ -77,6 +76,10 @@ MainController::MainController(QObject *parent)
     , m_photoMenus(std::make_unique<PhotoMenus>(*this))
     , m_photoDrag(std::make_unique<PhotoDrag>(*this))
     , m_selectsHost(std::make_unique<WindowSelectsHost>(*this))
+    , m_cullKeys(std::make_unique<CullKeys>(CullKeys::Neighbours{*this, *m_sheetDataSource, *m_previewWiring, *m_loupeTools,
+                                                                 *m_cropTool, *m_reference, *m_loupeClipping, *m_metadataPanels,
+                                                                 *m_sheetOutput, *m_windowMessages, *m_sheetTabs, *m_cullPace,
+                                                                 *m_sheetStatus}))
     , m_thumbOffer(new ThumbOfferBar)
 {
     m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();
@@ -116,6 +119,10 @@ void MainController::setLibrary(std::shared_ptr<Library> library)
     m_library = library ? wire(std::move(library)) : nullptr;
     m_place.setCurrentPhoto(std::nullopt);
 }
+
+// What a selection change in the grid means is the culling keys'.
+void MainController::didSelectItems(const QSet<int> &items) { m_cullKeys->didSelectItems(items); }
+void MainController::didDeselectItems(const QSet<int> &items) { m_cullKeys->didDeselectItems(items); }
 
 bool MainController::canDragItems(const QList<int> &items) { return m_photoDrag->canDrag(items); }
 QMimeData *MainController::dragData(const QList<int> &items) { return m_photoDrag->dragData(items); }

@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
 #include "Korvelo/MainWindow/SheetTab.h"
@@ -20,7 +21,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,7 +66,7 @@ class WindowMessages;
 // out by its roles, each a class of its own in this folder (see the accessors).
 //
 // Threads: main thread only.
-class MainController : public QObject, public GridDelegate
+class MainController : public QObject, public GridDelegate, public CullSheet
 {
     Q_OBJECT
 
@@ -79,7 +79,6 @@ class MainController : public QObject, public GridDelegate
     std::unique_ptr<SheetTabs> m_sheetTabs;
     std::unique_ptr<SheetStatus> m_sheetStatus;
     std::unique_ptr<BackgroundStatus> m_backgroundStatus;
-    std::unique_ptr<CullKeys> m_cullKeys;
     std::unique_ptr<CullMode> m_cullMode;
     std::unique_ptr<CullPace> m_cullPace;
     std::unique_ptr<PreviewWiring> m_previewWiring;
@@ -102,6 +101,8 @@ class MainController : public QObject, public GridDelegate
     std::unique_ptr<PhotoMenus> m_photoMenus;
     std::unique_ptr<PhotoDrag> m_photoDrag;
     std::unique_ptr<SelectsHost> m_selectsHost;
+    // Made last: it is handed the roles it drives.
+    std::unique_ptr<CullKeys> m_cullKeys;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -158,35 +159,29 @@ public:
     static QUndoStack &undo();
 
     // The shown tab's Library, or none while no sheet is shown.
-    const std::shared_ptr<Library> &library() const { return m_library; }
+    const std::shared_ptr<Library> &library() const override { return m_library; }
     // Shows `library` (wired here) without a tab of its own; for tests of the sheet commands.
     void setLibrary(std::shared_ptr<Library> library);
     // The contact sheet the controller fills and answers for; not owned. Setting it makes
     // the sheet's data source answer it.
-    GridView *grid() const { return m_grid; }
+    GridView *grid() const override { return m_grid; }
     void setGrid(GridView *grid);
 
     // Where the user is: the mode, the current photo and its place in the grid and stack.
     using Mode = SheetPlace::Mode;
-    const SheetPlace &place() const { return m_place; }
-    SheetPlace &place() { return m_place; }
+    const SheetPlace &place() const override { return m_place; }
+    SheetPlace &place() override { return m_place; }
     // The photo at the current position and member, by index into the sheet's photos.
-    std::optional<int> currentPhotoIndex() const;
+    std::optional<int> currentPhotoIndex() const override;
 
-    // The open tabs in tab-bar order, and the shown one's index (-1 while there is none).
-    QList<std::shared_ptr<SheetTab>> tabs;
-    int currentTab = -1;
     // A self-test run: alerts go to the log, the cull-mode question and the wait-for-stacks
     // sheet are not shown, and the session is never saved.
     bool quiet = false;
-    // Told at the end of Write Times into RAWs and Put Back Camera Times: the files done and
-    // the failures (self-tests and tests wait for it).
-    std::function<void(int done, const QStringList &failures)> onRawTimesDone;
     // Set once the start-up operation has run. Until then (a launch at login waits for the
     // first reopen) the stored session is still the user's: an empty one must not replace it.
     bool sessionSettled = false;
 
-    // Makes `tab` (already at currentTab) the shown sheet and brings the window in step.
+    // Makes `tab` (already the current tab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
     // The shown tab's grid takes the selection and scroll offset its record holds.
     void restorePlace(const SheetTab &tab);
@@ -197,7 +192,7 @@ public:
     // Gives a new library the shared undo stack and the controller's callbacks; returns it.
     std::shared_ptr<Library> wire(std::shared_ptr<Library> library);
     // Back from the loupe to the contact sheet.
-    void showGrid();
+    void showGrid() override;
     // Whether `library` is the shown sheet's; late answers for another are dropped.
     bool isCurrent(const std::weak_ptr<Library> &library) const;
     // Rebuilds the grid position of each visible photo after the sheet's order changed.
@@ -218,26 +213,29 @@ public:
     // Its arrived thumbnails repaint their cells.
     void setPipeline(ImagePipeline *pipeline);
     // The preview window whose pane is the loupe, made on first use and kept; or only if made.
-    PreviewWindow *preview();
-    PreviewWindow *previewIfMade() const { return m_preview.get(); }
+    PreviewWindow *preview() override;
+    PreviewWindow *previewIfMade() const override { return m_preview.get(); }
 
     // ---- The window --------------------------------------------------------------------------
 
     // The main window, built by the constructor and never shown by it, and its views.
     // Closing it keeps it and everything in it.
     QMainWindow *window() const { return m_window.get(); }
-    const MainWindowViews &views() const { return m_views; }
+    const MainWindowViews &views() const override { return m_views; }
     SheetWatch &sheetWatch() { return m_sheetWatch; }
     // The offer bar, made with the controller; the owner places it over the grid.
     ThumbOfferBar *thumbOffer() const { return m_thumbOffer; }
 
     // The Home screen covers the window while shown; a title set meanwhile waits.
-    bool homeShown = false;
-    std::optional<QString> titleBeforeHome;
+    bool homeShown() const { return m_homeShown; }
     // Lays `home` over the whole window (the window root owns it, replacing a Home screen
     // already up) and titles the window "Korvelo"; the title from before the first showing
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
     void showHome(QWidget *home);
+    // Takes the Home screen away; the title set while it covered the window comes back.
+    void hideHome();
+    // Titles the window, or keeps the title for when the Home screen goes.
+    void setWindowTitle(const QString &title);
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.
@@ -271,6 +269,8 @@ private:
     std::unique_ptr<ImagePipeline> m_ownPipeline;
     MainWindowViews m_views;
     QPointer<ThumbOfferBar> m_thumbOffer; // deleted with the controller unless a container took it
+    bool m_homeShown = false;
+    std::optional<QString> m_titleBeforeHome;
 
     // The shown sheet and where the user is in it.
     SheetWatch m_sheetWatch;

@@ -1,5 +1,6 @@
 #include "Korvelo/MainWindow/MainController.h"
 
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"
 
 #include <QMainWindow>
@@ -10,9 +11,29 @@ void MainController::showHome(QWidget *home)
         delete home;
         return;
     }
-    if (!homeShown)
-        titleBeforeHome = m_window->windowTitle();
+    if (!m_homeShown)
+        m_titleBeforeHome = m_window->windowTitle();
     m_views.windowRoot->setOverlay(home);
-    homeShown = true;
+    m_homeShown = true;
     m_window->setWindowTitle(QStringLiteral("Korvelo"));
+}
+
+void MainController::hideHome()
+{
+    if (!m_homeShown || !m_views.windowRoot)
+        return;
+    m_views.windowRoot->setOverlay(nullptr);
+    m_homeShown = false;
+    if (m_titleBeforeHome)
+        m_window->setWindowTitle(*m_titleBeforeHome);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void MainController::setWindowTitle(const QString &title)
+{
+    if (m_homeShown) {
+        m_titleBeforeHome = title;
+        return;
+    }
+    m_window->setWindowTitle(title);
 }

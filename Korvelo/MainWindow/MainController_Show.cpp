@@ -78,8 +78,8 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     m_sheetDataSource->sentToLiveRequests() = sentToLiveRequests(tab->library.get());
     // A rescan of the sheet under review keeps the review: only another sheet ends it.
     if (selectsHost().reviewSaved() && !sameSheet) {
-        selectsHost().reviewSaved().reset();
-        selectsHost().reviewCheck().reset();
+        selectsHost().setReviewSaved(std::nullopt);
+        selectsHost().setReviewCheck(std::nullopt);
         SelectsReview(selectsHost()).hideBar();
     }
     if (m_place.mode() == Mode::loupe)
@@ -113,7 +113,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
 void MainController::showUntitled(const QString &title)
 {
     m_views.timeStrip->hide();
-    sheetTabs().setTitle(title);
+    setWindowTitle(title);
     m_window->setWindowFilePath(QString());
     m_views.statusBar->progress()->hide();
     m_views.statusBar->progressLabel()->hide();
@@ -190,6 +190,8 @@ void MainController::rebuildPositions()
 void MainController::showGrid()
 {
     previewWiring().leaveLoupe();
+    const int currentTab = sheetTabs().currentTab();
+    const QList<std::shared_ptr<SheetTab>> &tabs = sheetTabs().tabs();
     if (currentTab >= 0 && currentTab < tabs.size() && tabs[currentTab]->stale && tabs[currentTab]->library) {
         tabs[currentTab]->stale = false;
         sheetTabs().rescan(std::nullopt);
@@ -200,7 +202,6 @@ void MainController::showGrid()
 void MainController::install(const std::shared_ptr<Library> &library, const std::shared_ptr<Library> &old,
                              const std::optional<QSet<QString>> &select, bool keepPictures)
 {
-    Q_ASSERT(currentTab >= 0 && currentTab < tabs.size());
     const QList<int> selectedNow = sheetTargets().selectedPhotos();
     const QSet<QString> chosen = select.value_or(pathsOf(*old, QSet<int>(selectedNow.cbegin(), selectedNow.cend())));
     const QPoint scroll(m_grid->horizontalScrollBar()->value(), m_grid->verticalScrollBar()->value());
@@ -228,6 +229,6 @@ void MainController::install(const std::shared_ptr<Library> &library, const std:
     tab->scroll = scroll;
     if (m_place.mode() == Mode::loupe)
         showGrid();
-    tabs[currentTab] = tab;
+    sheetTabs().replaceCurrentTab(tab);
     showTab(tab, keepPictures, true);
 }

@@ -200,7 +200,7 @@ void MainController::wireSheetViews()
             self->sheetTabs().pickFolderForTab(false);
     };
     m_views.tabBar->onReselect = [self](int index) {
-        if (self && index >= 0 && index < self->tabs.size() && !self->tabs[index]->library)
+        if (self && index >= 0 && index < self->sheetTabs().tabs().size() && !self->sheetTabs().tabs()[index]->library)
             self->sheetTabs().pickFolderForTab(false);
     };
     sheetMagnifier().wireMagnifier();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/InfoShowing.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
@@ -31,7 +32,7 @@ struct SequenceNumber;
 // (MetadataPanels_ApplyTemplate.cpp).
 //
 // Threads: main thread only.
-class MetadataPanels : public QObject
+class MetadataPanels : public QObject, public InfoShowing
 {
     Q_OBJECT
 
@@ -64,7 +65,7 @@ public:
     // Opens a fresh "Metadata (IPTC) Info" window, closing the open one: on two or more
     // operation photos from the first, else on the visible photos from the operation
     // photo, the current one or the first. Nothing without a sheet or a visible photo.
-    void showInfo();
+    void showInfo() override;
     // The window the last showInfo() opened (kept when closed), or null.
     HostedWindow *infoWindow() const;
     // Before the program quits: an open Info window with unsaved changes asks whether to

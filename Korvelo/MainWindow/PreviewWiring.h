@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/LoupeStepping.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
 #include "Korvelo/PreviewWindow/PreviewStripItem.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
@@ -24,7 +25,7 @@ class MainController;
 // hold it weakly.
 //
 // Threads: main thread only.
-class PreviewWiring : public QObject
+class PreviewWiring : public QObject, public LoupeStepping
 {
 public:
     explicit PreviewWiring(MainController &main);
@@ -33,13 +34,13 @@ public:
 
     // Shows visible position `position` in the preview window, from the top of its stack,
     // and makes that window key unless `quiet`. Out of range does nothing.
-    void showLoupe(int position);
+    void showLoupe(int position) override;
     // Shows the stack at a visible position in the loupe on one of its members.
     void showInLoupe(int position, int member);
     void leaveLoupe();
     void refreshLoupe();
-    void step(int delta);
-    void leaveZoom();
+    void step(int delta) override;
+    void leaveZoom() override;
     // Called whenever the current photo's loupe picture is shown (the self-tests watch it).
     std::function<void(const QString &url)> onLoupeShown;
     // The pipeline's deliveries of a loupe picture and of a thumbnail.
@@ -58,7 +59,7 @@ public:
     void selectInStack(int member);
     // The film strip's scope: every photo of the sheet, or only the selected ones.
     void showStripSelectedOnly(bool selectedOnly);
-    void rebuildStrip();
+    void rebuildStrip() override;
     // The grid positions the film strip lists, in order.
     const QList<int> &stripPositions() const { return m_stripPositions; }
     // The files whose loupe pictures are worth keeping around the current photo, nearest
@@ -76,11 +77,11 @@ public:
     // ---- Controls, layouts and full view (PreviewWiring.cpp) ----------------------------
 
     void wireLoupe();
-    void setPreviewLayout(PreviewLayout layout);
+    void setPreviewLayout(PreviewLayout layout) override;
     // Select and Deselect (W and D): the shown photo joins the grid's selection or leaves it,
     // and the preview says so (the grid that shows the selection lies behind it).
-    void previewSelect();
-    void previewDeselect();
+    void previewSelect() override;
+    void previewDeselect() override;
     // The reference photo's side of a layout change (making the current photo the
     // reference and showing it), wired by the reference pane's owner.
     std::function<void()> onLayoutChanged;

@@ -118,7 +118,7 @@ std::optional<QString> ProjectsAndPeople::whyNoWeddingWindow() const
 
 void ProjectsAndPeople::showNewWeddingProject()
 {
-    m_main.sheetTabs().hideHome();
+    m_main.hideHome();
     if (!weddingProjects.makeView)
         return;
     const QPointer<ProjectsAndPeople> self(this);
@@ -135,15 +135,15 @@ void ProjectsAndPeople::showNewWeddingProject()
 
 void ProjectsAndPeople::openProjectView(const Project &project)
 {
-    m_main.sheetTabs().hideHome();
+    m_main.hideHome();
     if (!m_main.sheetTabs().currentTabIsUntitled())
         m_main.sheetTabs().newTab();
     // Built after the new tab: showing it builds the panel of the project the navigator
     // was still inside.
     makeProjectPanel(project);
-    m_projectViewTab = m_main.tabs[m_main.currentTab];
+    m_projectViewTab = m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()];
     m_main.views().navigator->enterProject(project);
-    m_main.show(m_main.tabs[m_main.currentTab], false);
+    m_main.show(m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()], false);
     m_main.views().sheet->relayout();
 }
 
@@ -152,8 +152,8 @@ void ProjectsAndPeople::closeProjectView()
     dropProjectPanel();
     m_projectViewTab.reset();
     m_main.views().navigator->leaveProject();
-    if (m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size())
-        m_main.show(m_main.tabs[m_main.currentTab], false);
+    if (m_main.sheetTabs().currentTab() >= 0 && m_main.sheetTabs().currentTab() < m_main.sheetTabs().tabs().size())
+        m_main.show(m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()], false);
 }
 
 void ProjectsAndPeople::dropProjectPanel()
@@ -176,9 +176,9 @@ void ProjectsAndPeople::dropProjectPanel()
 
 std::optional<Project> ProjectsAndPeople::projectViewShowing() const
 {
-    const int current = m_main.currentTab;
-    if (m_main.homeShown || !m_projectPanelModel || current < 0 || current >= m_main.tabs.size()
-        || m_projectViewTab.lock() != m_main.tabs[current])
+    const int current = m_main.sheetTabs().currentTab();
+    if (m_main.homeShown() || !m_projectPanelModel || current < 0 || current >= m_main.sheetTabs().tabs().size()
+        || m_projectViewTab.lock() != m_main.sheetTabs().tabs()[current])
         return std::nullopt;
     return m_projectPanelModel->project();
 }

@@ -55,10 +55,9 @@ void ProjectsAndPeople::openPerson(const Project &project, const PeopleGrouper::
 
     const auto tab = std::make_shared<SheetTab>(library);
     if (m_main.sheetTabs().currentTabIsUntitled()) {
-        m_main.tabs[m_main.currentTab] = tab;
+        m_main.sheetTabs().replaceCurrentTab(tab);
     } else {
-        m_main.tabs.append(tab);
-        m_main.currentTab = int(m_main.tabs.size()) - 1;
+        m_main.sheetTabs().appendCurrentTab(tab);
     }
     m_main.show(tab, false);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/ReferenceControl.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -19,7 +21,7 @@ class MainController;
 // hold it weakly.
 //
 // Threads: main thread only.
-class ReferencePhoto : public QObject
+class ReferencePhoto : public QObject, public ReferenceControl
 {
 public:
     explicit ReferencePhoto(MainController &main);
@@ -37,9 +39,9 @@ public:
     // reference photo's.
     void loupeImageArrived(const QString &url);
     // The current photo becomes the reference; the single layout turns to side by side.
-    void copyToReference();
+    void copyToReference() override;
     // Exchanges the current photo and the reference photo (the toolbar's swap, Tab).
-    void swapWithReference();
+    void swapWithReference() override;
     // Zooms the reference pane so that `fraction` lies under its last click or centre,
     // from the held full image at once, else once it has loaded.
     void zoomReference(QPointF fraction);
@@ -51,7 +53,7 @@ public:
     // Under lock scrolling in two panes: both panes go back to fit.
     void mirrorEndZoom();
     // The L key: flips lock scrolling and stores it.
-    void toggleLockScrolling();
+    void toggleLockScrolling() override;
 
     // Lets go of the full image held for zooming the reference pane.
     void forgetHeldFull() { m_heldFull.reset(); }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/MainWindow/ShownCells.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -23,7 +24,7 @@ class Photo;
 // grid's delegate.
 //
 // Threads: main thread only.
-class SheetDataSource : public QObject, public GridDataSource
+class SheetDataSource : public QObject, public GridDataSource, public ShownCells
 {
     Q_OBJECT
 
@@ -62,7 +63,7 @@ public:
     // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
     void fitThumbsTo(QSize box);
     // The shown photo of each selected cell, in cell order.
-    QList<int> shownPhotosOfSelection() const;
+    QList<int> shownPhotosOfSelection() const override;
 
     // Standardised paths of the photos sent as live requests.
     QSet<QString> &sentToLiveRequests() { return m_sentToLiveRequests; }

@@ -85,10 +85,10 @@ void SheetMenuCommands::toggleBareFullScreen()
 
 void SheetMenuCommands::cycleTab(int step)
 {
-    const int count = int(m_main.tabs.size());
+    const int count = int(m_main.sheetTabs().tabs().size());
     if (count < 2)
         return;
-    m_main.sheetTabs().selectTab((m_main.currentTab + step % count + count) % count);
+    m_main.sheetTabs().selectTab((m_main.sheetTabs().currentTab() + step % count + count) % count);
 }
 
 void SheetMenuCommands::makeArrangement()

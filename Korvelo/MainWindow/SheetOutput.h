@@ -3,6 +3,7 @@
 #include "Korvelo/DeliveryWindows/EmailSettings.h"
 #include "Korvelo/MainWindow/EditorApp.h"
 #include "Korvelo/MainWindow/OutputDelivery.h"
+#include "Korvelo/MainWindow/PhotoEditing.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
@@ -33,7 +34,7 @@ class SigningCertificate;
 //
 // Threads: main thread only; renders and sends run on the global pool and report back on
 // the main thread while the role lives.
-class SheetOutput : public QObject
+class SheetOutput : public QObject, public PhotoEditing
 {
     Q_OBJECT
 
@@ -118,7 +119,7 @@ public:
     // "editorApp", or else in preferredEditor(); with neither, each file opens in its
     // default application. Six photos or more ask first unless "editManyNoAsk" is set.
     // The applications start on a background thread.
-    void editPhotos(const std::optional<QString> &app, bool single);
+    void editPhotos(const std::optional<QString> &app, bool single) override;
     // What editorApps and preferredEditor answer (wired by the constructor): the
     // applications offered for the first operation photo, else the current photo, the
     // preferred editor first, then the desktop's entries for the photo's type in the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/StatusLine.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,7 +12,7 @@ class MainController;
 // and the refresh of one photo's cell.
 //
 // Threads: main thread only.
-class SheetStatus : public QObject
+class SheetStatus : public QObject, public StatusLine
 {
     Q_OBJECT
 
@@ -23,7 +25,7 @@ public:
     explicit SheetStatus(MainController &main);
 
     // Runs after every change of selection, filter, sort, grouping or shown tab.
-    void updateStatus();
+    void updateStatus() override;
     // Runs after a command that looks for photos (a Select command, a view filter) in
     // place of updateStatus(): when it found none, the status line says so until the next
     // change.

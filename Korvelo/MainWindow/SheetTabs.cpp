@@ -11,7 +11,6 @@
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
-#include "Korvelo/SheetChrome/WindowRoot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,75 +81,87 @@ QStringList SheetTabs::tabTitles(const QList<const Library *> &libraries)
 
 bool SheetTabs::currentTabIsUntitled() const
 {
-    return m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size() && !m_main.tabs[m_main.currentTab]->library;
+    return m_currentTab >= 0 && m_currentTab < m_tabs.size() && !m_tabs[m_currentTab]->library;
 }
 
 void SheetTabs::saveTabState()
 {
-    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.library())
+    if (m_currentTab < 0 || m_currentTab >= m_tabs.size() || !m_main.library())
         return;
-    SheetTab &tab = *m_main.tabs[m_main.currentTab];
+    SheetTab &tab = *m_tabs[m_currentTab];
     const QList<int> selected = m_main.sheetTargets().selectedPhotos();
     tab.selected = QSet<int>(selected.cbegin(), selected.cend());
     tab.scroll = QPoint(m_main.grid()->horizontalScrollBar()->value(), m_main.grid()->verticalScrollBar()->value());
     tab.position = m_main.place().position();
 }
 
+void SheetTabs::replaceCurrentTab(std::shared_ptr<SheetTab> tab)
+{
+    Q_ASSERT(m_currentTab >= 0 && m_currentTab < m_tabs.size());
+    m_tabs[m_currentTab] = std::move(tab);
+}
+
+void SheetTabs::appendCurrentTab(std::shared_ptr<SheetTab> tab)
+{
+    m_tabs.append(std::move(tab));
+    m_currentTab = int(m_tabs.size()) - 1;
+}
+
 void SheetTabs::selectTab(int index)
 {
-    if (index < 0 || index >= m_main.tabs.size() || index == m_main.currentTab)
+    if (index < 0 || index >= m_tabs.size() || index == m_currentTab)
         return;
     saveTabState();
-    m_main.currentTab = index;
-    m_main.show(m_main.tabs[index], false);
+    m_currentTab = index;
+    m_main.show(m_tabs[index], false);
 }
 
 void SheetTabs::newTab()
 {
     saveTabState();
-    m_main.tabs.append(std::make_shared<SheetTab>());
-    m_main.currentTab = int(m_main.tabs.size()) - 1;
-    m_main.show(m_main.tabs[m_main.currentTab], false);
+    m_tabs.append(std::make_shared<SheetTab>());
+    m_currentTab = int(m_tabs.size()) - 1;
+    m_main.show(m_tabs[m_currentTab], false);
 }
 
 void SheetTabs::closeTab(int index)
 {
-    if (index < 0 || index >= m_main.tabs.size())
+    if (index < 0 || index >= m_tabs.size())
         return;
-    if (const std::shared_ptr<Library> &library = m_main.tabs[index]->library)
+    if (const std::shared_ptr<Library> &library = m_tabs[index]->library)
         library->waitForWrites();
-    if (m_main.place().mode() == MainController::Mode::loupe && index == m_main.currentTab)
+    if (m_main.place().mode() == MainController::Mode::loupe && index == m_currentTab)
         m_main.showGrid();
-    m_main.tabs.removeAt(index);
-    if (m_main.tabs.isEmpty()) {
-        m_main.currentTab = -1;
+    m_tabs.removeAt(index);
+    if (m_tabs.isEmpty()) {
+        m_currentTab = -1;
         m_main.setLibrary(nullptr);
         m_main.pipeline()->reset();
         m_main.grid()->reloadData();
         newTab();
         return;
     }
-    if (index != m_main.currentTab) {
-        if (index < m_main.currentTab)
-            --m_main.currentTab;
+    if (index != m_currentTab) {
+        if (index < m_currentTab)
+            --m_currentTab;
         refreshTabBar();
         return;
     }
-    m_main.currentTab = std::min(index, int(m_main.tabs.size()) - 1);
-    m_main.show(m_main.tabs[m_main.currentTab], false);
+    m_currentTab = std::min(index, int(m_tabs.size()) - 1);
+    m_main.show(m_tabs[m_currentTab], false);
 }
 
 void SheetTabs::closeOtherTabs(std::optional<int> keeping)
 {
-    const int kept = keeping.value_or(m_main.currentTab);
-    if (kept < 0 || kept >= m_main.tabs.size())
+    const int kept = keeping.value_or(m_currentTab);
+    if (kept < 0 || kept >= m_tabs.size())
         return;
-    for (qsizetype tab = m_main.tabs.size() - 1; tab >= 0; --tab)
-        if (tab != kept && m_main.tabs[tab]->library)
-            m_main.tabs[tab]->library->waitForWrites();
-    const std::shared_ptr<SheetTab> tab = m_main.tabs[kept];
-    m_main.tabs = {tab};
-    m_main.currentTab = 0;
+    for (qsizetype tab = m_tabs.size() - 1; tab >= 0; --tab)
+        if (tab != kept && m_tabs[tab]->library)
+            m_tabs[tab]->library->waitForWrites();
+    const std::shared_ptr<SheetTab> tab = m_tabs[kept];
+    m_tabs = {tab};
+    m_currentTab = 0;
     m_main.show(tab, false);
 }
 
@@ -163,8 +174,8 @@ void SheetTabs::tabMenuAction(int index, const QString &title)
     else if (title == QLatin1String("Rescan")) {
         selectTab(index);
         rescan(std::nullopt);
-    } else if (index >= 0 && index < m_main.tabs.size() && m_main.tabs[index]->library) {
-        if (const std::optional<QString> unopened = FileManager::showItems(m_main.tabs[index]->library->folders()))
+    } else if (index >= 0 && index < m_tabs.size() && m_tabs[index]->library) {
+        if (const std::optional<QString> unopened = FileManager::showItems(m_tabs[index]->library->folders()))
             m_main.windowMessages().showBanner(*unopened, false, false);
     }
 }
@@ -173,7 +184,7 @@ void SheetTabs::refreshTabBar()
 {
     QList<const Library *> libraries;
     QStringList toolTips;
-    for (const std::shared_ptr<SheetTab> &tab : std::as_const(m_main.tabs)) {
+    for (const std::shared_ptr<SheetTab> &tab : std::as_const(m_tabs)) {
         libraries.append(tab->library.get());
         QStringList paths;
         if (tab->library)
@@ -183,19 +194,10 @@ void SheetTabs::refreshTabBar()
     }
     m_main.views().tabBar->setTitles(tabTitles(libraries));
     m_main.views().tabBar->setToolTips(toolTips);
-    m_main.views().tabBar->setSelected(std::max(m_main.currentTab, 0));
-    m_main.views().tabBar->setVisible(!m_main.tabs.isEmpty());
+    m_main.views().tabBar->setSelected(std::max(m_currentTab, 0));
+    m_main.views().tabBar->setVisible(!m_tabs.isEmpty());
     m_main.views().sheet->relayout();
     emit tabBarRefreshed();
-}
-
-void SheetTabs::setTitle(const QString &title)
-{
-    if (m_main.homeShown) {
-        m_main.titleBeforeHome = title;
-        return;
-    }
-    m_main.window()->setWindowTitle(title);
 }
 
 void SheetTabs::updateTitle()
@@ -203,7 +205,7 @@ void SheetTabs::updateTitle()
     if (!m_main.library())
         return;
     const Library &library = *m_main.library();
-    setTitle(library.displayName());
+    m_main.setWindowTitle(library.displayName());
     m_main.window()->setWindowFilePath(library.folders().size() == 1 ? library.folders().first() : QString());
     const bool stacking = library.isStacked() && !library.stacksReady();
     const int photos = std::max(int(library.photos().size()), 1);
@@ -225,15 +227,4 @@ void SheetTabs::focusSheetSoon()
                 m_main.grid()->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
-}
-
-void SheetTabs::hideHome()
-{
-    if (!m_main.homeShown || !m_main.views().windowRoot)
-        return;
-    m_main.views().windowRoot->setOverlay(nullptr);
-    m_main.homeShown = false;
-    if (m_main.titleBeforeHome)
-        m_main.window()->setWindowTitle(*m_main.titleBeforeHome);
-    m_main.grid()->setFocus(Qt::OtherFocusReason);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Korvelo/MainWindow/DropSelectionHolder.h"
+#include "Korvelo/MainWindow/SheetTab.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -15,16 +18,16 @@ class Library;
 class MainController;
 class StackWaitSheet;
 class Photo;
-struct SheetTab;
 
 // The main window's sheet tabs: folders opened as sheets in them (SheetTabs_Open.cpp),
 // switching, closing and naming them and the window's title (SheetTabs.cpp), the session
 // saved at quit and reopened at launch (SheetTabs_Session.cpp), the selection a drop asked
 // for (SheetTabs_DropSelection.cpp) and the cancellable reading of subfolders
-// (SheetTabs_Scan.cpp). The tab list itself is the controller's.
+// (SheetTabs_Scan.cpp). It alone changes the tab list and which tab is current; the
+// other roles read them here and ask it for a change.
 //
 // Threads: main thread only.
-class SheetTabs : public QObject
+class SheetTabs : public QObject, public DropSelectionHolder
 {
     Q_OBJECT
 
@@ -37,12 +40,22 @@ public:
         QDateTime made;
     };
     std::optional<DropSelection> dropSelection;
+    // A change of selection by the user lets the files go.
+    void forgetDropSelection() override { dropSelection.reset(); }
 
     // A newly shown sheet whose stacking ends this soon needs no waiting sheet.
     static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
 
     explicit SheetTabs(MainController &main);
     ~SheetTabs() override;
+
+    // The open tabs in tab-bar order, and the shown one's index (-1 while there is none).
+    const QList<std::shared_ptr<SheetTab>> &tabs() const { return m_tabs; }
+    int currentTab() const { return m_currentTab; }
+    // Puts `tab` in place of the current one (there is one); showing it is the caller's.
+    void replaceCurrentTab(std::shared_ptr<SheetTab> tab);
+    // Adds `tab` after the others as the current one; showing it is the caller's.
+    void appendCurrentTab(std::shared_ptr<SheetTab> tab);
 
     // Makes `folders` a sheet: reuses a tab showing the same folders, else builds a new
     // library (reading subfolders with `recursive`, or when the folders hold photos only
@@ -78,11 +91,8 @@ public:
     // One title per tab (none: untitled), names of enclosing folders added where two
     // tabs would otherwise read the same.
     static QStringList tabTitles(const QList<const Library *> &libraries);
-    void setTitle(const QString &title);
     void updateTitle();
     void focusSheetSoon();
-    // Takes the Home screen away; the title set while it covered the window comes back.
-    void hideHome();
 
     // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
     void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after);
@@ -114,6 +124,8 @@ signals:
     void tabBarRefreshed();
 
 private:
+    QList<std::shared_ptr<SheetTab>> m_tabs;
+    int m_currentTab = -1;
     // Whether subfolders are read when the caller leaves it open.
     static bool readsSubfolders(const QStringList &folders);
     // Puts a new tab where the placing rules say; false when it went in the background.

@@ -82,7 +82,7 @@ bool SheetTabs::readsSubfolders(const QStringList &folders)
 void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background)
 {
     if (!background)
-        hideHome();
+        m_main.hideHome();
     if (folders.isEmpty())
         return;
     const bool subfolders = recursive || readsSubfolders(folders);
@@ -90,16 +90,16 @@ void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool rec
     followProject(first);
 
     const QString key = Library::key(folders);
-    for (int index = 0; index < m_main.tabs.size(); ++index) {
-        const std::shared_ptr<Library> &library = m_main.tabs[index]->library;
+    for (int index = 0; index < m_tabs.size(); ++index) {
+        const std::shared_ptr<Library> &library = m_tabs[index]->library;
         if (!library || library->key() != key || library->isRecursive() != subfolders)
             continue;
         if (library->photos().isEmpty()) {
-            if (index == m_main.currentTab) {
+            if (index == m_currentTab) {
                 rescan(std::nullopt);
                 return;
             }
-            m_main.tabs[index]->stale = true;
+            m_tabs[index]->stale = true;
         }
         selectTab(index);
         return;
@@ -132,8 +132,8 @@ void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool rec
 
 bool SheetTabs::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool background)
 {
-    QList<std::shared_ptr<SheetTab>> &tabs = m_main.tabs;
-    int &currentTab = m_main.currentTab;
+    QList<std::shared_ptr<SheetTab>> &tabs = m_tabs;
+    int &currentTab = m_currentTab;
     const bool shownHasSheet = currentTab >= 0 && currentTab < tabs.size() && tabs[currentTab]->library;
     if (background && newTab && shownHasSheet) {
         tabs.append(tab);
@@ -213,9 +213,9 @@ void SheetTabs::beginStackWait(const std::shared_ptr<Library> &library)
 
 void SheetTabs::rescan(const std::optional<QSet<QString>> &select)
 {
-    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.tabs[m_main.currentTab]->library)
+    if (m_currentTab < 0 || m_currentTab >= m_tabs.size() || !m_tabs[m_currentTab]->library)
         return;
-    const std::shared_ptr<Library> old = m_main.tabs[m_main.currentTab]->library;
+    const std::shared_ptr<Library> old = m_tabs[m_currentTab]->library;
     old->waitForWrites();
     m_main.install(m_main.wire(Library::make(old->folders(), old->isRecursive())), old, select, false);
 }
@@ -235,8 +235,8 @@ void SheetTabs::ingestFinished(const QStringList &folders)
     if (prefixes.isEmpty())
         return;
     std::optional<int> rescanShown;
-    for (int index = 0; index < m_main.tabs.size(); ++index) {
-        const std::shared_ptr<Library> &library = m_main.tabs[index]->library;
+    for (int index = 0; index < m_tabs.size(); ++index) {
+        const std::shared_ptr<Library> &library = m_tabs[index]->library;
         if (!library)
             continue;
         const bool affected = std::any_of(library->folders().cbegin(), library->folders().cend(), [&](const QString &folder) {
@@ -247,10 +247,10 @@ void SheetTabs::ingestFinished(const QStringList &folders)
         });
         if (!affected)
             continue;
-        if (index == m_main.currentTab && m_main.place().mode() == MainController::Mode::grid)
+        if (index == m_currentTab && m_main.place().mode() == MainController::Mode::grid)
             rescanShown = index;
         else
-            m_main.tabs[index]->stale = true;
+            m_tabs[index]->stale = true;
     }
     if (rescanShown)
         rescan(std::nullopt);

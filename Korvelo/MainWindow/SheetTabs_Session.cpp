@@ -37,12 +37,12 @@ void SheetTabs::saveSession()
     // The shown tab's place among the saved entries, not among all tabs: untitled tabs
     // are not saved, and counting them would bring the session back on another sheet.
     int shown = -1;
-    for (int index = 0; index < m_main.tabs.size(); ++index) {
-        if (!m_main.tabs[index]->library)
+    for (int index = 0; index < m_tabs.size(); ++index) {
+        if (!m_tabs[index]->library)
             continue;
-        if (index == m_main.currentTab)
+        if (index == m_currentTab)
             shown = int(entries.size());
-        const SheetTab &tab = *m_main.tabs[index];
+        const SheetTab &tab = *m_tabs[index];
         entries.append(entryOf(*tab.library));
         const QSet<QString> selected = PhotoPaths::pathsOf(*tab.library, tab.selected);
         selections.append(QStringList(selected.cbegin(), selected.cend()));
@@ -74,21 +74,21 @@ bool SheetTabs::restoreSession()
         opened = true;
         if (entry < selections.size())
             restoreSelection(selections[entry].toStringList());
-        if (entry == shown && m_main.currentTab >= 0 && m_main.currentTab < m_main.tabs.size())
-            shownTab = m_main.tabs[m_main.currentTab];
+        if (entry == shown && m_currentTab >= 0 && m_currentTab < m_tabs.size())
+            shownTab = m_tabs[m_currentTab];
     }
     if (!opened)
         return false;
-    if (const qsizetype index = m_main.tabs.indexOf(shownTab); shownTab && index >= 0)
+    if (const qsizetype index = m_tabs.indexOf(shownTab); shownTab && index >= 0)
         selectTab(int(index));
     return true;
 }
 
 void SheetTabs::restoreSelection(const QStringList &paths)
 {
-    if (m_main.currentTab < 0 || m_main.currentTab >= m_main.tabs.size() || !m_main.library())
+    if (m_currentTab < 0 || m_currentTab >= m_tabs.size() || !m_main.library())
         return;
-    SheetTab &tab = *m_main.tabs[m_main.currentTab];
+    SheetTab &tab = *m_tabs[m_currentTab];
     tab.selected = PhotoPaths::indicesOf(*tab.library, QSet<QString>(paths.cbegin(), paths.cend()));
     m_main.restorePlace(tab);
 }
@@ -97,12 +97,12 @@ void SheetTabs::windowWillClose()
 {
     Defaults::standard().setValue(frameKey, m_main.window()->saveGeometry());
     saveSession();
-    for (const std::shared_ptr<SheetTab> &tab : std::as_const(m_main.tabs))
+    for (const std::shared_ptr<SheetTab> &tab : std::as_const(m_tabs))
         if (tab->library)
             tab->library->waitForWrites();
 }
 
 bool SheetTabs::maySaveSession() const
 {
-    return !m_main.quiet && (m_main.sessionSettled || !m_main.tabs.isEmpty());
+    return !m_main.quiet && (m_main.sessionSettled || !m_tabs.isEmpty());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/Alert.h"
+#include "Korvelo/MainWindow/LaterAlerts.h"
 
 #include <QColor>
 #include <QObject>
@@ -19,7 +20,7 @@ class QTimer;
 // alerts modal to the window, which tests answer through their own runner.
 //
 // Threads: main thread only.
-class WindowMessages : public QObject
+class WindowMessages : public QObject, public LaterAlerts
 {
     Q_OBJECT
 
@@ -59,7 +60,7 @@ public:
     // Runs the alert, modal to the main window, from a block performed on the main event
     // loop, so that it never runs inside the caller's own work, and hands the answer to
     // `answered` while the window still exists.
-    void alertLater(Alert alert, std::function<void(int)> answered);
+    void alertLater(Alert alert, std::function<void(int)> answered) override;
     // A warning alert whose informative text is the error's.
     void showError(const QString &title, const std::exception &error);
 

@@ -138,13 +138,3 @@ void WindowSelectsHost::showReviewBar(bool shown, const QString &text)
     if (m_main.views().sheet)
         m_main.views().sheet->relayout();
 }
-
-std::optional<SheetFilter> &WindowSelectsHost::reviewSaved()
-{
-    return m_reviewSaved;
-}
-
-std::optional<ReviewCheck> &WindowSelectsHost::reviewCheck()
-{
-    return m_reviewCheck;
-}

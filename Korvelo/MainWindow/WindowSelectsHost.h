@@ -37,8 +37,10 @@ public:
     void refreshBackupStatus() override;
     void showReviewBar(bool shown, const QString &text) override;
 
-    std::optional<SheetFilter> &reviewSaved() override;
-    std::optional<ReviewCheck> &reviewCheck() override;
+    const std::optional<SheetFilter> &reviewSaved() const override { return m_reviewSaved; }
+    void setReviewSaved(std::optional<SheetFilter> filter) override { m_reviewSaved = std::move(filter); }
+    const std::optional<ReviewCheck> &reviewCheck() const override { return m_reviewCheck; }
+    void setReviewCheck(std::optional<ReviewCheck> check) override { m_reviewCheck = std::move(check); }
 
 private:
     MainController &m_main;

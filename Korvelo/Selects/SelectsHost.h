@@ -69,8 +69,11 @@ public:
     virtual void showReviewBar(bool shown, const QString &text) = 0;
 
     // ---- A running review ------------------------------------------------------------------
-    // The filter the review narrowed away from, restored when it ends.
-    virtual std::optional<SheetFilter> &reviewSaved() = 0;
+    // The filter the review narrowed away from, restored when it ends; none while no review
+    // runs. A review starts by setting it and ends by clearing it.
+    virtual const std::optional<SheetFilter> &reviewSaved() const = 0;
+    virtual void setReviewSaved(std::optional<SheetFilter> filter) = 0;
     // The picks under review as they were, while a review of picks from one stack runs.
-    virtual std::optional<ReviewCheck> &reviewCheck() = 0;
+    virtual const std::optional<ReviewCheck> &reviewCheck() const = 0;
+    virtual void setReviewCheck(std::optional<ReviewCheck> check) = 0;
 };

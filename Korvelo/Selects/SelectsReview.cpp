@@ -29,14 +29,14 @@ void SelectsReview::review(const SelectsModel &model, const QList<int> &photos, 
     const std::shared_ptr<Library> &library = m_host.library();
     if (!library)
         return;
-    m_host.reviewCheck().reset();
+    m_host.setReviewCheck(std::nullopt);
     if (const std::optional<SelectsRule::PickTest> isPick = model.pickRule()) {
         ReviewCheck check{{}, *isPick};
         // Indices the sheet no longer has are left out: nothing to compare them with.
         for (int index : photos)
             if (index >= 0 && index < library->photos().size())
                 check.before.insert(index, library->photos().at(index));
-        m_host.reviewCheck() = std::move(check);
+        m_host.setReviewCheck(std::move(check));
     }
     showOnly(photos, label);
 }
@@ -47,7 +47,7 @@ void SelectsReview::showOnly(const QList<int> &photos, const QString &label)
     if (!library)
         return;
     if (!m_host.reviewSaved())
-        m_host.reviewSaved() = library->filter();
+        m_host.setReviewSaved(library->filter());
     m_host.changeFilter([&](SheetFilter &filter) {
         filter.view = SheetFilter::View::selected;
         filter.selected = QSet<int>(photos.cbegin(), photos.cend());
@@ -94,8 +94,8 @@ void SelectsReview::allReviewed()
     if (wentBack())
         return;
     const SheetFilter saved = *m_host.reviewSaved();
-    m_host.reviewCheck().reset();
-    m_host.reviewSaved().reset();
+    m_host.setReviewCheck(std::nullopt);
+    m_host.setReviewSaved(std::nullopt);
     hideBar();
     if (m_host.inLoupe())
         m_host.showGrid();

@@ -295,7 +295,7 @@ void AppDelegate::closeWindowOrTab()
     } else if (m_main.cullKeys().previewKey()) {
         m_main.showGrid();
     } else {
-        m_main.sheetTabs().closeTab(m_main.currentTab);
+        m_main.sheetTabs().closeTab(m_main.sheetTabs().currentTab());
     }
 }
 

@@ -43,15 +43,15 @@ void AppDelegate::showHome()
         {QStringLiteral("Classic View"), QStringLiteral("square.grid.3x3"),
          QStringLiteral("Ingest, organise, cull, caption and deliver: the contact sheet and Navigator you know."),
          whileAlive([](AppDelegate &delegate) {
-             delegate.m_main.sheetTabs().hideHome();
-             if (delegate.m_main.tabs.isEmpty())
+             delegate.m_main.hideHome();
+             if (delegate.m_main.sheetTabs().tabs().isEmpty())
                  delegate.m_main.sheetTabs().newTab();
          })},
         {QStringLiteral("New Photography/Event Project"), QStringLiteral("calendar.badge.plus"),
          QStringLiteral("Great for events: sets up a folder for each day, photographer and hand-in, backs everything "
                         "up as it's copied, then you're in Classic View ready to go."),
          whileAlive([](AppDelegate &delegate) {
-             delegate.m_main.sheetTabs().hideHome();
+             delegate.m_main.hideHome();
              openIfSet(delegate.apartWindows.newProject);
          })},
         {QStringLiteral("New Wedding Project"), QStringLiteral("heart"),
@@ -73,7 +73,7 @@ void AppDelegate::showHome()
          QStringLiteral("Copy cards straight off, checked and backed up, with Photo Mechanic's folders and renaming. "
                         "No project needed."),
          whileAlive([](AppDelegate &delegate) {
-             delegate.m_main.sheetTabs().hideHome();
+             delegate.m_main.hideHome();
              if (delegate.showIngest)
                  delegate.showIngest({{}, std::nullopt, true, false});
          })},

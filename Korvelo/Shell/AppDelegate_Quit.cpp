@@ -41,7 +41,7 @@ void AppDelegate::reopen()
     if (window->isVisible() && !window->isMinimized())
         return;
     bringForward();
-    if (m_main.tabs.isEmpty())
+    if (m_main.sheetTabs().tabs().isEmpty())
         m_main.sheetTabs().newTab();
 }
 

@@ -3,6 +3,7 @@
 // through a window built apart, and come to life once that window is set. The rest have
 // nothing to act on in the window as it is (one tab, nothing to undo, a folder outside
 // any event project), and come to life as soon as they have.
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
@@ -106,7 +107,7 @@ std::optional<QString> codeReplacementsOn(AppDelegate &)
 
 std::optional<QString> tabsToCycle(AppDelegate &delegate)
 {
-    if (delegate.main().tabs.size() > 1)
+    if (delegate.main().sheetTabs().tabs().size() > 1)
         return std::nullopt;
     return QStringLiteral("Only one tab is open.");
 }

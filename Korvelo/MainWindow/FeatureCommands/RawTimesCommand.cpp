@@ -124,7 +124,7 @@ QString writeQuestionText(const WriteSurvey &survey)
 
 } // namespace
 
-RawTimesCommand::RawTimesCommand(MainController &main) : m_main(main) {}
+RawTimesCommand::RawTimesCommand(MainController &main, Done onDone) : m_main(main), m_onDone(std::move(onDone)) {}
 
 std::optional<QList<Photo>> RawTimesCommand::photosActedOn()
 {
@@ -160,8 +160,8 @@ bool RawTimesCommand::confirm(const QString &message, const QString &text, const
 void RawTimesCommand::nothingToDo(const QString &why)
 {
     m_main.windowMessages().showBanner(why, false, false);
-    if (m_main.onRawTimesDone)
-        m_main.onRawTimesDone(0, {});
+    if (m_onDone)
+        m_onDone(0, {});
 }
 
 void RawTimesCommand::writeTimesIntoRaws()
@@ -239,7 +239,7 @@ void RawTimesCommand::run(const QList<RawTimes::Job> &jobs, const QString &title
     m_main.windowMessages().showBanner(progress(0), false, false);
     const auto state = std::make_shared<RunState>(mode, jobs);
     const QPointer<MainController> main(&m_main);
-    const auto report = [main, state, title, total] {
+    const auto report = [main, state, title, total, onDone = m_onDone] {
         state->queue.reset();
         if (!main)
             return;
@@ -252,8 +252,8 @@ void RawTimesCommand::run(const QList<RawTimes::Job> &jobs, const QString &title
                                                   failures.mid(0, failuresShown).join(QLatin1Char('\n')), {QStringLiteral("OK")}});
         else if (failures.isEmpty())
             main->windowMessages().showBanner(title + QStringLiteral(": ") + rawFiles(done), true, false);
-        if (main->onRawTimesDone)
-            main->onRawTimesDone(done, failures);
+        if (onDone)
+            onDone(done, failures);
     };
     for (const RawTimes::Job &job : jobs) {
         state->queue->add([state, job, main, progress, report, total] {

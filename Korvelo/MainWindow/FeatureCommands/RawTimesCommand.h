@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class MainController;
@@ -20,7 +21,10 @@ class MainController;
 class RawTimesCommand
 {
 public:
-    explicit RawTimesCommand(MainController &main);
+    // Told at the end of a command: the files done and the failures (self-tests and tests
+    // wait for it).
+    using Done = std::function<void(int done, const QStringList &failures)>;
+    explicit RawTimesCommand(MainController &main, Done onDone = {});
 
     void writeTimesIntoRaws();
     void putBackCameraTimes();
@@ -37,4 +41,5 @@ private:
     void run(const QList<RawTimes::Job> &jobs, const QString &title, RawTimes::Run::Mode mode);
 
     MainController &m_main;
+    Done m_onDone;
 };

@@ -255,11 +255,11 @@ TEST_F(MainControllerCullKeys, ZZoomsInAndATapOnTheZoomedPictureZoomsOutOnItsRel
     EXPECT_TRUE(pane->zoomed()) << "the release after zooming in keeps the zoom";
 
     QTest::keyPress(preview, Qt::Key_Z);
-    EXPECT_TRUE(controller.loupeTools().zoomOutOnZUp);
+    EXPECT_TRUE(controller.loupeTools().zoomOutOnZUp());
     EXPECT_TRUE(pane->zoomed()) << "the press on a zoomed picture waits for the release";
     QTest::keyRelease(preview, Qt::Key_Z);
     EXPECT_FALSE(pane->zoomed());
-    EXPECT_FALSE(controller.loupeTools().zoomOutOnZUp);
+    EXPECT_FALSE(controller.loupeTools().zoomOutOnZUp());
 }
 
 TEST_F(MainControllerCullKeys, RightWhileZIsHeldWalksTheZoomTargetsAndTheZoomStays)
@@ -276,7 +276,7 @@ TEST_F(MainControllerCullKeys, RightWhileZIsHeldWalksTheZoomTargetsAndTheZoomSta
     QTest::keyClick(preview, Qt::Key_Right);
     EXPECT_EQ(controller.place().position(), 0) << "the arrow walks the targets, not the photos";
     ASSERT_TRUE(controller.loupeTools().zoomCycle());
-    EXPECT_FALSE(controller.loupeTools().zoomOutOnZUp);
+    EXPECT_FALSE(controller.loupeTools().zoomOutOnZUp());
     QTest::keyRelease(preview, Qt::Key_Z);
     EXPECT_TRUE(pane->zoomed());
     EXPECT_FALSE(controller.cullKeys().zHeld());

@@ -78,7 +78,7 @@ TEST_F(MainControllerFolderChanges, ATabLeftInTheBackgroundCatchesUpWhenShown)
     raw("two/C");
     open(folder() + "/one");
     open(folder() + "/two", true);
-    ASSERT_EQ(controller.currentTab, 1);
+    ASSERT_EQ(controller.sheetTabs().currentTab(), 1);
 
     ASSERT_TRUE(QFile::remove(folder() + "/one/A.CR3"));
     touch("one/F.CR3", "raw");
@@ -99,7 +99,7 @@ TEST_F(MainControllerFolderChanges, ChangesWhileTheLoupeShowsWaitUntilTheGridRet
     ASSERT_TRUE(QFile::remove(folder() + "/B.CR3"));
     ASSERT_TRUE(Wait::until([&] { return applied.size() == 1; }));
     EXPECT_EQ(shown(), (QStringList{"A.CR3", "B.CR3"}));
-    EXPECT_TRUE(controller.tabs[controller.currentTab]->stale);
+    EXPECT_TRUE(controller.sheetTabs().tabs()[controller.sheetTabs().currentTab()]->stale);
 }
 
 TEST_F(MainControllerFolderChanges, FoldersJoinTheSheetOnceAndFaceSizeSortBecomesCaptureTime)
@@ -153,8 +153,8 @@ TEST_F(MainControllerFolderChanges, AMountedDriveRereadsOnlyTheSheetThatOpenedEm
 
     controller.folderChanges().driveMounted(folder() + "/drive");
     EXPECT_EQ(controller.library(), full);
-    EXPECT_TRUE(controller.tabs[0]->stale);
-    EXPECT_FALSE(controller.tabs[1]->stale);
+    EXPECT_TRUE(controller.sheetTabs().tabs()[0]->stale);
+    EXPECT_FALSE(controller.sheetTabs().tabs()[1]->stale);
 }
 
 // Capture times within 59 minutes hide the strip; 61 minutes show it; a chosen range keeps

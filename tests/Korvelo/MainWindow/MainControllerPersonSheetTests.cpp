@@ -83,7 +83,7 @@ TEST_F(MainControllerPersonSheet, APersonOpensAsASheetOfTheirPhotosLargestFaceFi
     ASSERT_TRUE(chosen);
     chosen(anna, folder(), false);
 
-    ASSERT_EQ(controller.tabs.size(), 1);
+    ASSERT_EQ(controller.sheetTabs().tabs().size(), 1);
     ASSERT_TRUE(controller.library());
     EXPECT_EQ(controller.library()->displayName(), "People \u203A Anna");
     EXPECT_EQ(shown(), (QStringList{"A.CR3", "B.CR3", "C.CR3"}));
@@ -93,8 +93,8 @@ TEST_F(MainControllerPersonSheet, APersonOpensAsASheetOfTheirPhotosLargestFaceFi
 
     anna.name.reset();
     openAnna();
-    EXPECT_EQ(controller.tabs.size(), 2);
-    EXPECT_EQ(controller.currentTab, 1);
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), 2);
+    EXPECT_EQ(controller.sheetTabs().currentTab(), 1);
     EXPECT_EQ(controller.library()->displayName(), "People \u203A Person");
 }
 

@@ -102,10 +102,10 @@ TEST_F(MainControllerProjects, AProjectShowsAsAPanelOverAnUntitledTab)
             navigator().onLeaveProject();
             controller.sheetTabs().open({root.filePath("Loose")}, false, false, false, false);
         }
-        const qsizetype tabs = controller.tabs.size();
+        const qsizetype tabs = controller.sheetTabs().tabs().size();
         navigator().onOpenProject(project);
 
-        EXPECT_EQ(controller.tabs.size(), tabs + (sheetShowing ? 1 : 0));
+        EXPECT_EQ(controller.sheetTabs().tabs().size(), tabs + (sheetShowing ? 1 : 0));
         EXPECT_TRUE(panelShows());
         EXPECT_EQ(controller.window()->windowTitle(), "Ada & Ben");
         EXPECT_EQ(controller.sheetStatus().statusLine(), "Ada & Ben \u00B7 choose a folder to open, or put a card in");
@@ -129,7 +129,7 @@ TEST_F(MainControllerProjects, LeavingTheProjectBringsBackTheEmptySheet)
     EXPECT_TRUE(panelShows());
 
     navigator().onLeaveProject();
-    EXPECT_EQ(controller.tabs.size(), 2);
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), 2);
     EXPECT_FALSE(controller.projectsAndPeople().projectPanel());
     EXPECT_FALSE(controller.views().emptySheet->isHidden());
     EXPECT_FALSE(navigator().isProjectEntered());
@@ -147,7 +147,7 @@ TEST_F(MainControllerProjects, ThePanelOpensFoldersFindWordsAndPeople)
                                    PeopleWindowSource::OpenPerson) { return new QLabel("people"); }};
     navigator().onOpenProject(project);
     controller.projectsAndPeople().projectPanelModel()->open(root.filePath("Wedding/Day 1"), true);
-    EXPECT_EQ(controller.tabs.size(), 1);
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), 1);
     EXPECT_EQ(shownSheet(), root.filePath("Wedding/Day 1") + "+r");
 
     project.folder = root.filePath("Nowhere");
@@ -284,14 +284,14 @@ TEST_F(MainControllerProjects, ANewWeddingSeasonOpensItsRawFolder)
     controller.sheetTabs().open({root.filePath("Loose")}, false, false, false, false);
     controller.showHome(new QWidget);
     controller.projectsAndPeople().showNewWeddingProject();
-    EXPECT_FALSE(controller.homeShown);
+    EXPECT_FALSE(controller.homeShown());
     ASSERT_EQ(sheets().size(), 1);
     EXPECT_EQ(sheets().first()->size(), QSize(720, 680));
     EXPECT_EQ(weddings, QStringList{"new"});
 
     weddingCreated(project);
     EXPECT_EQ(ProjectStore::current()->folder, project.folder);
-    EXPECT_EQ(controller.tabs.size(), 2);
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), 2);
     EXPECT_EQ(shownSheet(), root.filePath("Wedding") + "+r");
 
     closeWedding();

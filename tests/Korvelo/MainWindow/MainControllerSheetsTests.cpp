@@ -81,12 +81,12 @@ TEST_F(MainControllerSheets, TheSameFoldersReuseTheirTabUnlessTheSubfolderChoice
     raw("day2/B");
     open(folder() + "/day1");
     open(folder() + "/day2", true);
-    ASSERT_EQ(controller.tabs.size(), 2);
+    ASSERT_EQ(controller.sheetTabs().tabs().size(), 2);
     open(folder() + "/day1", true);
-    EXPECT_EQ(controller.tabs.size(), 2);
-    EXPECT_EQ(controller.currentTab, 0);
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), 2);
+    EXPECT_EQ(controller.sheetTabs().currentTab(), 0);
     open(folder() + "/day1", true, true);
-    EXPECT_EQ(controller.tabs.size(), 3);
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), 3);
     EXPECT_EQ(controller.views().tabBar->titles(),
               (QStringList{"day1", "day2", "day1 + subfolders"}));
 }
@@ -97,7 +97,7 @@ TEST_F(MainControllerSheets, EmptySheetsOpenAndSayWhy)
     EXPECT_EQ(controller.windowMessages().banner().text, "  No photos in Nothing.");
     open(subfolder("DCIM"));
     EXPECT_EQ(controller.windowMessages().banner().text, "  No photos on this card (DCIM).");
-    EXPECT_EQ(controller.tabs.size(), 1);
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), 1);
 }
 
 TEST_F(MainControllerSheets, ClosingTabsKeepsTheRightOneCurrentAndLeavesAnUntitledTab)
@@ -108,11 +108,11 @@ TEST_F(MainControllerSheets, ClosingTabsKeepsTheRightOneCurrentAndLeavesAnUntitl
     }
     controller.sheetTabs().selectTab(1);
     controller.sheetTabs().closeTab(0);
-    EXPECT_EQ(controller.currentTab, 0);
+    EXPECT_EQ(controller.sheetTabs().currentTab(), 0);
     EXPECT_EQ(QFileInfo(shown().folders().first()).fileName(), "d2");
     controller.sheetTabs().closeTab(1);
     controller.sheetTabs().closeTab(0);
-    ASSERT_EQ(controller.tabs.size(), 1);
+    ASSERT_EQ(controller.sheetTabs().tabs().size(), 1);
     EXPECT_FALSE(controller.library());
     EXPECT_EQ(controller.window()->windowTitle(), "Open Folder");
     EXPECT_EQ(controller.views().tabBar->titles(), QStringList{"Open Folder"});
@@ -150,7 +150,7 @@ TEST_F(MainControllerSheets, AReviewGoesOnAcrossARescanAndEndsWithAnotherTab)
     open(folder() + "/day2", true);
     SelectsReview(controller.selectsHost()).showOnly({0}, QStringLiteral("Reviewing"));
     ASSERT_TRUE(controller.selectsHost().reviewSaved());
-    controller.selectsHost().reviewCheck() = ReviewCheck{{}, [](const Photo &) { return true; }};
+    controller.selectsHost().setReviewCheck(ReviewCheck{{}, [](const Photo &) { return true; }});
     controller.sheetTabs().rescan(std::nullopt);
     EXPECT_TRUE(controller.selectsHost().reviewSaved());
     EXPECT_FALSE(controller.views().reviewBar->isHidden());
@@ -229,8 +229,8 @@ TEST_F(MainControllerSheets, AnIngestMarksTheTabsInsideOrAroundItsFoldersButNotA
     open(folder() + "/Day 2/Ceremony", true);
     controller.sheetTabs().selectTab(0);
     controller.sheetTabs().ingestFinished({folder() + "/Day 1", folder() + "/Day 2"});
-    EXPECT_FALSE(controller.tabs[1]->stale);
-    EXPECT_TRUE(controller.tabs[2]->stale);
+    EXPECT_FALSE(controller.sheetTabs().tabs()[1]->stale);
+    EXPECT_TRUE(controller.sheetTabs().tabs()[2]->stale);
 }
 
 TEST_F(MainControllerSheets, ASessionOfTheWrongShapeRestoresNothing)
@@ -242,7 +242,7 @@ TEST_F(MainControllerSheets, ASessionOfTheWrongShapeRestoresNothing)
     Defaults::standard().setValue("sessionTabs", QStringList{folder() + "/missing", "+sub " + folder()});
     Defaults::standard().setValue("sessionCurrentTab", "three");
     EXPECT_TRUE(controller.sheetTabs().restoreSession());
-    EXPECT_EQ(controller.tabs.size(), 1);
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), 1);
     Defaults::standard().remove("sessionTabs");
     Defaults::standard().remove("sessionCurrentTab");
 }
@@ -257,12 +257,12 @@ TEST_F(MainControllerSheets, TheWindowNamesAOneFolderSheetsFolderAndWaitsForTheH
     EXPECT_EQ(controller.window()->windowTitle(), "day1 + day2");
     EXPECT_EQ(controller.window()->windowFilePath(), "");
 
-    controller.homeShown = true;
-    controller.sheetTabs().setTitle("Later");
-    EXPECT_EQ(controller.window()->windowTitle(), "day1 + day2");
-    controller.sheetTabs().hideHome();
+    controller.showHome(new QWidget);
+    controller.setWindowTitle("Later");
+    EXPECT_EQ(controller.window()->windowTitle(), "Korvelo");
+    controller.hideHome();
     EXPECT_EQ(controller.window()->windowTitle(), "Later");
-    EXPECT_FALSE(controller.homeShown);
+    EXPECT_FALSE(controller.homeShown());
 }
 
 TEST_F(MainControllerSheets, TheRootAndTheHomeFolderOpenTopLevelOnly)
@@ -271,7 +271,7 @@ TEST_F(MainControllerSheets, TheRootAndTheHomeFolderOpenTopLevelOnly)
         open(broad);
         EXPECT_FALSE(shown().isRecursive());
     }
-    EXPECT_EQ(controller.tabs.size(), 1);
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), 1);
 }
 
 TEST_F(MainControllerSheets, TheTabBarsCallbacksAndMenuActOnTheirTab)
@@ -280,16 +280,16 @@ TEST_F(MainControllerSheets, TheTabBarsCallbacksAndMenuActOnTheirTab)
     raw("day2/B");
     open(folder() + "/day1");
     controller.views().tabBar->onNew();
-    ASSERT_EQ(controller.tabs.size(), 2);
+    ASSERT_EQ(controller.sheetTabs().tabs().size(), 2);
     EXPECT_TRUE(controller.sheetTabs().currentTabIsUntitled());
     open(folder() + "/day2", true); // takes over the untitled tab
-    ASSERT_EQ(controller.tabs.size(), 2);
+    ASSERT_EQ(controller.sheetTabs().tabs().size(), 2);
     controller.views().tabBar->onSelect(0);
-    EXPECT_EQ(controller.currentTab, 0);
+    EXPECT_EQ(controller.sheetTabs().currentTab(), 0);
     controller.views().tabBar->onMenuAction(1, "Rescan");
-    EXPECT_EQ(controller.currentTab, 1);
+    EXPECT_EQ(controller.sheetTabs().currentTab(), 1);
     controller.views().tabBar->onMenuAction(0, "Close Other Tabs");
-    ASSERT_EQ(controller.tabs.size(), 1);
+    ASSERT_EQ(controller.sheetTabs().tabs().size(), 1);
     EXPECT_EQ(QFileInfo(shown().folders().first()).fileName(), "day1");
     controller.views().tabBar->onClose(0);
     EXPECT_TRUE(controller.sheetTabs().currentTabIsUntitled());

@@ -98,7 +98,7 @@ TEST_F(MainControllerZoomTargets, TheFirstStepBackShowsTheLastTargetAndStepsWrap
     controller.loupeTools().cycleZoomTarget(-1);
     ASSERT_TRUE(controller.loupeTools().zoomCycle());
     EXPECT_EQ(controller.loupeTools().zoomCycle()->index, 3) << "three faces, then the middle";
-    EXPECT_FALSE(controller.loupeTools().zoomOutOnZUp);
+    EXPECT_FALSE(controller.loupeTools().zoomOutOnZUp());
     EXPECT_TRUE(near(zoomedAt(), {0.5, 0.5}));
     controller.loupeTools().cycleZoomTarget(1);
     EXPECT_EQ(controller.loupeTools().zoomCycle()->index, 0);

@@ -61,7 +61,7 @@ protected:
     QStringList sheets()
     {
         QStringList shown;
-        for (const auto &tab : delegate.main().tabs) {
+        for (const auto &tab : delegate.main().sheetTabs().tabs()) {
             QStringList folders;
             if (tab->library) {
                 for (const QString &folder : tab->library->folders())

@@ -65,7 +65,7 @@ TEST_F(AppDelegateHome, TheHomeScreenCoversTheWindowWithEightTiles)
     EXPECT_EQ(main().window()->windowTitle(), "Korvelo");
 
     delegate.showHome();
-    main().sheetTabs().hideHome();
+    main().hideHome();
     EXPECT_EQ(main().window()->windowTitle(), "Wedding");
 }
 
@@ -76,14 +76,14 @@ TEST_F(AppDelegateHome, ClassicViewRestoresTheStoredTitle)
         SCOPED_TRACE(tabOpen ? "a tab open" : "no tab");
         if (tabOpen)
             main().sheetTabs().newTab();
-        const qsizetype tabs = main().tabs.size();
+        const qsizetype tabs = main().sheetTabs().tabs().size();
         const QString title = main().window()->windowTitle();
         delegate.showHome();
 
         click("Classic View");
 
-        EXPECT_FALSE(main().homeShown);
-        EXPECT_EQ(main().tabs.size(), tabOpen ? tabs : 1);
+        EXPECT_FALSE(main().homeShown());
+        EXPECT_EQ(main().sheetTabs().tabs().size(), tabOpen ? tabs : 1);
         if (tabOpen) // a new tab titles the window itself
             EXPECT_EQ(main().window()->windowTitle(), title);
     }
@@ -125,8 +125,8 @@ TEST_F(AppDelegateHome, SomeTilesLeaveTheScreenUp)
         delegate.showHome();
         click(row.tile);
         EXPECT_EQ(opened, QStringList{row.opens});
-        EXPECT_EQ(main().homeShown, row.staysUp);
-        main().sheetTabs().hideHome();
+        EXPECT_EQ(main().homeShown(), row.staysUp);
+        main().hideHome();
     }
     EXPECT_EQ(Defaults::standard().stringValue("prefsPane"), "Most Used");
 }
@@ -138,7 +138,7 @@ TEST_F(AppDelegateHome, TheSettingsTileAsksForTheSettingsWindow)
     delegate.showHome();
     click("Settings");
     EXPECT_EQ(asked.count(), 1);
-    main().sheetTabs().hideHome();
+    main().hideHome();
 }
 
 // A tile whose window is not there is greyed, says why and opens nothing when clicked;
@@ -165,7 +165,7 @@ TEST_F(AppDelegateHome, TilesWithoutTheirWindowAreGreyedWithTheReason)
     }
     click("New Wedding Project");
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(main().homeShown);
+    EXPECT_TRUE(main().homeShown());
 }
 
 // At launch the Home screen comes after everything the launch opened, unless the desktop
@@ -199,9 +199,9 @@ TEST(AppDelegateHomeAtLaunch, TheHomeScreenFollowsTheLaunchUnlessAFolderWasAsked
         if (row.folderAskedFor)
             delegate.openURLs({QUrl::fromLocalFile(folder.path()).toString()});
         delegate.didFinishLaunching();
-        EXPECT_FALSE(delegate.main().homeShown);
+        EXPECT_FALSE(delegate.main().homeShown());
         QCoreApplication::processEvents();
-        EXPECT_EQ(delegate.main().homeShown, row.shows);
+        EXPECT_EQ(delegate.main().homeShown(), row.shows);
         delegate.willQuit();
     }
     for (const char *key : {"showHomeAtLaunch", "startupOperation", "sessionTabs"})

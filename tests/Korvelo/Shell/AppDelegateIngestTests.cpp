@@ -43,11 +43,11 @@ TEST(AppDelegateIngest, CopiedFoldersWaitBehindWhileAKeyWasUsedLately)
             main.sheetTabs().open({root.filePath("culling")}, false, false, false, false);
         if (row.lastKeySecondsAgo)
             main.cullKeys().lastKeyActivity = QDateTime::currentDateTimeUtc().addSecs(-*row.lastKeySecondsAgo);
-        const int tabsBefore = int(main.tabs.size());
+        const int tabsBefore = int(main.sheetTabs().tabs().size());
 
         delegate.openCopiedFolders({root.filePath("copied")}, false);
 
-        EXPECT_EQ(main.tabs.size(), tabsBefore + 1);
+        EXPECT_EQ(main.sheetTabs().tabs().size(), tabsBefore + 1);
         ASSERT_TRUE(main.library());
         EXPECT_EQ(main.library()->folders() == QStringList{root.filePath("copied")}, row.inFront);
         EXPECT_EQ(main.window()->isVisible(), row.inFront);

@@ -137,7 +137,7 @@ TEST_F(MenuCommands, CommandsWithoutWhatTheyNeedSaySo)
     EXPECT_EQ(delegate.main().windowMessages().banner().text.trimmed(), QStringLiteral("Open the folder to paste into first."));
     delegate.main().sheetTabs().newTab();
     choose({"Window", "Select Next Tab"});
-    EXPECT_EQ(delegate.main().currentTab, 0);
+    EXPECT_EQ(delegate.main().sheetTabs().currentTab(), 0);
 }
 
 // The Tools menu's file and position items are live and reach their commands: with a
@@ -213,7 +213,7 @@ TEST_F(MenuCommands, TheLoupeKeepsTheSelectionAndCloseReturnsToTheSheet)
     EXPECT_EQ(grid->selectedItems(), QList<int>({0, 1}));
     choose({"File", "Close Contact Sheet Tab"});
     EXPECT_EQ(delegate.main().place().mode(), MainController::Mode::grid);
-    EXPECT_EQ(delegate.main().tabs.size(), 1);
+    EXPECT_EQ(delegate.main().sheetTabs().tabs().size(), 1);
 
     choose({"Edit", "Deselect All"});
     EXPECT_TRUE(grid->selectedItems().isEmpty());

@@ -27,7 +27,7 @@
 namespace {
 
 // The commands on the real main window over a folder of real RAWs, in a self-test run:
-// no question asked, the end told through onRawTimesDone.
+// no question asked, the end told through the command's callback.
 class RawTimesCommandTest : public testing::Test
 {
 protected:
@@ -38,7 +38,6 @@ protected:
         ImageFiles::copySample(QStringLiteral("Canon.jpg"), root.path(), QStringLiteral("IMG_3.JPG"));
         original = TestFiles::contents(raws[0]);
         controller.quiet = true;
-        controller.onRawTimesDone = [this](int count, const QStringList &failures) { finished = {count, failures}; };
         Beep::setListener([] {});
         controller.sheetTabs().open({root.path()}, false, false, false, false);
         ASSERT_TRUE(Wait::until([&] { return controller.library() && controller.library()->visible().size() == 3; }));
@@ -66,9 +65,15 @@ protected:
         }
         controller.sheetTargets().selectCells(chosen);
 
-        (RawTimesCommand(controller).*command)();
+        (rawTimes().*command)();
         EXPECT_TRUE(Wait::until([&] { return finished.has_value(); }));
         return finished.value_or(std::pair<int, QStringList>{-1, {}});
+    }
+
+    // The command, its end told to `finished`.
+    RawTimesCommand rawTimes()
+    {
+        return RawTimesCommand(controller, [this](int count, const QStringList &failures) { finished = {count, failures}; });
     }
 
     QString banner() const { return controller.windowMessages().banner().text.trimmed(); }
@@ -139,7 +144,7 @@ TEST_F(RawTimesCommandTest, AnUnpluggedBackupDriveIsNamedAndNothingIsWritten)
     });
 
     controller.sheetTargets().selectCells({0, 1, 2});
-    RawTimesCommand(controller).writeTimesIntoRaws();
+    rawTimes().writeTimesIntoRaws();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Plug in the backup drive"));
     EXPECT_EQ(alerts[0].informative, QFileInfo(mountPoint).fileName()
@@ -173,12 +178,12 @@ TEST_F(RawTimesCommandTest, WaitsForTheBackupAndAsksFirst)
                           bytes.size())});
 
     controller.sheetTargets().selectCells({0, 1, 2});
-    RawTimesCommand(controller).writeTimesIntoRaws();
+    rawTimes().writeTimesIntoRaws();
     BackupQueue::setShared(nullptr);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("The backup is still being made"));
 
-    RawTimesCommand(controller).writeTimesIntoRaws();
+    rawTimes().writeTimesIntoRaws();
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts[1].message, QStringLiteral("Write the capture time into 2 RAW files?"));
     EXPECT_EQ(alerts[1].buttons, (QStringList{QStringLiteral("Write Times"), Alert::cancel}));

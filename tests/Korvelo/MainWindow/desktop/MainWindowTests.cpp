@@ -125,11 +125,11 @@ TEST_F(MainWindowDesktop, AFolderOpenedFromTheEmptySheetBecomesATabAndOpeningItA
     EXPECT_TRUE(TestFiles::contents(RecentDocuments::file()).contains(QUrl::fromLocalFile(photos).toEncoded()));
 
     controller->sheetTabs().newTab();
-    ASSERT_EQ(controller->currentTab, 1);
+    ASSERT_EQ(controller->sheetTabs().currentTab(), 1);
     QTest::mouseClick(controller->views().emptySheet->openButton(), Qt::LeftButton);
     chooseInDialog(photos);
-    EXPECT_TRUE(Wait::until([&] { return controller->currentTab == 0; }));
-    EXPECT_EQ(controller->tabs.size(), 2);
+    EXPECT_TRUE(Wait::until([&] { return controller->sheetTabs().currentTab() == 0; }));
+    EXPECT_EQ(controller->sheetTabs().tabs().size(), 2);
     EXPECT_EQ(controller->views().tabBar->selected(), 0);
 }
 
@@ -221,7 +221,7 @@ TEST_F(MainWindowDesktop, ASavedSessionComesBackInOrderOnTheSheetShownSkippingAR
     const std::unique_ptr<MainController> controller = shownController();
     ASSERT_TRUE(controller->sheetTabs().restoreSession());
     EXPECT_EQ(controller->views().tabBar->titles(), (QStringList{"One", "Nested + subfolders", "Three"}));
-    EXPECT_EQ(controller->currentTab, 1);
+    EXPECT_EQ(controller->sheetTabs().currentTab(), 1);
     EXPECT_TRUE(controller->library()->isRecursive());
     EXPECT_EQ(controller->sheetDataSource().numberOfItems(), 2);
 }

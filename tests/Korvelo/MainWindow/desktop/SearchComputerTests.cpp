@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Defaults.h"
@@ -112,10 +113,10 @@ TEST_F(SearchComputer, AHitOpensAsASheetAndAPhotoHitIsSelectedInItsFolder)
     EXPECT_EQ(controller.library()->key(), Library::key({folder() + "/Bride Sunset"}));
     EXPECT_EQ(names(controller.sheetTargets().selectedPhotos()), QStringList{"IMG_2.NEF"});
 
-    const qsizetype tabs = controller.tabs.size();
+    const qsizetype tabs = controller.sheetTabs().tabs().size();
     emit hits()->itemDoubleClicked(hits()->item(0));
     EXPECT_EQ(controller.library()->key(), Library::key({folder() + "/Bride Party"}));
-    EXPECT_EQ(controller.tabs.size(), tabs + 1) << "in a new tab";
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), tabs + 1) << "in a new tab";
     EXPECT_EQ(names(controller.library()->visible()), QStringList{"IMG_9.NEF"});
 }
 

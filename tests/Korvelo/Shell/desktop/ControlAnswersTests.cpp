@@ -346,14 +346,14 @@ protected:
         // Items that act on the window in front find the main window there.
         main().window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main().window()));
-        if (main().homeShown)
-            main().sheetTabs().hideHome();
+        if (main().homeShown())
+            main().hideHome();
         main().showGrid();
         const QDir day(root.filePath(QStringLiteral("Day 1")));
         for (int i = 0; i < 3; ++i)
             if (!day.exists(QStringLiteral("IMG_%1.JPG").arg(i)))
                 Fixtures::writeJpeg(day.path(), QStringLiteral("IMG_%1.JPG").arg(i));
-        if (main().tabs.size() != 1 || main().sheetDataSource().numberOfItems() != 3) {
+        if (main().sheetTabs().tabs().size() != 1 || main().sheetDataSource().numberOfItems() != 3) {
             main().sheetTabs().newTab();
             main().sheetTabs().open({day.path()}, false, false, false, false);
             main().sheetTabs().closeOtherTabs(std::nullopt);
@@ -631,12 +631,12 @@ TEST_F(ControlAnswers, TabItemsLightOnceASecondTabOpens)
 
     main().sheetTabs().newTab();
     main().sheetTabs().open({root.filePath(QStringLiteral("Day 1"))}, false, true, false, false);
-    ASSERT_EQ(main().tabs.size(), 2);
+    ASSERT_EQ(main().sheetTabs().tabs().size(), 2);
     for (CommandAction *item : std::as_const(tabItems))
         EXPECT_TRUE(item->isEnabled());
-    const int before = main().currentTab;
+    const int before = main().sheetTabs().currentTab();
     tabItems.first()->trigger();
-    EXPECT_NE(main().currentTab, before);
+    EXPECT_NE(main().sheetTabs().currentTab(), before);
 }
 
 // Stacks are one state that the toolbar's In Stacks and View › In Stacks both change and

@@ -1,5 +1,6 @@
 // A launch that restores the last session opens to it, and the Home screen stays one click
 // away: the button in the corner of the sheet's tabs, found as a screen reader finds it.
+#include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -61,7 +62,7 @@ TEST(HomeFromRestoredSession, OneClickOnTheTabBarsHomeShowsHomeAndClassicViewBri
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(Wait::until([&] { return main.library() && main.sheetDataSource().numberOfItems() == 1; }));
     QCoreApplication::processEvents();
-    ASSERT_FALSE(main.homeShown) << "the restored session shows, not Home";
+    ASSERT_FALSE(main.homeShown()) << "the restored session shows, not Home";
 
     SheetTabBar &bar = *main.views().tabBar;
     ASSERT_TRUE(bar.isVisible());
@@ -74,7 +75,7 @@ TEST(HomeFromRestoredSession, OneClickOnTheTabBarsHomeShowsHomeAndClassicViewBri
     EXPECT_EQ(bar.toolTipAt(centre), QStringLiteral("Home (Ctrl+Shift+H)"));
 
     QTest::mouseClick(&bar, Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(main.homeShown);
+    EXPECT_TRUE(main.homeShown());
     HomeView *shown = homeScreenOver(window);
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
@@ -82,8 +83,8 @@ TEST(HomeFromRestoredSession, OneClickOnTheTabBarsHomeShowsHomeAndClassicViewBri
     for (HomeTileView *tile : shown->tiles())
         if (tile->tile().title == QStringLiteral("Classic View"))
             tile->click();
-    EXPECT_FALSE(main.homeShown);
-    ASSERT_EQ(main.tabs.size(), 1) << "the session's one tab, no new one";
+    EXPECT_FALSE(main.homeShown());
+    ASSERT_EQ(main.sheetTabs().tabs().size(), 1) << "the session's one tab, no new one";
     ASSERT_TRUE(main.library());
     EXPECT_EQ(main.library()->folders(), QStringList{folder.path()});
     EXPECT_TRUE(bar.isVisible());

@@ -211,12 +211,12 @@ TEST_F(MainMenuDesktop, CtrlPlusAndMinusZoomThePreviewInsteadOfTagging)
 TEST_F(MainMenuDesktop, CtrlShiftBracketCyclesTabsWithWrap)
 {
     showTabs({folder(QStringLiteral("one"), 1), folder(QStringLiteral("two"), 1), folder(QStringLiteral("three"), 1)});
-    ASSERT_EQ(main().tabs.size(), 3);
-    ASSERT_EQ(main().currentTab, 2);
+    ASSERT_EQ(main().sheetTabs().tabs().size(), 3);
+    ASSERT_EQ(main().sheetTabs().currentTab(), 2);
     press(QStringLiteral("ctrl+shift+bracketright"));
-    ASSERT_TRUE(Wait::until([&] { return main().currentTab == 0; }));
+    ASSERT_TRUE(Wait::until([&] { return main().sheetTabs().currentTab() == 0; }));
     press(QStringLiteral("ctrl+shift+bracketleft"));
-    EXPECT_TRUE(Wait::until([&] { return main().currentTab == 2; }));
+    EXPECT_TRUE(Wait::until([&] { return main().sheetTabs().currentTab() == 2; }));
 }
 
 // With a text field focused, Ctrl+A selects its text and leaves the photos alone.

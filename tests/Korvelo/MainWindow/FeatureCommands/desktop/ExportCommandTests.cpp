@@ -262,12 +262,12 @@ TEST_F(ExportCommandTest, OpeningTheWrittenFilesOpensEachFolderOnceInOneNewTab)
     jpeg(QStringLiteral("Day 1"), QStringLiteral("B.JPG"));
     jpeg(QStringLiteral("Day 2"), QStringLiteral("C.JPG"));
     openSheet({QStringLiteral("Day 1"), QStringLiteral("Day 2")});
-    const qsizetype tabs = controller.tabs.size();
+    const qsizetype tabs = controller.sheetTabs().tabs().size();
     ExportJob job;
     job.after = ExportJob::After::Sheet;
     ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
-    ASSERT_TRUE(Wait::until([&] { return controller.tabs.size() > tabs; }));
-    EXPECT_EQ(controller.tabs.size(), tabs + 1);
+    ASSERT_TRUE(Wait::until([&] { return controller.sheetTabs().tabs().size() > tabs; }));
+    EXPECT_EQ(controller.sheetTabs().tabs().size(), tabs + 1);
     ASSERT_TRUE(Wait::until([&] { return controller.library() && controller.library()->photos().size() == 3; }));
     EXPECT_EQ(controller.library()->folders(), (QStringList{path("Day 1/JPEG"), path("Day 2/JPEG")}));
     EXPECT_TRUE(standIn.shown().isEmpty());
