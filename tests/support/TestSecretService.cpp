@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDBusMetaType>
 #include <QMap>
 
@@ -54,6 +55,7 @@ bool TestSecretService::lock(PasswordPrompt prompt)
         {QStringLiteral("DISPLAY"), prompt == PasswordPrompt::refused ? QStringLiteral(":65535") : qEnvironmentVariable("DISPLAY")}};
     if (bus.call(QStringLiteral("UpdateActivationEnvironment"), QVariant::fromValue(display)).type() != QDBusMessage::ReplyMessage)
         return false;
+    m_promptLeftOpen = m_promptLeftOpen || prompt == PasswordPrompt::leftOpen;
     QDBusInterface service(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
                            QStringLiteral("org.freedesktop.Secret.Service"));
     const auto collections = qdbus_cast<QList<QDBusObjectPath>>(service.property("Collections"));
@@ -61,9 +63,25 @@ bool TestSecretService::lock(PasswordPrompt prompt)
         && service.call(QStringLiteral("Lock"), QVariant::fromValue(collections)).type() == QDBusMessage::ReplyMessage;
 }
 
+// A prompt left open keeps its window, and with it the test's output, open past the test;
+// one still starting as the bus goes away never ends at all. The prompter the bus started
+// is ended with the keyring, once it has its name.
+void TestSecretService::endPrompter()
+{
+    if (!m_promptLeftOpen)
+        return;
+    const QString prompter = QStringLiteral("org.gnome.keyring.SystemPrompter");
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    Wait::until([&] { return bus->isServiceRegistered(prompter).value(); }, std::chrono::seconds(15));
+    const QDBusReply<uint> pid = bus->servicePid(prompter);
+    if (pid.isValid() && pid.value() > 0)
+        ::kill(pid_t(pid.value()), SIGTERM);
+}
+
 TestSecretService::~TestSecretService()
 {
     resume();
+    endPrompter();
     m_daemon.terminate();
     m_daemon.waitForFinished();
 }

@@ -33,7 +33,9 @@ public:
 
 private:
     void signalDaemon(int signal);
+    void endPrompter();
 
     QProcess m_daemon;
     bool m_running = false;
+    bool m_promptLeftOpen = false;
 };
