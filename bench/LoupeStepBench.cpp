@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -103,13 +104,13 @@ void BM_LoupeHoldingRight(benchmark::State &state)
 }
 BENCHMARK(BM_LoupeHoldingRight)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Zooming cold: the photo's pages are dropped from the cache before the zoom and before
-// the bare decode of the same file it is compared with, the two in turns. Timed from the
-// zoom step: the part in view shown sharp over the stand-in (`regionMs`; the loupe asks
-// for it and the image pipeline decodes it alone, as the preview's wiring answers), and
-// the whole picture shown (`fullMs`). The figures are reported whatever they are:
-// `vs_bare` is the whole picture's time over the bare decode's (goal 1.1), `region_vs_target`
-// the part's over 300 ms.
+// Zooming cold to 100 % in a window of a 1920 × 1080 screen: the photo's pages are dropped
+// from the cache before the zoom and before the bare decode of the same file it is compared
+// with, the two in turns. Timed from the zoom: the part in view shown sharp over the
+// stand-in (`regionMs`; the loupe asks for it and the image pipeline decodes it alone, as
+// the preview's wiring answers), and the whole picture shown (`fullMs`). The figures are
+// reported whatever they are: `vs_bare` is the whole picture's time over the bare decode's
+// (goal 1.1), `region_vs_target` the part's over 300 ms.
 void BM_LoupeZoomCold(benchmark::State &state)
 {
     if (!BenchWidgets::application()) {
@@ -123,10 +124,14 @@ void BM_LoupeZoomCold(benchmark::State &state)
     for (auto _ : state) {
         const std::unique_ptr<MainController> controller = loupeOnShoot();
         LoupeView *pane = controller->preview()->pane();
+        // On screen, as the user sees it: the part in view and its pixels are a real window's.
+        controller->preview()->resize(1900, 1060);
+        controller->preview()->show();
+        BenchApplication::waitUntil([pane] { return pane->isVisible() && pane->window()->windowHandle()->isExposed(); });
         const QString url = currentURL(*controller);
         ImagePipeline &pipeline = *controller->pipeline();
-        pane->onSharpRegionWanted = [&pipeline, pane = QPointer<LoupeView>(pane), url](QRectF fraction) {
-            pipeline.loadRegion(url, fraction, [pane](const QImage &picture, const QRectF &covered) {
+        pane->onSharpRegionWanted = [&pipeline, pane = QPointer<LoupeView>(pane), url](QRectF fraction, QSize onScreen) {
+            pipeline.loadRegion(url, fraction, onScreen, [pane](const QImage &picture, const QRectF &covered) {
                 if (pane)
                     pane->showSharpRegion(picture, covered);
             });
@@ -136,7 +141,7 @@ void BM_LoupeZoomCold(benchmark::State &state)
         const auto since = [start] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
-        controller->loupeTools().zoomStep(1, std::nullopt);
+        controller->loupeTools().presetZoom(1);
         drawnAtOnce += pane->zoomed() ? 1 : 0;
         std::optional<double> sharp;
         BenchApplication::waitUntil(

@@ -147,15 +147,17 @@ public:
     // The part of the zoomed picture in view: fractions of it, y down from its top, as crop
     // rectangles are; none when not zoomed.
     std::optional<QRectF> visibleFraction() const;
-    // Lays `picture`, the part `covered` (fractions, y down) of the photo at full size, over
+    QSize visibleOnScreen() const;
+    // Lays `picture`, the part `covered` (fractions, y down) of the photo, over
     // the zoomed picture while that is a smaller stand-in, until another picture is zoomed
     // or the loupe leaves the zoom. Ignored when not zoomed, and when the zoomed picture
     // is already as sharp.
     void showSharpRegion(const QImage &picture, const QRectF &covered);
     const QImage &sharpRegion() const { return m_sharpRegion; }
     // Zoomed on a picture smaller than the photo: the owner may answer with the part in
-    // view at full size (showSharpRegion) while the whole photo is still being decoded.
-    std::function<void(QRectF fraction)> onSharpRegionWanted;
+    // view (showSharpRegion), at least as many pixels as the `onScreen` device pixels it
+    // fills, while the whole photo is still being decoded.
+    std::function<void(QRectF fraction, QSize onScreen)> onSharpRegionWanted;
 
     std::function<void(QPointF fraction)> onZoomIn;
     std::function<void()> onZoomOut;

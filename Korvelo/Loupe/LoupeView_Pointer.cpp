@@ -79,7 +79,7 @@ void LoupeView::showZoomed(const QImage &image, double amount, double scale, QPo
     // A scale above one: the picture stands in for a larger photo.
     if (scale > 1 && onSharpRegionWanted)
         if (const std::optional<QRectF> visible = visibleFraction())
-            onSharpRegionWanted(*visible);
+            onSharpRegionWanted(*visible, visibleOnScreen());
 }
 
 void LoupeView::showFitted()

@@ -1,10 +1,11 @@
-// The part of a zoomed photo in view, shown at full size over a smaller stand-in while the
-// whole photo is still being decoded.
+// The part of a zoomed photo in view, shown with the pixels the screen gives it over a
+// smaller stand-in while the whole photo is still being decoded.
 #include "Korvelo/Loupe/LoupeView.h"
 
 #include "Korvelo/Common/ExposedImage.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
@@ -24,6 +25,13 @@ std::optional<QRectF> LoupeView::visibleFraction() const
     return QRectF((visible.left() - m_zoomFrame.left()) / m_zoomFrame.width(),
                   (m_zoomFrame.bottom() - visible.bottom()) / m_zoomFrame.height(),
                   visible.width() / m_zoomFrame.width(), visible.height() / m_zoomFrame.height());
+}
+
+// The device pixels the part in view fills.
+QSize LoupeView::visibleOnScreen() const
+{
+    const QSizeF visible = m_zoomFrame.intersected(pictureArea()).size() * devicePixelRatioF();
+    return QSize(qCeil(visible.width()), qCeil(visible.height()));
 }
 
 void LoupeView::showSharpRegion(const QImage &picture, const QRectF &covered)

@@ -105,13 +105,13 @@ void PreviewWiring::wireLoupe()
     };
     // The part in view, sharp at full size while the whole photo is still being decoded;
     // dropped when the loupe has moved on to another photo by the time it arrives.
-    pane->onSharpRegionWanted = [self, pane = QPointer<LoupeView>(pane)](QRectF fraction) {
+    pane->onSharpRegionWanted = [self, pane = QPointer<LoupeView>(pane)](QRectF fraction, QSize onScreen) {
         if (!self || !self->m_main.pipeline())
             return;
         const std::optional<QString> url = self->m_main.loupeTools().currentURL();
         if (!url)
             return;
-        self->m_main.pipeline()->loadRegion(*url, fraction, [pane, url = *url](const QImage &part, const QRectF &covered) {
+        self->m_main.pipeline()->loadRegion(*url, fraction, onScreen, [pane, url = *url](const QImage &part, const QRectF &covered) {
             if (pane && pane->shownURL() == url)
                 pane->showSharpRegion(part, covered);
         });

@@ -55,7 +55,17 @@ bool readHeader(Decoder &decoder, QByteArrayView bytes)
            && PixelBudget::isPlausible(decoder.info.image_width, decoder.info.image_height, bytes.size());
 }
 
-// Rows `area` of the picture into `picture` (the area's size); false on a fatal error.
+// `area` of the stored picture in the pixels of the decoder's output, reduced as it is set
+// to reduce: whole output pixels, the last row and column of the picture being partial.
+QRect reducedArea(const jpeg_decompress_struct &info, const QRect &area, int reduction)
+{
+    const QPoint topLeft(area.left() / reduction, area.top() / reduction);
+    const QPoint end((area.right() + reduction) / reduction, (area.bottom() + reduction) / reduction);
+    return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()))
+        .intersected(QRect(0, 0, int(info.output_width), int(info.output_height)));
+}
+
+// Rows `area` of the output into `picture` (the area's size); false on a fatal error.
 bool readArea(Decoder &decoder, const QRect &area, QImage &picture, std::vector<unsigned char> &row)
 {
     if (setjmp(decoder.failed))
@@ -80,9 +90,9 @@ bool readArea(Decoder &decoder, const QRect &area, QImage &picture, std::vector<
 
 } // namespace
 
-QImage decode(QByteArrayView bytes, QRect rect)
+Part decode(QByteArrayView bytes, QRect rect, int reduction)
 {
-    if (bytes.size() < 4)
+    if (bytes.size() < 4 || (reduction != 1 && reduction != 2 && reduction != 4 && reduction != 8))
         return {};
     Decoder decoder;
     decoder.info.err = jpeg_std_error(&decoder.errors);
@@ -91,18 +101,24 @@ QImage decode(QByteArrayView bytes, QRect rect)
     decoder.errors.output_message = silent;
     jpeg_create_decompress(&decoder.info);
     decoder.info.client_data = &decoder;
-    QImage picture;
+    Part part;
     std::vector<unsigned char> row;
     if (readHeader(decoder, bytes)) {
         matchWholeDecode(decoder.info);
-        const QRect area = rect.intersected(QRect(0, 0, int(decoder.info.image_width), int(decoder.info.image_height)));
+        decoder.info.scale_num = 1;
+        decoder.info.scale_denom = unsigned(reduction);
+        jpeg_calc_output_dimensions(&decoder.info);
+        const QRect stored(0, 0, int(decoder.info.image_width), int(decoder.info.image_height));
+        const QRect area = reducedArea(decoder.info, rect.intersected(stored), reduction);
         if (!area.isEmpty())
-            picture = QImage(area.size(), QImage::Format_RGB32);
-        if (!picture.isNull() && !readArea(decoder, area, picture, row))
-            picture = QImage();
+            part.picture = QImage(area.size(), QImage::Format_RGB32);
+        if (!part.picture.isNull() && readArea(decoder, area, part.picture, row))
+            part.covered = QRect(area.topLeft() * reduction, area.size() * reduction).intersected(stored);
+        else
+            part.picture = QImage();
     }
     jpeg_destroy_decompress(&decoder.info);
-    return picture;
+    return part;
 }
 
 } // namespace JpegRegion

@@ -95,6 +95,18 @@ QRectF fractionOf(const QRect &pixels, QSizeF size)
                   pixels.height() / size.height());
 }
 
+// The largest reduction of the DCT's own scaling that still leaves `shown` at least the
+// pixels the screen gives it.
+int reductionFor(QSize shown, QSize onScreen)
+{
+    if (onScreen.isEmpty())
+        return 1;
+    for (const int reduction : {8, 4, 2})
+        if (shown.width() / reduction >= onScreen.width() && shown.height() / reduction >= onScreen.height())
+            return reduction;
+    return 1;
+}
+
 } // namespace
 
 QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixel)
@@ -172,7 +184,7 @@ QImage ownImage(const QString &path, int maxPixel, std::optional<int> display)
     return Orientation::fromExif(orientationOf(path, source)).to(Orientation::fromExif(*display)).apply(picture);
 }
 
-std::optional<Region> region(const QString &path, const QRectF &fraction, std::optional<int> display)
+std::optional<Region> region(const QString &path, const QRectF &fraction, std::optional<int> display, QSize onScreen)
 {
     if (!PhotoSignature::fits(extension(path), PhotoSignature::Kind::Jpeg))
         return std::nullopt;
@@ -192,10 +204,12 @@ std::optional<Region> region(const QString &path, const QRectF &fraction, std::o
     const QRect shown = pixelsOf(fraction, shownSize).intersected(QRect(QPoint(), shownSize.toSize()));
     if (shown.isEmpty())
         return std::nullopt;
-    const QImage stored = JpegRegion::decode(bytes, turn.storedRect(shown, head->pixels));
-    if (stored.isNull())
+    const JpegRegion::Part stored
+        = JpegRegion::decode(bytes, turn.storedRect(shown, head->pixels), reductionFor(shown.size(), onScreen));
+    if (stored.picture.isNull())
         return std::nullopt;
-    return Region{turn.apply(stored), fractionOf(shown, shownSize)};
+    const QRect covered = turn.inverse().storedRect(stored.covered, shownSize.toSize());
+    return Region{turn.apply(stored.picture), fractionOf(covered, shownSize)};
 }
 
 } // namespace Preview

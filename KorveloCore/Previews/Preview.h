@@ -35,11 +35,12 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
 // than it: a JPEG decodes straight at a reduced scale.
 QImage ownImage(const QString &path, int maxPixel, std::optional<int> display);
 
-// A part of a JPEG's own image at full size, decoded alone (JpegRegion) and turned as
-// `load` turns the whole: `fraction` is the part wanted, in fractions of the upright
-// picture, y down from its top; `covered` the part the picture holds, grown to whole
-// pixels and clipped to the picture. So the part in view can be shown sharp before the
-// whole picture is decoded.
+// A part of a JPEG's own image, decoded alone (JpegRegion) and turned as `load` turns the
+// whole: `fraction` is the part wanted, in fractions of the upright picture, y down from
+// its top; `covered` the part the picture holds, grown to whole pixels and clipped to the
+// picture. At full size, or reduced by the DCT's scaling as far as still leaves the part
+// `onScreen` pixels (when given). So the part in view can be shown sharp before the whole
+// picture is decoded.
 struct Region
 {
     QImage picture;
@@ -47,6 +48,7 @@ struct Region
 };
 // Absent for a file that is no JPEG by its content and extension, a RAW file's, a CMYK
 // one, or when nothing of `fraction` lies in the picture.
-std::optional<Region> region(const QString &path, const QRectF &fraction, std::optional<int> display);
+std::optional<Region> region(const QString &path, const QRectF &fraction, std::optional<int> display,
+                             QSize onScreen = {});
 
 } // namespace Preview

@@ -132,13 +132,14 @@ public:
     // Only the two files asked for last keep full-size state.
     void loadFull(const QString &file, std::function<void(const QImage &)> completion);
     // The part `fraction` of the file's full-size picture (fractions of the upright picture,
-    // y down from its top), decoded alone and made ready for the screen, delivered with
+    // y down from its top), decoded alone, reduced where it still fills the `onScreen`
+    // device pixels the view gives it, and made ready for the screen, delivered with
     // the fraction it covers to `completion` on the main thread, never before returning:
     // so the part of a zoomed photo in view turns sharp long before loadFull's whole
     // picture arrives. A null picture when the file can't be decoded in parts (only JPEGs
     // can, a RAW file's paired JPEG among them). It runs on a worker of its own, beside
     // loadFull's, the latest request first; never called once the pipeline is gone.
-    void loadRegion(const QString &file, const QRectF &fraction,
+    void loadRegion(const QString &file, const QRectF &fraction, QSize onScreen,
                     std::function<void(const QImage &picture, const QRectF &covered)> completion);
     // Whether no sharper picture of the file is coming.
     bool fullIsFinal(const QString &file) const;

@@ -153,18 +153,18 @@ void ImagePipeline::fullArrived(const QString &file, const FullResult &result,
         m_renderCallbacks.insert(file, completion);
 }
 
-void ImagePipeline::loadRegion(const QString &file, const QRectF &fraction,
+void ImagePipeline::loadRegion(const QString &file, const QRectF &fraction, QSize onScreen,
                                 std::function<void(const QImage &, const QRectF &)> completion)
 {
     // Only the latest part asked for matters: the view has moved on from the others.
     m_regionQueue.clear();
     const std::weak_ptr<ImagePipeline *> pipeline = m_self;
-    m_regionQueue.start([pipeline, sources = m_sources, source = lookUp(m_pairJPEG, file).value_or(file), fraction,
+    m_regionQueue.start([pipeline, sources = m_sources, source = lookUp(m_pairJPEG, file).value_or(file), fraction, onScreen,
                          display = lookUp(m_orientations, file), space = m_thumbSpace,
                          completion = std::move(completion)] {
         if (pipeline.expired())
             return;
-        std::optional<Preview::Region> part = sources->region(source, fraction, display);
+        std::optional<Preview::Region> part = sources->region(source, fraction, display, onScreen);
         if (part)
             part->picture = ScreenColor::ready(std::move(part->picture), space);
         // Dropped once the pipeline is gone: its owner, whose view the part was for, is too.

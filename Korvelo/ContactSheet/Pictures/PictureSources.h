@@ -40,11 +40,11 @@ struct PictureSources
     std::function<QImage(const QString &file, std::optional<int> maxPixel, std::optional<int> display,
                          bool thumbnail)>
         preview;
-    // A part of the file's own full-size picture decoded alone: the picture of `fraction`
-    // (of the upright picture, y down) and the fraction it covers; absent when the file
-    // can't be decoded in parts.
+    // A part of the file's own picture decoded alone: the picture of `fraction` (of the
+    // upright picture, y down), no smaller than `onScreen` where the file allows, and the
+    // fraction it covers; absent when the file can't be decoded in parts.
     std::function<std::optional<Preview::Region>(const QString &file, const QRectF &fraction,
-                                                 std::optional<int> display)>
+                                                 std::optional<int> display, QSize onScreen)>
         region;
 
     // Lightroom edits of non-DNG RAW files, seen through converted copies: whether the

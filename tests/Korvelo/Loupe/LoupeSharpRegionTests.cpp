@@ -78,9 +78,9 @@ TEST(LoupeSharpRegion, ThePartInViewTurnsSharpBeforeTheWholePictureArrives)
     LoupeHarness harness(QSize(200, 110));
     LoupeView &loupe = *harness.loupe;
     std::optional<QRectF> asked;
-    loupe.onSharpRegionWanted = [&](QRectF fraction) {
+    loupe.onSharpRegionWanted = [&](QRectF fraction, QSize onScreen) {
         asked = fraction;
-        pipeline.loadRegion(file, fraction, [&loupe](const QImage &part, const QRectF &covered) {
+        pipeline.loadRegion(file, fraction, onScreen, [&loupe](const QImage &part, const QRectF &covered) {
             loupe.showSharpRegion(part, covered);
         });
     };
@@ -107,7 +107,7 @@ TEST(LoupeSharpRegion, AskedOnlyWhileAStandInIsZoomedAndKeptOnlyWhileItIs)
     LoupeHarness harness(QSize(200, 110));
     LoupeView &loupe = *harness.loupe;
     int asks = 0;
-    loupe.onSharpRegionWanted = [&asks](QRectF) { ++asks; };
+    loupe.onSharpRegionWanted = [&asks](QRectF, QSize) { ++asks; };
     QImage photo(400, 300, QImage::Format_RGB32);
     photo.fill(Qt::blue);
     QImage standIn(100, 75, QImage::Format_RGB32);

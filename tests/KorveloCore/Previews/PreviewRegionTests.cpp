@@ -1,3 +1,5 @@
+#include "KorveloCore/Imaging/ImageDecoders.h"
+#include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Previews/Preview.h"
 
 #include "tests/support/ImageFiles.h"
@@ -61,6 +63,35 @@ TEST(PreviewRegion, EqualsTheSamePartOfTheWholeInEveryOrientation)
             const std::optional<Preview::Region> region = Preview::region(cameraJpeg, part.fraction, display);
             ASSERT_TRUE(region);
             expectCutFromWhole(*region, whole, part.fraction);
+        }
+    }
+}
+
+// Where the screen shows fewer pixels than the part holds, the part comes reduced by the
+// DCT's scaling, as the whole picture decoded at that scale would give it.
+TEST(PreviewRegion, APartShownOnFewerPixelsIsTheSamePartOfTheWholeDecodedReduced)
+{
+    QFile file(cameraJpeg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const int reduction : {2, 4, 8}) {
+        // The sample is 71 pixels wide: its reduced whole is that divided, rounded up.
+        const QImage reduced = ImageDecoders::jpeg(bytes, (71 + reduction - 1) / reduction, ImageDecoders::Fit::Near);
+        for (const int display : {1, 6}) {
+            const Orientation turn = Orientation::fromExif(display);
+            const QImage whole = turn.apply(reduced);
+            const QSize shownSize = turn.apply(QImage(71, 47, QImage::Format_RGB32)).size();
+            for (const Part &part : {parts[0], parts[2], parts[3]}) {
+                SCOPED_TRACE(testing::Message() << "reduced " << reduction << ", orientation " << display << ", "
+                                                << part.name);
+                const QSize shown = pixelsOf(part.fraction, shownSize).size();
+                const QSize onScreen(shown.width() / reduction, shown.height() / reduction);
+                const std::optional<Preview::Region> region
+                    = Preview::region(cameraJpeg, part.fraction, display, onScreen);
+                ASSERT_TRUE(region);
+                expectCutFromWhole(*region, whole, part.fraction);
+                EXPECT_LE(region->picture.width(), shown.width() / reduction + 2);
+            }
         }
     }
 }
