@@ -281,8 +281,8 @@ void GridView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const double top = verticalScrollBar()->value();
     const qreal ratio = viewport()->devicePixelRatioF();
-    const QRect dirty = event->rect();
-    const QList<int> items = m_layout.itemsIn(QRectF(dirty).adjusted(-8, -8, 8, 8).translated(0, top));
+    const QRegion &dirty = event->region();
+    const QList<int> items = itemsReaching(dirty);
     for (const QRect &rect : sheetRegion(dirty, items)) {
         if (m_backdrop)
             painter.drawPixmap(rect, backdropImage(), QRectF(rect.topLeft() * ratio, rect.size() * ratio));
@@ -328,13 +328,26 @@ void GridView::notePaintedPictures(const QList<int> &items)
     emit screenOfPicturesPainted();
 }
 
-QRegion GridView::sheetRegion(const QRect &dirty, const QList<int> &items) const
+QList<int> GridView::itemsReaching(const QRegion &dirty) const
+{
+    // Arrivals dirty cells scattered over the view, whose bounding rectangle holds most of
+    // it: only the cells whose shadows reach a dirtied part are painted.
+    const double top = verticalScrollBar()->value();
+    QList<int> items;
+    for (const QRect &rect : dirty)
+        items += m_layout.itemsIn(QRectF(rect).adjusted(-8, -8, 8, 8).translated(0, top));
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    return items;
+}
+
+QRegion GridView::sheetRegion(const QRegion &dirty, const QList<int> &items) const
 {
     // Cells cover most of the view, and laying the sheet under them only for the cells to
     // paint over it doubles what a frame writes. A cell covers its pixels only where its
     // edges fall on whole device pixels; elsewhere the sheet goes under everything.
     const auto whole = [](qreal value) { return value == std::floor(value); };
-    QRegion region(dirty);
+    QRegion region = dirty;
     if (!whole(viewport()->devicePixelRatioF()) || !whole(m_layout.gap) || !whole(m_layout.cell.width())
         || !whole(m_layout.cell.height()))
         return region;

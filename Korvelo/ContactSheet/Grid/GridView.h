@@ -172,7 +172,9 @@ private:
     void reportPictureBox();
     // The part of `dirty` (viewport coordinates) the sheet's backdrop shows in, around the
     // cells of `items`.
-    QRegion sheetRegion(const QRect &dirty, const QList<int> &items) const;
+    // The cells to paint for a dirtied region, in order.
+    QList<int> itemsReaching(const QRegion &dirty) const;
+    QRegion sheetRegion(const QRegion &dirty, const QList<int> &items) const;
     // Notes the items just painted with their pictures, and tells when they complete a
     // screen.
     void notePaintedPictures(const QList<int> &items);

@@ -32,6 +32,7 @@ public:
     int numberOfItems() const override { return count; }
     void fillCell(int item, PMCellView &cell) override
     {
+        filled.insert(item);
         cell.name = QStringLiteral("IMG_%1.JPG").arg(item);
         cell.rating = item % 2 ? 0 : 1;
         cell.url = QStringLiteral("/photos/IMG_%1.JPG").arg(item);
@@ -68,6 +69,7 @@ public:
     QList<QList<int>> dataAsks; // the drags the delegate was asked to make the data of
     QSet<int> marked; // uploaded, sent, cropped and with invalid Content Credentials
     std::optional<QSet<int>> loaded; // the items whose thumbnails have come, when not all
+    QSet<int> filled; // the items whose cells were filled
 };
 
 QSet<int> range(int first, int last)
@@ -423,6 +425,36 @@ TEST_F(GridViewTest, TellsWhenEveryCellInViewIsPaintedWithItsPicture)
     grid.reloadData();
     grid.viewport()->repaint();
     EXPECT_EQ(told, 2);
+}
+
+// Thumbnails arrive for cells scattered over the view; repainting every cell of their
+// bounding rectangle would cost a whole screen per arrival.
+TEST_F(GridViewTest, ARepaintOfScatteredCellsPaintsThoseCellsAndTheirNeighboursAlone)
+{
+    const QList<int> inView = grid.visibleItems();
+    ASSERT_GT(inView.size(), 8);
+    const int first = inView.first();
+    const int last = inView.at(inView.size() - 5);
+    // Farther than a shadow's reach from both.
+    const auto farFrom = [this](int item, int dirtied) {
+        return !grid.visualRect(item).adjusted(-16, -16, 16, 16).intersects(grid.visualRect(dirtied));
+    };
+    QSet<int> far;
+    for (int item : inView)
+        if (farFrom(item, first) && farFrom(item, last))
+            far.insert(item);
+    ASSERT_FALSE(far.isEmpty());
+
+    // The grid's own fitted copies of the first screen arrive and repaint their cells first.
+    grid.viewport()->repaint();
+    ASSERT_TRUE(Wait::until([this] {
+        sheet.filled.clear();
+        QTest::qWait(100);
+        return sheet.filled.isEmpty();
+    }));
+    grid.reloadItems({first, last});
+    ASSERT_TRUE(Wait::until([this, first, last] { return sheet.filled.contains(first) && sheet.filled.contains(last); }));
+    EXPECT_FALSE(sheet.filled.intersects(far)) << "painted cells the arrivals did not touch";
 }
 
 TEST_F(GridViewTest, DraggingASelectedPhotoAsksTheDelegateFirst)
