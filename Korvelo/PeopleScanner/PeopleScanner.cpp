@@ -62,6 +62,11 @@ PeopleScanner::PeopleScanner(Grouping group, QObject *parent)
 
 PeopleScanner::~PeopleScanner()
 {
+    stop();
+}
+
+void PeopleScanner::stop()
+{
     m_closing = true;
     // The scans first: once they have ended, no task starts readers any more.
     m_pool.waitForDone();

@@ -64,10 +64,13 @@ public:
     static PeopleScanner &shared();
     // `group` turns the records and corrections into people.
     explicit PeopleScanner(Grouping group = PeopleGrouper::group, QObject *parent = nullptr);
+    // Stops, as stop() does.
+    ~PeopleScanner() override;
     // Waits for the photos being read and keeps their records, and joins every thread the
     // scans started; a quitting program does not wait for the rest, which the next scan
-    // reads.
-    ~PeopleScanner() override;
+    // reads. Scans asked for afterwards do nothing. A quitting program stops the shared
+    // scanner before its exit handlers free what the face network reads from.
+    void stop();
 
     // Scans the project; with `only`, just those of its photos are candidates for reading,
     // while the grouping still covers all of them. Dropped without a face model, while the

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/QuitQuestion.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
@@ -96,5 +97,6 @@ void AppDelegate::willQuit()
 {
     m_main.sheetTabs().windowWillClose();
     Housekeeping::stop();
+    PeopleScanner::shared().stop();
     Defaults::standard().sync();
 }

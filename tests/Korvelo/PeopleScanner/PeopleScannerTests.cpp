@@ -406,9 +406,10 @@ TEST_F(PeopleScannerScan, ANameGivenDuringAScanStays)
     EXPECT_EQ(scanner.job(key)->people, 1);
 }
 
-// A program quitting during the scan of a wedding closes its scanner: it stops reading at
-// the photos in hand, keeps their records, and leaves none of the threads it started.
-TEST_F(PeopleScannerScan, ClosingMidScanStopsReadingAndJoinsItsThreads)
+// A program quitting during the scan of a wedding stops its scanner: it stops reading at
+// the photos in hand, keeps their records, and leaves none of the threads it started, all
+// before the program's exit handlers free what the readers use.
+TEST_F(PeopleScannerScan, StoppingMidScanStopsReadingAndJoinsItsThreads)
 {
     constexpr int photos = 400;
     const QString first = folder.filePath(QStringLiteral("0.jpg"));
@@ -428,7 +429,7 @@ TEST_F(PeopleScannerScan, ClosingMidScanStopsReadingAndJoinsItsThreads)
     const QString key = PeopleScanner::folderKey(project);
     scanner->scan(project);
     ASSERT_TRUE(Wait::until([&] { return scanner->job(key).value_or(PeopleScanner::Job{}).done > 0; }));
-    scanner.reset();
+    scanner->stop();
 
     const qsizetype read = FaceStore(project.folder).load().size();
     EXPECT_GT(read, 0);
