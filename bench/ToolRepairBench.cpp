@@ -159,7 +159,7 @@ static void BM_MainThreadDuringTrimAndEmbedICC(benchmark::State &state)
                 BenchDisk::dropCache(file);
             controller.windowMessages().hideBanner();
             controller.sheetTargets().selectAll();
-            (ToolFileCommands(controller).*command)();
+            (ToolFileCommands(controller.commandNeighbours()).*command)();
             *stall = longestStall([&] { return controller.windowMessages().banner().shown; }, settle);
             if (!controller.windowMessages().banner().text.contains(QStringLiteral(" 100 JPEGs"))) {
                 const QString told = controller.windowMessages().banner().text;

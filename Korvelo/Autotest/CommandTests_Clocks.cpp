@@ -76,7 +76,7 @@ private:
             m_test.finish();
             return;
         }
-        ClockCommands::applyClockSync(QPointer<MainController>(&m_main), m_library, found, [self = shared_from_this()] {
+        ClockCommands::applyClockSync(LiveNeighbours(m_main.commandNeighbours()), m_library, found, [self = shared_from_this()] {
             Autotest::print(QStringLiteral("applied"));
             QTimer::singleShot(1s, &self->m_test, [self] { self->m_test.finish(); });
         });

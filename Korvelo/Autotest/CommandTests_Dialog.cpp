@@ -51,7 +51,7 @@ private:
     {
         if (m_test.isFinished())
             return;
-        m_model = ExportCommand(m_main).showExport(true);
+        m_model = ExportCommand(m_main.commandNeighbours()).showExport(true);
         if (!m_model) {
             m_test.finding(QStringLiteral("no export dialog"));
             m_test.finish();
@@ -94,7 +94,7 @@ private:
         if (ids.isEmpty() && m_main.library())
             ids = m_main.library()->visible();
         m_photos = ids.size();
-        ExportCommand(m_main).runExport(job, ids, m_main.sheetTargets().contexts(ids), std::nullopt);
+        ExportCommand(m_main.commandNeighbours()).runExport(job, ids, m_main.sheetTargets().contexts(ids), std::nullopt);
         putBackOpenSections();
         m_ingest = std::make_unique<IngestWindow>(QStringList{m_card});
         m_ingest->show();

@@ -70,7 +70,7 @@ private:
         m_selected = operationPhotos();
         Autotest::print(QStringLiteral("selected %1 photos").arg(m_selected));
         const Autotest::Clock::time_point started = Autotest::Clock::now();
-        RawTimesCommand(m_main, [self = shared_from_this(), started](int done, const QStringList &failures) {
+        RawTimesCommand(m_main.commandNeighbours(), [self = shared_from_this(), started](int done, const QStringList &failures) {
             self->written(done, started, failures);
         }).writeTimesIntoRaws();
     }
@@ -97,7 +97,7 @@ private:
         else
             m_test.finding(line + QStringLiteral("  WRONG"));
         const Autotest::Clock::time_point started = Autotest::Clock::now();
-        RawTimesCommand(m_main, [self = shared_from_this(), started](int done, const QStringList &failures) {
+        RawTimesCommand(m_main.commandNeighbours(), [self = shared_from_this(), started](int done, const QStringList &failures) {
             report(self->m_test, "put back", done, started, failures);
             QTimer::singleShot(500ms, &self->m_test, [self] { self->m_test.finish(); });
         }).putBackCameraTimes();

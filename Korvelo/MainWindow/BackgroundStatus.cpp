@@ -5,7 +5,8 @@
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/BackupActivity/BackupLog.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
+#include "Korvelo/MainWindow/WindowViews.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
@@ -57,8 +58,12 @@ bool sameRows(const QList<TaskRow> &a, const QList<TaskRow> &b)
 
 } // namespace
 
-BackgroundStatus::BackgroundStatus(MainController &main)
-    : m_main(main)
+BackgroundStatus::BackgroundStatus(const ShownLibrary &sheet, const ParentWindow &window, const WindowViews &views,
+                                   const SheetProject &project)
+    : m_sheet(sheet)
+    , m_window(window)
+    , m_views(views)
+    , m_project(project)
 {
 }
 
@@ -70,7 +75,7 @@ void BackgroundStatus::refreshBackupStatus()
     const QList<TaskRow> activity = BackupActivity::shared().rows();
     rows += activity.isEmpty() ? done : activity;
 
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_sheet.library();
     const std::optional<Project> project =
         library && !library->folders().isEmpty() ? Project::containing(library->folders().first()) : std::nullopt;
     const BackgroundStatus::BackgroundSources &sources = backgroundSources;
@@ -90,10 +95,10 @@ void BackgroundStatus::refreshBackupStatus()
             rows.append(row(QString::number(waiting) + QStringLiteral(" waiting for Lightroom"), 0, TaskRow::State::Working,
                             QStringLiteral("Sent when you open the event's catalogue")));
     }
-    if (!sameRows(rows, m_main.views().navigator->background()))
-        m_main.views().navigator->setBackground(rows);
+    if (!sameRows(rows, m_views.views().navigator->background()))
+        m_views.views().navigator->setBackground(rows);
 
-    QLabel *label = m_main.views().statusBar->backupLabel();
+    QLabel *label = m_views.views().statusBar->backupLabel();
     const QColor waitingColor = QColor::fromRgbF(0.82f, 0.82f, 0.82f);
     if (project && project->backupPath) {
         const QString drive = BackupQueue::drive(*project->backupPath);
@@ -108,5 +113,5 @@ void BackgroundStatus::refreshBackupStatus()
         palette.setColor(QPalette::WindowText, waitingColor);
         label->setPalette(palette);
     }
-    m_main.views().statusBar->relayout();
+    m_views.views().statusBar->relayout();
 }

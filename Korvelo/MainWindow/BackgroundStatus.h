@@ -11,7 +11,10 @@
 #include <functional>
 #include <optional>
 
-class MainController;
+class ParentWindow;
+class SheetProject;
+class ShownLibrary;
+class WindowViews;
 
 // The backup part of the status line and the navigator's background task rows: each
 // backup drive's state, the work of the background helpers and what waits for the user;
@@ -36,7 +39,8 @@ public:
     };
     BackgroundSources backgroundSources;
 
-    explicit BackgroundStatus(MainController &main);
+    BackgroundStatus(const ShownLibrary &sheet, const ParentWindow &window, const WindowViews &views,
+                     const SheetProject &project);
 
     // Rebuilds the navigator's background rows (redrawn only when a title, detail or
     // fraction changed) and the status line's backup label. Called on every change the
@@ -46,5 +50,8 @@ public:
     void showBackupLog();
 
 private:
-    MainController &m_main;
+    const ShownLibrary &m_sheet;
+    const ParentWindow &m_window;
+    const WindowViews &m_views;
+    const SheetProject &m_project;
 };

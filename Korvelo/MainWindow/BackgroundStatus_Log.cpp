@@ -2,8 +2,8 @@
 
 #include "Korvelo/BackupActivity/BackupLogView.h"
 #include "Korvelo/Common/Sheet.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
+#include "Korvelo/MainWindow/SheetProject.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 
 #include <QMainWindow>
@@ -17,10 +17,10 @@ const QSize backupLogSize(560, 420);
 void BackgroundStatus::showBackupLog()
 {
     // The shown sheet's project first: the log the user asks for beside its photos.
-    std::optional<Project> shown = m_main.sheetTargets().projectHere();
+    std::optional<Project> shown = m_project.projectHere();
     if (!shown)
         shown = ProjectStore::current();
-    Sheet::present(m_main.window(), QStringLiteral("Backup Log"), backupLogSize, false,
+    Sheet::present(m_window.window(), QStringLiteral("Backup Log"), backupLogSize, false,
                    [projects = ProjectStore::all(), shown](Sheet::Close close) {
                        return new BackupLogView(projects, shown, std::move(close));
                    });

@@ -1,7 +1,7 @@
 // Whether a sheet is culled in stacks or one by one.
 #include "Korvelo/MainWindow/CullMode.h"
 
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
 #include "Platform/Defaults.h"
 
 #include <QCheckBox>
@@ -18,8 +18,8 @@ const QString singleWord = QStringLiteral("single");
 
 } // namespace
 
-CullMode::CullMode(MainController &main)
-    : m_main(main)
+CullMode::CullMode(ParentWindow &window)
+    : m_window(window)
 {
 }
 
@@ -50,7 +50,7 @@ std::optional<bool> CullMode::cullModeDefault()
 
 bool CullMode::askMode(const QString &name)
 {
-    QMessageBox box(m_main.window());
+    QMessageBox box(m_window.window());
     box.setWindowModality(Qt::WindowModal);
     box.setIcon(QMessageBox::Question);
     box.setText(QStringLiteral("How do you want to cull ") + name + QStringLiteral("?"));

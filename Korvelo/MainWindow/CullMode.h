@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class MainController;
+class ParentWindow;
 
 // Whether a sheet is culled in stacks or one by one, and the question that asks the user.
 //
@@ -12,7 +12,7 @@ class MainController;
 class CullMode
 {
 public:
-    explicit CullMode(MainController &main);
+    explicit CullMode(ParentWindow &window);
 
     // Cull mode: remembered per sheet key in "cullMode", a default in "cullModeDefault".
     static std::optional<bool> savedMode(const QString &key);
@@ -23,5 +23,5 @@ public:
     bool askMode(const QString &name);
 
 private:
-    MainController &m_main;
+    ParentWindow &m_window;
 };

@@ -4,17 +4,15 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ExportWindow/CopyView.h"
 #include "Korvelo/ExportWindow/RenameView.h"
-#include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
+#include "Korvelo/MainWindow/FileBatches.h"
+#include "Korvelo/MainWindow/SheetLoading.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -24,25 +22,18 @@ const QSize copySize(580, 500);
 
 } // namespace
 
-FileSheets::FileSheets(MainController &main)
-    : m_main(main)
+FileSheets::FileSheets(const CommandNeighbours &neighbours)
+    : m_neighbours(neighbours)
 {
-}
-
-QWidget *FileSheets::sheetParent() const
-{
-    if (m_main.cullKeys().previewKey())
-        return m_main.preview();
-    return m_main.window();
 }
 
 std::optional<FileSheets::Operation> FileSheets::operation(const QString &verb) const
 {
-    const std::optional<QList<int>> positions = m_main.sheetTargets().needPhotos(verb);
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::optional<QList<int>> positions = m_neighbours.targets.needPhotos(verb);
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
     if (!positions || !library)
         return std::nullopt;
-    Operation operation{{}, m_main.sheetTargets().contexts(*positions)};
+    Operation operation{{}, m_neighbours.targets.contexts(*positions)};
     for (int position : *positions)
         operation.photos.append(library->photos().at(position));
     return operation;
@@ -53,16 +44,16 @@ void FileSheets::copyMovePhotos()
     std::optional<Operation> chosen = operation(QStringLiteral("copy or move"));
     if (!chosen)
         return;
-    const QPointer<MainController> main(&m_main);
-    Sheet::present(sheetParent(), QStringLiteral("Copy/Move Photos"), copySize, false,
-                   [main, chosen = std::move(*chosen)](Sheet::Close close) {
+    const LiveNeighbours live(m_neighbours);
+    Sheet::present(m_neighbours.window.keyWindow(), QStringLiteral("Copy/Move Photos"), copySize, false,
+                   [live, chosen = std::move(*chosen)](Sheet::Close close) {
                        auto model = std::make_shared<CopyModel>(chosen.photos,
                                                                 [contexts = chosen.contexts](int i) { return contexts.at(i); });
                        return new CopyView(std::move(model), std::move(close),
-                                           [main](const std::shared_ptr<CopyModel> &confirmed,
+                                           [live](const std::shared_ptr<CopyModel> &confirmed,
                                                   const std::optional<QString> &picked) {
-                                               if (main)
-                                                   main->folderChanges().copyPhotos(*confirmed, picked);
+                                               if (live)
+                                                   live->files.copyPhotos(*confirmed, picked);
                                            });
                    });
 }
@@ -74,14 +65,14 @@ void FileSheets::renamePhotos()
         return;
     const QList<Photo> photos = chosen->photos;
     const QList<Variables::Context> contexts = chosen->contexts;
-    const QPointer<MainController> main(&m_main);
-    Sheet::present(sheetParent(), QStringLiteral("Rename Photos"), renameSize, false,
-                   [main, photos, contexts](Sheet::Close close) {
+    const LiveNeighbours live(m_neighbours);
+    Sheet::present(m_neighbours.window.keyWindow(), QStringLiteral("Rename Photos"), renameSize, false,
+                   [live, photos, contexts](Sheet::Close close) {
                        RenameModel model(photos, [contexts](int i) { return contexts.at(i); });
                        return new RenameView(std::move(model), std::move(close),
-                                             [main, photos](const QStringList &stems) {
-                                                 if (main)
-                                                     FileSheets(*main).rename(photos, stems);
+                                             [live, photos](const QStringList &stems) {
+                                                 if (live)
+                                                     FileSheets(*live).rename(photos, stems);
                                              });
                    });
 }
@@ -93,7 +84,7 @@ void FileSheets::rename(const QList<Photo> &photos, const QStringList &stems)
         plan = FileOps::renamePlan(photos, stems);
         FileOps::rename(plan);
     } catch (const std::exception &error) {
-        m_main.windowMessages().showError(QStringLiteral("Nothing was renamed"), error);
+        m_neighbours.messages.showError(QStringLiteral("Nothing was renamed"), error);
         return;
     }
     QSet<QString> renamed;
@@ -104,5 +95,5 @@ void FileSheets::rename(const QList<Photo> &photos, const QStringList &stems)
                 now = move.to;
         renamed.insert(now);
     }
-    m_main.sheetTabs().rescan(renamed);
+    m_neighbours.loading.rescan(renamed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Photos/Photo.h"
 
@@ -8,8 +9,6 @@
 
 #include <optional>
 
-class MainController;
-class QWidget;
 
 // The sheets that give the shown sheet's photos new names or new places: Rename Photos and
 // its rename run, and Copy/Move Photos. Each opens on the main window, or on the preview
@@ -20,7 +19,7 @@ class QWidget;
 class FileSheets
 {
 public:
-    explicit FileSheets(MainController &main);
+    explicit FileSheets(const CommandNeighbours &neighbours);
 
     void renamePhotos();
     // The Copy/Move Photos sheet; confirming starts the copy or move run.
@@ -41,7 +40,6 @@ private:
     };
     std::optional<Operation> operation(const QString &verb) const;
 
-    QWidget *sheetParent() const;
 
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

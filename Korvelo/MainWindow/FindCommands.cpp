@@ -1,11 +1,10 @@
 #include "Korvelo/MainWindow/FindCommands.h"
 
-#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
 
-FindCommands::FindCommands(MainController &main)
-    : m_main(main)
+FindCommands::FindCommands(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 

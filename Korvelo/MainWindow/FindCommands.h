@@ -15,7 +15,13 @@
 #include <optional>
 
 class FindModel;
-class MainController;
+class CellSelection;
+class PanelShowing;
+class ParentWindow;
+class SheetFiltering;
+class SheetLoading;
+class ShownGrid;
+class ShownLibrary;
 class SpotlightSearch;
 
 // Finding photos: find and replace over the shown sheet through the Find panels, and
@@ -40,7 +46,18 @@ public:
     // The index searchMyMac() asks: Tracker's file miner unless set before the first
     // search.
     std::unique_ptr<DesktopSearch> desktopSearch;
-    explicit FindCommands(MainController &main);
+    // The shown sheet and what a find or a search result changes of the window.
+    struct Neighbours
+    {
+        ShownLibrary &sheet;
+        ShownGrid &grid;
+        ParentWindow &window;
+        PanelShowing &panels;
+        CellSelection &cells;
+        SheetFiltering &filtering;
+        SheetLoading &loading;
+    };
+    explicit FindCommands(const Neighbours &neighbours);
     ~FindCommands() override;
 
     // ---- Find and replace (FindCommands_Run.cpp, FindCommands_Panel.cpp) ----------------
@@ -71,7 +88,7 @@ private:
     // matches when `onlyMatches`, and centres the first.
     void showMatches(const QList<int> &matches, bool onlyMatches);
 
-    MainController &m_main;
+    Neighbours m_neighbours;
     QPointer<FindModel> m_findModel; // the open Find panel's model; it lives with its panel
     std::unique_ptr<SpotlightSearch> m_spotlight;
 };

@@ -2,15 +2,16 @@
 #include "Korvelo/MainWindow/FindCommands.h"
 
 #include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/PanelShowing.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/MetadataWindows/FindView.h"
+
+#include <QCoreApplication>
 
 void FindCommands::showFind(bool replace, const std::optional<QSet<QString>> &only)
 {
     const QString key = replace ? QStringLiteral("replace") : QStringLiteral("find");
-    HostedWindow *open = m_main.panelWindows().panels.value(key);
+    HostedWindow *open = m_neighbours.panels.openPanel(key);
     if (only && open && !replace && m_findModel) {
         m_findModel->lookOnlyIn(*only);
         open->showWindow();
@@ -20,10 +21,11 @@ void FindCommands::showFind(bool replace, const std::optional<QSet<QString>> &on
         open->showWindow();
         return;
     }
-    const QString title = replace ? MainController::tr("Find and Replace") : MainController::tr("Find");
+    const QString title = replace ? QCoreApplication::translate("MainController", "Find and Replace")
+                                  : QCoreApplication::translate("MainController", "Find");
     const QSize size = replace ? QSize(560, 365) : QSize(560, 330);
     QPointer<FindCommands> self(this);
-    m_main.panelWindows().showPanel(key, title, size, [self, replace, &only](const std::function<void()> &) -> QWidget * {
+    m_neighbours.panels.showPanel(key, title, size, [self, replace, &only](const std::function<void()> &) -> QWidget * {
         auto *model = new FindModel(replace);
         if (only)
             model->lookOnlyIn(*only);

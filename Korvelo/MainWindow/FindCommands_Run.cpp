@@ -7,9 +7,10 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/SheetFiltering.h"
+#include "Korvelo/MainWindow/ShownGrid.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "KorveloCore/Analysis/FolderWords.h"
 #include "KorveloCore/Metadata/IPTC.h"
@@ -236,11 +237,11 @@ void writeReplacements(Library &library, const QMap<int, IPTC::Changes> &changes
 
 void FindCommands::runFind(FindModel &model, bool replace)
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_neighbours.sheet.library();
     QList<Candidate> candidates;
-    for (const int index : candidateIndexes(*library, model.selectedOnly(), m_main.sheetTargets().actionPhotos()))
+    for (const int index : candidateIndexes(*library, model.selectedOnly(), m_neighbours.cells.actionPhotos()))
         candidates.append(Candidate{.index = index, .photo = library->photos().at(index)});
     const FindQuery query = model.query();
     const QString replacement = model.replacement();
@@ -273,7 +274,7 @@ void FindCommands::runFind(FindModel &model, bool replace)
                 if (panel)
                     panel->setBusy(false);
                 const std::shared_ptr<Library> shown = sheet.lock();
-                if (!self || !shown || self->m_main.library() != shown)
+                if (!self || !shown || self->m_neighbours.sheet.library() != shown)
                     return;
                 if (replace) {
                     writeReplacements(*shown, outcome.changes, panel);
@@ -294,16 +295,16 @@ void FindCommands::showMatches(const QList<int> &matches, bool onlyMatches)
 {
     const QSet<int> matching(matches.cbegin(), matches.cend());
     if (onlyMatches)
-        m_main.sheetToolbarCommands().changeFilter([&](SheetFilter &filter) {
+        m_neighbours.filtering.changeFilter([&](SheetFilter &filter) {
             filter.view = SheetFilter::View::selected;
             filter.selected = matching;
         });
     QSet<int> cells;
-    const QList<QList<int>> members = m_main.library()->members();
+    const QList<QList<int>> members = m_neighbours.sheet.library()->members();
     for (int cell = 0; cell < members.size(); ++cell)
         if (std::any_of(members[cell].cbegin(), members[cell].cend(), [&](int index) { return matching.contains(index); }))
             cells.insert(cell);
-    m_main.sheetTargets().selectCells(cells);
+    m_neighbours.cells.selectCells(cells);
     if (!cells.isEmpty())
-        m_main.grid()->centreOnItem(*std::min_element(cells.cbegin(), cells.cend()));
+        m_neighbours.grid.grid()->centreOnItem(*std::min_element(cells.cbegin(), cells.cend()));
 }

@@ -2,11 +2,14 @@
 // this computer..." search the desktop's index; a chosen hit opens as a contact sheet.
 #include "Korvelo/MainWindow/FindCommands.h"
 
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PanelWindows.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/PanelShowing.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
+#include "Korvelo/MainWindow/SheetLoading.h"
+#include "Korvelo/MainWindow/ShownGrid.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
 #include "Korvelo/MetadataWindows/SpotlightResultsView.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
 #include "Platform/TrackerSearch.h"
@@ -44,24 +47,24 @@ void FindCommands::searchMyMac(const QString &text)
             self->openShowing(path);
             return;
         }
-        self->m_main.window()->raise();
-        self->m_main.window()->activateWindow();
-        self->m_main.sheetTabs().open({path}, false, true, false, false);
+        self->m_neighbours.window.window()->raise();
+        self->m_neighbours.window.window()->activateWindow();
+        self->m_neighbours.loading.open({path}, false, true, false, false);
     };
     m_spotlight->run(text);
     SpotlightSearch &search = *m_spotlight;
-    m_main.panelWindows().showPanel(QStringLiteral("spotlight"), QStringLiteral("Search this computer"), QSize(520, 560),
-                     [&search](std::function<void()>) { return new SpotlightResultsView(search); });
+    m_neighbours.panels.showPanel(QStringLiteral("spotlight"), QStringLiteral("Search this computer"), QSize(520, 560),
+                                  [&search](std::function<void()>) { return new SpotlightResultsView(search); });
 }
 
 void FindCommands::openShowing(const QString &path)
 {
-    m_main.window()->raise();
-    m_main.window()->activateWindow();
+    m_neighbours.window.window()->raise();
+    m_neighbours.window.window()->activateWindow();
     const QString folder = QFileInfo(path).path();
-    m_main.sheetTabs().open({folder}, false, true, false, false);
+    m_neighbours.loading.open({folder}, false, true, false, false);
     // A folder that could not be opened leaves another sheet shown: it is not searched.
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_neighbours.sheet.library();
     if (!library || library->key() != Library::key({folder}))
         return;
     const QString wanted = QDir::cleanPath(path);
@@ -81,6 +84,6 @@ void FindCommands::openShowing(const QString &path)
     if (cell == members.cend())
         return;
     const int position = int(cell - members.cbegin());
-    m_main.grid()->centreOnItem(position);
-    m_main.sheetTargets().selectCells({position});
+    m_neighbours.grid.grid()->centreOnItem(position);
+    m_neighbours.cells.selectCells({position});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/BackupActivity/ProjectBackup.h"
+#include "Korvelo/MainWindow/FileBatches.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/Photo.h"
 
@@ -27,7 +28,7 @@ struct SheetTab;
 // photos (_FileCommands.cpp).
 //
 // Threads: main thread only; a file task's steps run on the global thread pool.
-class FolderChanges : public QObject
+class FolderChanges : public QObject, public FileBatches
 {
     Q_OBJECT
 
@@ -85,7 +86,7 @@ public:
     // files go only once their copies are verified. A copy the template couldn't be
     // written to is a failure, not counted as copied, though it stays where it went and
     // the backup follows it there.
-    void copyPhotos(const CopyModel &model, const std::optional<QString> &picked);
+    void copyPhotos(const CopyModel &model, const std::optional<QString> &picked) override;
 
     // Copy Files: the operation photos' files on the clipboard, for a file manager's paste.
     void copyFiles();
@@ -97,7 +98,7 @@ public:
 
     // The end of a batch: an alert with the first failures when any failed, else a green
     // banner.
-    void reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner);
+    void reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner) override;
     // "1 file", "2 files".
     static QString counted(qsizetype count, const QString &noun);
 

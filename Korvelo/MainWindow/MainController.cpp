@@ -10,6 +10,7 @@
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/LoupeClipping.h"
@@ -36,6 +37,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MainWindow/WindowSelectsHost.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "Platform/DesktopSearch.h"
@@ -47,13 +49,14 @@
 
 MainController::MainController(QObject *parent)
     : QObject(parent)
+    , m_windowMessages(std::make_unique<WindowMessages>(*this))
     , m_sheetDataSource(std::make_unique<SheetDataSource>(*this))
     , m_thumbnailOffer(std::make_unique<ThumbnailOffer>(*this))
     , m_sheetToolbarCommands(std::make_unique<SheetToolbarCommands>(*this))
     , m_sheetTargets(std::make_unique<SheetTargets>(*this))
     , m_sheetTabs(std::make_unique<SheetTabs>(*this))
     , m_sheetStatus(std::make_unique<SheetStatus>(*this))
-    , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this))
+    , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this, *this, *this, *m_sheetTargets))
     , m_cullMode(std::make_unique<CullMode>(*this))
     , m_cullPace(std::make_unique<CullPace>(m_place))
     , m_previewWiring(std::make_unique<PreviewWiring>(*this))
@@ -64,16 +67,20 @@ MainController::MainController(QObject *parent)
     , m_cropTool(std::make_unique<CropTool>(*this))
     , m_photoRotation(std::make_unique<PhotoRotation>(*this))
     , m_folderChanges(std::make_unique<FolderChanges>(*this))
-    , m_timeStripControl(std::make_unique<TimeStripControl>(*this))
-    , m_panelWindows(std::make_unique<PanelWindows>(*this))
+    , m_timeStripControl(std::make_unique<TimeStripControl>(*this, *this, *m_sheetToolbarCommands))
+    , m_panelWindows(std::make_unique<PanelWindows>())
     , m_metadataPanels(std::make_unique<MetadataPanels>(*this))
-    , m_settingsPanels(std::make_unique<SettingsPanels>(*this))
+    , m_settingsPanels(std::make_unique<SettingsPanels>(SettingsPanels::Neighbours{
+          *this, *m_panelWindows, *m_windowMessages, *m_metadataPanels, *this, *this, *m_previewWiring}))
     , m_sheetOutput(std::make_unique<SheetOutput>(*this))
-    , m_findCommands(std::make_unique<FindCommands>(*this))
+    , m_findCommands(std::make_unique<FindCommands>(FindCommands::Neighbours{
+          *this, *this, *this, *m_panelWindows, *m_sheetTargets, *m_sheetToolbarCommands, *m_sheetTabs}))
     , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(*this))
-    , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(*this))
-    , m_windowMessages(std::make_unique<WindowMessages>(*this))
-    , m_photoMenus(std::make_unique<PhotoMenus>(*this))
+    , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(SheetMenuCommands::Neighbours{
+          *this, *this, *m_sheetTargets, *m_sheetToolbarCommands, *m_sheetToolbarCommands, *m_sheetTabs, *m_previewWiring,
+          *m_sheetStatus, *m_windowMessages}))
+    , m_photoMenus(std::make_unique<PhotoMenus>(PhotoMenus::Neighbours{
+          *this, *this, *m_sheetDataSource, *this, *m_sheetTargets, *m_sheetOutput}))
     , m_photoDrag(std::make_unique<PhotoDrag>(*this))
     , m_selectsHost(std::make_unique<WindowSelectsHost>(*this))
     , m_cullKeys(std::make_unique<CullKeys>(CullKeys::Neighbours{*this, *m_sheetDataSource, *m_previewWiring, *m_loupeTools,
@@ -128,6 +135,32 @@ bool MainController::canDragItems(const QList<int> &items) { return m_photoDrag-
 QMimeData *MainController::dragData(const QList<int> &items) { return m_photoDrag->dragData(items); }
 bool MainController::canDrop(const QMimeData *data) { return m_photoDrag->canRearrange(data); }
 bool MainController::acceptDrop(const QMimeData *data, int position) { return m_photoDrag->rearrange(data, position); }
+
+CommandNeighbours MainController::commandNeighbours()
+{
+    return {*this, *m_sheetTargets, *m_windowMessages, *m_sheetTabs, *m_folderChanges, *m_panelWindows, *m_sheetOutput};
+}
+
+QWidget *MainController::keyWindow()
+{
+    return previewKey() ? static_cast<QWidget *>(preview()) : window();
+}
+
+bool MainController::previewKey() const
+{
+    return m_cullKeys->previewKey();
+}
+
+QList<int> MainController::keyTargets() const
+{
+    return m_cullKeys->targets();
+}
+
+void MainController::showTasks(QList<TaskRow> rows)
+{
+    if (m_views.navigator)
+        m_views.navigator->setTasks(std::move(rows));
+}
 
 void MainController::setPipeline(ImagePipeline *pipeline)
 {

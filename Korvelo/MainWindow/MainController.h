@@ -4,10 +4,18 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/KeyTargets.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
+#include "Korvelo/MainWindow/MessageWindows.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/ShownGrid.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
+#include "Korvelo/MainWindow/WindowViews.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Photos/Photo.h"
 
@@ -59,6 +67,7 @@ class SheetToolbarCommands;
 class ThumbnailOffer;
 class TimeStripControl;
 class WindowMessages;
+struct CommandNeighbours;
 
 // The main window's controller. It builds the window (MainController_Window.cpp) and owns
 // what belongs to the window as a whole: the shown sheet and where the user is in it
@@ -66,12 +75,24 @@ class WindowMessages;
 // out by its roles, each a class of its own in this folder (see the accessors).
 //
 // Threads: main thread only.
-class MainController : public QObject, public GridDelegate, public CullSheet
+class MainController : public QObject,
+                       public GridDelegate,
+                       public CullSheet,
+                       public CommandWindow,
+                       public ParentWindow,
+                       public MessageWindows,
+                       public WindowViews,
+                       public ShownLibrary,
+                       public SheetPictures,
+                       public ShownGrid,
+                       public KeyTargets
 {
     Q_OBJECT
 
     // The roles, declared first so that they are destroyed last: the teardown of the window,
     // the preview window and the sheet calls back into them.
+    // Made first, so that the roles can be handed it: it needs only the windows.
+    std::unique_ptr<WindowMessages> m_windowMessages;
     std::unique_ptr<SheetDataSource> m_sheetDataSource;
     std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
     std::unique_ptr<SheetToolbarCommands> m_sheetToolbarCommands;
@@ -97,7 +118,6 @@ class MainController : public QObject, public GridDelegate, public CullSheet
     std::unique_ptr<FindCommands> m_findCommands;
     std::unique_ptr<ProjectsAndPeople> m_projectsAndPeople;
     std::unique_ptr<SheetMenuCommands> m_sheetMenuCommands;
-    std::unique_ptr<WindowMessages> m_windowMessages;
     std::unique_ptr<PhotoMenus> m_photoMenus;
     std::unique_ptr<PhotoDrag> m_photoDrag;
     std::unique_ptr<SelectsHost> m_selectsHost;
@@ -152,6 +172,8 @@ public:
     // What the Selects commands (Copy to Selects, its review, live requests) reach of the
     // window.
     SelectsHost &selectsHost() const { return *m_selectsHost; }
+    // What the menu commands reach of the window, each made for its use.
+    CommandNeighbours commandNeighbours();
 
     // ---- The shown sheet and where the user is ---------------------------------------------
 
@@ -209,7 +231,7 @@ public:
 
     // The picture loader whose orientation overrides key the shown sheet's thumbnails;
     // set by the owner. Without one every photo is taken in its file's own orientation.
-    ImagePipeline *pipeline() const { return m_pipeline; }
+    ImagePipeline *pipeline() const override { return m_pipeline; }
     // Its arrived thumbnails repaint their cells.
     void setPipeline(ImagePipeline *pipeline);
     // The preview window whose pane is the loupe, made on first use and kept; or only if made.
@@ -220,7 +242,13 @@ public:
 
     // The main window, built by the constructor and never shown by it, and its views.
     // Closing it keeps it and everything in it.
-    QMainWindow *window() const { return m_window.get(); }
+    QMainWindow *window() const override { return m_window.get(); }
+    QWidget *keyWindow() override;
+    void showTasks(QList<TaskRow> rows) override;
+    bool selfTestRun() const override { return quiet; }
+    // The culling keys answer, once made.
+    bool previewKey() const override;
+    QList<int> keyTargets() const override;
     const MainWindowViews &views() const override { return m_views; }
     SheetWatch &sheetWatch() { return m_sheetWatch; }
     // The offer bar, made with the controller; the owner places it over the grid.

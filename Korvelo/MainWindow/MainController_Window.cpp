@@ -142,7 +142,7 @@ void MainController::wireNavigator()
     };
     m_views.navigator->onSpaceSaver = [self](const QStringList &folders, bool withSubfolders) {
         if (self)
-            SpaceSaverCommand(*self).folders(folders, withSubfolders);
+            SpaceSaverCommand(self->commandNeighbours()).folders(folders, withSubfolders);
     };
     m_views.navigator->onFolderMoved = [self](const QString &folder, const std::optional<QString> &now) {
         if (self)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/CodeReplacementsShowing.h"
 #include "Korvelo/MainWindow/InfoShowing.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
@@ -32,7 +33,7 @@ struct SequenceNumber;
 // (MetadataPanels_ApplyTemplate.cpp).
 //
 // Threads: main thread only.
-class MetadataPanels : public QObject, public InfoShowing
+class MetadataPanels : public QObject, public InfoShowing, public CodeReplacementsShowing
 {
     Q_OBJECT
 
@@ -44,7 +45,7 @@ public:
     // ---- Panels opened from the sheet (MetadataPanels.cpp) ------------------------------
 
     // Each shows its panel through showPanel(): an open one comes forward as it was left.
-    void showCodeReplacements();
+    void showCodeReplacements() override;
     void showSequence();
     void showUserVariables();
     // The two keyword panels float over the sheet; their add action puts the chosen

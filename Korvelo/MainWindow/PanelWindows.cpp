@@ -1,15 +1,9 @@
 #include "Korvelo/MainWindow/PanelWindows.h"
 
 #include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/MainWindow/MainController.h"
 
 #include <QGuiApplication>
 #include <QPointer>
-
-PanelWindows::PanelWindows(MainController &main)
-    : m_main(main)
-{
-}
 
 HostedWindow *PanelWindows::showPanel(const QString &key, const QString &title, QSize size,
                                       const std::function<QWidget *(std::function<void()> close)> &makeView)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/PanelShowing.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSize>
@@ -8,7 +10,6 @@
 #include <functional>
 
 class HostedWindow;
-class MainController;
 class QWidget;
 
 // The tool windows the main window keeps by a short key: made at the first asking and
@@ -16,7 +17,7 @@ class QWidget;
 // controller's `panels`: the controller deletes those still open when it goes.
 //
 // Threads: main thread only.
-class PanelWindows : public QObject
+class PanelWindows : public QObject, public PanelShowing
 {
     Q_OBJECT
 
@@ -24,16 +25,13 @@ public:
     // The tool windows kept by a short key, each deleted when it closes: asking again makes
     // a fresh one, whose frame comes back from its saved place.
     QHash<QString, HostedWindow *> panels;
-    explicit PanelWindows(MainController &main);
 
     // Brings the panel kept under `key` forward as it was left, or makes it: `makeView`
     // gets the action that closes the panel; its frame is saved as "KV" followed by `key`.
     HostedWindow *showPanel(const QString &key, const QString &title, QSize size,
-                            const std::function<QWidget *(std::function<void()> close)> &makeView);
+                            const std::function<QWidget *(std::function<void()> close)> &makeView) override;
+    HostedWindow *openPanel(const QString &key) const override { return panels.value(key); }
     // The panel kept under `key` stays above the other windows and hides while another
     // application is active.
     void floatOverSheet(const QString &key);
-
-private:
-    MainController &m_main;
 };

@@ -2,49 +2,48 @@
 // header, Edit item and optional items.
 #include "Korvelo/MainWindow/PhotoMenus.h"
 
-#include "Korvelo/MainWindow/MainController.h"
-
 #include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/MainWindow/CullKeys.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/EditorOffers.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
+#include "Korvelo/MainWindow/KeyTargets.h"
 #include "Korvelo/MainWindow/PhotoContextMenu.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/SheetOutput.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/ShownCells.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QMenu>
 
-PhotoMenus::PhotoMenus(MainController &main)
-    : m_main(main)
+PhotoMenus::PhotoMenus(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 QMenu *PhotoMenus::photoMenu()
 {
-    return photoMenu(m_main.cullKeys().previewKey());
+    return photoMenu(m_neighbours.keys.previewKey());
 }
 
 QMenu *PhotoMenus::photoMenu(bool addressesLoupe)
 {
     PhotoContextMenu::Inputs inputs;
-    inputs.targets = int(m_main.cullKeys().targets().size());
+    inputs.targets = int(m_neighbours.keys.keyTargets().size());
     inputs.addressesLoupe = addressesLoupe;
-    inputs.operationPhotos = int(m_main.sheetTargets().opPhotos().size());
+    inputs.operationPhotos = int(m_neighbours.targets.opPhotos().size());
     inputs.classes = ColorClasses::current();
     inputs.swatches = ColorClassSwatches::swatches();
-    if (m_main.sheetOutput().editorApps)
-        inputs.editors = m_main.sheetOutput().editorApps();
-    if (const std::optional<EditorApp> editor = m_main.sheetOutput().preferredEditor ? m_main.sheetOutput().preferredEditor() : std::nullopt) {
+    inputs.editors = m_neighbours.editors.offeredEditors();
+    if (const std::optional<EditorApp> editor = m_neighbours.editors.preferredEditorApp()) {
         inputs.preferredEditor = editor->path;
         inputs.preferredEditorName = editor->name;
     }
-    inputs.pasteCount = m_main.folderChanges().pasteCount();
-    if (m_main.library() && m_main.library()->person())
-        inputs.person = m_main.library()->person()->name;
+    inputs.pasteCount = FolderChanges::pasteCount();
+    if (m_neighbours.sheet.library() && m_neighbours.sheet.library()->person())
+        inputs.person = m_neighbours.sheet.library()->person()->name;
     inputs.send = sendCommand;
     inputs.whyUnavailable = whyUnavailable;
     return PhotoContextMenu::build(inputs);
@@ -52,22 +51,22 @@ QMenu *PhotoMenus::photoMenu(bool addressesLoupe)
 
 QMenu *PhotoMenus::gridMenu(std::optional<int> item)
 {
-    if (item && !m_main.grid()->isSelected(*item)) {
-        m_main.grid()->setSelection({*item});
-        m_main.didSelectItems({*item});
+    if (item && !m_neighbours.sheet.grid()->isSelected(*item)) {
+        m_neighbours.sheet.grid()->setSelection({*item});
+        m_neighbours.selection.didSelectItems({*item});
     }
-    if (m_main.library() && m_main.sheetDataSource().numberOfItems() > 0 && !m_main.grid()->selectedItems().isEmpty())
+    if (m_neighbours.sheet.library() && m_neighbours.cells.numberOfItems() > 0 && !m_neighbours.sheet.grid()->selectedItems().isEmpty())
         return photoMenu();
-    return PhotoContextMenu::pasteOnly(m_main.folderChanges().pasteCount(), sendCommand);
+    return PhotoContextMenu::pasteOnly(FolderChanges::pasteCount(), sendCommand);
 }
 
 QMenu *PhotoMenus::loupeMenu()
 {
-    if (!m_main.currentPhotoIndex())
+    if (!m_neighbours.sheet.currentPhotoIndex())
         return nullptr;
     // The commands address the loupe's photo once its window is the active one.
-    m_main.preview()->raise();
-    m_main.preview()->activateWindow();
+    m_neighbours.sheet.preview()->raise();
+    m_neighbours.sheet.preview()->activateWindow();
     QMenu *menu = photoMenu(true);
     // The loupe leaves its menus to their owner.
     menu->setAttribute(Qt::WA_DeleteOnClose);

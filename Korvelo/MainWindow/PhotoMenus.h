@@ -7,7 +7,12 @@
 #include <optional>
 
 class CommandAction;
-class MainController;
+class CommandTargets;
+class CullSheet;
+class EditorOffers;
+class GridDelegate;
+class KeyTargets;
+class ShownCells;
 class QMenu;
 
 // The right-click menus of photos: the grid's for a clicked cell, the loupe's for its photo,
@@ -17,7 +22,17 @@ class QMenu;
 class PhotoMenus
 {
 public:
-    explicit PhotoMenus(MainController &main);
+    // The sheet and the loupe the menus open on, and what their items count and offer.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        GridDelegate &selection;
+        ShownCells &cells;
+        KeyTargets &keys;
+        CommandTargets &targets;
+        EditorOffers &editors;
+    };
+    explicit PhotoMenus(const Neighbours &neighbours);
 
     // The right-click menu of photos, made afresh for each opening (the caller owns it).
     // Its items send their commands through sendCommand.
@@ -37,5 +52,5 @@ public:
 private:
     QMenu *photoMenu(bool addressesLoupe);
 
-    MainController &m_main;
+    Neighbours m_neighbours;
 };

@@ -171,7 +171,7 @@ std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
     case Tool::Swap: return [this] { m_main.reference().swapWithReference(); };
     case Tool::Info: return [this] { m_main.metadataPanels().showInfo(); };
     case Tool::Edit: return [this] { m_main.sheetOutput().editPhotos(std::nullopt, false); };
-    case Tool::Copy: return [this] { FileSheets(m_main).copyMovePhotos(); };
+    case Tool::Copy: return [this] { FileSheets(m_main.commandNeighbours()).copyMovePhotos(); };
     case Tool::Delete: return [this] { m_main.folderChanges().deletePhotos(); };
     case Tool::Share: return [this] { shareFromPreview(); };
     case Tool::AllReviewed: return [this] { SelectsReview(m_main.selectsHost()).allReviewed(); };

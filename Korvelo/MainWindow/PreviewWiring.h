@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/LoupeRefresh.h"
 #include "Korvelo/MainWindow/LoupeStepping.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
 #include "Korvelo/PreviewWindow/PreviewStripItem.h"
@@ -25,7 +26,7 @@ class MainController;
 // hold it weakly.
 //
 // Threads: main thread only.
-class PreviewWiring : public QObject, public LoupeStepping
+class PreviewWiring : public QObject, public LoupeStepping, public LoupeRefresh
 {
 public:
     explicit PreviewWiring(MainController &main);
@@ -38,7 +39,7 @@ public:
     // Shows the stack at a visible position in the loupe on one of its members.
     void showInLoupe(int position, int member);
     void leaveLoupe();
-    void refreshLoupe();
+    void refreshLoupe() override;
     void step(int delta) override;
     void leaveZoom() override;
     // Called whenever the current photo's loupe picture is shown (the self-tests watch it).

@@ -2,13 +2,16 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/MetadataPanels.h"
-#include "Korvelo/MainWindow/PanelWindows.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CodeReplacementsShowing.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeRefresh.h"
+#include "Korvelo/MainWindow/PanelShowing.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "KorveloCore/Previews/SidecarEdits.h"
 #include "Platform/Notifications.h"
@@ -23,8 +26,8 @@ const QString settingsPanel = QStringLiteral("settings");
 
 } // namespace
 
-SettingsPanels::SettingsPanels(MainController &main)
-    : m_main(main)
+SettingsPanels::SettingsPanels(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
@@ -32,24 +35,24 @@ void SettingsPanels::showPreferences()
 {
     // A window open already follows "prefsPane" by itself: it comes forward on that page.
     QPointer<SettingsPanels> self(this);
-    HostedWindow *window = m_main.panelWindows().showPanel(settingsPanel, tr("Settings"), PreferencesView::minimum, [self](const std::function<void()> &) -> QWidget * {
+    HostedWindow *window = m_neighbours.panels.showPanel(settingsPanel, tr("Settings"), PreferencesView::minimum, [self](const std::function<void()> &) -> QWidget * {
         PreferencesView::Services services;
         // Tests answer through the controller's runner; otherwise the window asks, modal to itself.
-        if (self && self->m_main.windowMessages().alertRunner())
-            services.runAlert = self->m_main.windowMessages().alertRunner();
+        if (self && self->m_neighbours.messages.alertRunner())
+            services.runAlert = self->m_neighbours.messages.alertRunner();
         services.sendCommand = [self](const QString &command) {
             if (!self)
                 return;
             if (command == QLatin1String("showShortcuts:"))
                 self->showShortcuts();
             else if (command == QLatin1String("setCodes:"))
-                self->m_main.metadataPanels().showCodeReplacements();
+                self->m_neighbours.codes.showCodeReplacements();
         };
         services.sidecarEditsAvailable = &SidecarEdits::available;
         if (self) {
             services.makeLoginToggle = self->makeLoginToggle;
             // menuWidget(), not menuBar(), which would make an empty bar when there is none.
-            services.menu = qobject_cast<QMenuBar *>(self->m_main.window()->menuWidget());
+            services.menu = qobject_cast<QMenuBar *>(self->m_neighbours.window.window()->menuWidget());
         }
         return new PreferencesView(std::move(services));
     });
@@ -66,13 +69,14 @@ void SettingsPanels::observePairJPEGSetting()
         [self](const Notification &) {
             if (!self)
                 return;
-            MainController &main = self->m_main;
-            main.pipeline()->setPairJPEG(main.library() ? main.library()->pairJPEGMap() : QHash<QString, QString>());
+            const Neighbours &neighbours = self->m_neighbours;
+            const std::shared_ptr<Library> &library = neighbours.sheet.library();
+            neighbours.pictures.pipeline()->setPairJPEG(library ? library->pairJPEGMap() : QHash<QString, QString>());
             // Every picture may have come from the other file of its pair.
-            main.pipeline()->reset();
-            main.grid()->reloadData();
-            if (main.place().mode() == MainController::Mode::loupe)
-                main.previewWiring().refreshLoupe();
+            neighbours.pictures.pipeline()->reset();
+            neighbours.sheet.grid()->reloadData();
+            if (neighbours.sheet.place().mode() == SheetPlace::Mode::loupe)
+                neighbours.loupe.refreshLoupe();
         },
         Notifications::Delivery::MainThread);
 }

@@ -2,7 +2,13 @@
 
 #include <QObject>
 
-class MainController;
+class CodeReplacementsShowing;
+class CullSheet;
+class LoupeRefresh;
+class PanelShowing;
+class ParentWindow;
+class SheetPictures;
+class UserMessages;
 
 // The settings window and the keyboard shortcuts panel, both kept as panels of the main
 // window (SettingsPanels.cpp, SettingsPanels_Shortcuts.cpp), and what the main window does
@@ -17,7 +23,18 @@ public:
     // The settings window's autostart switch (OpenAtLoginToggle), which the application
     // shell sets; unset leaves its spot empty.
     std::function<QWidget *()> makeLoginToggle;
-    explicit SettingsPanels(MainController &main);
+    // What the panels open over and reach, and what a changed setting redraws.
+    struct Neighbours
+    {
+        ParentWindow &window;
+        PanelShowing &panels;
+        UserMessages &messages;
+        CodeReplacementsShowing &codes;
+        CullSheet &sheet;
+        SheetPictures &pictures;
+        LoupeRefresh &loupe;
+    };
+    explicit SettingsPanels(const Neighbours &neighbours);
 
     // The settings command (also preferencesRequested()): opens the settings window, the
     // "settings" panel, or brings it forward; it shows the page "prefsPane" names.
@@ -31,5 +48,5 @@ public:
     void showShortcuts();
 
 private:
-    MainController &m_main;
+    Neighbours m_neighbours;
 };

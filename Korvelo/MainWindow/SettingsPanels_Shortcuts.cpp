@@ -1,8 +1,8 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/PanelShowing.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -10,9 +10,9 @@
 void SettingsPanels::showShortcuts()
 {
     // menuWidget(), not menuBar(), which would make an empty bar when there is none.
-    auto *menu = qobject_cast<QMenuBar *>(m_main.window()->menuWidget());
-    m_main.panelWindows().showPanel(QStringLiteral("shortcuts"), tr("Keyboard Shortcuts"), QSize(760, 560),
-                                    [menu](std::function<void()> close) {
-                                        return new KeyboardShortcutsView(menu, std::move(close), true);
-                                    });
+    auto *menu = qobject_cast<QMenuBar *>(m_neighbours.window.window()->menuWidget());
+    m_neighbours.panels.showPanel(QStringLiteral("shortcuts"), tr("Keyboard Shortcuts"), QSize(760, 560),
+                                  [menu](std::function<void()> close) {
+                                      return new KeyboardShortcutsView(menu, std::move(close), true);
+                                  });
 }

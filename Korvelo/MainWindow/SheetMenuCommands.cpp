@@ -2,30 +2,30 @@
 // the loupe from the menu, bare full screen, tab cycling, arrangements and the pointer tool.
 #include "Korvelo/MainWindow/SheetMenuCommands.h"
 
-#include "Korvelo/MainWindow/MainController.h"
-
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/SheetToolbarCommands.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/KeyTargets.h"
+#include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/SheetFiltering.h"
+#include "Korvelo/MainWindow/SheetSorting.h"
+#include "Korvelo/MainWindow/StatusLine.h"
+#include "Korvelo/MainWindow/TabChoosing.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 
-SheetMenuCommands::SheetMenuCommands(MainController &main)
-    : m_main(main)
+SheetMenuCommands::SheetMenuCommands(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void SheetMenuCommands::viewPhotos(SheetFilter::View view)
 {
-    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
-    m_main.sheetToolbarCommands().changeFilter([&](SheetFilter &filter) {
+    const QList<int> selected = m_neighbours.cells.selectedPhotos();
+    m_neighbours.filtering.changeFilter([&](SheetFilter &filter) {
         filter.view = view;
         if (view == SheetFilter::View::selected)
             filter.selected = QSet<int>(selected.cbegin(), selected.cend());
@@ -41,7 +41,7 @@ void SheetMenuCommands::viewRating(int tag)
         for (int rating = tag; rating <= 5; ++rating)
             stars.insert(rating);
     }
-    m_main.sheetToolbarCommands().changeFilter([&](SheetFilter &filter) {
+    m_neighbours.filtering.changeFilter([&](SheetFilter &filter) {
         filter.starsOn = true;
         filter.stars = stars;
     });
@@ -49,7 +49,7 @@ void SheetMenuCommands::viewRating(int tag)
 
 void SheetMenuCommands::viewColorClass(int tag)
 {
-    m_main.sheetToolbarCommands().changeFilter([tag](SheetFilter &filter) {
+    m_neighbours.filtering.changeFilter([tag](SheetFilter &filter) {
         filter.classesOn = true;
         filter.classes = tag == -1 ? SheetFilter::everyClass() : QSet<int>{tag};
     });
@@ -57,52 +57,52 @@ void SheetMenuCommands::viewColorClass(int tag)
 
 void SheetMenuCommands::deselectAll()
 {
-    if (m_main.cullKeys().previewKey())
+    if (m_neighbours.keys.previewKey())
         return;
-    m_main.grid()->setSelection({});
-    m_main.sheetStatus().updateStatus();
+    m_neighbours.sheet.grid()->setSelection({});
+    m_neighbours.status.updateStatus();
 }
 
 int SheetMenuCommands::lowestSelectedCell() const
 {
-    const QList<int> selected = m_main.grid()->selectedItems();
-    return selected.isEmpty() ? m_main.place().position() : selected.first();
+    const QList<int> selected = m_neighbours.sheet.grid()->selectedItems();
+    return selected.isEmpty() ? m_neighbours.sheet.place().position() : selected.first();
 }
 
 void SheetMenuCommands::previewSelection()
 {
-    if (m_main.cullKeys().previewKey())
+    if (m_neighbours.keys.previewKey())
         return;
-    m_main.previewWiring().showLoupe(lowestSelectedCell());
+    m_neighbours.loupe.showLoupe(lowestSelectedCell());
 }
 
 void SheetMenuCommands::toggleBareFullScreen()
 {
-    if (m_main.place().mode() != MainController::Mode::loupe)
-        m_main.previewWiring().showLoupe(lowestSelectedCell());
-    m_main.preview()->setBare(!m_main.preview()->isBare());
+    if (m_neighbours.sheet.place().mode() != SheetPlace::Mode::loupe)
+        m_neighbours.loupe.showLoupe(lowestSelectedCell());
+    m_neighbours.sheet.preview()->setBare(!m_neighbours.sheet.preview()->isBare());
 }
 
 void SheetMenuCommands::cycleTab(int step)
 {
-    const int count = int(m_main.sheetTabs().tabs().size());
+    const int count = int(m_neighbours.tabs.tabs().size());
     if (count < 2)
         return;
-    m_main.sheetTabs().selectTab((m_main.sheetTabs().currentTab() + step % count + count) % count);
+    m_neighbours.tabs.selectTab((m_neighbours.tabs.currentTab() + step % count + count) % count);
 }
 
 void SheetMenuCommands::makeArrangement()
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    m_main.library()->setArrangement(m_main.library()->currentOrder());
-    m_main.sheetToolbarCommands().setSort(SortMethod::arrangement, false);
-    m_main.sheetToolbarCommands().refreshToolbar();
-    m_main.windowMessages().showBanner(QStringLiteral("Arrangement made: drag photos to change the order"), true, false);
+    m_neighbours.sheet.library()->setArrangement(m_neighbours.sheet.library()->currentOrder());
+    m_neighbours.sorting.setSort(SortMethod::arrangement, false);
+    m_neighbours.sorting.refreshToolbar();
+    m_neighbours.messages.showBanner(QStringLiteral("Arrangement made: drag photos to change the order"), true, false);
 }
 
 void SheetMenuCommands::setCursorMode(bool loupe)
 {
-    m_main.grid()->setLoupeCursor(loupe);
-    m_main.views().toolbar->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
+    m_neighbours.sheet.grid()->setLoupeCursor(loupe);
+    m_neighbours.sheet.views().toolbar->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
 }

@@ -2,7 +2,15 @@
 
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 
-class MainController;
+class CellSelection;
+class CullSheet;
+class KeyTargets;
+class LoupeStepping;
+class SheetFiltering;
+class SheetSorting;
+class StatusLine;
+class TabChoosing;
+class UserMessages;
 
 // The main menu's commands that act on the shown sheet and the window: the View menu's
 // filters, deselecting, the loupe from the menu, bare full screen, tab cycling,
@@ -12,7 +20,20 @@ class MainController;
 class SheetMenuCommands
 {
 public:
-    explicit SheetMenuCommands(MainController &main);
+    // The sheet and the window the commands change, each through its owner.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        KeyTargets &keys;
+        CellSelection &cells;
+        SheetFiltering &filtering;
+        SheetSorting &sorting;
+        TabChoosing &tabs;
+        LoupeStepping &loupe;
+        StatusLine &status;
+        UserMessages &messages;
+    };
+    explicit SheetMenuCommands(const Neighbours &neighbours);
 
     // The View menu's filters, each with a sheet shown: the view (Selected shows the
     // selection of that moment); the star filter by an item's tag (0 every rating, 5 five
@@ -40,5 +61,5 @@ public:
     void setCursorMode(bool loupe);
 
 private:
-    MainController &m_main;
+    Neighbours m_neighbours;
 };

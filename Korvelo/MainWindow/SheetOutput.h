@@ -2,7 +2,9 @@
 
 #include "Korvelo/DeliveryWindows/EmailSettings.h"
 #include "Korvelo/MainWindow/EditorApp.h"
+#include "Korvelo/MainWindow/EditorOffers.h"
 #include "Korvelo/MainWindow/OutputDelivery.h"
+#include "Korvelo/MainWindow/OutputRuns.h"
 #include "Korvelo/MainWindow/PhotoEditing.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
 #include "KorveloCore/Export/SocialSize.h"
@@ -34,7 +36,7 @@ class SigningCertificate;
 //
 // Threads: main thread only; renders and sends run on the global pool and report back on
 // the main thread while the role lives.
-class SheetOutput : public QObject, public PhotoEditing
+class SheetOutput : public QObject, public PhotoEditing, public OutputRuns, public EditorOffers
 {
     Q_OBJECT
 
@@ -44,6 +46,12 @@ public:
     // first, and the preferred editor, for the "Edit in" menus and the Edit item; wired by
     // whoever opens photos in other applications. Unset, no application is listed.
     std::function<QList<EditorApp>()> editorApps;
+    // What those answer, or none while unset.
+    QList<EditorApp> offeredEditors() const override { return editorApps ? editorApps() : QList<EditorApp>(); }
+    std::optional<EditorApp> preferredEditorApp() const override
+    {
+        return preferredEditor ? preferredEditor() : std::nullopt;
+    }
     // Renders, sends and offers what leaves the program (tests put a recording fake in).
     std::shared_ptr<OutputDelivery> delivery = std::make_shared<StandardDelivery>();
     // The program's Content Credentials signing identity. The signing half of the export
@@ -81,9 +89,8 @@ public:
     // last), with `action` ("Share", "Export") on its confirm button; returns at once.
     // `done` gets the size and one placement per photo, in order, once the sheet has
     // ended, and only when the user confirms.
-    using SocialCropDone = std::function<void(const SocialSize &size, const QList<FramePlacement> &placements)>;
     void checkSocialCrop(const QList<Photo> &photos, const std::optional<SocialSize> &size, const QString &action,
-                         SocialCropDone done);
+                         SocialCropDone done) override;
     // E-mail: the photos at `ids` in `library` rendered by `settings` and sent through
     // `account` in messages that fit MailBatches::limit (or one each with `separate`),
     // after the account's secret is found in the keyring; a failed photo sends nothing.
@@ -91,7 +98,8 @@ public:
                    const MailAccount &account);
     // The e-mail dialog's Send or Make Email: through the saved account when the settings
     // say so and one is saved, else as a new message in the desktop's mail app.
-    void runEmail(const EmailSettings &settings, const QList<int> &ids, const std::shared_ptr<Library> &library);
+    void runEmail(const EmailSettings &settings, const QList<int> &ids,
+                  const std::shared_ptr<Library> &library) override;
     // For self-tests that send without a user to answer: set, the e-mail's alerts are not
     // shown but handed over as "alert: title | detail" with `failed` on (every e-mail
     // alert tells of a failure), and a success as "banner: text".
@@ -106,7 +114,7 @@ public:
     // text never reaches a path of its own. Every photo a sent file came from is added to
     // "transferredPaths"; the end is a green banner, or an alert with up to eight failures.
     void runUpload(const UploadConnection &connection, bool jpegs, const QList<int> &ids,
-                   const std::shared_ptr<Library> &library);
+                   const std::shared_ptr<Library> &library) override;
     // The Info window's Save, Upload & Next for the photo at `index` of the shown sheet:
     // once the saved values are in its files, to the connection the last upload sheet
     // left chosen, asking nothing; with none there, the upload sheet on `infoWindow`.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Korvelo/MainWindow/DropSelectionHolder.h"
+#include "Korvelo/MainWindow/SheetLoading.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/TabChoosing.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,7 +29,7 @@ class Photo;
 // other roles read them here and ask it for a change.
 //
 // Threads: main thread only.
-class SheetTabs : public QObject, public DropSelectionHolder
+class SheetTabs : public QObject, public DropSelectionHolder, public SheetLoading, public TabChoosing
 {
     Q_OBJECT
 
@@ -50,8 +52,8 @@ public:
     ~SheetTabs() override;
 
     // The open tabs in tab-bar order, and the shown one's index (-1 while there is none).
-    const QList<std::shared_ptr<SheetTab>> &tabs() const { return m_tabs; }
-    int currentTab() const { return m_currentTab; }
+    const QList<std::shared_ptr<SheetTab>> &tabs() const override { return m_tabs; }
+    int currentTab() const override { return m_currentTab; }
     // Puts `tab` in place of the current one (there is one); showing it is the caller's.
     void replaceCurrentTab(std::shared_ptr<SheetTab> tab);
     // Adds `tab` after the others as the current one; showing it is the caller's.
@@ -62,12 +64,12 @@ public:
     // below their top level), decides stacks or one by one (asking when `ask` allows),
     // and places it in the shown tab or, with `newTab`, a new one; `background` adds a new
     // tab without showing it and leaves the Home screen up.
-    void open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background);
+    void open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background) override;
     // Asks for folders on the main window and opens them; remembers "Include subfolders".
     void pickFolderForTab(bool newTab);
     // An untitled tab, made current and shown.
     void newTab();
-    void selectTab(int index);
+    void selectTab(int index) override;
     // Waits for the tab's writes, removes it; the last tab closed leaves an untitled one.
     void closeTab(int index);
     // Keeps one tab (none: the current one) and closes every other after its writes.
@@ -75,7 +77,7 @@ public:
     void tabMenuAction(int index, const QString &title);
     // Reads the shown sheet's folders again; `select` (photo paths) is selected after,
     // none keeping the selection. Nothing for an untitled tab.
-    void rescan(const std::optional<QSet<QString>> &select);
+    void rescan(const std::optional<QSet<QString>> &select) override;
     // The Rescan and Refresh commands: rescan(), and the status line says how many photos
     // the folders hold, since a folder read again unchanged looks as it did.
     void rescanAsked();

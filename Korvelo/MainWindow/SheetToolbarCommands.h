@@ -2,6 +2,8 @@
 
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
+#include "Korvelo/MainWindow/SheetFiltering.h"
+#include "Korvelo/MainWindow/SheetSorting.h"
 
 #include <QList>
 #include <QObject>
@@ -20,7 +22,7 @@ class MainController;
 // same way.
 //
 // Threads: main thread only.
-class SheetToolbarCommands : public QObject
+class SheetToolbarCommands : public QObject, public SheetFiltering, public SheetSorting
 {
     Q_OBJECT
 
@@ -41,15 +43,15 @@ public:
     void regroup(std::optional<int> keeping);
     void regroup(std::optional<int> keeping, const QList<int> &selected);
     // Sorting and stacking commands of the toolbar and the menus.
-    void setSort(SortMethod sort, bool reverse);
+    void setSort(SortMethod sort, bool reverse) override;
     void setCustomSort(const QString &name, bool reverse);
     void setStacked(bool on, bool remember);
     void toggleStacksShown();
 
     // The toolbar shows the shown sheet's filter, sort and stacking.
-    void refreshToolbar();
+    void refreshToolbar() override;
     // Changes the shown sheet's filter and regroups around the current photo.
-    void changeFilter(const std::function<void(SheetFilter &)> &change);
+    void changeFilter(const std::function<void(SheetFilter &)> &change) override;
     // Puts position and member on the photo; false when no group holds it.
     bool placeCurrent(int photo);
 

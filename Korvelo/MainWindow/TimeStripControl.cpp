@@ -3,8 +3,9 @@
 #include "Korvelo/MainWindow/TimeStripControl.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/SheetFiltering.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
+#include "Korvelo/MainWindow/WindowViews.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
 
@@ -17,34 +18,36 @@ constexpr qint64 shownFromSeconds = 3600;
 
 } // namespace
 
-TimeStripControl::TimeStripControl(MainController &main)
-    : m_main(main)
+TimeStripControl::TimeStripControl(const ShownLibrary &sheet, const WindowViews &views, SheetFiltering &filtering)
+    : m_sheet(sheet)
+    , m_views(views)
+    , m_filtering(filtering)
 {
 }
 
 void TimeStripControl::refreshTimeStrip()
 {
     bool wanted = false;
-    if (m_main.library()) {
+    if (m_sheet.library()) {
         QList<QDateTime> dates;
-        for (const std::optional<PhotoInfo> &info : m_main.library()->infos())
+        for (const std::optional<PhotoInfo> &info : m_sheet.library()->infos())
             if (info && info->captureDate)
                 dates.append(*info->captureDate);
-        const std::optional<SheetFilter::TimeRange> &range = m_main.library()->filter().time;
-        m_main.views().timeStrip->setDates(dates, range);
+        const std::optional<SheetFilter::TimeRange> &range = m_sheet.library()->filter().time;
+        m_views.views().timeStrip->setDates(dates, range);
         const auto [earliest, latest] = std::minmax_element(dates.cbegin(), dates.cend());
         wanted = range || (!dates.isEmpty() && earliest->secsTo(*latest) >= shownFromSeconds);
     }
-    if (wanted == !m_main.views().timeStrip->isHidden())
+    if (wanted == !m_views.views().timeStrip->isHidden())
         return;
-    m_main.views().timeStrip->setVisible(wanted);
-    m_main.views().sheet->relayout();
+    m_views.views().timeStrip->setVisible(wanted);
+    m_views.views().sheet->relayout();
 }
 
 void TimeStripControl::timeRangeChosen(const std::optional<SheetFilter::TimeRange> &range)
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
-    m_main.sheetToolbarCommands().changeFilter([&](SheetFilter &filter) { filter.time = range; });
+    m_filtering.changeFilter([&](SheetFilter &filter) { filter.time = range; });
     refreshTimeStrip();
 }

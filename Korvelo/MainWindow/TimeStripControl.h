@@ -4,7 +4,9 @@
 
 #include <optional>
 
-class MainController;
+class SheetFiltering;
+class ShownLibrary;
+class WindowViews;
 
 // The time strip under the sheet's toolbar: filled with the shown sheet's capture dates,
 // and the time range chosen on it narrowing the sheet.
@@ -13,7 +15,7 @@ class MainController;
 class TimeStripControl
 {
 public:
-    explicit TimeStripControl(MainController &main);
+    TimeStripControl(const ShownLibrary &sheet, const WindowViews &views, SheetFiltering &filtering);
 
     // Shows the time strip when the shown sheet's capture dates span an hour or a time
     // range is chosen, fills it, and hides it otherwise.
@@ -23,5 +25,7 @@ public:
     void timeRangeChosen(const std::optional<SheetFilter::TimeRange> &range);
 
 private:
-    MainController &m_main;
+    const ShownLibrary &m_sheet;
+    const WindowViews &m_views;
+    SheetFiltering &m_filtering;
 };

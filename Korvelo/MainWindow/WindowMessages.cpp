@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/MessageWindows.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QMainWindow>
@@ -15,8 +15,8 @@ constexpr int otherSeconds = 12;
 
 } // namespace
 
-WindowMessages::WindowMessages(MainController &main)
-    : m_main(main)
+WindowMessages::WindowMessages(MessageWindows &windows)
+    : m_windows(windows)
 {
 }
 
@@ -45,7 +45,7 @@ void WindowMessages::showBanner(const QString &message, bool good, bool info)
     emit bannerChanged();
     // Pressed in the preview window, a command's answer would be behind it on the main
     // window: it shows where the user pressed too.
-    if (PreviewWindow *preview = m_main.previewIfMade(); preview && preview->isActiveWindow())
+    if (PreviewWindow *preview = m_windows.previewIfMade(); preview && preview->isActiveWindow())
         preview->flash(message);
 }
 
@@ -79,11 +79,11 @@ std::function<void(const QString &)> WindowMessages::redBanner()
 
 void WindowMessages::showError(const QString &title, const std::exception &error)
 {
-    if (m_main.quiet) {
+    if (m_windows.selfTestRun()) {
         qWarning("Korvelo: %s: %s", qUtf8Printable(title), error.what());
         return;
     }
-    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, m_main.window());
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, m_windows.window());
     box.setInformativeText(QString::fromUtf8(error.what()));
     box.exec();
 }

@@ -1,8 +1,9 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/MessageWindows.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 void WindowMessages::alertLater(Alert alert, std::function<void(int)> answered)
 {
@@ -10,7 +11,7 @@ void WindowMessages::alertLater(Alert alert, std::function<void(int)> answered)
         this,
         [this, alert = std::move(alert), answered = std::move(answered)] {
             const QPointer<WindowMessages> self(this);
-            const int answer = m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_main.window());
+            const int answer = m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_windows.window());
             // The modal alert runs the event loop, in which the window may have gone.
             if (self)
                 answered(answer);
@@ -20,5 +21,5 @@ void WindowMessages::alertLater(Alert alert, std::function<void(int)> answered)
 
 int WindowMessages::runAlert(const Alert &alert)
 {
-    return m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_main.window());
+    return m_alertRunner ? m_alertRunner(alert) : alert.runModal(m_windows.window());
 }

@@ -91,7 +91,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
         return new WeddingProjectView(editing, std::move(close), std::move(created));
     };
     m_main.sheetOutput().presentUpload = [this](const QList<int> &photos, QWidget *on) {
-        UploadCommand(m_main).present(photos, on);
+        UploadCommand(m_main.commandNeighbours()).present(photos, on);
     };
     m_main.metadataPanels().uploadAfterInfoSave = [this](int photo) {
         m_main.sheetOutput().uploadAfterInfoSave(photo, m_main.metadataPanels().infoWindow());
@@ -100,8 +100,8 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     wirePeople();
     wireAutotest();
     wireVideoIngest();
-    apartWindows.cameraClock = [this] { ClockCommands(m_main).showCameraClock(); };
-    showSpaceSaver = [this] { SpaceSaverCommand(m_main).dropper(); };
+    apartWindows.cameraClock = [this] { ClockCommands(m_main.commandNeighbours()).showCameraClock(); };
+    showSpaceSaver = [this] { SpaceSaverCommand(m_main.commandNeighbours()).dropper(); };
 }
 
 AppDelegate::~AppDelegate()

@@ -74,6 +74,12 @@ void toggleFullScreen(QWidget &window)
         window.showFullScreen();
 }
 
+// What a menu command reaches of the main window.
+CommandNeighbours neighbours(AppDelegate &d)
+{
+    return d.main().commandNeighbours();
+}
+
 // An address the desktop could not open is said on the window, with the address, for the
 // user to take elsewhere.
 void sayWhenUnopened(MainController &main, const std::optional<QString> &unopened)
@@ -123,13 +129,13 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         }},
         {"ingestFromSelection", [](AppDelegate &d, Item) { d.ingestFromSelection(); }},
         {"deletePhotos", [](AppDelegate &d, Item) { d.m_main.folderChanges().deletePhotos(); }},
-        {"renamePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).renamePhotos(); }},
-        {"exportPhotos", [](AppDelegate &d, Item) { ExportCommand(d.m_main).showExport(true); }},
-        {"spaceSaverSelected", [](AppDelegate &d, Item) { SpaceSaverCommand(d.m_main).selected(); }},
-        {"spaceSaverFolder", [](AppDelegate &d, Item) { SpaceSaverCommand(d.m_main).folders(std::nullopt, false); }},
-        {"spaceSaverFolderDeep", [](AppDelegate &d, Item) { SpaceSaverCommand(d.m_main).folders(std::nullopt, true); }},
-        {"saveAs", [](AppDelegate &d, Item) { ExportCommand(d.m_main).showExport(false); }},
-        {"copyMovePhotos", [](AppDelegate &d, Item) { FileSheets(d.m_main).copyMovePhotos(); }},
+        {"renamePhotos", [](AppDelegate &d, Item) { FileSheets(neighbours(d)).renamePhotos(); }},
+        {"exportPhotos", [](AppDelegate &d, Item) { ExportCommand(neighbours(d)).showExport(true); }},
+        {"spaceSaverSelected", [](AppDelegate &d, Item) { SpaceSaverCommand(neighbours(d)).selected(); }},
+        {"spaceSaverFolder", [](AppDelegate &d, Item) { SpaceSaverCommand(neighbours(d)).folders(std::nullopt, false); }},
+        {"spaceSaverFolderDeep", [](AppDelegate &d, Item) { SpaceSaverCommand(neighbours(d)).folders(std::nullopt, true); }},
+        {"saveAs", [](AppDelegate &d, Item) { ExportCommand(neighbours(d)).showExport(false); }},
+        {"copyMovePhotos", [](AppDelegate &d, Item) { FileSheets(neighbours(d)).copyMovePhotos(); }},
         {"sendToLiveRequests", [](AppDelegate &d, Item) { LiveRequestCommand(d.m_main.selectsHost()).send(); }},
         {"copyToSelects", [](AppDelegate &d, Item) { SelectsCommand(d.m_main.selectsHost()).copyToSelects(); }},
         {"spaceSaverDropper", [](AppDelegate &d, Item) {
@@ -137,10 +143,10 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
                 d.showSpaceSaver();
         }},
         {"pageSetup", [](AppDelegate &d, Item) { d.pageSetup(); }},
-        {"printPhotos", [](AppDelegate &d, Item) { PrintCommand(d.m_main).printPhotos(); }},
+        {"printPhotos", [](AppDelegate &d, Item) { PrintCommand(neighbours(d)).printPhotos(); }},
         {"sharePhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().sharePhotos(std::nullopt); }},
         {"shareForSocial", [](AppDelegate &d, Item) { d.m_main.sheetOutput().shareForSocial(); }},
-        {"emailPhotos", [](AppDelegate &d, Item) { EmailCommand(d.m_main).emailPhotos(); }},
+        {"emailPhotos", [](AppDelegate &d, Item) { EmailCommand(neighbours(d)).emailPhotos(); }},
         {"uploadPhotos", [](AppDelegate &d, Item) { d.m_main.sheetOutput().uploadPhotos(std::nullopt); }},
         // Edit menu
         {"undoChange", [](AppDelegate &d, Item) { d.undoChange(false); }},
@@ -155,7 +161,7 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"findMetadata", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(false, FindModel::metadataPlaces()); }},
         {"showPeople", [](AppDelegate &d, Item) { d.m_main.projectsAndPeople().showPeople(std::optional<Project>()); }},
         {"findFilenames", [](AppDelegate &d, Item) { d.m_main.findCommands().showFind(false, QSet<QString>{FindQuery::filename}); }},
-        {"slideShow", [](AppDelegate &d, Item) { SlideShowCommand(d.m_main).slideShow(); }},
+        {"slideShow", [](AppDelegate &d, Item) { SlideShowCommand(neighbours(d)).slideShow(); }},
         {"pasteSnapshot", [](AppDelegate &d, Item) { d.m_main.sheetOutput().pasteSnapshot(); }},
         {"setCodes", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showCodeReplacements(); }},
         {"setSequence", [](AppDelegate &d, Item) { d.m_main.metadataPanels().showSequence(); }},
@@ -206,25 +212,25 @@ const QHash<QString, AppDelegate::Command> &AppDelegate::commands()
         {"setRating", [](AppDelegate &d, Item item) { d.m_main.cullKeys().setRating(item.tag(), CommandAction::triggeredByKey()); }},
         {"preview", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().previewSelection(); }},
         // Tools menu
-        {"toolWriteRawTimes", [](AppDelegate &d, Item) { RawTimesCommand(d.m_main).writeTimesIntoRaws(); }},
-        {"toolPutBackRawTimes", [](AppDelegate &d, Item) { RawTimesCommand(d.m_main).putBackCameraTimes(); }},
-        {"toolClock", [](AppDelegate &d, Item) { ClockCommands(d.m_main).showCameraClock(); }},
-        {"toolSyncClocks", [](AppDelegate &d, Item) { ClockCommands(d.m_main).syncClocks(); }},
-        {"toolTimes", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).adjustTimes(); }},
-        {"toolResolution", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).changeResolution(); }},
-        {"toolRemapToRating", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).remap(true); }},
-        {"toolRemapToClass", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).remap(false); }},
-        {"toolUpdate", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).updateXMP(); }},
-        {"toolDeleteMeta", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).deleteMetadata(); }},
-        {"toolRemoveCrops", [](AppDelegate &d, Item) { MetadataToolCommands(d.m_main).removeCrops(); }},
-        {"toolDNG", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).convertToDNG(); }},
-        {"toolApplyRotation", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).applyRotation(); }},
-        {"toolTrim", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).trimJPEGs(); }},
-        {"toolICC", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).embedICC(); }},
-        {"toolExtract", [](AppDelegate &d, Item) { ToolFileCommands(d.m_main).extractPreviews(); }},
-        {"toolGeocode", [](AppDelegate &d, Item) { ToolPlaceCommands(d.m_main).reverseGeocode(); }},
-        {"toolGPX", [](AppDelegate &d, Item) { ToolPlaceCommands(d.m_main).importGPX(); }},
-        {"toolSetGPS", [](AppDelegate &d, Item) { ToolPlaceCommands(d.m_main).setGPS(); }},
+        {"toolWriteRawTimes", [](AppDelegate &d, Item) { RawTimesCommand(neighbours(d)).writeTimesIntoRaws(); }},
+        {"toolPutBackRawTimes", [](AppDelegate &d, Item) { RawTimesCommand(neighbours(d)).putBackCameraTimes(); }},
+        {"toolClock", [](AppDelegate &d, Item) { ClockCommands(neighbours(d)).showCameraClock(); }},
+        {"toolSyncClocks", [](AppDelegate &d, Item) { ClockCommands(neighbours(d)).syncClocks(); }},
+        {"toolTimes", [](AppDelegate &d, Item) { MetadataToolCommands(neighbours(d)).adjustTimes(); }},
+        {"toolResolution", [](AppDelegate &d, Item) { MetadataToolCommands(neighbours(d)).changeResolution(); }},
+        {"toolRemapToRating", [](AppDelegate &d, Item) { MetadataToolCommands(neighbours(d)).remap(true); }},
+        {"toolRemapToClass", [](AppDelegate &d, Item) { MetadataToolCommands(neighbours(d)).remap(false); }},
+        {"toolUpdate", [](AppDelegate &d, Item) { MetadataToolCommands(neighbours(d)).updateXMP(); }},
+        {"toolDeleteMeta", [](AppDelegate &d, Item) { MetadataToolCommands(neighbours(d)).deleteMetadata(); }},
+        {"toolRemoveCrops", [](AppDelegate &d, Item) { MetadataToolCommands(neighbours(d)).removeCrops(); }},
+        {"toolDNG", [](AppDelegate &d, Item) { ToolFileCommands(neighbours(d)).convertToDNG(); }},
+        {"toolApplyRotation", [](AppDelegate &d, Item) { ToolFileCommands(neighbours(d)).applyRotation(); }},
+        {"toolTrim", [](AppDelegate &d, Item) { ToolFileCommands(neighbours(d)).trimJPEGs(); }},
+        {"toolICC", [](AppDelegate &d, Item) { ToolFileCommands(neighbours(d)).embedICC(); }},
+        {"toolExtract", [](AppDelegate &d, Item) { ToolFileCommands(neighbours(d)).extractPreviews(); }},
+        {"toolGeocode", [](AppDelegate &d, Item) { ToolPlaceCommands(neighbours(d)).reverseGeocode(); }},
+        {"toolGPX", [](AppDelegate &d, Item) { ToolPlaceCommands(neighbours(d)).importGPX(); }},
+        {"toolSetGPS", [](AppDelegate &d, Item) { ToolPlaceCommands(neighbours(d)).setGPS(); }},
         // View menu
         {"toggleStacks", [](AppDelegate &d, Item) { d.m_main.sheetToolbarCommands().toggleStacksShown(); }},
         {"viewAll", [](AppDelegate &d, Item) { d.m_main.sheetMenuCommands().viewPhotos(SheetFilter::View::all); }},

@@ -6,9 +6,10 @@
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PanelWindows.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
+#include "Korvelo/MainWindow/PanelShowing.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/PhotoTools/Tools_EmbeddedExif.h"
@@ -31,20 +32,20 @@ QString plural(qint64 count, const QString &word)
 
 } // namespace
 
-ClockCommands::ClockCommands(MainController &main)
-    : m_main(main)
+ClockCommands::ClockCommands(const CommandNeighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void ClockCommands::showCameraClock()
 {
-    m_main.panelWindows().showPanel(QStringLiteral("clock"), QStringLiteral("Camera Clock"), QSize(760, 900),
+    m_neighbours.panels.showPanel(QStringLiteral("clock"), QStringLiteral("Camera Clock"), QSize(760, 900),
                                     [](std::function<void()>) { return new CameraClockView; });
 }
 
 void ClockCommands::syncClocks()
 {
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
     if (!library) {
         Beep::sound();
         return;
@@ -52,28 +53,28 @@ void ClockCommands::syncClocks()
     library->waitForMetadata();
     const QList<std::optional<PhotoInfo>> &infos = library->infos();
     if (std::any_of(infos.cbegin(), infos.cend(), [](const auto &info) { return !info; })) {
-        m_main.windowMessages().showBanner(QStringLiteral("Still reading the capture times. Try again in a moment."),
+        m_neighbours.messages.showBanner(QStringLiteral("Still reading the capture times. Try again in a moment."),
                                            false, false);
         return;
     }
     auto *model = new ClockSyncModel(*library);
     if (model->cameras().isEmpty()) {
         delete model;
-        m_main.windowMessages().showBanner(QStringLiteral("No photos with capture times here."), false, false);
+        m_neighbours.messages.showBanner(QStringLiteral("No photos with capture times here."), false, false);
         return;
     }
     const QSize size(SyncClocksView::width, SyncClocksView::height(int(model->cameras().size())));
-    Sheet::present(m_main.window(), QStringLiteral("Sync Camera Clocks"), size, false,
-                   [model, library, main = QPointer<MainController>(&m_main)](Sheet::Close close) {
+    Sheet::present(m_neighbours.window.window(), QStringLiteral("Sync Camera Clocks"), size, false,
+                   [model, library, live = LiveNeighbours(m_neighbours)](Sheet::Close close) {
                        return new SyncClocksView(model, std::move(close),
-                                                 [main, library](const QList<ClockSyncModel::Camera> &cameras) {
-                                                     if (main)
-                                                         applyClockSync(main, library, cameras, {});
+                                                 [live, library](const QList<ClockSyncModel::Camera> &cameras) {
+                                                     if (live)
+                                                         applyClockSync(live, library, cameras, {});
                                                  });
                    });
 }
 
-void ClockCommands::applyClockSync(const QPointer<MainController> &main, const std::shared_ptr<Library> &library,
+void ClockCommands::applyClockSync(const LiveNeighbours &live, const std::shared_ptr<Library> &library,
                                    const QList<ClockSyncModel::Camera> &cameras, const std::function<void()> &done)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
@@ -100,18 +101,18 @@ void ClockCommands::applyClockSync(const QPointer<MainController> &main, const s
     };
     const qsizetype photos = changing.size();
     const qsizetype cameraCount = cameras.size();
-    library->perform(changing, write, [main, photos, cameraCount, done](const QStringList &failures) {
-        if (main && main->library())
-            main->library()->loadInfo(false);
+    library->perform(changing, write, [live, photos, cameraCount, done](const QStringList &failures) {
+        if (live && live->window.library())
+            live->window.library()->loadInfo(false);
         if (!failures.isEmpty()) {
             const Alert alert{QStringLiteral("Synced %1 of %2 photos").arg(photos - failures.size()).arg(photos),
                               failures.mid(0, listedFailures).join(u'\n'), {QStringLiteral("OK")}};
-            if (!main)
+            if (!live)
                 alert.runModal();
-            else if (!main->quiet)
-                main->windowMessages().runAlert(alert);
-        } else if (main) {
-            main->windowMessages().showBanner(QStringLiteral("Camera clocks synced: ") + plural(cameraCount, "camera")
+            else if (!live->window.selfTestRun())
+                live->messages.runAlert(alert);
+        } else if (live) {
+            live->messages.showBanner(QStringLiteral("Camera clocks synced: ") + plural(cameraCount, "camera")
                                                   + QStringLiteral(", ") + GroupedNumber::text(photos)
                                                   + QStringLiteral(" photos"),
                                               true, false);

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "Korvelo/CameraClock/ClockSyncModel.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
 
 #include <QList>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class Library;
-class MainController;
 
 // The Tools menu's camera clocks: the Camera Clock window every camera photographs, and
 // Sync Camera Clocks, which finds those photos on the open sheet and puts each camera's
@@ -19,7 +18,7 @@ class MainController;
 class ClockCommands
 {
 public:
-    explicit ClockCommands(MainController &main);
+    explicit ClockCommands(const CommandNeighbours &neighbours);
 
     // Brings the Camera Clock window forward, making it when none is open.
     void showCameraClock();
@@ -27,9 +26,9 @@ public:
     void syncClocks();
     // Gives every photo of `cameras` its capture time moved by its camera's offset, then
     // reads the sheet's facts again and says how it went; runs `done` at the end.
-    static void applyClockSync(const QPointer<MainController> &main, const std::shared_ptr<Library> &library,
+    static void applyClockSync(const LiveNeighbours &live, const std::shared_ptr<Library> &library,
                                const QList<ClockSyncModel::Camera> &cameras, const std::function<void()> &done);
 
 private:
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-class MainController;
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 
 // "Send Photos via Email…": the e-mail dialog as a sheet on the main window, for the
 // chosen photos (none without a sheet, when only the settings can be kept); its Send or
@@ -10,10 +10,10 @@ class MainController;
 class EmailCommand
 {
 public:
-    explicit EmailCommand(MainController &main);
+    explicit EmailCommand(const CommandNeighbours &neighbours);
 
     void emailPhotos();
 
 private:
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

@@ -1,15 +1,15 @@
 #include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
+#include "Korvelo/MainWindow/OutputRuns.h"
 #include "KorveloCore/Support/FileName.h"
 
-#include <QPointer>
 #include <QTimer>
 
-ExportCommand::ExportCommand(MainController &main)
-    : m_main(main)
+ExportCommand::ExportCommand(const CommandNeighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
@@ -19,7 +19,7 @@ void ExportCommand::runExport(const ExportJob &job, const QList<int> &ids, const
     // Remembered before anything can fail or be cancelled: the e-mail and upload commands
     // and the next export start from the job the user last started.
     ExportJob::setSaved(job);
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
     if (!library)
         return;
     // The files are read as they are on disk: the sheet's queued metadata writes first.
@@ -37,18 +37,18 @@ void ExportCommand::runExport(const ExportJob &job, const QList<int> &ids, const
             return;
         }
         // The export window's sheet ends first; the crop sheet follows on the next turn.
-        const QPointer<MainController> main(&m_main);
-        QTimer::singleShot(0, [main, job, photos, kept, picked] {
-            if (!main)
+        const LiveNeighbours live(m_neighbours);
+        QTimer::singleShot(0, [live, job, photos, kept, picked] {
+            if (!live)
                 return;
-            main->sheetOutput().checkSocialCrop(
+            live->output.checkSocialCrop(
                 photos, job.settings.social, QStringLiteral("Export"),
-                [main, job, photos, kept, picked](const SocialSize &size, const QList<FramePlacement> &placements) {
+                [live, job, photos, kept, picked](const SocialSize &size, const QList<FramePlacement> &placements) {
                     ExportJob cut = job;
                     cut.settings.social = size;
-                    QTimer::singleShot(0, [main, cut, photos, kept, picked, placements] {
-                        if (main)
-                            ExportCommand(*main).runPhotoExport(cut, photos, kept, picked, placements);
+                    QTimer::singleShot(0, [live, cut, photos, kept, picked, placements] {
+                        if (live)
+                            ExportCommand(*live).runPhotoExport(cut, photos, kept, picked, placements);
                     });
                 });
         });

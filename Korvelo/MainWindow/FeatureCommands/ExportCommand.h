@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 #include "KorveloCore/Export/ExportJob.h"
 #include "KorveloCore/Export/Exporters.h"
 #include "KorveloCore/Export/PhotoExport.h"
@@ -14,7 +15,6 @@
 #include <optional>
 
 class ExportDialogModel;
-class MainController;
 
 // File > Export's run: the job the export window hands back carried out on the shown
 // sheet's photos, by its kind: photo files (after the social crop sheet for a social
@@ -29,7 +29,7 @@ class MainController;
 class ExportCommand
 {
 public:
-    explicit ExportCommand(MainController &main);
+    explicit ExportCommand(const CommandNeighbours &neighbours);
 
     // File > Export ("Export…") and Save Photos As: the export window over the photos a
     // command acts on, else (for Export) the sheet's visible photos, one per group, read
@@ -76,5 +76,5 @@ private:
     void writeList(const ExportJob &job, const QList<Exporters::Item> &items, const QString &defaultName,
                    const QString &target);
 
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

@@ -5,11 +5,12 @@
 
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/FolderPanel.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
-#include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/Common/TaskRow.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Support/FileName.h"
 #include "Platform/AtomicFile.h"
@@ -18,7 +19,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QMainWindow>
-#include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -75,7 +75,8 @@ QString ExportCommand::listExtension(const ExportJob &job)
 
 void ExportCommand::runGallery(const ExportJob &job, const QList<Exporters::Item> &items)
 {
-    const std::optional<QString> chosen = FolderPanel::choose(m_main.window(), QStringLiteral("Make the web gallery in"));
+    const std::optional<QString> chosen =
+        FolderPanel::choose(m_neighbours.window.window(), QStringLiteral("Make the web gallery in"));
     if (!chosen)
         return;
     const QString title = galleryTitle(job.galleryTitle, items);
@@ -84,15 +85,15 @@ void ExportCommand::runGallery(const ExportJob &job, const QList<Exporters::Item
         QDir(*chosen).filePath(FileOps::freeStem(galleryFolderName(title, items), {QString()}, *chosen, {}));
     const ExportSettings large = gallerySettings(job);
     const QString caption = job.galleryCaption;
-    m_main.views().navigator->setTasks({galleryRow(0)});
-    const QPointer<MainController> main(&m_main);
-    QThreadPool::globalInstance()->start([main, items, title, caption, folder, large] {
-        const auto progress = [main](double fraction) {
+    m_neighbours.window.showTasks({galleryRow(0)});
+    const LiveNeighbours live(m_neighbours);
+    QThreadPool::globalInstance()->start([live, items, title, caption, folder, large] {
+        const auto progress = [live](double fraction) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [main, fraction] {
-                    if (main)
-                        main->views().navigator->setTasks({galleryRow(fraction)});
+                [live, fraction] {
+                    if (live)
+                        live->window.showTasks({galleryRow(fraction)});
                 },
                 Qt::QueuedConnection);
         };
@@ -105,14 +106,14 @@ void ExportCommand::runGallery(const ExportJob &job, const QList<Exporters::Item
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [main, page, failure] {
-                if (!main)
+            [live, page, failure] {
+                if (!live)
                     return;
-                main->views().navigator->setTasks({});
+                live->window.showTasks({});
                 if (page)
                     QDesktopServices::openUrl(QUrl::fromLocalFile(*page));
                 else
-                    main->windowMessages().showError(QStringLiteral("The web gallery couldn't be made"),
+                    live->messages.showError(QStringLiteral("The web gallery couldn't be made"),
                                                      std::runtime_error(failure.toStdString()));
             },
             Qt::QueuedConnection);
@@ -121,11 +122,11 @@ void ExportCommand::runGallery(const ExportJob &job, const QList<Exporters::Item
 
 void ExportCommand::runList(const ExportJob &job, const QList<Exporters::Item> &items, const QString &defaultName)
 {
-    const QPointer<MainController> main(&m_main);
-    TextFileDialogs::save(m_main.window(), QStringLiteral("Export"), defaultName + listExtension(job),
-                          [main, job, items, defaultName](const QString &target) {
-                              if (main)
-                                  ExportCommand(*main).writeList(job, items, defaultName, target);
+    const LiveNeighbours live(m_neighbours);
+    TextFileDialogs::save(m_neighbours.window.window(), QStringLiteral("Export"), defaultName + listExtension(job),
+                          [live, job, items, defaultName](const QString &target) {
+                              if (live)
+                                  ExportCommand(*live).writeList(job, items, defaultName, target);
                           });
 }
 
@@ -136,7 +137,7 @@ void ExportCommand::writeList(const ExportJob &job, const QList<Exporters::Item>
         if (job.kind == ExportJob::Kind::Kmz) {
             const Exporters::Kml map = Exporters::kml(items, defaultName);
             if (map.placed == 0) {
-                m_main.windowMessages().showBanner(
+                m_neighbours.messages.showBanner(
                     QStringLiteral("None of these photos has GPS, so there's nothing to map."), false, false);
                 return;
             }
@@ -148,10 +149,10 @@ void ExportCommand::writeList(const ExportJob &job, const QList<Exporters::Item>
             AtomicFile::write(target, text.toUtf8());
         }
     } catch (const std::exception &error) {
-        m_main.windowMessages().showError(QStringLiteral("Export failed"), error);
+        m_neighbours.messages.showError(QStringLiteral("Export failed"), error);
         return;
     }
-    m_main.windowMessages().showBanner(QStringLiteral("Exported ")
+    m_neighbours.messages.showBanner(QStringLiteral("Exported ")
                                            + FolderChanges::counted(items.size(), QStringLiteral("photo"))
                                            + QStringLiteral(" to ") + FileName::name(target),
                                        true, false);

@@ -4,10 +4,12 @@
 #include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
+#include "Korvelo/MainWindow/FileBatches.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/MainWindow/SheetLoading.h"
+#include "Korvelo/Common/TaskRow.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "KorveloCore/Projects/ProjectExports.h"
@@ -18,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
-#include <QPointer>
 #include <QThreadPool>
 
 namespace {
@@ -109,12 +110,12 @@ QString skippedNote(int skipped)
 
 // The end of a run, on the main thread: the report, then the after-action for what was
 // written (also after an alert).
-void finish(MainController &main, const ExportJob &job, const ExportSettings &settings, qsizetype count,
+void finish(const CommandNeighbours &neighbours, const ExportJob &job, const ExportSettings &settings, qsizetype count,
             const PhotoExport::Result &result)
 {
-    main.views().navigator->setTasks({});
+    neighbours.window.showTasks({});
     const QString note = skippedNote(result.skipped);
-    main.folderChanges().reportBatch(
+    neighbours.files.reportBatch(
         result.failures,
         QString::number(result.written.size()) + QStringLiteral(" of ") + QString::number(count)
             + QStringLiteral(" photos exported") + note,
@@ -133,7 +134,7 @@ void finish(MainController &main, const ExportJob &job, const ExportSettings &se
         for (const QString &file : result.written)
             if (!folders.contains(FileName::folder(file)))
                 folders.append(FileName::folder(file));
-        main.sheetTabs().open(folders, false, true, false, false);
+        neighbours.loading.open(folders, false, true, false, false);
         break;
     }
     }
@@ -181,28 +182,28 @@ void ExportCommand::runPhotoExport(const ExportJob &job, const QList<Photo> &pho
 {
     const PhotoRun run = planPhotos(job, photos, contexts, picked, placements);
     const qsizetype count = photos.size();
-    m_main.views().navigator->setTasks({exportRow(count, 0)});
+    m_neighbours.window.showTasks({exportRow(count, 0)});
     // Made here, on the main thread where it lives, before the worker asks it about drives.
     const Volumes *volumes = &Volumes::shared();
     if (const std::optional<QString> named = namedFolder(job, picked))
         Volumes::shared().rememberDriveOf(*named);
-    const QPointer<MainController> main(&m_main);
-    QThreadPool::globalInstance()->start([main, job, run, count, volumes] {
-        const auto progress = [main, count](qsizetype done) {
+    const LiveNeighbours live(m_neighbours);
+    QThreadPool::globalInstance()->start([live, job, run, count, volumes] {
+        const auto progress = [live, count](qsizetype done) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [main, count, done] {
-                    if (main)
-                        main->views().navigator->setTasks({exportRow(count, double(done) / double(count))});
+                [live, count, done] {
+                    if (live)
+                        live->window.showTasks({exportRow(count, double(done) / double(count))});
                 },
                 Qt::QueuedConnection);
         };
         const PhotoExport::Result result = PhotoExport::run(run.items, run.settings, run.skipTaken, *volumes, progress);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [main, job, settings = run.settings, count, result] {
-                if (main)
-                    finish(*main, job, settings, count, result);
+            [live, job, settings = run.settings, count, result] {
+                if (live)
+                    finish(*live, job, settings, count, result);
             },
             Qt::QueuedConnection);
     });

@@ -5,14 +5,12 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ExportWindow/ExportDialogModel.h"
 #include "Korvelo/ExportWindow/ExportDialogView.h"
-#include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 namespace {
 
@@ -22,30 +20,30 @@ const QSize exportWindowSize(940, 760);
 
 std::shared_ptr<ExportDialogModel> ExportCommand::showExport(bool wholeSheetIfNoneSelected)
 {
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
     if (!library)
         return nullptr;
-    QList<int> ids = m_main.sheetTargets().opPhotos();
+    QList<int> ids = m_neighbours.targets.opPhotos();
     if (ids.isEmpty() && wholeSheetIfNoneSelected)
         ids = library->visible();
     if (ids.isEmpty()) {
         Beep::sound();
-        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to export first."), false, false);
+        m_neighbours.messages.showBanner(QStringLiteral("Select the photos to export first."), false, false);
         return nullptr;
     }
     library->waitForWrites();
-    const QList<Variables::Context> contexts = m_main.sheetTargets().contexts(ids);
+    const QList<Variables::Context> contexts = m_neighbours.targets.contexts(ids);
     QList<Photo> photos;
     for (int id : std::as_const(ids))
         photos.append(library->photos().at(id));
     auto model = std::make_shared<ExportDialogModel>(photos, [contexts](int i) { return contexts.at(i); });
-    QWidget *parent = m_main.cullKeys().previewKey() ? static_cast<QWidget *>(m_main.preview()) : m_main.window();
-    const QPointer<MainController> main(&m_main);
-    Sheet::present(parent, QStringLiteral("Export"), exportWindowSize, false, [model, main, ids, contexts](Sheet::Close close) {
+    QWidget *parent = m_neighbours.window.keyWindow();
+    const LiveNeighbours live(m_neighbours);
+    Sheet::present(parent, QStringLiteral("Export"), exportWindowSize, false, [model, live, ids, contexts](Sheet::Close close) {
         return new ExportDialogView(model, std::move(close),
-                                    [main, ids, contexts](const ExportJob &job, const std::optional<QString> &folder) {
-                                        if (main)
-                                            ExportCommand(*main).runExport(job, ids, contexts, folder);
+                                    [live, ids, contexts](const ExportJob &job, const std::optional<QString> &folder) {
+                                        if (live)
+                                            ExportCommand(*live).runExport(job, ids, contexts, folder);
                                     });
     });
     return model;

@@ -3,9 +3,9 @@
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Tools/AdjustTimesView.h"
 #include "Korvelo/Tools/NumberPromptView.h"
 #include "Korvelo/Tools/RemapView.h"
@@ -19,7 +19,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -42,7 +41,7 @@ QHash<int, QDateTime> knownTimes(const Library &library, const QList<int> &posit
 
 // Moves every known time by `shift` seconds on the wall clock, as the photos show their
 // times: a shift of days lands on the same hour across a change of daylight saving time.
-void shiftTimes(const QPointer<MainController> &main, const std::shared_ptr<Library> &library,
+void shiftTimes(const LiveNeighbours &live, const std::shared_ptr<Library> &library,
                 const QList<int> &targets, double shift)
 {
     QHash<QString, QDateTime> newTimes;
@@ -56,7 +55,7 @@ void shiftTimes(const QPointer<MainController> &main, const std::shared_ptr<Libr
             throw Exporter::Failure::unreadable(photo.url());
         Tools::setCaptureDate(photo, *time, Library::backupRoot());
     };
-    ToolBatch::runCounted(main, *library, targets, write, QStringLiteral("Capture times adjusted"),
+    ToolBatch::runCounted(live, *library, targets, write, QStringLiteral("Capture times adjusted"),
                           ToolBatch::Refresh::facts);
 }
 
@@ -105,48 +104,49 @@ void rewriteCullFields(const Photo &photo)
 
 } // namespace
 
-MetadataToolCommands::MetadataToolCommands(MainController &main)
-    : m_main(main)
+MetadataToolCommands::MetadataToolCommands(const CommandNeighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void MetadataToolCommands::adjustTimes()
 {
-    const std::shared_ptr<Library> library = m_main.library();
-    const std::optional<QList<int>> targets = ToolBatch::photos(m_main, QStringLiteral("adjust"));
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
+    const std::optional<QList<int>> targets = ToolBatch::photos(m_neighbours, QStringLiteral("adjust"));
     if (!targets)
         return;
     const QList<QDateTime> known = knownTimes(*library, *targets).values();
     // Shown and chosen on the computer's wall clock, as the photos show their times.
     const QDateTime first =
         known.isEmpty() ? QDateTime::currentDateTime() : std::min_element(known.cbegin(), known.cend())->toLocalTime();
-    const QPointer<MainController> main(&m_main);
-    Sheet::present(m_main.window(), QStringLiteral("Adjust Capture Dates and Times"), AdjustTimesView::sheetSize, false,
+    const LiveNeighbours live(m_neighbours);
+    Sheet::present(m_neighbours.window.window(), QStringLiteral("Adjust Capture Dates and Times"), AdjustTimesView::sheetSize,
+                   false,
                    [=, targets = *targets](Sheet::Close close) {
                        AdjustTimesView::Edited start;
                        start.first = first;
                        return new AdjustTimesView(
                            start, int(targets.size()), std::move(close),
-                           [=](double shift) { shiftTimes(main, library, targets, shift); }, first);
+                           [=](double shift) { shiftTimes(live, library, targets, shift); }, first);
                    });
 }
 
 void MetadataToolCommands::changeResolution()
 {
-    const std::shared_ptr<Library> library = m_main.library();
-    const std::optional<QList<int>> targets = ToolBatch::photos(m_main, QStringLiteral("change"));
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
+    const std::optional<QList<int>> targets = ToolBatch::photos(m_neighbours, QStringLiteral("change"));
     if (!targets)
         return;
     constexpr double usualPrintResolution = 300;
     constexpr QSize sheetSize(420, 170);
-    const QPointer<MainController> main(&m_main);
-    Sheet::present(m_main.window(), QStringLiteral("Change Resolution"), sheetSize, false,
+    const LiveNeighbours live(m_neighbours);
+    Sheet::present(m_neighbours.window.window(), QStringLiteral("Change Resolution"), sheetSize, false,
                    [=, targets = *targets](Sheet::Close close) {
                        return new NumberPromptView(
                            QStringLiteral("Change Resolution"),
                            QStringLiteral("Only the pixels-per-inch number changes; the picture stays the same size in pixels."),
                            QStringLiteral("pixels per inch"), usualPrintResolution, std::move(close), [=](double ppi) {
-                               ToolBatch::runCounted(main, *library, targets, [ppi](const Photo &photo) {
+                               ToolBatch::runCounted(live, *library, targets, [ppi](const Photo &photo) {
                                    Tools::setResolution(photo, ppi, Library::backupRoot());
                                }, QStringLiteral("Resolution set"));
                            });
@@ -155,11 +155,11 @@ void MetadataToolCommands::changeResolution()
 
 void MetadataToolCommands::remap(bool toRating)
 {
-    const std::shared_ptr<Library> library = m_main.library();
-    const std::optional<QList<int>> targets = ToolBatch::photos(m_main, QStringLiteral("remap"));
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
+    const std::optional<QList<int>> targets = ToolBatch::photos(m_neighbours, QStringLiteral("remap"));
     if (!targets)
         return;
-    Sheet::present(m_main.window(), QStringLiteral("Remap"), RemapView::sheetSize, false,
+    Sheet::present(m_neighbours.window.window(), QStringLiteral("Remap"), RemapView::sheetSize, false,
                    [=, targets = *targets](Sheet::Close close) {
                        return new RemapView(toRating, RemapView::startingMap(), std::move(close),
                                             [=](bool rating, const QList<int> &map) {
@@ -170,15 +170,16 @@ void MetadataToolCommands::remap(bool toRating)
 
 void MetadataToolCommands::updateXMP()
 {
-    const std::shared_ptr<Library> library = m_main.library();
-    if (const std::optional<QList<int>> targets = ToolBatch::photos(m_main, QStringLiteral("update")))
-        ToolBatch::runCounted(&m_main, *library, *targets, rewriteCullFields, QStringLiteral("Metadata rewritten"));
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
+    if (const std::optional<QList<int>> targets = ToolBatch::photos(m_neighbours, QStringLiteral("update")))
+        ToolBatch::runCounted(LiveNeighbours(m_neighbours), *library, *targets, rewriteCullFields,
+                              QStringLiteral("Metadata rewritten"));
 }
 
 void MetadataToolCommands::deleteMetadata()
 {
-    const std::shared_ptr<Library> library = m_main.library();
-    const std::optional<QList<int>> targets = ToolBatch::photos(m_main, QStringLiteral("clear"));
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
+    const std::optional<QList<int>> targets = ToolBatch::photos(m_neighbours, QStringLiteral("clear"));
     if (!targets)
         return;
     const Alert question{QStringLiteral("Delete the IPTC metadata of ") + FormLabels::photoCount(targets->size())
@@ -187,20 +188,20 @@ void MetadataToolCommands::deleteMetadata()
                                         "classes, tags, crops and camera details stay. The sidecars are backed up first."),
                          {QStringLiteral("Delete Metadata"), Alert::cancel},
                          QString()};
-    if (!ToolBatch::confirm(m_main, question))
+    if (!ToolBatch::confirm(m_neighbours, question))
         return;
-    ToolBatch::runCounted(&m_main, *library, *targets,
+    ToolBatch::runCounted(LiveNeighbours(m_neighbours), *library, *targets,
                           [](const Photo &photo) { Tools::deleteIPTC(photo, Library::backupRoot()); },
                           QStringLiteral("Metadata deleted"));
 }
 
 void MetadataToolCommands::removeCrops()
 {
-    const std::shared_ptr<Library> library = m_main.library();
-    const std::optional<QList<int>> targets = ToolBatch::photos(m_main, QStringLiteral("uncrop"));
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
+    const std::optional<QList<int>> targets = ToolBatch::photos(m_neighbours, QStringLiteral("uncrop"));
     if (!targets)
         return;
     library->setCrop(*targets, std::nullopt);
-    m_main.windowMessages().showBanner(QStringLiteral("Crops removed from ") + FormLabels::photoCount(targets->size()),
+    m_neighbours.messages.showBanner(QStringLiteral("Crops removed from ") + FormLabels::photoCount(targets->size()),
                                        true, false);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class MainController;
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 
 // The Tools menu's batches over the chosen photos' metadata: capture times moved, the
 // stated resolution set, colour classes and ratings remapped, rating, colour class and
@@ -12,7 +12,7 @@ class MainController;
 class MetadataToolCommands
 {
 public:
-    explicit MetadataToolCommands(MainController &main);
+    explicit MetadataToolCommands(const CommandNeighbours &neighbours);
 
     void adjustTimes();
     void changeResolution();
@@ -23,5 +23,5 @@ public:
     void removeCrops();
 
 private:
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

@@ -4,16 +4,16 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Output/PrintSettingsView.h"
 #include "Korvelo/Output/SharedPrinter.h"
 #include "Platform/Defaults.h"
 
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -39,19 +39,19 @@ QProgressDialog *printProgress(QWidget *window)
 
 } // namespace
 
-PrintCommand::PrintCommand(MainController &main)
-    : m_main(main)
+PrintCommand::PrintCommand(const CommandNeighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void PrintCommand::printPhotos()
 {
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
     if (!library) {
         Beep::sound();
         return;
     }
-    QList<int> positions = m_main.sheetTargets().opPhotos();
+    QList<int> positions = m_neighbours.targets.opPhotos();
     if (positions.isEmpty())
         positions = library->visible();
     if (positions.isEmpty()) {
@@ -61,30 +61,31 @@ void PrintCommand::printPhotos()
     QList<Photo> photos;
     for (int position : positions)
         photos.append(library->photos().at(position));
-    choose(photos, m_main.sheetTargets().contexts(positions), QFileInfo(library->folders().value(0)).fileName());
+    choose(photos, m_neighbours.targets.contexts(positions), QFileInfo(library->folders().value(0)).fileName());
 }
 
 void PrintCommand::choose(const QList<Photo> &photos, const QList<Variables::Context> &contexts, const QString &title)
 {
-    const QPointer<MainController> main(&m_main);
-    Sheet::present(m_main.window(), QStringLiteral("Print"), printSheetSize, false, [=](Sheet::Close close) {
+    const LiveNeighbours live(m_neighbours);
+    QMainWindow *window = m_neighbours.window.window();
+    Sheet::present(window, QStringLiteral("Print"), printSheetSize, false, [=](Sheet::Close close) {
         return new PrintSettingsView(PrintSettings::saved(Defaults::standard()), photos.size(), std::move(close),
                                      [=](const PrintSettings &settings) {
-                                         if (!main)
+                                         if (!live)
                                              return;
                                          const std::shared_ptr<QPrinter> printer = SharedPrinter::forJob();
                                          printer->setDocName(title);
-                                         auto *dialog = new QPrintDialog(printer.get(), main->window());
+                                         auto *dialog = new QPrintDialog(printer.get(), live->window.window());
                                          // Queued, so the dialog has finished with the printer and can
                                          // go before a worker paints on it.
                                          QObject::connect(
-                                             dialog, &QDialog::finished, main->window(),
+                                             dialog, &QDialog::finished, live->window.window(),
                                              [=](int result) {
                                                  delete dialog;
-                                                 if (result != QDialog::Accepted || !main)
+                                                 if (result != QDialog::Accepted || !live)
                                                      return;
                                                  SharedPrinter::remember(*printer);
-                                                 PrintCommand(*main).run({settings, photos, contexts}, printer);
+                                                 PrintCommand(*live).run({settings, photos, contexts}, printer);
                                              },
                                              Qt::QueuedConnection);
                                          dialog->open();
@@ -94,7 +95,7 @@ void PrintCommand::choose(const QList<Photo> &photos, const QList<Variables::Con
 
 void PrintCommand::run(PrintRun::Job job, std::shared_ptr<QPrinter> printer)
 {
-    QMainWindow *window = m_main.window();
+    QMainWindow *window = m_neighbours.window.window();
     auto *printRun = new PrintRun(std::move(job), std::move(printer), window);
     QProgressDialog *progress = printProgress(window);
     QObject::connect(printRun, &PrintRun::progressed, progress, [progress](int done, int pages) {
@@ -102,8 +103,9 @@ void PrintCommand::run(PrintRun::Job job, std::shared_ptr<QPrinter> printer)
         progress->setValue(done);
     });
     QObject::connect(progress, &QProgressDialog::canceled, printRun, &PrintRun::cancel);
-    WindowMessages *messages = &m_main.windowMessages();
-    QObject::connect(printRun, &PrintRun::finished, messages,
+    // The alert goes through the window's messages, which live as long as the window.
+    UserMessages *messages = &m_neighbours.messages;
+    QObject::connect(printRun, &PrintRun::finished, window,
                      [printRun, progress, messages](PrintRun::Outcome outcome, const QString &error) {
                          printRun->deleteLater();
                          progress->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 #include "Korvelo/Output/PrintRun.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -9,7 +10,6 @@
 
 #include <memory>
 
-class MainController;
 class QPrinter;
 
 // "Print…": the chosen photos, or every photo the sheet shows when none is chosen, as
@@ -23,7 +23,7 @@ class QPrinter;
 class PrintCommand
 {
 public:
-    explicit PrintCommand(MainController &main);
+    explicit PrintCommand(const CommandNeighbours &neighbours);
 
     void printPhotos();
 
@@ -34,5 +34,5 @@ private:
     // Paints the job onto the printer the Print dialog set up, under its progress window.
     void run(PrintRun::Job job, std::shared_ptr<QPrinter> printer);
 
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

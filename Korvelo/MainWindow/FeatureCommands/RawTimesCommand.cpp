@@ -3,9 +3,10 @@
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/PhotoTools/RawDates.h"
@@ -16,7 +17,6 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QPointer>
 #include <QSet>
 
 #include <memory>
@@ -124,20 +124,24 @@ QString writeQuestionText(const WriteSurvey &survey)
 
 } // namespace
 
-RawTimesCommand::RawTimesCommand(MainController &main, Done onDone) : m_main(main), m_onDone(std::move(onDone)) {}
+RawTimesCommand::RawTimesCommand(const CommandNeighbours &neighbours, Done onDone)
+    : m_neighbours(neighbours)
+    , m_onDone(std::move(onDone))
+{
+}
 
 std::optional<QList<Photo>> RawTimesCommand::photosActedOn()
 {
-    if (!m_main.library()) {
+    if (!m_neighbours.window.library()) {
         Beep::sound();
         return std::nullopt;
     }
     QList<Photo> photos;
-    for (const int index : m_main.sheetTargets().opPhotos())
-        photos.append(m_main.library()->photos().at(index));
+    for (const int index : m_neighbours.targets.opPhotos())
+        photos.append(m_neighbours.window.library()->photos().at(index));
     if (photos.isEmpty()) {
         Beep::sound();
-        m_main.windowMessages().showBanner(QStringLiteral("Select the photos first."), false, false);
+        m_neighbours.messages.showBanner(QStringLiteral("Select the photos first."), false, false);
         return std::nullopt;
     }
     return photos;
@@ -145,21 +149,22 @@ std::optional<QList<Photo>> RawTimesCommand::photosActedOn()
 
 void RawTimesCommand::tell(const QString &title, const QString &text)
 {
-    if (m_main.quiet) {
+    if (m_neighbours.window.selfTestRun()) {
         qWarning("Korvelo: %s: %s", qUtf8Printable(title), qUtf8Printable(text));
         return;
     }
-    m_main.windowMessages().runAlert(Alert{title, text, {QStringLiteral("OK")}});
+    m_neighbours.messages.runAlert(Alert{title, text, {QStringLiteral("OK")}});
 }
 
 bool RawTimesCommand::confirm(const QString &message, const QString &text, const QString &button)
 {
-    return m_main.quiet || m_main.windowMessages().runAlert(Alert{message, text, {button, Alert::cancel}}) == 0;
+    return m_neighbours.window.selfTestRun()
+           || m_neighbours.messages.runAlert(Alert{message, text, {button, Alert::cancel}}) == 0;
 }
 
 void RawTimesCommand::nothingToDo(const QString &why)
 {
-    m_main.windowMessages().showBanner(why, false, false);
+    m_neighbours.messages.showBanner(why, false, false);
     if (m_onDone)
         m_onDone(0, {});
 }
@@ -236,32 +241,32 @@ void RawTimesCommand::run(const QList<RawTimes::Job> &jobs, const QString &title
     const auto progress = [title, total](int finished) {
         return title + QStringLiteral(": %1 of %2…").arg(QLocale().toString(finished), QLocale().toString(total));
     };
-    m_main.windowMessages().showBanner(progress(0), false, false);
+    m_neighbours.messages.showBanner(progress(0), false, false);
     const auto state = std::make_shared<RunState>(mode, jobs);
-    const QPointer<MainController> main(&m_main);
-    const auto report = [main, state, title, total, onDone = m_onDone] {
+    const LiveNeighbours live(m_neighbours);
+    const auto report = [live, state, title, total, onDone = m_onDone] {
         state->queue.reset();
-        if (!main)
+        if (!live)
             return;
-        if (main->library())
-            main->library()->loadInfo(false);
+        if (live->window.library())
+            live->window.library()->loadInfo(false);
         const QStringList failures = state->run.failures();
         const int done = total - int(failures.size());
-        if (!failures.isEmpty() && !main->quiet)
-            main->windowMessages().runAlert(Alert{title + QStringLiteral(": %1 of %2").arg(done).arg(total),
+        if (!failures.isEmpty() && !live->window.selfTestRun())
+            live->messages.runAlert(Alert{title + QStringLiteral(": %1 of %2").arg(done).arg(total),
                                                   failures.mid(0, failuresShown).join(QLatin1Char('\n')), {QStringLiteral("OK")}});
         else if (failures.isEmpty())
-            main->windowMessages().showBanner(title + QStringLiteral(": ") + rawFiles(done), true, false);
+            live->messages.showBanner(title + QStringLiteral(": ") + rawFiles(done), true, false);
         if (onDone)
             onDone(done, failures);
     };
     for (const RawTimes::Job &job : jobs) {
-        state->queue->add([state, job, main, progress, report, total] {
+        state->queue->add([state, job, live, progress, report, total] {
             const int finished = state->run.perform(job);
             if (finished % progressEvery == 0 && finished < total)
-                MainThread::post([main, progress, finished] {
-                    if (main)
-                        main->windowMessages().showBanner(progress(finished), false, false);
+                MainThread::post([live, progress, finished] {
+                    if (live)
+                        live->messages.showBanner(progress(finished), false, false);
                 });
             if (finished == total)
                 MainThread::post(report);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "KorveloCore/Photos/Photo.h"
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 #include "KorveloCore/PhotoTools/RawTimes.h"
+#include "KorveloCore/Photos/Photo.h"
 
 #include <QList>
 #include <QString>
@@ -9,8 +10,6 @@
 
 #include <functional>
 #include <optional>
-
-class MainController;
 
 // Write Times into RAWs and Put Back Camera Times: the corrected capture time of each
 // chosen RAW's sidecar goes into the RAW and its backup copy, and the camera's own time
@@ -24,7 +23,7 @@ public:
     // Told at the end of a command: the files done and the failures (self-tests and tests
     // wait for it).
     using Done = std::function<void(int done, const QStringList &failures)>;
-    explicit RawTimesCommand(MainController &main, Done onDone = {});
+    explicit RawTimesCommand(const CommandNeighbours &neighbours, Done onDone = {});
 
     void writeTimesIntoRaws();
     void putBackCameraTimes();
@@ -40,6 +39,6 @@ private:
     void nothingToDo(const QString &why);
     void run(const QList<RawTimes::Job> &jobs, const QString &title, RawTimes::Run::Mode mode);
 
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
     Done m_onDone;
 };

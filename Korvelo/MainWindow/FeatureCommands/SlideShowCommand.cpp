@@ -3,8 +3,8 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/Output/SlideShowController.h"
 #include "Korvelo/Output/SlideShowSettingsView.h"
 #include "Platform/Defaults.h"
@@ -27,27 +27,27 @@ void change(const std::weak_ptr<Library> &shown, int id, const std::function<voi
 
 } // namespace
 
-SlideShowCommand::SlideShowCommand(MainController &main)
-    : m_main(main)
+SlideShowCommand::SlideShowCommand(const CommandNeighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void SlideShowCommand::slideShow()
 {
-    const std::shared_ptr<Library> library = m_main.library();
-    QList<int> ids = library ? m_main.sheetTargets().opPhotos() : QList<int>();
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
+    QList<int> ids = library ? m_neighbours.targets.opPhotos() : QList<int>();
     if (library && ids.isEmpty())
         ids = library->visible();
     if (ids.isEmpty()) {
         Beep::sound();
         return;
     }
-    const QList<Variables::Context> contexts = m_main.sheetTargets().contexts(ids);
+    const QList<Variables::Context> contexts = m_neighbours.targets.contexts(ids);
     QList<Photo> photos;
     for (int id : ids)
         photos.append(library->photos().at(id));
     const std::weak_ptr<Library> shown = library;
-    const QPointer<QMainWindow> window(m_main.window());
+    const QPointer<QMainWindow> window(m_neighbours.window.window());
     Sheet::present(window, QStringLiteral("Slide Show"), slideShowSheetSize, false, [=](Sheet::Close close) {
         return new SlideShowSettingsView(
             SlideShowSettings::saved(Defaults::standard()), ids.size(), std::move(close),

@@ -1,6 +1,6 @@
 #pragma once
 
-class MainController;
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 
 // "Slide Show…": the chosen photos, or every photo the sheet shows when none is chosen,
 // full screen after the sheet asks how. Tags and ratings given during the show change the
@@ -10,10 +10,10 @@ class MainController;
 class SlideShowCommand
 {
 public:
-    explicit SlideShowCommand(MainController &main);
+    explicit SlideShowCommand(const CommandNeighbours &neighbours);
 
     void slideShow();
 
 private:
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

@@ -3,19 +3,17 @@
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
+#include "Korvelo/MainWindow/SheetLoading.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
 #include "KorveloCore/Photos/FileOps.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -26,20 +24,20 @@ const QSize spaceSaverWindowSize(600, 560);
 
 } // namespace
 
-SpaceSaverCommand::SpaceSaverCommand(MainController &main)
-    : m_main(main)
+SpaceSaverCommand::SpaceSaverCommand(const CommandNeighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void SpaceSaverCommand::refuse(const QString &title, const QString &detail)
 {
-    m_main.windowMessages().runAlert(Alert{title, detail, {QStringLiteral("OK")}});
+    m_neighbours.messages.runAlert(Alert{title, detail, {QStringLiteral("OK")}});
 }
 
 void SpaceSaverCommand::selected()
 {
-    const std::shared_ptr<Library> library = m_main.library();
-    const QList<int> ids = library ? m_main.sheetTargets().opPhotos() : QList<int>();
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
+    const QList<int> ids = library ? m_neighbours.targets.opPhotos() : QList<int>();
     if (ids.isEmpty()) {
         refuse(QStringLiteral("No photos selected"), QStringLiteral("Select the photos to make smaller first."));
         return;
@@ -58,7 +56,7 @@ void SpaceSaverCommand::selected()
 
 void SpaceSaverCommand::folders(const std::optional<QStringList> &given, bool deep)
 {
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
     const QStringList chosen = given ? *given : library ? library->folders() : QStringList();
     if (chosen.isEmpty()) {
         refuse(QStringLiteral("No folder open"), QStringLiteral("Open a folder first, or right-click one in the Navigator."));
@@ -82,7 +80,7 @@ void SpaceSaverCommand::batch(const QStringList &jpegs, int others, const QStrin
         return;
     }
     auto model = std::make_shared<SpaceSaverModel>(jpegs, others, root);
-    QWidget *host = m_main.cullKeys().previewKey() ? static_cast<QWidget *>(m_main.preview()) : m_main.window();
+    QWidget *host = m_neighbours.window.keyWindow();
     Sheet::present(host, QStringLiteral("Space Saver"), spaceSaverWindowSize, false, [model, changed = rescan()](Sheet::Close close) {
         return new SpaceSaverView(model, std::move(close), changed, QStringLiteral("Done"));
     });
@@ -95,8 +93,8 @@ void SpaceSaverCommand::dropper()
 
 std::function<void()> SpaceSaverCommand::rescan()
 {
-    return [main = QPointer<MainController>(&m_main)] {
-        if (main)
-            main->sheetTabs().rescan(std::nullopt);
+    return [live = LiveNeighbours(m_neighbours)] {
+        if (live)
+            live->loading.rescan(std::nullopt);
     };
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
-
-class MainController;
 
 // Space Saver from the main window: on the files of the photos a command acts on (a
 // pair's RAW half and sidecars counted as left alone), or on the JPEGs of folders (the
@@ -18,7 +18,7 @@ class MainController;
 class SpaceSaverCommand
 {
 public:
-    explicit SpaceSaverCommand(MainController &main);
+    explicit SpaceSaverCommand(const CommandNeighbours &neighbours);
 
     void selected();
     // Every JPEG once, however the folders overlap.
@@ -32,5 +32,5 @@ private:
     std::function<void()> rescan();
     void refuse(const QString &title, const QString &detail);
 
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

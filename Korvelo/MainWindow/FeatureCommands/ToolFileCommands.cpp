@@ -3,11 +3,11 @@
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/Common/TaskRow.h"
 #include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
 #include "KorveloCore/PhotoTools/Tools_RawFiles.h"
 #include "KorveloCore/PhotoTools/Tools_Rotation.h"
@@ -16,7 +16,6 @@
 
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QPointer>
 #include <QThreadPool>
 
 #include <memory>
@@ -50,29 +49,25 @@ QStringList rawsToConvert(const Library &library, const QList<int> &photos)
     return raws;
 }
 
-void showTasks(MainController &main, QList<TaskRow> rows)
-{
-    if (Sidebar *navigator = main.views().navigator)
-        navigator->setTasks(std::move(rows));
-}
-
 } // namespace
 
-ToolFileCommands::ToolFileCommands(MainController &main) : m_main(main) {}
+ToolFileCommands::ToolFileCommands(const CommandNeighbours &neighbours) : m_neighbours(neighbours) {}
 
 void ToolFileCommands::convertToDNG()
 {
-    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("convert"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_neighbours, QStringLiteral("convert"));
     if (!chosen)
         return;
     if (!Tools::hasDNGConverter()) {
-        m_main.windowMessages().showBanner(QStringLiteral("Convert to DNG needs Adobe DNG Converter, which has no Linux version."), false, false);
+        m_neighbours.messages.showBanner(
+            QStringLiteral("Convert to DNG needs Adobe DNG Converter, which has no Linux version."), false, false);
         return;
     }
-    const QStringList raws = rawsToConvert(*m_main.library(), *chosen);
+    const QStringList raws = rawsToConvert(*m_neighbours.window.library(), *chosen);
     if (raws.isEmpty())
         return;
-    const std::optional<QString> folder = FolderPanel::choose(m_main.window(), QStringLiteral("Save the DNG files in"));
+    const std::optional<QString> folder =
+        FolderPanel::choose(m_neighbours.window.window(), QStringLiteral("Save the DNG files in"));
     if (!folder)
         return;
     const int count = int(raws.size());
@@ -80,35 +75,35 @@ void ToolFileCommands::convertToDNG()
     row.title = QStringLiteral("Converting %1 to DNG").arg(count);
     row.fraction = 0.05;
     row.showsBar = true;
-    showTasks(m_main, {row});
-    QThreadPool::globalInstance()->start([main = QPointer<MainController>(&m_main), raws, folder = *folder, count] {
+    m_neighbours.window.showTasks({row});
+    QThreadPool::globalInstance()->start([live = LiveNeighbours(m_neighbours), raws, folder = *folder, count] {
         std::optional<Korvelo::Error> failure;
         try {
             Tools::convertToDNG(raws, folder);
         } catch (const std::exception &error) {
             failure = Korvelo::Error(QString::fromUtf8(error.what()));
         }
-        MainThread::post([main, failure, count] {
-            if (!main)
+        MainThread::post([live, failure, count] {
+            if (!live)
                 return;
-            showTasks(*main, {});
+            live->window.showTasks({});
             if (failure)
-                main->windowMessages().showError(QStringLiteral("Convert to DNG failed"), *failure);
+                live->messages.showError(QStringLiteral("Convert to DNG failed"), *failure);
             else
-                main->windowMessages().showBanner(QStringLiteral("Converted %1 photos to DNG").arg(count), true, false);
+                live->messages.showBanner(QStringLiteral("Converted %1 photos to DNG").arg(count), true, false);
         });
     });
 }
 
 void ToolFileCommands::applyRotation()
 {
-    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("rotate"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_neighbours, QStringLiteral("rotate"));
     if (!chosen)
         return;
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
     const QList<int> jpegs = keep(*library, *chosen, [](const Photo &photo) { return Tools::rotatesPixels(photo.url()); });
     if (jpegs.isEmpty()) {
-        m_main.windowMessages().showBanner(
+        m_neighbours.messages.showBanner(
             QStringLiteral("Apply Rotation works on JPEG/TIFF/HEIC files; RAW files stay soft-rotated."), false, false);
         return;
     }
@@ -119,21 +114,22 @@ void ToolFileCommands::applyRotation()
                        "re-encoded at the highest quality. The originals are kept in the sidecar backups folder."),
         {QStringLiteral("Rotate"), Alert::cancel},
         QString()};
-    if (!ToolBatch::confirm(m_main, question))
+    if (!ToolBatch::confirm(m_neighbours, question))
         return;
     ToolBatch::runCounted(
-        &m_main, *library, jpegs, [](const Photo &photo) { Tools::applyRotation(photo, Library::backupRoot()); },
+        LiveNeighbours(m_neighbours), *library, jpegs,
+        [](const Photo &photo) { Tools::applyRotation(photo, Library::backupRoot()); },
         QStringLiteral("Rotation applied"), ToolBatch::Refresh::folder);
 }
 
 void ToolFileCommands::repairJPEGs(const QString &verb, const Repair &repair, const std::function<QString(int)> &success)
 {
-    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, verb);
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_neighbours, verb);
     if (!chosen)
         return;
     // Counted on the write queue, read once the last photo has run.
     const auto changed = std::make_shared<int>(0);
-    m_main.library()->perform(
+    m_neighbours.window.library()->perform(
         *chosen,
         [repair, changed](const Photo &photo) {
             QStringList files{photo.url()};
@@ -143,8 +139,8 @@ void ToolFileCommands::repairJPEGs(const QString &verb, const Repair &repair, co
                 if (isJpeg(file) && repair(file))
                     ++*changed;
         },
-        [main = QPointer<MainController>(&m_main), changed, success](const QStringList &failures) {
-            ToolBatch::reportBanner(main, success(*changed), failures);
+        [live = LiveNeighbours(m_neighbours), changed, success](const QStringList &failures) {
+            ToolBatch::reportBanner(live, success(*changed), failures);
         });
 }
 
@@ -170,12 +166,13 @@ void ToolFileCommands::embedICC()
 
 void ToolFileCommands::extractPreviews()
 {
-    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("extract from"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_neighbours, QStringLiteral("extract from"));
     if (!chosen)
         return;
-    const QList<int> raws = keep(*m_main.library(), *chosen, [](const Photo &photo) { return photo.isRAW(); });
+    const std::shared_ptr<Library> library = m_neighbours.window.library();
+    const QList<int> raws = keep(*library, *chosen, [](const Photo &photo) { return photo.isRAW(); });
     // The folder is read again, so the new JPEGs show.
     ToolBatch::runCounted(
-        &m_main, *m_main.library(), raws, [](const Photo &photo) { Tools::extractPreview(photo, 0.95); },
+        LiveNeighbours(m_neighbours), *library, raws, [](const Photo &photo) { Tools::extractPreview(photo, 0.95); },
         QStringLiteral("JPEG previews extracted"), ToolBatch::Refresh::folder);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
+
 #include <QString>
 
 #include <functional>
-
-class MainController;
 
 // The Tools menu's commands that rewrite or make photo files rather than metadata:
 // Convert RAW to DNG, Apply Rotation to JPEGs, Trim Data After End of JPEGs, Embed ICC
@@ -16,7 +16,7 @@ class MainController;
 class ToolFileCommands
 {
 public:
-    explicit ToolFileCommands(MainController &main);
+    explicit ToolFileCommands(const CommandNeighbours &neighbours);
 
     void convertToDNG();
     void applyRotation();
@@ -30,5 +30,5 @@ private:
     using Repair = std::function<bool(const QString &jpeg)>;
     void repairJPEGs(const QString &verb, const Repair &repair, const std::function<QString(int changed)> &success);
 
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

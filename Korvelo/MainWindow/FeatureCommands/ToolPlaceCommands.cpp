@@ -3,9 +3,9 @@
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Tools/GPSPromptView.h"
 #include "Korvelo/Tools/NumberPromptView.h"
 #include "KorveloCore/Metadata/Tools.h"
@@ -15,7 +15,6 @@
 #include <QFileDialog>
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -102,7 +101,7 @@ QString positionKey(const Point &point)
 // One Reverse Geocode run: its questions one after another, then the writes.
 struct GeocodeRun
 {
-    QPointer<MainController> main;
+    LiveNeighbours live;
     std::shared_ptr<Library> library;
     ToolPlaceCommands::Geocoder geocoder;
     QList<Point> points;
@@ -114,11 +113,11 @@ enum class Filled { fillEmpty, replace, cancel };
 
 // What to do with the photos that already name a place: the user's answer; a self-test
 // run asks nothing and keeps what the photos hold.
-Filled askAboutFilled(MainController &main, qsizetype count)
+Filled askAboutFilled(const CommandNeighbours &neighbours, qsizetype count)
 {
-    if (main.quiet)
+    if (neighbours.window.selfTestRun())
         return Filled::fillEmpty;
-    const int answer = main.windowMessages().runAlert(
+    const int answer = neighbours.messages.runAlert(
         Alert{QString::number(count) + QStringLiteral(" of these photos already have a place filled in"),
               QStringLiteral("Fill only the empty fields (City, State/Province, Country, Sublocation, country code), or "
                              "replace what's there with the places from GPS?"),
@@ -152,7 +151,7 @@ QList<int> foundIndices(const GeocodeRun &run)
 
 void writePlaces(const std::shared_ptr<GeocodeRun> &run, const CurrentValues &current)
 {
-    if (!run->main)
+    if (!run->live)
         return;
     const QList<int> indices = foundIndices(*run);
     QList<int> alreadyFilled;
@@ -160,7 +159,7 @@ void writePlaces(const std::shared_ptr<GeocodeRun> &run, const CurrentValues &cu
         if (filled(run->found.at(index), current.value(run->library->photos().at(index).url())))
             alreadyFilled.append(index);
     if (!alreadyFilled.isEmpty()) {
-        const Filled answer = askAboutFilled(*run->main, alreadyFilled.size());
+        const Filled answer = askAboutFilled(*run->live, alreadyFilled.size());
         if (answer == Filled::cancel)
             return;
         if (answer == Filled::fillEmpty)
@@ -169,8 +168,8 @@ void writePlaces(const std::shared_ptr<GeocodeRun> &run, const CurrentValues &cu
     const int count = int(indices.size());
     run->library->writeMetadata(
         indices, [run](int index) { return changes(run->found.count(index) ? run->found.at(index) : PlaceFields()); },
-        [main = run->main, count](const QStringList &failures) {
-            ToolBatch::reportCount(main, QStringLiteral("Places filled in"), count, failures);
+        [live = run->live, count](const QStringList &failures) {
+            ToolBatch::reportCount(live, QStringLiteral("Places filled in"), count, failures);
         });
 }
 
@@ -178,7 +177,7 @@ void writePlaces(const std::shared_ptr<GeocodeRun> &run, const CurrentValues &cu
 // window, then writes the places.
 void readThenWritePlaces(const std::shared_ptr<GeocodeRun> &run)
 {
-    if (!run->main)
+    if (!run->live)
         return;
     const auto current = std::make_shared<CurrentValues>();
     run->library->perform(
@@ -241,7 +240,7 @@ std::optional<Track> readTrack(const QString &path)
 
 // Places each photo whose capture time, moved by `minutes`, lies on the track, and tells
 // how many it placed; the sheet's facts are read again even when the window has gone.
-void placeOnTrack(const QPointer<MainController> &main, const std::shared_ptr<Library> &library, const QList<int> &targets,
+void placeOnTrack(const LiveNeighbours &live, const std::shared_ptr<Library> &library, const QList<int> &targets,
                   const Track &track, double minutes)
 {
     QHash<QString, std::optional<QDateTime>> times;
@@ -263,18 +262,18 @@ void placeOnTrack(const QPointer<MainController> &main, const std::shared_ptr<Li
             Tools::setGPS(photo, position->lat, position->lon, position->ele, Library::backupRoot());
             ++*placed;
         },
-        [main, library, placed, count = int(targets.size())](const QStringList &failures) {
-            ToolBatch::reportBanner(main, QStringLiteral("Placed %1 of %2 photos on the track").arg(*placed).arg(count),
+        [live, library, placed, count = int(targets.size())](const QStringList &failures) {
+            ToolBatch::reportBanner(live, QStringLiteral("Placed %1 of %2 photos on the track").arg(*placed).arg(count),
                                     failures);
             library->loadInfo(false);
         });
 }
 
-void writePosition(const QPointer<MainController> &main, const std::shared_ptr<Library> &library, const QList<int> &targets,
+void writePosition(const LiveNeighbours &live, const std::shared_ptr<Library> &library, const QList<int> &targets,
                    std::optional<double> latitude, std::optional<double> longitude)
 {
     ToolBatch::runCounted(
-        main, *library, targets,
+        live, *library, targets,
         [latitude, longitude](const Photo &photo) {
             Tools::setGPS(photo, latitude, longitude, std::nullopt, Library::backupRoot());
         },
@@ -282,22 +281,24 @@ void writePosition(const QPointer<MainController> &main, const std::shared_ptr<L
 }
 
 // With the track read: places the photos once the camera's clock correction is known.
-void askClockCorrection(MainController &main, const QList<int> &targets, const std::optional<Track> &track)
+void askClockCorrection(const CommandNeighbours &neighbours, const QList<int> &targets,
+                        const std::optional<Track> &track)
 {
     if (!track)
         return;
     if ((*track)->empty()) {
-        main.windowMessages().showBanner(QStringLiteral("That GPX file has no timed points."), false, false);
+        neighbours.messages.showBanner(QStringLiteral("That GPX file has no timed points."), false, false);
         return;
     }
-    Sheet::present(main.window(), QStringLiteral("Camera clock correction"), clockCorrectionSize, false,
-                   [main = QPointer<MainController>(&main), library = main.library(), targets, track = *track](Sheet::Close close) {
+    Sheet::present(neighbours.window.window(), QStringLiteral("Camera clock correction"), clockCorrectionSize, false,
+                   [live = LiveNeighbours(neighbours), library = neighbours.window.library(), targets,
+                    track = *track](Sheet::Close close) {
                        return new NumberPromptView(
                            QStringLiteral("Camera clock correction"),
                            QStringLiteral("Minutes to add to the camera's times to match the GPS (e.g. 60 if the camera "
                                           "was an hour behind). Photos more than 5 minutes from the track are left alone."),
                            QStringLiteral("minutes"), 0, close,
-                           [=](double minutes) { placeOnTrack(main, library, targets, track, minutes); });
+                           [=](double minutes) { placeOnTrack(live, library, targets, track, minutes); });
                    });
 }
 
@@ -310,58 +311,58 @@ ToolPlaceCommands::Geocoder ToolPlaceCommands::openStreetMap()
     };
 }
 
-ToolPlaceCommands::ToolPlaceCommands(MainController &main, Geocoder geocoder)
-    : m_main(main)
+ToolPlaceCommands::ToolPlaceCommands(const CommandNeighbours &neighbours, Geocoder geocoder)
+    : m_neighbours(neighbours)
     , m_geocoder(std::move(geocoder))
 {
 }
 
 void ToolPlaceCommands::reverseGeocode()
 {
-    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("geocode"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_neighbours, QStringLiteral("geocode"));
     if (!chosen)
         return;
-    const auto run = std::make_shared<GeocodeRun>();
-    run->main = &m_main;
-    run->library = m_main.library();
-    run->geocoder = m_geocoder;
+    const auto run = std::make_shared<GeocodeRun>(
+        GeocodeRun{LiveNeighbours(m_neighbours), m_neighbours.window.library(), m_geocoder, {}, {}, {}});
     for (const int index : *chosen)
         if (const std::optional<Point> point = pointOf(*run->library, index))
             run->points.append(*point);
     if (run->points.isEmpty()) {
-        m_main.windowMessages().showBanner(QStringLiteral("None of these photos has GPS."), false, false);
+        m_neighbours.messages.showBanner(QStringLiteral("None of these photos has GPS."), false, false);
         return;
     }
-    m_main.windowMessages().showBanner(QStringLiteral("Looking up %1 places…").arg(run->points.size()), true, false);
+    m_neighbours.messages.showBanner(QStringLiteral("Looking up %1 places…").arg(run->points.size()), true, false);
     lookUp(run, 0);
 }
 
 void ToolPlaceCommands::importGPX()
 {
-    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("place"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_neighbours, QStringLiteral("place"));
     if (!chosen)
         return;
-    const std::optional<QString> path = chooseTrack(m_main.window());
+    const std::optional<QString> path = chooseTrack(m_neighbours.window.window());
     if (!path)
         return;
     // A day's track is megabytes of XML: read and parsed on a worker.
     QtConcurrent::run([path = *path] { return readTrack(path); })
-        .then(&m_main, [main = QPointer<MainController>(&m_main), targets = *chosen](const std::optional<Track> &track) {
-            if (main)
-                askClockCorrection(*main, targets, track);
+        .then(m_neighbours.window.window(),
+              [live = LiveNeighbours(m_neighbours), targets = *chosen](const std::optional<Track> &track) {
+            if (live)
+                askClockCorrection(*live, targets, track);
         });
 }
 
 void ToolPlaceCommands::setGPS()
 {
-    const std::optional<QList<int>> chosen = ToolBatch::photos(m_main, QStringLiteral("place"));
+    const std::optional<QList<int>> chosen = ToolBatch::photos(m_neighbours, QStringLiteral("place"));
     if (!chosen)
         return;
-    Sheet::present(m_main.window(), QStringLiteral("Set GPS Coordinates"), GPSPromptView::sheetSize, false,
-                   [main = QPointer<MainController>(&m_main), library = m_main.library(), targets = *chosen](Sheet::Close close) {
+    Sheet::present(m_neighbours.window.window(), QStringLiteral("Set GPS Coordinates"), GPSPromptView::sheetSize, false,
+                   [live = LiveNeighbours(m_neighbours), library = m_neighbours.window.library(),
+                    targets = *chosen](Sheet::Close close) {
                        return new GPSPromptView(QString(), QString(), int(targets.size()), close,
                                             [=](std::optional<double> latitude, std::optional<double> longitude) {
-                                                writePosition(main, library, targets, latitude, longitude);
+                                                writePosition(live, library, targets, latitude, longitude);
                                             });
                    });
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 #include "Platform/ReverseGeocoder.h"
 
 #include <functional>
-
-class MainController;
 
 // The Tools menu's commands on photo positions: Reverse Geocode fills the IPTC place
 // fields from the photos' GPS, asking the geocoder once per small area, one question at a
@@ -20,13 +19,13 @@ public:
     // The one the program uses: OpenStreetMap's Nominatim.
     static Geocoder openStreetMap();
 
-    explicit ToolPlaceCommands(MainController &main, Geocoder geocoder = openStreetMap());
+    explicit ToolPlaceCommands(const CommandNeighbours &neighbours, Geocoder geocoder = openStreetMap());
 
     void reverseGeocode();
     void importGPX();
     void setGPS();
 
 private:
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
     Geocoder m_geocoder;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
+
 #include <QList>
 
-class MainController;
 class QWidget;
 
 // The upload sheet: the saved connections, what is sent, and Upload, which sends the
@@ -12,11 +13,11 @@ class QWidget;
 class UploadCommand
 {
 public:
-    explicit UploadCommand(MainController &main);
+    explicit UploadCommand(const CommandNeighbours &neighbours);
 
     // Shows the sheet on `on`, else on the main window, for the photos at `ids`.
     void present(const QList<int> &ids, QWidget *on);
 
 private:
-    MainController &m_main;
+    CommandNeighbours m_neighbours;
 };

@@ -96,7 +96,7 @@ protected:
 TEST_F(MainControllerCopyRun, TheSheetsCopyButtonRunsTheCopyIntoThePickedFolder)
 {
     controller.grid()->setSelection({0, 2});
-    FileSheets(controller).copyMovePhotos();
+    FileSheets(controller.commandNeighbours()).copyMovePhotos();
     auto *sheet = controller.window()->findChild<CopyView *>();
     ASSERT_NE(sheet, nullptr);
     sheet->model().destination = CopyModel::Destination::pick;

@@ -46,7 +46,7 @@ protected:
 
     RenameView *openSheet()
     {
-        FileSheets(controller).renamePhotos();
+        FileSheets(controller.commandNeighbours()).renamePhotos();
         return controller.window()->findChild<RenameView *>();
     }
 

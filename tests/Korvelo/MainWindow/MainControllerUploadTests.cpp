@@ -210,7 +210,7 @@ TEST_F(MainControllerUpload, TheSheetAndTheInfoWindowReachTheServer)
     UploadConnection::setSaved({sftp});
     Defaults::standard().setValue(UploadModel::selectedKey, sftp.id.toString(QUuid::WithoutBraces));
     Defaults::standard().setValue(UploadModel::sendJPEGsKey, false);
-    UploadCommand(controller).present({0}, nullptr);
+    UploadCommand(controller.commandNeighbours()).present({0}, nullptr);
     auto *view = controller.window()->findChild<UploadView *>();
     ASSERT_TRUE(view);
     QPushButton *upload = named<QPushButton>(view, QStringLiteral("Upload"));

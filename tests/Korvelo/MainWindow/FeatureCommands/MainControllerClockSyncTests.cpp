@@ -83,7 +83,7 @@ protected:
             const auto &infos = controller.library()->infos();
             return std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
         }));
-        ClockCommands(controller).syncClocks();
+        ClockCommands(controller.commandNeighbours()).syncClocks();
         SyncClocksView *sheet = controller.window()->findChild<SyncClocksView *>();
         EXPECT_TRUE(sheet && Wait::until([&] { return !sheet->model().isSearching(); }));
         return sheet;
@@ -198,7 +198,7 @@ TEST_F(MainControllerClockSync, cancellingDuringTheSearchClosesTheSheetAndChange
         const auto &infos = controller.library()->infos();
         return std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
     }));
-    ClockCommands(controller).syncClocks();
+    ClockCommands(controller.commandNeighbours()).syncClocks();
     QPointer<SyncClocksView> sheet = controller.window()->findChild<SyncClocksView *>();
     ASSERT_TRUE(sheet);
     QPushButton *cancel = withText<QPushButton>(*sheet, QStringLiteral("Cancel"));
@@ -212,7 +212,7 @@ TEST_F(MainControllerClockSync, cancellingDuringTheSearchClosesTheSheetAndChange
 
 TEST_F(MainControllerClockSync, withoutCaptureTimesOrASheetNothingOpens)
 {
-    ClockCommands(controller).syncClocks(); // no sheet: a beep
+    ClockCommands(controller.commandNeighbours()).syncClocks(); // no sheet: a beep
     EXPECT_FALSE(controller.window()->findChild<SyncClocksView *>());
     raw(QStringLiteral("NOTIME"));
     controller.sheetTabs().open({folder()}, false, false, false, false);
@@ -221,7 +221,7 @@ TEST_F(MainControllerClockSync, withoutCaptureTimesOrASheetNothingOpens)
         controller.library()->waitForMetadata();
         return controller.library()->infos().value(0).has_value();
     }));
-    ClockCommands(controller).syncClocks();
+    ClockCommands(controller.commandNeighbours()).syncClocks();
     EXPECT_FALSE(controller.window()->findChild<SyncClocksView *>());
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "No photos with capture times here.");
 }

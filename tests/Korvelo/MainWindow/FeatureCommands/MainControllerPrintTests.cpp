@@ -76,7 +76,7 @@ protected:
     {
         SharedPrinter::printer().setOutputFormat(QPrinter::PdfFormat);
         SharedPrinter::printer().setOutputFileName(pdf);
-        PrintCommand(controller).printPhotos();
+        PrintCommand(controller.commandNeighbours()).printPhotos();
         auto *sheet = controller.window()->findChild<PrintSettingsView *>();
         QPushButton *print = sheet ? named<QPushButton>(sheet, QStringLiteral("Print")) : nullptr;
         if (!print)

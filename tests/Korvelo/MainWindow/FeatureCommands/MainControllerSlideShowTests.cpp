@@ -31,7 +31,7 @@ protected:
     // Starts a show from the sheet as the user does; the show on screen.
     SlideShowController *start()
     {
-        SlideShowCommand(controller).slideShow();
+        SlideShowCommand(controller.commandNeighbours()).slideShow();
         auto *sheet = controller.window()->findChild<SlideShowSettingsView *>();
         if (!sheet)
             return nullptr;

@@ -139,18 +139,18 @@ class ReportFormA : public MetadataToolsTest, public testing::WithParamInterface
 
 const FormCase formCases[] = {
     {"AdjustCaptureTimes", [](MetadataToolsTest &t) {
-         MetadataToolCommands(t.controller).adjustTimes();
+         MetadataToolCommands(t.controller.commandNeighbours()).adjustTimes();
          for (QSpinBox *box : t.sheet()->findChildren<QSpinBox *>())
              if (box->accessibleName() == QStringLiteral("Hours"))
                  box->setValue(1);
          t.press(QStringLiteral("Adjust"));
      }, "Capture times adjusted"},
     {"ChangeResolution", [](MetadataToolsTest &t) {
-         MetadataToolCommands(t.controller).changeResolution();
+         MetadataToolCommands(t.controller.commandNeighbours()).changeResolution();
          t.press(QStringLiteral("OK"));
      }, "Resolution set"},
-    {"UpdateXMP", [](MetadataToolsTest &t) { MetadataToolCommands(t.controller).updateXMP(); }, "Metadata rewritten"},
-    {"DeleteMetadata", [](MetadataToolsTest &t) { MetadataToolCommands(t.controller).deleteMetadata(); },
+    {"UpdateXMP", [](MetadataToolsTest &t) { MetadataToolCommands(t.controller.commandNeighbours()).updateXMP(); }, "Metadata rewritten"},
+    {"DeleteMetadata", [](MetadataToolsTest &t) { MetadataToolCommands(t.controller.commandNeighbours()).deleteMetadata(); },
      "Metadata deleted"},
 };
 
@@ -199,11 +199,11 @@ TEST_F(MetadataToolsTest, NothingChosenBeepsAndSaysWhatToSelect)
     };
     for (const auto &[command, verb] : commands) {
         const int before = beeps;
-        (MetadataToolCommands(controller).*command)();
+        (MetadataToolCommands(controller.commandNeighbours()).*command)();
         EXPECT_EQ(beeps, before + 1) << verb;
         EXPECT_EQ(banner(), QStringLiteral("Select the photos to %1 first.").arg(QLatin1String(verb)));
     }
-    MetadataToolCommands(controller).remap(true);
+    MetadataToolCommands(controller.commandNeighbours()).remap(true);
     EXPECT_EQ(banner(), QStringLiteral("Select the photos to remap first."));
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_TRUE(alerts.isEmpty());
@@ -219,7 +219,7 @@ TEST_F(MetadataToolsTest, PhotosWithoutCaptureTimeAllFail)
     const QByteArray before = TestFiles::contents(root.filePath(QStringLiteral("A.jpg")));
     choose({"A.jpg", "B.jpg"});
     const QDateTime opened = QDateTime::currentDateTime();
-    MetadataToolCommands(controller).adjustTimes();
+    MetadataToolCommands(controller.commandNeighbours()).adjustTimes();
     auto *prompt = sheet()->findChild<AdjustTimesView *>();
     ASSERT_TRUE(prompt);
     EXPECT_LE(std::abs(opened.secsTo(prompt->edited().first)), 2);
@@ -249,7 +249,7 @@ TEST_F(MetadataToolsTest, DaysMoveTheWallClockAcrossDaylightSavingAndYears)
         controller.windowMessages().hideBanner();
         controller.library()->waitForWrites();
         ASSERT_TRUE(Wait::until([&] { return controller.library()->infos().value(0).has_value(); }));
-        MetadataToolCommands(controller).adjustTimes();
+        MetadataToolCommands(controller.commandNeighbours()).adjustTimes();
         for (QSpinBox *box : sheet()->findChildren<QSpinBox *>())
             if (box->accessibleName() == QStringLiteral("Days"))
                 box->setValue(days);
@@ -310,7 +310,7 @@ TEST_P(Remap, EachPhotoGetsItsSourcesTarget)
              {.xmp = Fixtures::xmpPacket({.rating = before.first, .label = classes.name(before.second).value_or(QString())})});
     openSheet(3);
     controller.sheetTargets().selectAll();
-    MetadataToolCommands(controller).remap(GetParam().toRating);
+    MetadataToolCommands(controller.commandNeighbours()).remap(GetParam().toRating);
     auto *prompt = sheet()->findChild<RemapView *>();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->toRating(), GetParam().toRating) << "the prompt opens on the item's direction";
@@ -340,7 +340,7 @@ TEST_F(MetadataToolsTest, RemoveCropsSaysSoAtOnce)
     controller.library()->setCrop({0}, Crop{0.1, 0.1, 0.9, 0.9, 0});
     controller.library()->waitForWrites();
     choose({"A.jpg"});
-    MetadataToolCommands(controller).removeCrops();
+    MetadataToolCommands(controller.commandNeighbours()).removeCrops();
     EXPECT_EQ(banner(), QStringLiteral("Crops removed from 1 photo"));
     EXPECT_FALSE(controller.library()->photos().at(0).crop());
 }
@@ -352,13 +352,13 @@ TEST_F(MetadataToolsTest, CancelledRunsNothing)
     openSheet(1);
     const QByteArray before = TestFiles::contents(file);
     choose({"A.jpg"});
-    MetadataToolCommands(controller).changeResolution();
+    MetadataToolCommands(controller.commandNeighbours()).changeResolution();
     press(QStringLiteral("Cancel"));
     controller.windowMessages().setAlertRunner([this](const Alert &alert) {
         alerts.append(alert);
         return 1;
     });
-    MetadataToolCommands(controller).deleteMetadata();
+    MetadataToolCommands(controller.commandNeighbours()).deleteMetadata();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Delete the IPTC metadata of 1 photo?"));
     controller.library()->waitForWrites();

@@ -73,7 +73,7 @@ protected:
     // The command, its end told to `finished`.
     RawTimesCommand rawTimes()
     {
-        return RawTimesCommand(controller, [this](int count, const QStringList &failures) { finished = {count, failures}; });
+        return RawTimesCommand(controller.commandNeighbours(), [this](int count, const QStringList &failures) { finished = {count, failures}; });
     }
 
     QString banner() const { return controller.windowMessages().banner().text.trimmed(); }

@@ -53,7 +53,7 @@ TEST_P(ToolReport, OneReportAtTheEnd)
     QStringList failures;
     for (int i = 1; i <= GetParam().failures; ++i)
         failures.append(QStringLiteral("F%1.jpg: no").arg(i));
-    const QPointer<MainController> main(&controller);
+    const LiveNeighbours main(controller.commandNeighbours());
     if (GetParam().countForm)
         ToolBatch::reportCount(main, QStringLiteral("Resolution set"), GetParam().count, failures);
     else

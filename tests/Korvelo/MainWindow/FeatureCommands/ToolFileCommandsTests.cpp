@@ -71,7 +71,7 @@ protected:
         choose(names);
         controller.windowMessages().hideBanner();
         const qsizetype alertsBefore = alerts.size();
-        (ToolFileCommands(controller).*command)();
+        (ToolFileCommands(controller.commandNeighbours()).*command)();
         const auto told = [&] { return !banner().isEmpty() || alerts.size() > alertsBefore + questions; };
         EXPECT_TRUE(Wait::until(told)) << names.join(u',').toStdString();
         return banner().isEmpty() ? alerts.last().message : banner();
@@ -187,7 +187,7 @@ TEST_F(ToolFileCommandsTest, ConvertToDngRunsTheConverterOnceUnderATaskRow)
     // Nothing to convert: no folder asked for, nothing said.
     choose({QStringLiteral("IMG_1.JPG"), QStringLiteral("IMG_2.DNG")});
     controller.windowMessages().hideBanner();
-    ToolFileCommands(controller).convertToDNG();
+    ToolFileCommands(controller.commandNeighbours()).convertToDNG();
     EXPECT_EQ(banner(), QString());
 
     QStringList rows;
@@ -206,7 +206,7 @@ TEST_F(ToolFileCommandsTest, ConvertToDngRunsTheConverterOnceUnderATaskRow)
     answerFileDialog(out.path());
     const std::shared_ptr<ShownBox> shown = dismissBoxWhenShown();
     choose({QStringLiteral("P1000.RW2")});
-    ToolFileCommands(controller).convertToDNG();
+    ToolFileCommands(controller.commandNeighbours()).convertToDNG();
     EXPECT_TRUE(Wait::until([&] { return !shown->text.isEmpty(); }));
     EXPECT_EQ(shown->text, QStringLiteral("Convert to DNG failed"));
     EXPECT_FALSE(shown->informative.isEmpty());

@@ -109,7 +109,7 @@ protected:
 
     ToolPlaceCommands commands()
     {
-        return ToolPlaceCommands(controller, [this](double latitude, double longitude, ReverseGeocoder::Answered answered) {
+        return ToolPlaceCommands(controller.commandNeighbours(), [this](double latitude, double longitude, ReverseGeocoder::Answered answered) {
             questions.append({latitude, longitude});
             answered(ReverseGeocoder::Place{QStringLiteral("Bristol"), QStringLiteral("England"), QStringLiteral("United Kingdom"),
                                             QStringLiteral("GB"), QStringLiteral("Clifton")});
@@ -275,7 +275,7 @@ TEST_F(ToolPlaceCommandsTest, ReverseGeocodeWithNoPlaceFillsNothing)
                                           photo(QStringLiteral("IMG_1.JPG"))));
     openAll(1);
     int asked = 0;
-    ToolPlaceCommands(controller, [&](double, double, ReverseGeocoder::Answered answered) {
+    ToolPlaceCommands(controller.commandNeighbours(), [&](double, double, ReverseGeocoder::Answered answered) {
         ++asked;
         answered(std::nullopt);
     }).reverseGeocode();

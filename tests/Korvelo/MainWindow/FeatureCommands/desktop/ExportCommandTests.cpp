@@ -109,7 +109,7 @@ protected:
         if (adjust)
             for (Variables::Context &context : contexts)
                 adjust(context);
-        ExportCommand(controller).runExport(job, allPhotos(), contexts, std::nullopt);
+        ExportCommand(controller.commandNeighbours()).runExport(job, allPhotos(), contexts, std::nullopt);
         ASSERT_TRUE(Wait::until([&] { return controller.windowMessages().banner().shown || !alerts.isEmpty(); }));
     }
     QString banner() const { return controller.windowMessages().banner().text.trimmed(); }
@@ -241,7 +241,7 @@ TEST_F(ExportCommandTest, ASocialSizeExportsOnlyWhatTheCropSheetConfirms)
     job.settings.dontEnlarge = false;
     for (const char *button : {"Cancel", "Export"}) {
         SCOPED_TRACE(button);
-        ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+        ExportCommand(controller.commandNeighbours()).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
         SocialCropView *view = nullptr;
         ASSERT_TRUE(Wait::until([&] { return (view = controller.window()->findChild<SocialCropView *>()) != nullptr; }));
         view->model().chooseSize(sizes[1].name);
@@ -265,7 +265,7 @@ TEST_F(ExportCommandTest, OpeningTheWrittenFilesOpensEachFolderOnceInOneNewTab)
     const qsizetype tabs = controller.sheetTabs().tabs().size();
     ExportJob job;
     job.after = ExportJob::After::Sheet;
-    ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+    ExportCommand(controller.commandNeighbours()).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
     ASSERT_TRUE(Wait::until([&] { return controller.sheetTabs().tabs().size() > tabs; }));
     EXPECT_EQ(controller.sheetTabs().tabs().size(), tabs + 1);
     ASSERT_TRUE(Wait::until([&] { return controller.library() && controller.library()->photos().size() == 3; }));
@@ -402,7 +402,7 @@ TEST_F(ExportCommandTest, ListFilesAreOfferedWithTheirExtensionAndWrittenWhereTh
     job.kind = ExportJob::Kind::Text;
     job.csvHeader = QStringLiteral("File");
     job.csvLine = QStringLiteral("{filename}{tab}");
-    ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+    ExportCommand(controller.commandNeighbours()).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
     QFileDialog *dialog = shownFileDialog(controller.window());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->selectedFiles().value(0).section(u'/', -1), "Gala.txt");
@@ -423,13 +423,13 @@ TEST_F(ExportCommandTest, AMapWithoutGPSWritesNothingAndAFailedWriteSaysSo)
     ExportJob job;
     job.kind = ExportJob::Kind::Kmz;
     QList<Variables::Context> contexts = controller.sheetTargets().contexts(allPhotos());
-    ExportCommand(controller).runExport(job, allPhotos(), contexts, {});
+    ExportCommand(controller.commandNeighbours()).runExport(job, allPhotos(), contexts, {});
     answerFileDialog(controller.window(), path("lists/Gala.kmz"));
     EXPECT_EQ(banner(), "None of these photos has GPS, so there's nothing to map.");
     EXPECT_FALSE(QFileInfo::exists(path("lists/Gala.kmz")));
 
     contexts[1].info.extra = {{QStringLiteral("latitude"), "59.91"}, {QStringLiteral("longitude"), "10.75"}};
-    ExportCommand(controller).runExport(job, allPhotos(), contexts, {});
+    ExportCommand(controller.commandNeighbours()).runExport(job, allPhotos(), contexts, {});
     answerFileDialog(controller.window(), path("lists/Gala.kmz"));
     EXPECT_EQ(banner(), "Exported 3 photos to Gala.kmz");
     EXPECT_GT(QFileInfo(path("lists/Gala.kmz")).size(), 0);
@@ -438,7 +438,7 @@ TEST_F(ExportCommandTest, AMapWithoutGPSWritesNothingAndAFailedWriteSaysSo)
     if (!readOnly.isMounted() || !readOnly.remountReadOnly())
         GTEST_SKIP() << readOnly.reason().toStdString();
     job.kind = ExportJob::Kind::Xml;
-    ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+    ExportCommand(controller.commandNeighbours()).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
     const std::shared_ptr<ShownBox> error = dismissNextBox();
     answerFileDialog(controller.window(), readOnly.filePath("Gala.xml"));
     EXPECT_EQ(error->text, "Export failed");
@@ -459,7 +459,7 @@ TEST_F(ExportCommandTest, AGalleryWhoseTitleIsTakenGetsALetterAndOpensItsFirstPa
     job.galleryTitle = QStringLiteral("{folder}/../Day");
     job.settings.format = ExportSettings::Format::Tiff;
     QTimer::singleShot(0, [&] { answerFileDialog(controller.window(), path("site")); });
-    ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+    ExportCommand(controller.commandNeighbours()).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
     ASSERT_TRUE(Wait::until([&] { return !opener.opened.isEmpty(); }));
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(path("site/Gala-..-Day-A/index.html"))});
     EXPECT_TRUE(files(path("site/Gala-..-Day")).isEmpty()) << "the folder already there is left alone";
@@ -481,7 +481,7 @@ TEST_F(ExportCommandTest, AGalleryThatCantBeWrittenSaysSo)
     job.kind = ExportJob::Kind::Gallery;
     QTimer::singleShot(0, [&] { answerFileDialog(controller.window(), readOnly.path()); });
     const std::shared_ptr<ShownBox> error = dismissBoxWhenShown();
-    ExportCommand(controller).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
+    ExportCommand(controller.commandNeighbours()).runExport(job, allPhotos(), controller.sheetTargets().contexts(allPhotos()), {});
     ASSERT_TRUE(Wait::until([&] { return !error->text.isEmpty(); }));
     EXPECT_EQ(error->text, "The web gallery couldn't be made");
     EXPECT_FALSE(error->informative.isEmpty());
@@ -500,10 +500,10 @@ TEST_F(ExportCommandTest, TheWindowOpensForTheSheetOrAsksForASelectionAndItsExpo
     openSheet({QStringLiteral("Shoot")});
     controller.window()->show();
 
-    EXPECT_EQ(ExportCommand(controller).showExport(false), nullptr);
+    EXPECT_EQ(ExportCommand(controller.commandNeighbours()).showExport(false), nullptr);
     EXPECT_EQ(banner(), QStringLiteral("Select the photos to export first."));
 
-    const std::shared_ptr<ExportDialogModel> model = ExportCommand(controller).showExport(true);
+    const std::shared_ptr<ExportDialogModel> model = ExportCommand(controller.commandNeighbours()).showExport(true);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->photos().size(), 12);
     auto *view = controller.window()->findChild<ExportDialogView *>();

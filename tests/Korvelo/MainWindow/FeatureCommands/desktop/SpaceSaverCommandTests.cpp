@@ -71,11 +71,11 @@ protected:
 
 TEST_F(SpaceSaverCommandTest, NothingToWorkOnIsRefusedWithItsReason)
 {
-    SpaceSaverCommand(controller).selected();
-    SpaceSaverCommand(controller).folders(std::nullopt, false);
+    SpaceSaverCommand(controller.commandNeighbours()).selected();
+    SpaceSaverCommand(controller.commandNeighbours()).folders(std::nullopt, false);
     QDir().mkpath(file("Raws"));
     Fixtures::writeRatedRaw(file("Raws"), QStringLiteral("IMG_1.CR2"), 0);
-    SpaceSaverCommand(controller).folders(QStringList{file("Raws")}, true);
+    SpaceSaverCommand(controller.commandNeighbours()).folders(QStringList{file("Raws")}, true);
     EXPECT_EQ(alerts, QStringList({"No photos selected: Select the photos to make smaller first.",
                                    "No folder open: Open a folder first, or right-click one in the Navigator.",
                                    "No JPEGs here: Space Saver makes JPEGs smaller. RAW, TIFF, PNG and HEIC files are left alone."}));
@@ -87,7 +87,7 @@ TEST_F(SpaceSaverCommandTest, OverlappingFoldersGiveEachPhotoOnceUnderTheirCommo
     jpeg("p/top.jpg");
     jpeg("p/a/inner.jpg");
     jpeg("p/b/other.jpg");
-    SpaceSaverCommand(controller).folders(QStringList{file("p"), file("p/a")}, true);
+    SpaceSaverCommand(controller.commandNeighbours()).folders(QStringList{file("p"), file("p/a")}, true);
     ASSERT_NE(shown(), nullptr);
     EXPECT_EQ(shown()->jpegs().size(), 3) << "the inner photo once";
     EXPECT_EQ(shown()->root(), file("p"));
@@ -100,7 +100,7 @@ TEST_F(SpaceSaverCommandTest, TheSelectionsJpegsWithTheRestCountedAsLeftAlone)
     jpeg("s/a/3.jpg");
     openSheet({"s/a", "s/b"});
     controller.sheetTargets().selectAll();
-    SpaceSaverCommand(controller).selected();
+    SpaceSaverCommand(controller.commandNeighbours()).selected();
     ASSERT_NE(shown(), nullptr);
     EXPECT_EQ(shown()->jpegs(), QStringList({file("s/a/1.jpg"), file("s/a/3.jpg"), file("s/b/2.jpg")}));
     EXPECT_EQ(shown()->root(), file("s"));
@@ -115,7 +115,7 @@ TEST_F(SpaceSaverCommandTest, ARunOverTheOriginalsHasTheSheetReadAgainWithTheNew
     const std::shared_ptr<Library> before = controller.library();
     ASSERT_TRUE(Wait::until([&] { return before->infos().at(0) && before->infos().at(1); }));
     controller.sheetTargets().selectAll();
-    SpaceSaverCommand(controller).selected();
+    SpaceSaverCommand(controller.commandNeighbours()).selected();
     ASSERT_NE(shown(), nullptr);
     auto *view = controller.window()->findChild<SpaceSaverView *>();
     named<SSCard>(view, QStringLiteral("Resize originals"))->click();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Korvelo/MainWindow/MainWindowViews.h"
+
+// The main window's views, built with the window after the roles: asked for when needed.
+class WindowViews
+{
+public:
+    virtual ~WindowViews() = default;
+
+    virtual const MainWindowViews &views() const = 0;
+};
