@@ -2,6 +2,7 @@
 // the readouts read ahead of the user so that stepping through a sheet shows them at once.
 #include "Korvelo/MainWindow/LoupeTools.h"
 
+#include "Korvelo/Common/Badges.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
@@ -37,8 +38,14 @@ QString readExposureOf(const QString &path)
 } // namespace
 
 LoupeTools::LoupeTools(MainController &main)
-    : m_main(main)
+    : m_zoomAmount(storedZoomAmount())
+    , m_main(main)
 {
+}
+
+QString LoupeTools::barBadges(const Photo &photo)
+{
+    return Badges::line(photo, 14, true);
 }
 
 LoupeTools::~LoupeTools() = default;
@@ -53,7 +60,7 @@ void LoupeTools::updateLoupeInfo()
     const PhotoGroups &groups = m_main.library()->groups();
     LoupeView *loupe = m_main.preview()->pane();
     loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_main.place().position() + 1).arg(groups.size()),
-                    exposureText(photo.url()), badgeLine ? badgeLine(photo, 14, true) : QString());
+                    exposureText(photo.url()), barBadges(photo));
     // A readout found in the cache asks for no read, so the stacks ahead are kept read here:
     // otherwise every sixth step would wait for its readout.
     prefetchExposures(std::nullopt);

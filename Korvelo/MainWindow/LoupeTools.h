@@ -32,18 +32,19 @@ class OperationQueue;
 class LoupeTools : public QObject, public LoupeZoomControl
 {
 public:
-    // The badge line (stars, colour class, rejection) as rich text, at a point size, with
-    // the colour-class name; the application shell installs it, none leaves the field empty.
-    std::function<QString(const Photo &photo, double size, bool includeLabelName)> badgeLine;
+    // The badge line (stars, colour class, rejection) of the loupe's bars, the loupe's and
+    // the reference's, as rich text with the colour-class name.
+    static QString barBadges(const Photo &photo);
     // Reads a file's readout on the exposure queue; tests count or hold the reads.
     std::function<QString(const QString &path)> readExposure;
-    // The zoom factor, 1 being one photo pixel per screen pixel.
-    double zoomAmount = 1;
+    // The zoom factor, 1 being one photo pixel per screen pixel; it starts as stored.
+    double zoomAmount() const { return m_zoomAmount; }
     // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
     bool zoomOutOnZUp() const override { return m_zoomOutOnZUp; }
     void setZoomOutOnZUp(bool on) override { m_zoomOutOnZUp = on; }
-    // Where the user last zoomed on each photo, as fractions.
-    QHash<QString, QPointF> lastZoomSpot;
+    // Where the user last zoomed on each photo, as fractions; noting too many forgets them all.
+    const QHash<QString, QPointF> &lastZoomSpots() const { return m_lastZoomSpots; }
+    void noteZoomSpot(const QString &url, QPointF spot);
     // The photo whose targets are being stepped through, and the target shown.
     struct ZoomCycle
     {
@@ -144,6 +145,8 @@ public:
     const std::optional<std::pair<QString, QImage>> &heldFull() const { return m_heldFull; }
 
 private:
+    double m_zoomAmount;
+    QHash<QString, QPointF> m_lastZoomSpots;
     bool m_zoomOutOnZUp = false;
     // The middle of the picture, as a fraction of its size: where a zoom goes with no face.
     static constexpr QPointF pictureMiddle{0.5, 0.5};

@@ -27,7 +27,7 @@ constexpr int ladderTop = 10;
 // Steps from fit go to the amount beyond the fit scale, not to one a hair away from it.
 constexpr double outMargin = 0.98;
 constexpr double inMargin = 1.02;
-// lastZoomSpot is emptied past this many photos.
+// The zoom spots are forgotten past this many photos.
 constexpr qsizetype mostSpots = 2000;
 
 } // namespace
@@ -45,7 +45,7 @@ double LoupeTools::storedZoomAmount()
 
 void LoupeTools::takeZoomAmount(double amount)
 {
-    zoomAmount = amount;
+    m_zoomAmount = amount;
     m_main.preview()->side()->showAmount(amount);
     Defaults::standard().setValue(amountKey, amount);
 }
@@ -119,23 +119,23 @@ void LoupeTools::zoomStep(int step, std::optional<QPointF> at)
                     break;
                 }
         }
-        m_amountBeforeSteps = zoomAmount;
+        m_amountBeforeSteps = m_zoomAmount;
         takeZoomAmount(*amount);
         zoomIn(at.value_or(faceOrMiddle()), clickFor(at));
         return;
     }
-    int index = int(ladder.indexOf(zoomAmount));
+    int index = int(ladder.indexOf(m_zoomAmount));
     if (index < 0) {
-        index = step < 1 ? int(std::find_if(ladder.cbegin(), ladder.cend(), [this](double rung) { return rung > zoomAmount; })
+        index = step < 1 ? int(std::find_if(ladder.cbegin(), ladder.cend(), [this](double rung) { return rung > m_zoomAmount; })
                                - ladder.cbegin())
-                         : int(std::find_if(ladder.crbegin(), ladder.crend(), [this](double rung) { return rung < zoomAmount; })
+                         : int(std::find_if(ladder.crbegin(), ladder.crend(), [this](double rung) { return rung < m_zoomAmount; })
                                .base() - ladder.cbegin()) - 1;
     }
     const int target = index + (step < 1 ? -1 : 1) * std::max(1, std::abs(step));
     if (target < 0 || target > ladderTop)
         return;
     if (!m_amountBeforeSteps)
-        m_amountBeforeSteps = zoomAmount;
+        m_amountBeforeSteps = m_zoomAmount;
     takeZoomAmount(ladder.at(target));
     zoomIn(at.value_or(m_main.preview()->pane()->zoomCentreFraction().value_or(pictureMiddle)), clickFor(at));
 }
@@ -221,9 +221,14 @@ void LoupeTools::rememberZoomSpot()
     const std::optional<QPointF> centre = pane->zoomCentreFraction();
     if (!centre)
         return;
-    lastZoomSpot.insert(*url, *centre);
-    if (lastZoomSpot.size() > mostSpots)
-        lastZoomSpot.clear();
+    noteZoomSpot(*url, *centre);
+}
+
+void LoupeTools::noteZoomSpot(const QString &url, QPointF spot)
+{
+    m_lastZoomSpots.insert(url, spot);
+    if (m_lastZoomSpots.size() > mostSpots)
+        m_lastZoomSpots.clear();
 }
 
 void LoupeTools::moveKeepingZoom()

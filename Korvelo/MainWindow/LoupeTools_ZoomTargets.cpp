@@ -52,7 +52,7 @@ QList<QPointF> LoupeTools::zoomTargets(const QString &url)
     };
     for (const QString &word : zoomOrder()) {
         if (word == lastWord) {
-            if (const auto spot = lastZoomSpot.constFind(url); spot != lastZoomSpot.constEnd())
+            if (const auto spot = m_lastZoomSpots.constFind(url); spot != m_lastZoomSpots.constEnd())
                 targets.append(*spot);
         } else if (word == faceWord) {
             if (const std::optional<QPointF> person = personFaceCentre ? personFaceCentre() : std::nullopt)
@@ -113,7 +113,7 @@ void LoupeTools::zoomToTarget()
     zoomIn(targets.value(0, pictureMiddle), std::nullopt);
     m_zoomCycle = ZoomCycle{*url, 0};
     const QStringList order = zoomOrder();
-    const QString used = lastZoomSpot.contains(*url) ? lastWord : centreWord;
+    const QString used = m_lastZoomSpots.contains(*url) ? lastWord : centreWord;
     if (faces().cached(*url) || person || order.indexOf(faceWord) > order.indexOf(used))
         return;
     QPointer<LoupeTools> self(this);
@@ -162,7 +162,7 @@ void LoupeTools::showZoomedPicture(const QImage &picture, QPointF fraction, std:
     const std::optional<int> current = m_main.currentPhotoIndex();
     const std::optional<double> full = current ? fullWidth(*current, picture.size()) : std::nullopt;
     const double factor = full ? *full / picture.width() : 1;
-    loupe->showZoomed(picture, zoomAmount, factor, fraction, atClick.value_or(loupe->centre()));
+    loupe->showZoomed(picture, m_zoomAmount, factor, fraction, atClick.value_or(loupe->centre()));
 }
 
 void LoupeTools::fullImageArrived(const QString &url, const QImage &image)

@@ -1,6 +1,5 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/Badges.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
@@ -82,8 +81,6 @@ MainController::MainController(QObject *parent)
                                                                  *m_sheetStatus}))
     , m_thumbOffer(new ThumbOfferBar)
 {
-    m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();
-    m_loupeTools->badgeLine = Badges::line;
     m_sheetOutput->editorApps = [this] { return m_sheetOutput->editorChoices(); };
     m_sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
     m_sheetToolbarCommands->showCustomSorts = [this] { m_metadataPanels->openCustomSorts(); };

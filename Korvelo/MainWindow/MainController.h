@@ -176,10 +176,8 @@ public:
 
     // A self-test run: alerts go to the log, the cull-mode question and the wait-for-stacks
     // sheet are not shown, and the session is never saved.
-    bool quiet = false;
-    // Set once the start-up operation has run. Until then (a launch at login waits for the
-    // first reopen) the stored session is still the user's: an empty one must not replace it.
-    bool sessionSettled = false;
+    bool quiet() const { return m_quiet; }
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
     // Makes `tab` (already the current tab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
@@ -281,4 +279,5 @@ private:
     SheetPlace m_place;
     std::optional<QSet<int>> m_heldSelection;
     std::optional<int> m_heldCurrent;
+    bool m_quiet = false;
 };

@@ -79,7 +79,7 @@ std::function<void(const QString &)> WindowMessages::redBanner()
 
 void WindowMessages::showError(const QString &title, const std::exception &error)
 {
-    if (m_main.quiet) {
+    if (m_main.quiet()) {
         qWarning("Korvelo: %s: %s", qUtf8Printable(title), error.what());
         return;
     }

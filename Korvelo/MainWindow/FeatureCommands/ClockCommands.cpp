@@ -108,7 +108,7 @@ void ClockCommands::applyClockSync(const QPointer<MainController> &main, const s
                               failures.mid(0, listedFailures).join(u'\n'), {QStringLiteral("OK")}};
             if (!main)
                 alert.runModal();
-            else if (!main->quiet)
+            else if (!main->quiet())
                 main->windowMessages().runAlert(alert);
         } else if (main) {
             main->windowMessages().showBanner(QStringLiteral("Camera clocks synced: ") + plural(cameraCount, "camera")

@@ -145,7 +145,7 @@ std::optional<QList<Photo>> RawTimesCommand::photosActedOn()
 
 void RawTimesCommand::tell(const QString &title, const QString &text)
 {
-    if (m_main.quiet) {
+    if (m_main.quiet()) {
         qWarning("Korvelo: %s: %s", qUtf8Printable(title), qUtf8Printable(text));
         return;
     }
@@ -154,7 +154,7 @@ void RawTimesCommand::tell(const QString &title, const QString &text)
 
 bool RawTimesCommand::confirm(const QString &message, const QString &text, const QString &button)
 {
-    return m_main.quiet || m_main.windowMessages().runAlert(Alert{message, text, {button, Alert::cancel}}) == 0;
+    return m_main.quiet() || m_main.windowMessages().runAlert(Alert{message, text, {button, Alert::cancel}}) == 0;
 }
 
 void RawTimesCommand::nothingToDo(const QString &why)
@@ -247,7 +247,7 @@ void RawTimesCommand::run(const QList<RawTimes::Job> &jobs, const QString &title
             main->library()->loadInfo(false);
         const QStringList failures = state->run.failures();
         const int done = total - int(failures.size());
-        if (!failures.isEmpty() && !main->quiet)
+        if (!failures.isEmpty() && !main->quiet())
             main->windowMessages().runAlert(Alert{title + QStringLiteral(": %1 of %2").arg(done).arg(total),
                                                   failures.mid(0, failuresShown).join(QLatin1Char('\n')), {QStringLiteral("OK")}});
         else if (failures.isEmpty())

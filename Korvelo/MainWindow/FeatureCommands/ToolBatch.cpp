@@ -24,7 +24,7 @@ std::optional<QList<int>> photos(MainController &main, const QString &verb)
 
 bool confirm(MainController &main, const Alert &question)
 {
-    return main.quiet || main.windowMessages().runAlert(question) == 0;
+    return main.quiet() || main.windowMessages().runAlert(question) == 0;
 }
 
 void reportCount(const QPointer<MainController> &main, const QString &title, qsizetype count,
@@ -38,7 +38,7 @@ void reportCount(const QPointer<MainController> &main, const QString &title, qsi
     }
     const Alert alert{title + QStringLiteral(": %1 of %2 done").arg(count - failures.size()).arg(count),
                       failures.mid(0, listedFailures).join(u'\n'), {QStringLiteral("OK")}, QString()};
-    if (main->quiet && !main->windowMessages().alertRunner())
+    if (main->quiet() && !main->windowMessages().alertRunner())
         qWarning("Korvelo: %s: %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informative));
     else
         main->windowMessages().runAlert(alert);

@@ -116,7 +116,7 @@ enum class Filled { fillEmpty, replace, cancel };
 // run asks nothing and keeps what the photos hold.
 Filled askAboutFilled(MainController &main, qsizetype count)
 {
-    if (main.quiet)
+    if (main.quiet())
         return Filled::fillEmpty;
     const int answer = main.windowMessages().runAlert(
         Alert{QString::number(count) + QStringLiteral(" of these photos already have a place filled in"),
