@@ -57,11 +57,15 @@ MainController::MainController(QObject *parent)
     , m_cullPace(std::make_unique<CullPace>(m_place))
     , m_previewWiring(std::make_unique<PreviewWiring>(*this))
     , m_reference(std::make_unique<ReferencePhoto>(*this))
-    , m_loupeTools(std::make_unique<LoupeTools>(*this))
-    , m_loupeClipping(std::make_unique<LoupeClipping>(*this))
-    , m_sheetMagnifier(std::make_unique<SheetMagnifier>(*this))
     , m_cropTool(std::make_unique<CropTool>(*this))
-    , m_photoRotation(std::make_unique<PhotoRotation>(*this))
+    , m_loupeTools(std::make_unique<LoupeTools>(LoupeTools::Neighbours{*this, *this, *m_sheetDataSource, *m_sheetDataSource,
+                                                                       *m_previewWiring, *m_previewWiring, *m_previewWiring,
+                                                                       *m_reference, *m_cropTool}))
+    , m_loupeClipping(std::make_unique<LoupeClipping>(LoupeClipping::Neighbours{*this, *this, *m_loupeTools}))
+    , m_sheetMagnifier(std::make_unique<SheetMagnifier>(SheetMagnifier::Neighbours{
+          *this, *m_sheetDataSource, *this, *m_loupeTools, *m_reference, *m_previewWiring}))
+    , m_photoRotation(std::make_unique<PhotoRotation>(PhotoRotation::Neighbours{*this, *this, *m_sheetTargets, *m_previewWiring,
+                                                                             *m_previewWiring, undo()}))
     , m_folderChanges(std::make_unique<FolderChanges>(*this))
     , m_timeStripControl(std::make_unique<TimeStripControl>(*this))
     , m_panelWindows(std::make_unique<PanelWindows>(*this))
@@ -73,7 +77,8 @@ MainController::MainController(QObject *parent)
     , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(*this))
     , m_windowMessages(std::make_unique<WindowMessages>(*this))
     , m_photoMenus(std::make_unique<PhotoMenus>(*this))
-    , m_photoDrag(std::make_unique<PhotoDrag>(*this))
+    , m_photoDrag(std::make_unique<PhotoDrag>(
+          PhotoDrag::Neighbours{*this, *m_folderChanges, *m_sheetToolbarCommands, *m_sheetTargets}))
     , m_selectsHost(std::make_unique<WindowSelectsHost>(*this))
     , m_cullKeys(std::make_unique<CullKeys>(CullKeys::Neighbours{*this, *m_sheetDataSource, *m_previewWiring, *m_loupeTools,
                                                                  *m_cropTool, *m_reference, *m_loupeClipping, *m_metadataPanels,

@@ -6,6 +6,7 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "KorveloCore/Export/SocialSize.h"
@@ -66,7 +67,7 @@ class WindowMessages;
 // out by its roles, each a class of its own in this folder (see the accessors).
 //
 // Threads: main thread only.
-class MainController : public QObject, public GridDelegate, public CullSheet
+class MainController : public QObject, public GridDelegate, public CullSheet, public SheetPictures
 {
     Q_OBJECT
 
@@ -83,10 +84,10 @@ class MainController : public QObject, public GridDelegate, public CullSheet
     std::unique_ptr<CullPace> m_cullPace;
     std::unique_ptr<PreviewWiring> m_previewWiring;
     std::unique_ptr<ReferencePhoto> m_reference;
+    std::unique_ptr<CropTool> m_cropTool;
     std::unique_ptr<LoupeTools> m_loupeTools;
     std::unique_ptr<LoupeClipping> m_loupeClipping;
     std::unique_ptr<SheetMagnifier> m_sheetMagnifier;
-    std::unique_ptr<CropTool> m_cropTool;
     std::unique_ptr<PhotoRotation> m_photoRotation;
     std::unique_ptr<FolderChanges> m_folderChanges;
     std::unique_ptr<TimeStripControl> m_timeStripControl;
@@ -207,7 +208,7 @@ public:
 
     // The picture loader whose orientation overrides key the shown sheet's thumbnails;
     // set by the owner. Without one every photo is taken in its file's own orientation.
-    ImagePipeline *pipeline() const { return m_pipeline; }
+    ImagePipeline *pipeline() const override { return m_pipeline; }
     // Its arrived thumbnails repaint their cells.
     void setPipeline(ImagePipeline *pipeline);
     // The preview window whose pane is the loupe, made on first use and kept; or only if made.

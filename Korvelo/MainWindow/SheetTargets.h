@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Projects/Project.h"
 
@@ -20,19 +22,19 @@ class Photo;
 // of the sheet; its first member is the photo it shows.
 //
 // Threads: main thread only.
-class SheetTargets
+class SheetTargets : public CommandTargets, public CellSelection
 {
 public:
     explicit SheetTargets(MainController &main);
 
     // The photo indices of every member of the selected cells.
-    QList<int> selectedPhotos() const;
+    QList<int> selectedPhotos() const override;
     // The photo indices a sheet action applies to: the shown photo of each selected cell
     // while stacks show, else every member.
-    QList<int> actionPhotos() const;
+    QList<int> actionPhotos() const override;
     // The photo indices an operation acts on: the current photo in the loupe, else the
     // action photos in visible order.
-    QList<int> opPhotos() const;
+    QList<int> opPhotos() const override;
 
     // The sheet shows stacks now: stacked, and the filter doesn't narrow or stacks stay
     // while filtering.
@@ -41,7 +43,7 @@ public:
     std::optional<Project> projectHere() const;
 
     // Makes `cells` the grid's selection; the status line follows.
-    void selectCells(const QSet<int> &cells);
+    void selectCells(const QSet<int> &cells) override;
     // The Select menu. Select All and Select Others do nothing while previewKey();
     // Select Others, Select Tagged and selectWhere leave the loupe for the grid.
     void selectAll();
@@ -71,7 +73,7 @@ public:
     // values, its IPTC values once every queued write has reached its files, and its
     // place in the batch (index from 1, total). Blocks on the sheet's write queue; a
     // sheet must be shown unless `positions` is empty.
-    QList<Variables::Context> contexts(const QList<int> &positions) const;
+    QList<Variables::Context> contexts(const QList<int> &positions) const override;
     // The same for any sheet's Library.
     static QList<Variables::Context> contexts(Library &library, const QList<int> &positions);
     // The variable context of one photo of `library` on its own (index 1 of 1), with the
@@ -79,7 +81,7 @@ public:
     static Variables::Context photoContext(Library &library, int photo);
 
     // The operation photos, or none after the "No photos selected" alert.
-    std::optional<QList<int>> needPhotos(const QString &verb);
+    std::optional<QList<int>> needPhotos(const QString &verb) override;
 
     // A custom sort's reader of photo contexts, bound to `library` (weakly).
     static std::function<Variables::Context(int photo)> contextFor(const std::shared_ptr<Library> &library);

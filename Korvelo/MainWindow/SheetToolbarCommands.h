@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
+#include "Korvelo/MainWindow/SheetRegrouping.h"
 
 #include <QList>
 #include <QObject>
@@ -20,7 +21,7 @@ class MainController;
 // same way.
 //
 // Threads: main thread only.
-class SheetToolbarCommands : public QObject
+class SheetToolbarCommands : public QObject, public SheetRegrouping
 {
     Q_OBJECT
 
@@ -38,7 +39,7 @@ public:
     // keeping the selected photos selected in the grid. After the sheet's groups changed,
     // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand
     // for other photos.
-    void regroup(std::optional<int> keeping);
+    void regroup(std::optional<int> keeping) override;
     void regroup(std::optional<int> keeping, const QList<int> &selected);
     // Sorting and stacking commands of the toolbar and the menus.
     void setSort(SortMethod sort, bool reverse);
