@@ -151,7 +151,7 @@ static void BM_CopyRunWithTemplateVsPeers(benchmark::State &state)
     MetadataTemplate::setGlobal(headline);
     const Shoot &source = shoot();
     MainController controller;
-    controller.quiet = true;
+    controller.setQuiet(true);
     const std::array<std::function<bool(const QString &)>, 3> methods{
         [&](const QString &folder) { return copyRun(controller, source, folder); },
         [&](const QString &folder) { return fileOpsAlone(source, folder); },

@@ -30,7 +30,7 @@ void BM_GridScrollWithIPTCLabels(benchmark::State &state)
                                   QVariantList{QStringLiteral("{mnn3} {day} {year4} {time} S#:{snum:-3,3}"),
                                                QStringLiteral("{file}"), QStringLiteral("{headline}")});
     MainController controller;
-    controller.quiet = true;
+    controller.setQuiet(true);
     controller.sheetTabs().newTab();
     controller.window()->resize(1800, 1100);
     controller.window()->show();

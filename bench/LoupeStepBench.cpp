@@ -53,7 +53,7 @@ const QTemporaryDir &jpegCopies()
 std::unique_ptr<MainController> loupeOnShoot()
 {
     auto controller = std::make_unique<MainController>();
-    controller->quiet = true;
+    controller->setQuiet(true);
     std::shared_ptr<Library> library = Library::make({jpegCopies().path()}, false);
     BenchApplication::waitUntil([&] { return !library->infos().isEmpty() && library->infos().first().has_value(); });
     controller->setLibrary(library);

@@ -64,7 +64,7 @@ void MainWindowTabSwitch(benchmark::State &state)
 {
     BenchWidgets::application();
     MainController controller;
-    controller.quiet = true;
+    controller.setQuiet(true);
     controller.window()->show();
     controller.sheetTabs().open({photoFolder(QStringLiteral("left"))}, false, true, false, false);
     controller.grid()->setSelection({10, 2000});
@@ -97,7 +97,7 @@ struct BigSheet
 
     BigSheet()
     {
-        controller.quiet = true;
+        controller.setQuiet(true);
         controller.window()->show();
         QList<Photo> photos;
         photos.reserve(count);
@@ -153,7 +153,7 @@ void MainWindowRatingKey(benchmark::State &state)
 {
     BenchWidgets::application();
     MainController controller;
-    controller.quiet = true;
+    controller.setQuiet(true);
     EventMonitors monitors(controller, true);
     controller.window()->show();
     controller.sheetTabs().open({photoFolder(QStringLiteral("rating"))}, false, true, false, false);
@@ -193,7 +193,7 @@ void MainWindowFolderBurst(benchmark::State &state)
         arriving.append(incoming + QStringLiteral("/NEW_") + name);
     }
     MainController controller;
-    controller.quiet = true;
+    controller.setQuiet(true);
     controller.sheetTabs().open({sheet}, false, false, false, false);
     int applied = 0;
     QObject::connect(&controller.folderChanges(), &FolderChanges::folderChangesApplied, [&] { ++applied; });

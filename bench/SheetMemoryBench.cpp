@@ -38,7 +38,7 @@ void BM_SheetMemoryPerPhoto(benchmark::State &state)
             scanBytes = double(heapBytes() - before) / sheetPhotos;
         }
         MainController controller;
-        controller.quiet = true;
+        controller.setQuiet(true);
         controller.sheetTabs().newTab();
         before = heapBytes();
         controller.sheetTabs().open({folder}, false, false, false, false);

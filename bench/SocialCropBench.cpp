@@ -76,7 +76,7 @@ static void BM_SocialCropFirstPicture(benchmark::State &state)
     for (const QString &file : shoot->files.first(croppedPhotos))
         photos.append(Photo(file));
     MainController controller;
-    controller.quiet = true;
+    controller.setQuiet(true);
     controller.window()->show();
     BenchApplication::waitUntil([] { return false; }, std::chrono::milliseconds(200));
     double total = 0, slowest = 0, bare = 0;

@@ -140,7 +140,7 @@ static void BM_MainThreadDuringTrimAndEmbedICC(benchmark::State &state)
     QTemporaryDir dir(BenchDisk::folderTemplate());
     const QStringList files = BenchCameraShoot::copies(camera->files.first(photos), dir.path());
     MainController controller;
-    controller.quiet = true;
+    controller.setQuiet(true);
     controller.window()->show();
     controller.sheetTabs().open({dir.path()}, false, true, false, false);
     const auto shown = [&] { return controller.library() && controller.library()->isMetadataReady(); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/MainWindow/CropControl.h"
+#include "Korvelo/MainWindow/ShownOrientations.h"
 #include "KorveloCore/Photos/Crop.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@ class Orientation;
 // are handed to and from the loupe as rectangles over the picture as shown.
 //
 // Threads: main thread only.
-class CropTool : public CropControl
+class CropTool : public CropControl, public ShownOrientations
 {
 public:
     // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
@@ -48,7 +49,7 @@ public:
     // Stores a crop shown over the current photo; the whole picture unturned clears it.
     void cropChanged(const QRectF &rect, double angle);
     QSizeF cropPictureSize(int photo);
-    Orientation shownOrientation(int photo);
+    Orientation shownOrientation(int photo) override;
     QList<int> opPhotosForCrop() const;
     const std::optional<Crop> &copiedCrop() const { return m_copiedCrop; }
     std::optional<double> cropAspectOverride() const { return m_cropAspectOverride; }

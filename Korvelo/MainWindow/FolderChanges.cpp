@@ -248,7 +248,7 @@ void FolderChanges::addFolders(const QStringList &folders)
         m_main.showGrid();
     m_main.sheetTabs().replaceCurrentTab(tab);
     m_main.show(tab, false);
-    if (library->isStacked() && !m_main.quiet)
+    if (library->isStacked() && !m_main.quiet())
         m_main.sheetTabs().waitForStacksSoon(library, SheetTabs::stacksOpenedWait);
 }
 

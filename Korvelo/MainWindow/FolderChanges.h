@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/BackupActivity/ProjectBackup.h"
+#include "Korvelo/MainWindow/DraggedPhotos.h"
 #include "Korvelo/MainWindow/FileBatches.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -28,7 +29,7 @@ struct SheetTab;
 // photos (_FileCommands.cpp).
 //
 // Threads: main thread only; a file task's steps run on the global thread pool.
-class FolderChanges : public QObject, public FileBatches
+class FolderChanges : public QObject, public FileBatches, public DraggedPhotos
 {
     Q_OBJECT
 
@@ -78,7 +79,7 @@ public:
     Qt::DropAction photoDropOperation(const QList<Photo> &photos, const QString &folder,
                                       Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction) const;
     // The shown sheet's photos among a drag's files, in the drag's order.
-    QList<Photo> photosInDrag(const QStringList &files) const;
+    QList<Photo> photosInDrag(const QStringList &files) const override;
 
     // The Copy/Move Photos sheet's run: each photo with its companions into its target
     // folder (`picked` when the sheet asks for a folder), renamed and given the metadata

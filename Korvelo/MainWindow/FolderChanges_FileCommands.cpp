@@ -101,7 +101,7 @@ void FolderChanges::deletePhotos()
     const bool one = count == 1;
     const auto run = [this](const Alert &alert) {
         return m_main.windowMessages().alertRunner() ? m_main.windowMessages().alertRunner()(alert)
-               : m_main.quiet       ? int(alert.buttons.indexOf(Alert::cancel))
+               : m_main.quiet()     ? int(alert.buttons.indexOf(Alert::cancel))
                                     : alert.runModal(m_main.window());
     };
 

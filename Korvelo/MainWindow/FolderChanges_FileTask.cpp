@@ -63,7 +63,7 @@ void FolderChanges::reportBatch(const QStringList &failures, const QString &aler
     const Alert alert{alertMessage, failures.mid(0, listedFailures).join(QLatin1Char('\n')), {QStringLiteral("OK")}};
     if (m_main.windowMessages().alertRunner())
         m_main.windowMessages().alertRunner()(alert);
-    else if (m_main.quiet)
+    else if (m_main.quiet())
         qWarning("Korvelo: %s: %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informative));
     else
         alert.runModal(m_main.window());

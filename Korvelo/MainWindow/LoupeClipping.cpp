@@ -7,8 +7,9 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/ClippingOverlay.h"
-#include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/CurrentFile.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
@@ -23,8 +24,10 @@ constexpr int userInitiated = 1;
 
 } // namespace
 
-LoupeClipping::LoupeClipping(MainController &main)
-    : m_main(main)
+LoupeClipping::LoupeClipping(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_pictures(neighbours.pictures)
+    , m_current(neighbours.current)
 {
 }
 
@@ -42,24 +45,24 @@ void LoupeClipping::wireClipping()
 
 int LoupeClipping::clippingSegment() const
 {
-    return m_main.previewIfMade() ? std::max(0, m_main.previewIfMade()->side()->clipping()->selectedSegment()) : ClippingOverlay::off;
+    return m_sheet.previewIfMade() ? std::max(0, m_sheet.previewIfMade()->side()->clipping()->selectedSegment()) : ClippingOverlay::off;
 }
 
 void LoupeClipping::setClippingSegment(int segment)
 {
-    m_main.preview()->side()->clipping()->setSelectedSegment(segment);
+    m_sheet.preview()->side()->clipping()->setSelectedSegment(segment);
 }
 
 void LoupeClipping::refreshClipping()
 {
     const int segment = clippingSegment();
     const std::optional<QString> url =
-        m_main.place().mode() == MainController::Mode::loupe ? m_main.loupeTools().currentURL() : std::nullopt;
+        m_sheet.place().mode() == SheetPlace::Mode::loupe ? m_current.currentURL() : std::nullopt;
     QImage picture;
-    if (segment != ClippingOverlay::off && url && m_main.pipeline()) {
-        picture = m_main.pipeline()->loupeImage(*url);
+    if (segment != ClippingOverlay::off && url && m_pictures.pipeline()) {
+        picture = m_pictures.pipeline()->loupeImage(*url);
         if (picture.isNull())
-            picture = m_main.pipeline()->thumbImage(*url);
+            picture = m_pictures.pipeline()->thumbImage(*url);
     }
     if (picture.isNull()) {
         applyClipping({}, segment, {});
@@ -86,11 +89,11 @@ void LoupeClipping::applyClipping(const QString &url, int segment, const QImage 
 {
     // A result for a photo or a segment no longer on screen would mark the wrong pixels.
     const bool current = url.isEmpty()
-                         || (m_main.place().mode() == MainController::Mode::loupe && m_main.loupeTools().currentURL() == url
+                         || (m_sheet.place().mode() == SheetPlace::Mode::loupe && m_current.currentURL() == url
                              && segment == clippingSegment());
     if (current) {
         m_clippingOverlay = overlay;
-        m_main.preview()->pane()->showClipping(overlay);
+        m_sheet.preview()->pane()->showClipping(overlay);
     }
     emit clippingDone();
 }

@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
-class MainController;
+class CullSheet;
+class CurrentFile;
+class SheetPictures;
 
 // The loupe's clipping overlay: the highlights and shadows past the clipping levels marked
 // over the picture the loupe shows.
@@ -17,7 +19,14 @@ class LoupeClipping : public QObject, public ClippingControl
     Q_OBJECT
 
 public:
-    explicit LoupeClipping(MainController &main);
+    // What the overlay reaches, each through the part of its owner it needs.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        SheetPictures &pictures;
+        CurrentFile &current;
+    };
+    explicit LoupeClipping(const Neighbours &neighbours);
 
     // New clipping levels in the settings mark the loupe's picture again.
     void wireClipping();
@@ -39,6 +48,8 @@ signals:
 private:
     void applyClipping(const QString &url, int segment, const QImage &overlay);
 
-    MainController &m_main;
+    CullSheet &m_sheet;
+    SheetPictures &m_pictures;
+    CurrentFile &m_current;
     QImage m_clippingOverlay;
 };

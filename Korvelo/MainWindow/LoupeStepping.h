@@ -12,6 +12,8 @@ public:
     virtual void showLoupe(int position) = 0;
     // Moves the loupe `delta` visible positions.
     virtual void step(int delta) = 0;
+    // Shows another member of the current stack.
+    virtual void selectInStack(int member) = 0;
     // Zooms the loupe back out to the fitted picture.
     virtual void leaveZoom() = 0;
     // Brings the preview's strip in step with the current position.

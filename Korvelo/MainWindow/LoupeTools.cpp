@@ -2,11 +2,14 @@
 // the readouts read ahead of the user so that stepping through a sheet shows them at once.
 #include "Korvelo/MainWindow/LoupeTools.h"
 
+#include "Korvelo/Common/Badges.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/ThumbTrimming.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
 #include "KorveloCore/Photos/Exposure.h"
@@ -36,44 +39,58 @@ QString readExposureOf(const QString &path)
 
 } // namespace
 
-LoupeTools::LoupeTools(MainController &main)
-    : m_main(main)
+LoupeTools::LoupeTools(const Neighbours &neighbours)
+    : m_zoomAmount(storedZoomAmount())
+    , m_sheet(neighbours.sheet)
+    , m_pictures(neighbours.pictures)
+    , m_cells(neighbours.cells)
+    , m_thumbs(neighbours.thumbs)
+    , m_stepping(neighbours.stepping)
+    , m_refresh(neighbours.refresh)
+    , m_chrome(neighbours.chrome)
+    , m_reference(neighbours.reference)
+    , m_orientations(neighbours.orientations)
 {
+}
+
+QString LoupeTools::barBadges(const Photo &photo)
+{
+    return Badges::line(photo, 14, true);
 }
 
 LoupeTools::~LoupeTools() = default;
 
 void LoupeTools::updateLoupeInfo()
 {
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    if (!m_main.library() || !current)
+    const std::optional<int> current = m_sheet.currentPhotoIndex();
+    if (!m_sheet.library() || !current)
         return;
     trimThumbsSoon();
-    const Photo &photo = m_main.library()->photos().at(*current);
-    const PhotoGroups &groups = m_main.library()->groups();
-    LoupeView *loupe = m_main.preview()->pane();
-    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_main.place().position() + 1).arg(groups.size()),
-                    exposureText(photo.url()), badgeLine ? badgeLine(photo, 14, true) : QString());
+    const Photo &photo = m_sheet.library()->photos().at(*current);
+    const PhotoGroups &groups = m_sheet.library()->groups();
+    LoupeView *loupe = m_sheet.preview()->pane();
+    loupe->showInfo(QFileInfo(photo.url()).fileName() + QStringLiteral("    %1 / %2").arg(m_sheet.place().position() + 1).arg(groups.size()),
+                    exposureText(photo.url()), barBadges(photo));
     // A readout found in the cache asks for no read, so the stacks ahead are kept read here:
     // otherwise every sixth step would wait for its readout.
     prefetchExposures(std::nullopt);
 
-    const std::span<const int> stack = groups.at(m_main.place().position());
+    const std::span<const int> stack = groups.at(m_sheet.place().position());
     QList<QString> urls;
     for (const int index : stack) {
-        const QString &url = m_main.library()->photos().at(index).url();
+        const QString &url = m_sheet.library()->photos().at(index).url();
         urls.append(url);
         // A held thumbnail counts as used, so the trim keeps the stack's frames.
-        if (m_main.pipeline() && m_main.pipeline()->thumbImage(url).isNull())
-            m_main.pipeline()->requestThumb(url);
+        if (m_pictures.pipeline() && m_pictures.pipeline()->thumbImage(url).isNull())
+            m_pictures.pipeline()->requestThumb(url);
     }
-    const bool seenAll = stack.size() >= 2 && m_main.place().seenInStack().size() >= stack.size();
+    const bool seenAll = stack.size() >= 2 && m_sheet.place().seenInStack().size() >= stack.size();
     QPointer<LoupeTools> self(this);
-    loupe->stackPanel()->update(urls, std::min(m_main.place().member(), int(stack.size()) - 1), seenAll,
+    loupe->stackPanel()->update(urls, std::min(m_sheet.place().member(), int(stack.size()) - 1), seenAll,
                                 [self](const QString &url) -> std::optional<QImage> {
-                                    if (!self || !self->m_main.pipeline())
+                                    if (!self || !self->m_pictures.pipeline())
                                         return std::nullopt;
-                                    const QImage thumb = self->m_main.pipeline()->thumbImage(url);
+                                    const QImage thumb = self->m_pictures.pipeline()->thumbImage(url);
                                     return thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb);
                                 });
     loupe->layOut();
@@ -89,7 +106,7 @@ void LoupeTools::trimThumbsSoon()
         if (!self)
             return;
         self->m_thumbDropPending = false;
-        self->m_main.sheetDataSource().dropThumbsOutOfView();
+        self->m_thumbs.dropThumbsOutOfView();
     });
 }
 
@@ -97,12 +114,12 @@ QString LoupeTools::exposureText(const QString &url)
 {
     if (const auto cached = m_exposures.constFind(url); cached != m_exposures.constEnd())
         return *cached;
-    if (m_main.library()) {
-        const QList<Photo> &photos = m_main.library()->photos();
+    if (m_sheet.library()) {
+        const QList<Photo> &photos = m_sheet.library()->photos();
         for (qsizetype index = 0; index < photos.size(); ++index) {
             if (photos[index].url() != url)
                 continue;
-            if (const std::optional<PhotoInfo> &info = m_main.library()->infos().value(index)) {
+            if (const std::optional<PhotoInfo> &info = m_sheet.library()->infos().value(index)) {
                 Exposure exposure = info->exposure;
                 exposure.focalLength = info->focalLength;
                 const QString model = info->model.trimmed();
@@ -120,14 +137,14 @@ QString LoupeTools::exposureText(const QString &url)
 
 void LoupeTools::prefetchExposures(const std::optional<QString> &including)
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
     QStringList candidates;
     if (including)
         candidates.append(*including);
-    const PhotoGroups &groups = m_main.library()->groups();
-    for (int position = m_main.place().position() + 1; position < std::min(m_main.place().position() + 1 + readAhead, int(groups.size())); ++position)
-        candidates.append(m_main.library()->photos().at(groups.first(position)).url());
+    const PhotoGroups &groups = m_sheet.library()->groups();
+    for (int position = m_sheet.place().position() + 1; position < std::min(m_sheet.place().position() + 1 + readAhead, int(groups.size())); ++position)
+        candidates.append(m_sheet.library()->photos().at(groups.first(position)).url());
     QStringList batch;
     for (const QString &url : std::as_const(candidates))
         if (!m_exposures.contains(url) && !m_exposuresReading.contains(url) && !batch.contains(url))
@@ -146,7 +163,7 @@ void LoupeTools::prefetchExposures(const std::optional<QString> &including)
         m_exposureQueue = std::make_unique<OperationQueue>(QStringLiteral("exposures"), 2, 5);
     auto state = std::make_shared<std::atomic<int>>(waiting);
     m_exposureBatches.append(state);
-    const bool onNetwork = m_main.library()->onNetwork();
+    const bool onNetwork = m_sheet.library()->onNetwork();
     const auto read = readExposure ? readExposure : readExposureOf;
     QPointer<LoupeTools> self(this);
     m_exposureQueue->add([self, state, batch, onNetwork, read, including] {
@@ -173,9 +190,9 @@ void LoupeTools::mergeExposures(const QList<std::pair<QString, QString>> &read, 
             m_exposures.insert(url, text);
         m_exposuresReading.remove(url);
     }
-    if (!wanted || m_main.place().mode() != Mode::loupe || !m_main.library())
+    if (!wanted || m_sheet.place().mode() != Mode::loupe || !m_sheet.library())
         return;
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    if (current && m_main.library()->photos().at(*current).url() == *wanted)
+    const std::optional<int> current = m_sheet.currentPhotoIndex();
+    if (current && m_sheet.library()->photos().at(*current).url() == *wanted)
         updateLoupeInfo();
 }

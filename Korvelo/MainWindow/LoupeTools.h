@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Korvelo/MainWindow/CurrentFile.h"
 #include "Korvelo/MainWindow/LoupeZoomControl.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/SheetPlace.h"
+#include "Korvelo/MainWindow/ZoomedPicture.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 
 #include <QHash>
@@ -21,39 +23,66 @@
 #include <optional>
 #include <utility>
 
+class CullSheet;
+class LoupeRefresh;
+class LoupeStepping;
 class OperationQueue;
+class Photo;
+class PreviewChrome;
+class ReferenceMirror;
+class SheetPictures;
+class ShownCells;
+class ShownOrientations;
+class ThumbTrimming;
 
 // The loupe's tools: the bar under the picture with the exposure readouts read ahead of
 // the user (LoupeTools.cpp), where a zoom goes and the face lock it follows
 // (LoupeTools_ZoomTargets.cpp), the zoom amount and its ladder (LoupeTools_Zoom.cpp), and
 // the side panel's face strip (LoupeTools_FaceStrip.cpp).
 //
+// It reaches the shown sheet and the roles it drives through the narrow interfaces it is
+// given, so that it can be tried on its own.
+//
 // Threads: main thread only; readouts are read on a queue of their own and merged here.
-class LoupeTools : public QObject, public LoupeZoomControl
+class LoupeTools : public QObject, public LoupeZoomControl, public CurrentFile, public ZoomedPicture
 {
 public:
-    // The badge line (stars, colour class, rejection) as rich text, at a point size, with
-    // the colour-class name; the application shell installs it, none leaves the field empty.
-    std::function<QString(const Photo &photo, double size, bool includeLabelName)> badgeLine;
+    // The badge line (stars, colour class, rejection) of the loupe's bars, the loupe's and
+    // the reference's, as rich text with the colour-class name.
+    static QString barBadges(const Photo &photo);
     // Reads a file's readout on the exposure queue; tests count or hold the reads.
     std::function<QString(const QString &path)> readExposure;
-    // The zoom factor, 1 being one photo pixel per screen pixel.
-    double zoomAmount = 1;
+    // The zoom factor, 1 being one photo pixel per screen pixel; it starts as stored.
+    double zoomAmount() const { return m_zoomAmount; }
     // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
     bool zoomOutOnZUp() const override { return m_zoomOutOnZUp; }
     void setZoomOutOnZUp(bool on) override { m_zoomOutOnZUp = on; }
-    // Where the user last zoomed on each photo, as fractions.
-    QHash<QString, QPointF> lastZoomSpot;
+    // Where the user last zoomed on each photo, as fractions; noting too many forgets them all.
+    const QHash<QString, QPointF> &lastZoomSpots() const { return m_lastZoomSpots; }
+    void noteZoomSpot(const QString &url, QPointF spot);
     // The photo whose targets are being stepped through, and the target shown.
     struct ZoomCycle
     {
         QString url;
         int index = 0;
     };
-    using Mode = MainController::Mode;
+    using Mode = SheetPlace::Mode;
     using ZoomCycle = LoupeTools::ZoomCycle;
 
-    explicit LoupeTools(MainController &main);
+    // What the tools reach, each through the part of its owner they need.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        SheetPictures &pictures;
+        ShownCells &cells;
+        ThumbTrimming &thumbs;
+        LoupeStepping &stepping;
+        LoupeRefresh &refresh;
+        PreviewChrome &chrome;
+        ReferenceMirror &reference;
+        ShownOrientations &orientations;
+    };
+    explicit LoupeTools(const Neighbours &neighbours);
     ~LoupeTools() override;
 
     // Fills the loupe bar (name and place, exposure, badges) and the stack panel.
@@ -69,7 +98,7 @@ public:
     const QSet<QString> &exposuresReading() const { return m_exposuresReading; }
 
     // The current photo's file; none without one.
-    std::optional<QString> currentURL() const;
+    std::optional<QString> currentURL() const override;
     // "zoomPriority" as the words "last", "face" and "centre", each at least once.
     static QStringList zoomOrder();
     // Where a zoom on a photo may go, as fractions of the picture, in zoom order.
@@ -83,7 +112,7 @@ public:
     void zoomToTarget() override;
     // Zooms so that `fraction` of the picture lies under the click or the loupe's centre,
     // from the held full image or the loupe preview at once, sharper when the full load ends.
-    void zoomIn(QPointF fraction, std::optional<QPointF> atClick);
+    void zoomIn(QPointF fraction, std::optional<QPointF> atClick) override;
     // The width the zoom amount refers to when `picture` is a smaller preview of the photo;
     // none when the picture counts as full size.
     std::optional<double> fullWidth(int photo, QSizeF picture) const;
@@ -139,11 +168,13 @@ public:
     void stopWaitingForFull();
     // The full-size picture held for zooming into the current photo is dropped (the photo
     // was left, or the edits it shows changed).
-    void dropHeldFull() { m_heldFull.reset(); }
+    void dropHeldFull() override { m_heldFull.reset(); }
     // That picture with its file, while held (the self-tests time zooms by it).
     const std::optional<std::pair<QString, QImage>> &heldFull() const { return m_heldFull; }
 
 private:
+    double m_zoomAmount;
+    QHash<QString, QPointF> m_lastZoomSpots;
     bool m_zoomOutOnZUp = false;
     // The middle of the picture, as a fraction of its size: where a zoom goes with no face.
     static constexpr QPointF pictureMiddle{0.5, 0.5};
@@ -166,7 +197,15 @@ private:
     void takeZoomAmount(double amount);
     void rememberZoomSpot();
 
-    MainController &m_main;
+    CullSheet &m_sheet;
+    SheetPictures &m_pictures;
+    ShownCells &m_cells;
+    ThumbTrimming &m_thumbs;
+    LoupeStepping &m_stepping;
+    LoupeRefresh &m_refresh;
+    PreviewChrome &m_chrome;
+    ReferenceMirror &m_reference;
+    ShownOrientations &m_orientations;
     QHash<QString, QString> m_exposures;
     QSet<QString> m_exposuresReading;
     std::unique_ptr<OperationQueue> m_exposureQueue;

@@ -3,8 +3,9 @@
 #include "Korvelo/MainWindow/LoupeTools.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/ShownCells.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -33,10 +34,10 @@ void LoupeTools::refreshFaceStrip()
     // Callbacks of every earlier refresh see the generation moved on and do nothing.
     const int generation = ++m_faceGeneration;
     const std::optional<QString> url = currentURL();
-    if (m_main.place().mode() != Mode::loupe || !url || !m_main.preview()->panelsShown())
+    if (m_sheet.place().mode() != Mode::loupe || !url || !m_sheet.preview()->panelsShown())
         return;
-    FaceStripView *strip = m_main.preview()->side()->faces();
-    const std::span<const int> stack = m_main.library()->groups().at(m_main.place().position());
+    FaceStripView *strip = m_sheet.preview()->side()->faces();
+    const std::span<const int> stack = m_sheet.library()->groups().at(m_sheet.place().position());
     if (stack.size() < 2) {
         strip->setCells({});
         strip->setNote(QStringLiteral("Faces in a stack show here, side by side."));
@@ -44,11 +45,11 @@ void LoupeTools::refreshFaceStrip()
     }
     strip->setNote({});
     const int count = int(stack.size());
-    const int current = std::min(m_main.place().member(), count - 1);
+    const int current = std::min(m_sheet.place().member(), count - 1);
     m_faceWindowStart = faceWindow(count, current);
     QList<QString> window;
     for (int frame = m_faceWindowStart; frame < std::min(count, m_faceWindowStart + windowFrames); ++frame)
-        window.append(m_main.library()->photos().at(stack[size_t(frame)]).url());
+        window.append(m_sheet.library()->photos().at(stack[size_t(frame)]).url());
     QPointer<LoupeTools> self(this);
     faces().find(*url, [self, generation, window, current](const FaceFinder::Found &found) {
         if (self)
@@ -58,12 +59,12 @@ void LoupeTools::refreshFaceStrip()
 
 void LoupeTools::pickFaceCell(int cell)
 {
-    if (!m_main.library() || m_main.place().position() < 0 || m_main.place().position() >= m_main.sheetDataSource().numberOfItems())
+    if (!m_sheet.library() || m_sheet.place().position() < 0 || m_sheet.place().position() >= m_cells.numberOfItems())
         return;
-    const int count = int(m_main.library()->groups().at(m_main.place().position()).size());
-    const int member = faceWindow(count, std::min(m_main.place().member(), count - 1)) + cell;
+    const int count = int(m_sheet.library()->groups().at(m_sheet.place().position()).size());
+    const int member = faceWindow(count, std::min(m_sheet.place().member(), count - 1)) + cell;
     if (cell >= 0 && member < count)
-        m_main.previewWiring().selectInStack(member);
+        m_stepping.selectInStack(member);
 }
 
 void LoupeTools::faceStripReference(int generation, const FaceFinder::Found &found, const QList<QString> &window,
@@ -71,7 +72,7 @@ void LoupeTools::faceStripReference(int generation, const FaceFinder::Found &fou
 {
     if (generation != m_faceGeneration)
         return;
-    FaceStripView *strip = m_main.preview()->side()->faces();
+    FaceStripView *strip = m_sheet.preview()->side()->faces();
     std::optional<IdentifiedFace> reference;
     if (m_lockedFace)
         if (const std::optional<int> match = faces().match(*m_lockedFace, found.faces))
@@ -111,7 +112,7 @@ void LoupeTools::faceStripFrame(int generation, int cell, bool isCurrent, const 
         face = reference;
     else if (const std::optional<int> match = faces().match(reference, found.faces))
         face = found.faces.at(*match);
-    FaceStripView *strip = m_main.preview()->side()->faces();
+    FaceStripView *strip = m_sheet.preview()->side()->faces();
     QList<FaceStripView::Cell> cells = strip->cells();
     if (cell >= cells.size())
         return;

@@ -5,9 +5,11 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/MainWindow/CropTool.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeRefresh.h"
+#include "Korvelo/MainWindow/PreviewChrome.h"
+#include "Korvelo/MainWindow/ReferenceMirror.h"
+#include "Korvelo/MainWindow/ShownOrientations.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
@@ -27,7 +29,7 @@ constexpr int ladderTop = 10;
 // Steps from fit go to the amount beyond the fit scale, not to one a hair away from it.
 constexpr double outMargin = 0.98;
 constexpr double inMargin = 1.02;
-// lastZoomSpot is emptied past this many photos.
+// The zoom spots are forgotten past this many photos.
 constexpr qsizetype mostSpots = 2000;
 
 } // namespace
@@ -45,18 +47,18 @@ double LoupeTools::storedZoomAmount()
 
 void LoupeTools::takeZoomAmount(double amount)
 {
-    zoomAmount = amount;
-    m_main.preview()->side()->showAmount(amount);
+    m_zoomAmount = amount;
+    m_sheet.preview()->side()->showAmount(amount);
     Defaults::standard().setValue(amountKey, amount);
 }
 
 std::optional<double> LoupeTools::fitScale()
 {
-    const std::optional<int> current = m_main.currentPhotoIndex();
+    const std::optional<int> current = m_sheet.currentPhotoIndex();
     if (!current)
         return std::nullopt;
     const std::optional<double> shown = shownPixelWidth(*current);
-    const std::optional<double> fitted = m_main.preview()->pane()->fittedPixelWidth();
+    const std::optional<double> fitted = m_sheet.preview()->pane()->fittedPixelWidth();
     if (!shown || !fitted)
         return std::nullopt;
     return *fitted / *shown;
@@ -64,19 +66,19 @@ std::optional<double> LoupeTools::fitScale()
 
 std::optional<double> LoupeTools::shownPixelWidth(int photo)
 {
-    const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
+    const std::optional<PhotoInfo> &info = m_sheet.library()->infos().value(photo);
     if (!info || info->width < 1)
         return std::nullopt;
     // The pane fits the picture as it is shown: a quarter turn shows the sensor's height
     // across.
-    const qint64 width = m_main.cropTool().shownOrientation(photo).swapsSides() ? info->height : info->width;
+    const qint64 width = m_orientations.shownOrientation(photo).swapsSides() ? info->height : info->width;
     return width >= 1 ? std::optional<double>(double(width)) : std::nullopt;
 }
 
 std::optional<QPointF> LoupeTools::clickFor(std::optional<QPointF> fraction)
 {
     // A zoom at a point keeps that image point under the pointer that asked for it.
-    return fraction ? m_main.preview()->pane()->lastClick() : std::nullopt;
+    return fraction ? m_sheet.preview()->pane()->lastClick() : std::nullopt;
 }
 
 QPointF LoupeTools::faceOrMiddle() const
@@ -94,12 +96,12 @@ void LoupeTools::stopWaitingForFull()
 
 bool LoupeTools::zoomedOrPending() const
 {
-    return m_zoomPendingAt || (m_main.previewIfMade() && m_main.previewIfMade()->pane()->zoomed());
+    return m_zoomPendingAt || (m_sheet.previewIfMade() && m_sheet.previewIfMade()->pane()->zoomed());
 }
 
 void LoupeTools::zoomStep(int step, std::optional<QPointF> at)
 {
-    if (m_main.place().mode() != Mode::loupe || m_main.preview()->pane()->showsMedia())
+    if (m_sheet.place().mode() != Mode::loupe || m_sheet.preview()->pane()->showsMedia())
         return;
     const QList<double> &ladder = zoomLadder();
     if (!zoomedOrPending()) {
@@ -119,75 +121,75 @@ void LoupeTools::zoomStep(int step, std::optional<QPointF> at)
                     break;
                 }
         }
-        m_amountBeforeSteps = zoomAmount;
+        m_amountBeforeSteps = m_zoomAmount;
         takeZoomAmount(*amount);
         zoomIn(at.value_or(faceOrMiddle()), clickFor(at));
         return;
     }
-    int index = int(ladder.indexOf(zoomAmount));
+    int index = int(ladder.indexOf(m_zoomAmount));
     if (index < 0) {
-        index = step < 1 ? int(std::find_if(ladder.cbegin(), ladder.cend(), [this](double rung) { return rung > zoomAmount; })
+        index = step < 1 ? int(std::find_if(ladder.cbegin(), ladder.cend(), [this](double rung) { return rung > m_zoomAmount; })
                                - ladder.cbegin())
-                         : int(std::find_if(ladder.crbegin(), ladder.crend(), [this](double rung) { return rung < zoomAmount; })
+                         : int(std::find_if(ladder.crbegin(), ladder.crend(), [this](double rung) { return rung < m_zoomAmount; })
                                .base() - ladder.cbegin()) - 1;
     }
     const int target = index + (step < 1 ? -1 : 1) * std::max(1, std::abs(step));
     if (target < 0 || target > ladderTop)
         return;
     if (!m_amountBeforeSteps)
-        m_amountBeforeSteps = zoomAmount;
+        m_amountBeforeSteps = m_zoomAmount;
     takeZoomAmount(ladder.at(target));
-    zoomIn(at.value_or(m_main.preview()->pane()->zoomCentreFraction().value_or(pictureMiddle)), clickFor(at));
+    zoomIn(at.value_or(m_sheet.preview()->pane()->zoomCentreFraction().value_or(pictureMiddle)), clickFor(at));
 }
 
 void LoupeTools::presetZoom(double amount)
 {
     m_amountBeforeSteps.reset();
-    if (m_main.preview()->pane()->zoomed()) {
+    if (m_sheet.preview()->pane()->zoomed()) {
         setZoomAmount(amount);
         return;
     }
     const bool wasIdle = !m_zoomPendingAt;
     setZoomAmount(amount);
-    if (wasIdle && m_main.place().mode() == Mode::loupe)
+    if (wasIdle && m_sheet.place().mode() == Mode::loupe)
         zoomIn(faceOrMiddle(), std::nullopt);
 }
 
 void LoupeTools::setZoomAmount(double amount)
 {
     takeZoomAmount(amount);
-    LoupeView *pane = m_main.preview()->pane();
+    LoupeView *pane = m_sheet.preview()->pane();
     if (pane->zoomed())
         if (const std::optional<QPointF> centre = pane->zoomCentreFraction()) {
             zoomIn(*centre, std::nullopt);
             return;
         }
-    m_main.previewWiring().refreshPreviewChrome();
+    m_chrome.refreshPreviewChrome();
 }
 
 void LoupeTools::zoomToFit()
 {
     m_zoomPendingAt.reset();
-    m_main.preview()->pane()->showFitted();
-    m_main.reference().mirrorEndZoom();
+    m_sheet.preview()->pane()->showFitted();
+    m_reference.mirrorEndZoom();
     if (m_amountBeforeSteps)
         takeZoomAmount(*m_amountBeforeSteps);
     m_amountBeforeSteps.reset();
-    m_main.previewWiring().refreshPreviewChrome();
+    m_chrome.refreshPreviewChrome();
 }
 
 void LoupeTools::zoomSliderMoved()
 {
     const bool wasIdle = !zoomedOrPending();
-    const int value = std::clamp(m_main.preview()->side()->zoomSlider()->value(), 0, ladderTop);
+    const int value = std::clamp(m_sheet.preview()->side()->zoomSlider()->value(), 0, ladderTop);
     setZoomAmount(zoomLadder().at(value));
-    if (wasIdle && m_main.place().mode() == Mode::loupe)
+    if (wasIdle && m_sheet.place().mode() == Mode::loupe)
         zoomIn(faceOrMiddle(), std::nullopt);
 }
 
 void LoupeTools::zoomModeChanged()
 {
-    if (m_main.preview()->side()->zoomMode()->selectedSegment() == 1)
+    if (m_sheet.preview()->side()->zoomMode()->selectedSegment() == 1)
         presetZoom(1);
     else
         zoomToFit();
@@ -196,13 +198,13 @@ void LoupeTools::zoomModeChanged()
 void LoupeTools::zoomClicked(QPointF fraction)
 {
     zoomIn(fraction, clickFor(fraction));
-    if (m_main.preview()->side()->followFace()->isChecked())
+    if (m_sheet.preview()->side()->followFace()->isChecked())
         lockFaceAt(fraction);
 }
 
 void LoupeTools::lockToggled()
 {
-    PreviewSidePanel *side = m_main.preview()->side();
+    PreviewSidePanel *side = m_sheet.preview()->side();
     Defaults &defaults = Defaults::standard();
     defaults.setValue(QStringLiteral("keepZoom"), side->keepZoom()->isChecked());
     defaults.setValue(QStringLiteral("lockScrolling"), side->lockScrolling()->isChecked());
@@ -213,7 +215,7 @@ void LoupeTools::lockToggled()
 
 void LoupeTools::rememberZoomSpot()
 {
-    LoupeView *pane = m_main.preview()->pane();
+    LoupeView *pane = m_sheet.preview()->pane();
     // The zoomed picture's own photo: on a move the current photo has changed already.
     const std::optional<QString> url = pane->shownURL().isEmpty() ? currentURL() : std::optional(pane->shownURL());
     if (!url || !pane->zoomed())
@@ -221,15 +223,20 @@ void LoupeTools::rememberZoomSpot()
     const std::optional<QPointF> centre = pane->zoomCentreFraction();
     if (!centre)
         return;
-    lastZoomSpot.insert(*url, *centre);
-    if (lastZoomSpot.size() > mostSpots)
-        lastZoomSpot.clear();
+    noteZoomSpot(*url, *centre);
+}
+
+void LoupeTools::noteZoomSpot(const QString &url, QPointF spot)
+{
+    m_lastZoomSpots.insert(url, spot);
+    if (m_lastZoomSpots.size() > mostSpots)
+        m_lastZoomSpots.clear();
 }
 
 void LoupeTools::moveKeepingZoom()
 {
-    LoupeView *pane = m_main.preview()->pane();
-    PreviewSidePanel *side = m_main.preview()->side();
+    LoupeView *pane = m_sheet.preview()->pane();
+    PreviewSidePanel *side = m_sheet.preview()->side();
     const bool wasZoomed = pane->zoomed();
     const std::optional<QPointF> pending = std::exchange(m_zoomPendingAt, std::nullopt);
     std::optional<QPointF> kept;
@@ -240,7 +247,7 @@ void LoupeTools::moveKeepingZoom()
         rememberZoomSpot();
     const std::optional<IdentifiedFace> followed = followFace && wasZoomed ? m_lockedFace : std::nullopt;
     pane->showFitted();
-    m_main.previewWiring().refreshLoupe();
+    m_refresh.refreshLoupe();
     if (!followed) {
         m_lockedFace.reset();
         if (wasZoomed && followFace && personFaceCentre)

@@ -7,8 +7,10 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/Loupe/ZoomPriority.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/ReferencePhoto.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/PreviewChrome.h"
+#include "Korvelo/MainWindow/ReferenceMirror.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "KorveloCore/Previews/RawRender.h"
@@ -31,10 +33,10 @@ constexpr double sameSpot = 0.02;
 
 std::optional<QString> LoupeTools::currentURL() const
 {
-    const std::optional<int> current = m_main.currentPhotoIndex();
+    const std::optional<int> current = m_sheet.currentPhotoIndex();
     if (!current)
         return std::nullopt;
-    return m_main.library()->photos().at(*current).url();
+    return m_sheet.library()->photos().at(*current).url();
 }
 
 QStringList LoupeTools::zoomOrder()
@@ -52,7 +54,7 @@ QList<QPointF> LoupeTools::zoomTargets(const QString &url)
     };
     for (const QString &word : zoomOrder()) {
         if (word == lastWord) {
-            if (const auto spot = lastZoomSpot.constFind(url); spot != lastZoomSpot.constEnd())
+            if (const auto spot = m_lastZoomSpots.constFind(url); spot != m_lastZoomSpots.constEnd())
                 targets.append(*spot);
         } else if (word == faceWord) {
             if (const std::optional<QPointF> person = personFaceCentre ? personFaceCentre() : std::nullopt)
@@ -94,7 +96,7 @@ void LoupeTools::cycleZoomTarget(int step)
 
 void LoupeTools::smartZoomToggled()
 {
-    Defaults::standard().setValue(QStringLiteral("smartZoom"), m_main.preview()->side()->smartZoom()->isChecked());
+    Defaults::standard().setValue(QStringLiteral("smartZoom"), m_sheet.preview()->side()->smartZoom()->isChecked());
 }
 
 void LoupeTools::zoomToTarget()
@@ -113,7 +115,7 @@ void LoupeTools::zoomToTarget()
     zoomIn(targets.value(0, pictureMiddle), std::nullopt);
     m_zoomCycle = ZoomCycle{*url, 0};
     const QStringList order = zoomOrder();
-    const QString used = lastZoomSpot.contains(*url) ? lastWord : centreWord;
+    const QString used = m_lastZoomSpots.contains(*url) ? lastWord : centreWord;
     if (faces().cached(*url) || person || order.indexOf(faceWord) > order.indexOf(used))
         return;
     QPointer<LoupeTools> self(this);
@@ -126,7 +128,7 @@ void LoupeTools::zoomToTarget()
 void LoupeTools::zoomToLateFace(const QString &url)
 {
     // Once the user stepped to another target, faces found late change nothing.
-    if (!m_main.preview()->pane()->zoomed() || !m_zoomCycle || m_zoomCycle->url != url || m_zoomCycle->index != 0
+    if (!m_sheet.preview()->pane()->zoomed() || !m_zoomCycle || m_zoomCycle->url != url || m_zoomCycle->index != 0
         || currentURL() != url)
         return;
     zoomIn(zoomTargets(url).value(0, pictureMiddle), std::nullopt);
@@ -135,21 +137,21 @@ void LoupeTools::zoomToLateFace(const QString &url)
 void LoupeTools::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
 {
     const std::optional<QString> url = currentURL();
-    if (!url || m_main.place().mode() != Mode::loupe || m_main.preview()->pane()->showsMedia())
+    if (!url || m_sheet.place().mode() != Mode::loupe || m_sheet.preview()->pane()->showsMedia())
         return;
     m_zoomPendingAt = fraction;
     const bool held = m_heldFull && m_heldFull->first == *url;
-    const QImage picture = held ? m_heldFull->second : m_main.pipeline() ? m_main.pipeline()->loupeImage(*url) : QImage();
+    const QImage picture = held ? m_heldFull->second : m_pictures.pipeline() ? m_pictures.pipeline()->loupeImage(*url) : QImage();
     if (!picture.isNull()) {
         showZoomedPicture(picture, fraction, atClick);
-        m_main.previewWiring().refreshPreviewChrome();
+        m_chrome.refreshPreviewChrome();
     }
-    m_main.reference().mirrorZoom(fraction);
-    if (!m_main.pipeline() || m_fullLoading == *url || (held && m_main.pipeline()->fullIsFinal(*url)))
+    m_reference.mirrorZoom(fraction);
+    if (!m_pictures.pipeline() || m_fullLoading == *url || (held && m_pictures.pipeline()->fullIsFinal(*url)))
         return;
     m_fullLoading = *url;
     QPointer<LoupeTools> self(this);
-    m_main.pipeline()->loadFull(*url, [self, url = *url](const QImage &image) {
+    m_pictures.pipeline()->loadFull(*url, [self, url = *url](const QImage &image) {
         if (self)
             self->fullImageArrived(url, image);
     });
@@ -158,11 +160,11 @@ void LoupeTools::zoomIn(QPointF fraction, std::optional<QPointF> atClick)
 void LoupeTools::showZoomedPicture(const QImage &picture, QPointF fraction, std::optional<QPointF> atClick)
 {
     m_zoomPendingAt.reset();
-    LoupeView *loupe = m_main.preview()->pane();
-    const std::optional<int> current = m_main.currentPhotoIndex();
+    LoupeView *loupe = m_sheet.preview()->pane();
+    const std::optional<int> current = m_sheet.currentPhotoIndex();
     const std::optional<double> full = current ? fullWidth(*current, picture.size()) : std::nullopt;
     const double factor = full ? *full / picture.width() : 1;
-    loupe->showZoomed(picture, zoomAmount, factor, fraction, atClick.value_or(loupe->centre()));
+    loupe->showZoomed(picture, m_zoomAmount, factor, fraction, atClick.value_or(loupe->centre()));
 }
 
 void LoupeTools::fullImageArrived(const QString &url, const QImage &image)
@@ -170,10 +172,10 @@ void LoupeTools::fullImageArrived(const QString &url, const QImage &image)
     if (m_fullLoading == url)
         m_fullLoading.reset();
     // The full image of a photo the user has left is not kept.
-    if (image.isNull() || currentURL() != url || m_main.place().mode() != Mode::loupe)
+    if (image.isNull() || currentURL() != url || m_sheet.place().mode() != Mode::loupe)
         return;
     m_heldFull = std::pair{url, image};
-    LoupeView *loupe = m_main.preview()->pane();
+    LoupeView *loupe = m_sheet.preview()->pane();
     const std::optional<QPointF> pending = m_zoomPendingAt;
     if (loupe->zoomed()) {
         // Redrawn around the same spot, so the view does not jump.
@@ -190,11 +192,11 @@ std::optional<double> LoupeTools::fullWidth(int photo, QSizeF picture) const
 {
     // An edited DNG is shown at its edited size: cropped, 100 % is fewer pixels than the
     // sensor's.
-    const QString &file = m_main.library()->photos().at(photo).url();
+    const QString &file = m_sheet.library()->photos().at(photo).url();
     std::optional<QSize> full;
     if (RawRender::hasDevelopEdits(file))
         full = RawRender::editedSize(file);
-    if (const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo); !full && info)
+    if (const std::optional<PhotoInfo> &info = m_sheet.library()->infos().value(photo); !full && info)
         full = QSize(int(info->width), int(info->height));
     if (!full || full->width() <= 0 || full->height() <= 0)
         return std::nullopt;
@@ -224,11 +226,11 @@ void LoupeTools::lockFaceAt(QPointF fraction)
 void LoupeTools::followLockedFace()
 {
     const std::optional<QString> url = currentURL();
-    if (!url || !m_lockedFace || !m_main.preview()->side()->followFace()->isChecked())
+    if (!url || !m_lockedFace || !m_sheet.preview()->side()->followFace()->isChecked())
         return;
     QPointer<LoupeTools> self(this);
     faces().find(*url, [self, url = *url](const FaceFinder::Found &found) {
-        if (!self || self->currentURL() != url || !self->m_main.preview()->pane()->zoomed() || !self->m_lockedFace)
+        if (!self || self->currentURL() != url || !self->m_sheet.preview()->pane()->zoomed() || !self->m_lockedFace)
             return;
         // Without a match the lock stays on the face it had.
         if (const std::optional<int> match = self->faces().match(*self->m_lockedFace, found.faces)) {

@@ -1,6 +1,5 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/Badges.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
@@ -61,11 +60,15 @@ MainController::MainController(QObject *parent)
     , m_cullPace(std::make_unique<CullPace>(m_place))
     , m_previewWiring(std::make_unique<PreviewWiring>(*this))
     , m_reference(std::make_unique<ReferencePhoto>(*this))
-    , m_loupeTools(std::make_unique<LoupeTools>(*this))
-    , m_loupeClipping(std::make_unique<LoupeClipping>(*this))
-    , m_sheetMagnifier(std::make_unique<SheetMagnifier>(*this))
     , m_cropTool(std::make_unique<CropTool>(*this))
-    , m_photoRotation(std::make_unique<PhotoRotation>(*this))
+    , m_loupeTools(std::make_unique<LoupeTools>(LoupeTools::Neighbours{*this, *this, *m_sheetDataSource, *m_sheetDataSource,
+                                                                       *m_previewWiring, *m_previewWiring, *m_previewWiring,
+                                                                       *m_reference, *m_cropTool}))
+    , m_loupeClipping(std::make_unique<LoupeClipping>(LoupeClipping::Neighbours{*this, *this, *m_loupeTools}))
+    , m_sheetMagnifier(std::make_unique<SheetMagnifier>(SheetMagnifier::Neighbours{
+          *this, *m_sheetDataSource, *this, *m_loupeTools, *m_reference, *m_previewWiring}))
+    , m_photoRotation(std::make_unique<PhotoRotation>(PhotoRotation::Neighbours{*this, *this, *m_sheetTargets, *m_previewWiring,
+                                                                             *m_previewWiring, undo()}))
     , m_folderChanges(std::make_unique<FolderChanges>(*this))
     , m_timeStripControl(std::make_unique<TimeStripControl>(*this, *this, *m_sheetToolbarCommands))
     , m_panelWindows(std::make_unique<PanelWindows>())
@@ -81,7 +84,8 @@ MainController::MainController(QObject *parent)
           *m_sheetStatus, *m_windowMessages}))
     , m_photoMenus(std::make_unique<PhotoMenus>(PhotoMenus::Neighbours{
           *this, *this, *m_sheetDataSource, *this, *m_sheetTargets, *m_sheetOutput}))
-    , m_photoDrag(std::make_unique<PhotoDrag>(*this))
+    , m_photoDrag(std::make_unique<PhotoDrag>(
+          PhotoDrag::Neighbours{*this, *m_folderChanges, *m_sheetToolbarCommands, *m_sheetTargets}))
     , m_selectsHost(std::make_unique<WindowSelectsHost>(*this))
     , m_cullKeys(std::make_unique<CullKeys>(CullKeys::Neighbours{*this, *m_sheetDataSource, *m_previewWiring, *m_loupeTools,
                                                                  *m_cropTool, *m_reference, *m_loupeClipping, *m_metadataPanels,
@@ -89,8 +93,6 @@ MainController::MainController(QObject *parent)
                                                                  *m_sheetStatus}))
     , m_thumbOffer(new ThumbOfferBar)
 {
-    m_loupeTools->zoomAmount = LoupeTools::storedZoomAmount();
-    m_loupeTools->badgeLine = Badges::line;
     m_sheetOutput->editorApps = [this] { return m_sheetOutput->editorChoices(); };
     m_sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
     m_sheetToolbarCommands->showCustomSorts = [this] { m_metadataPanels->openCustomSorts(); };

@@ -104,10 +104,10 @@ class MainController : public QObject,
     std::unique_ptr<CullPace> m_cullPace;
     std::unique_ptr<PreviewWiring> m_previewWiring;
     std::unique_ptr<ReferencePhoto> m_reference;
+    std::unique_ptr<CropTool> m_cropTool;
     std::unique_ptr<LoupeTools> m_loupeTools;
     std::unique_ptr<LoupeClipping> m_loupeClipping;
     std::unique_ptr<SheetMagnifier> m_sheetMagnifier;
-    std::unique_ptr<CropTool> m_cropTool;
     std::unique_ptr<PhotoRotation> m_photoRotation;
     std::unique_ptr<FolderChanges> m_folderChanges;
     std::unique_ptr<TimeStripControl> m_timeStripControl;
@@ -198,10 +198,8 @@ public:
 
     // A self-test run: alerts go to the log, the cull-mode question and the wait-for-stacks
     // sheet are not shown, and the session is never saved.
-    bool quiet = false;
-    // Set once the start-up operation has run. Until then (a launch at login waits for the
-    // first reopen) the stored session is still the user's: an empty one must not replace it.
-    bool sessionSettled = false;
+    bool quiet() const { return m_quiet; }
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
     // Makes `tab` (already the current tab) the shown sheet and brings the window in step.
     void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
@@ -245,7 +243,7 @@ public:
     QMainWindow *window() const override { return m_window.get(); }
     QWidget *keyWindow() override;
     void showTasks(QList<TaskRow> rows) override;
-    bool selfTestRun() const override { return quiet; }
+    bool selfTestRun() const override { return m_quiet; }
     // The culling keys answer, once made.
     bool previewKey() const override;
     QList<int> keyTargets() const override;
@@ -309,4 +307,5 @@ private:
     SheetPlace m_place;
     std::optional<QSet<int>> m_heldSelection;
     std::optional<int> m_heldCurrent;
+    bool m_quiet = false;
 };

@@ -2,10 +2,10 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/SheetToolbarCommands.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/DraggedPhotos.h"
+#include "Korvelo/MainWindow/SheetRegrouping.h"
 #include "KorveloCore/Support/AppPaths.h"
 
 #include <QMimeData>
@@ -55,19 +55,22 @@ QStringList PhotoDrag::paths(const QMimeData *data)
     return QString::fromUtf8(data->data(type())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-PhotoDrag::PhotoDrag(MainController &main)
-    : m_main(main)
+PhotoDrag::PhotoDrag(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_dragged(neighbours.dragged)
+    , m_regrouping(neighbours.regrouping)
+    , m_selection(neighbours.selection)
 {
 }
 
 bool PhotoDrag::canDrag(const QList<int> &cells) const
 {
-    return m_main.library() && m_main.grid() && !m_main.grid()->loupeCursor() && !cells.isEmpty();
+    return m_sheet.library() && m_sheet.grid() && !m_sheet.grid()->loupeCursor() && !cells.isEmpty();
 }
 
 QMimeData *PhotoDrag::dragData(const QList<int> &cells) const
 {
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_sheet.library();
     if (!library)
         return nullptr;
     library->waitForWrites();
@@ -91,23 +94,23 @@ QMimeData *PhotoDrag::dragData(const QList<int> &cells) const
 
 bool PhotoDrag::canRearrange(const QMimeData *data) const
 {
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_sheet.library();
     return library && library->sort() == SortMethod::arrangement
-           && !m_main.folderChanges().photosInDrag(paths(data)).isEmpty();
+           && !m_dragged.photosInDrag(paths(data)).isEmpty();
 }
 
 bool PhotoDrag::rearrange(const QMimeData *data, int position)
 {
     if (!canRearrange(data))
         return false;
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_sheet.library();
     QSet<QString> dragged;
-    for (const Photo &photo : m_main.folderChanges().photosInDrag(paths(data)))
+    for (const Photo &photo : m_dragged.photosInDrag(paths(data)))
         dragged.insert(photo.url());
     const QStringList moving = wholeCells(*library, dragged);
-    const std::optional<int> current = m_main.currentPhotoIndex();
+    const std::optional<int> current = m_sheet.currentPhotoIndex();
     library->arrange(moving, position);
-    m_main.sheetToolbarCommands().regroup(current);
-    m_main.sheetTargets().selectCells(cellsShowing(*library, QSet<QString>(moving.cbegin(), moving.cend())));
+    m_regrouping.regroup(current);
+    m_selection.selectCells(cellsShowing(*library, QSet<QString>(moving.cbegin(), moving.cend())));
     return true;
 }

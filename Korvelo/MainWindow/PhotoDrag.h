@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-class MainController;
+class CellSelection;
+class CullSheet;
+class DraggedPhotos;
 class QMimeData;
+class SheetRegrouping;
 
 // Photos dragged out of the contact sheet: what a drag carries (the photo files for other
 // programs, their paths under the program's own type for its own drop targets), reading a
@@ -20,7 +23,15 @@ public:
     // The paths a drag carries under type(); a drag from elsewhere carries none.
     static QStringList paths(const QMimeData *data);
 
-    explicit PhotoDrag(MainController &main);
+    // What the drags reach, each through the part of its owner they need.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        DraggedPhotos &dragged;
+        SheetRegrouping &regrouping;
+        CellSelection &selection;
+    };
+    explicit PhotoDrag(const Neighbours &neighbours);
 
     // Cells can be dragged while a sheet shows and the magnifier cursor is off.
     bool canDrag(const QList<int> &cells) const;
@@ -35,5 +46,8 @@ public:
     bool rearrange(const QMimeData *data, int position);
 
 private:
-    MainController &m_main;
+    CullSheet &m_sheet;
+    DraggedPhotos &m_dragged;
+    SheetRegrouping &m_regrouping;
+    CellSelection &m_selection;
 };

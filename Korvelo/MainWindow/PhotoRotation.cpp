@@ -3,9 +3,11 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeRefresh.h"
+#include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 
@@ -55,27 +57,32 @@ private:
 
 } // namespace
 
-PhotoRotation::PhotoRotation(MainController &main)
-    : m_main(main)
+PhotoRotation::PhotoRotation(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_pictures(neighbours.pictures)
+    , m_targets(neighbours.targets)
+    , m_stepping(neighbours.stepping)
+    , m_refresh(neighbours.refresh)
+    , m_undo(neighbours.undo)
 {
 }
 
 void PhotoRotation::rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform)
 {
-    if (!m_main.library() || indexes.isEmpty()) {
+    if (!m_sheet.library() || indexes.isEmpty()) {
         Beep::sound();
         return;
     }
     QList<std::pair<int, Orientation>> before;
     for (int index : indexes) {
-        const Photo &photo = m_main.library()->photos().at(index);
+        const Photo &photo = m_sheet.library()->photos().at(index);
         before.append({index, Orientation::fromExif(photo.orientation().value_or(OrientationFiles::ofFile(photo.url())))});
     }
     QPointer<PhotoRotation> self(this);
-    const std::weak_ptr<Library> sheet = m_main.library();
+    const std::weak_ptr<Library> sheet = m_sheet.library();
     const auto shown = [self, sheet] {
         const std::shared_ptr<Library> library = sheet.lock();
-        return self && library && library == self->m_main.library();
+        return self && library && library == self->m_sheet.library();
     };
     const auto onRotated = [self](int index, std::optional<qint64> exif) {
         if (self)
@@ -86,32 +93,32 @@ void PhotoRotation::rotate(const QList<int> &indexes, const std::function<Orient
         sheet.lock()->rotate({index}, [orientation](Orientation) { return orientation; }, onRotated);
     };
     // Pushing runs redo(), which turns the photos.
-    MainController::undo().push(new RotateCommand(std::move(before), turn, restore, shown));
+    m_undo.push(new RotateCommand(std::move(before), turn, restore, shown));
 }
 
 void PhotoRotation::rotateSelection(bool clockwise)
 {
-    rotate(m_main.sheetTargets().opPhotos(), [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
+    rotate(m_targets.opPhotos(), [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
 }
 
 void PhotoRotation::mirrorSelection(bool horizontal)
 {
-    rotate(m_main.sheetTargets().opPhotos(), [horizontal](Orientation orientation) {
+    rotate(m_targets.opPhotos(), [horizontal](Orientation orientation) {
         return horizontal ? orientation.mirroredHorizontally() : orientation.mirroredVertically();
     });
 }
 
 void PhotoRotation::rotated(int index, std::optional<qint64> exif)
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
-    const QString url = m_main.library()->photos().at(index).url();
-    if (ImagePipeline *pipeline = m_main.pipeline()) {
+    const QString url = m_sheet.library()->photos().at(index).url();
+    if (ImagePipeline *pipeline = m_pictures.pipeline()) {
         pipeline->setOrientation(url, exif ? std::optional<int>(int(*exif)) : std::nullopt);
         pipeline->requestThumb(url);
     }
-    if (m_main.place().mode() == MainController::Mode::loupe && m_main.place().currentPhoto() == index) {
-        m_main.previewWiring().leaveZoom();
-        m_main.previewWiring().refreshLoupe();
+    if (m_sheet.place().mode() == SheetPlace::Mode::loupe && m_sheet.place().currentPhoto() == index) {
+        m_stepping.leaveZoom();
+        m_refresh.refreshLoupe();
     }
 }

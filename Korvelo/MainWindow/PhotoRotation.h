@@ -6,8 +6,13 @@
 #include <functional>
 #include <optional>
 
-class MainController;
+class CommandTargets;
+class CullSheet;
+class LoupeRefresh;
+class LoupeStepping;
 class Orientation;
+class QUndoStack;
+class SheetPictures;
 
 // Turning and mirroring photos: only their orientation is rewritten, one undo step per
 // command. A QObject so that the undo steps, which outlive it on the process's one undo
@@ -19,7 +24,18 @@ class PhotoRotation : public QObject
     Q_OBJECT
 
 public:
-    explicit PhotoRotation(MainController &main);
+    // What the turns reach, each through the part of its owner they need.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        SheetPictures &pictures;
+        CommandTargets &targets;
+        LoupeStepping &stepping;
+        LoupeRefresh &refresh;
+        // The one undo stack of the process.
+        QUndoStack &undo;
+    };
+    explicit PhotoRotation(const Neighbours &neighbours);
 
     // Turns each photo from its orientation to transform(orientation), as one undo step
     // "Rotate"; beeps without a sheet or photos.
@@ -33,5 +49,10 @@ private:
     // Called by the library for each photo turned.
     void rotated(int index, std::optional<qint64> exif);
 
-    MainController &m_main;
+    CullSheet &m_sheet;
+    SheetPictures &m_pictures;
+    CommandTargets &m_targets;
+    LoupeStepping &m_stepping;
+    LoupeRefresh &m_refresh;
+    QUndoStack &m_undo;
 };

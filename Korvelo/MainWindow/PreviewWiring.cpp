@@ -80,7 +80,7 @@ void PreviewWiring::wireLoupe()
             self->refreshPreviewChrome();
         },
         Notifications::Delivery::MainThread);
-    window->side()->showAmount(m_main.loupeTools().zoomAmount);
+    window->side()->showAmount(m_main.loupeTools().zoomAmount());
 
     LoupeView *pane = window->pane();
     pane->onZoomIn = [self](QPointF fraction) {

@@ -2,6 +2,7 @@
 
 #include "Korvelo/MainWindow/LoupeRefresh.h"
 #include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/PreviewChrome.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
 #include "Korvelo/PreviewWindow/PreviewStripItem.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
@@ -26,7 +27,7 @@ class MainController;
 // hold it weakly.
 //
 // Threads: main thread only.
-class PreviewWiring : public QObject, public LoupeStepping, public LoupeRefresh
+class PreviewWiring : public QObject, public LoupeStepping, public LoupeRefresh, public PreviewChrome
 {
 public:
     explicit PreviewWiring(MainController &main);
@@ -57,7 +58,7 @@ public:
     // Jumps without the culling pace counting the jump as a move.
     void jumpInPreview(int position);
     // Shows another member of the current stack.
-    void selectInStack(int member);
+    void selectInStack(int member) override;
     // The film strip's scope: every photo of the sheet, or only the selected ones.
     void showStripSelectedOnly(bool selectedOnly);
     void rebuildStrip() override;
@@ -70,7 +71,7 @@ public:
     // ---- Chrome (PreviewWiring_Chrome.cpp) ----------------------------------------------
 
     // Title, progress, zoom read-outs, info text and histogram of the preview window.
-    void refreshPreviewChrome();
+    void refreshPreviewChrome() override;
     // The side panel's info text: the "infoText" template filled for the photo, or the
     // standard label and value lines; the file name alone without capture facts.
     QString infoText(const Photo &photo, const std::optional<PhotoInfo> &info);

@@ -34,7 +34,7 @@ void PreviewWiring::showLoupe(int position)
     if (m_main.pipeline())
         m_main.pipeline()->keepLoupe(ring());
     rebuildStrip();
-    if (!m_main.quiet) {
+    if (!m_main.quiet()) {
         window->show();
         window->raise();
         window->activateWindow();
@@ -69,7 +69,7 @@ void PreviewWiring::leaveLoupe()
         m_main.previewIfMade()->hide();
     if (m_main.pipeline())
         m_main.pipeline()->keepLoupe({});
-    if (!m_main.quiet && m_main.window()) {
+    if (!m_main.quiet() && m_main.window()) {
         m_main.window()->raise();
         m_main.window()->activateWindow();
     }

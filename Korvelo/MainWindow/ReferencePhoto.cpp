@@ -98,7 +98,7 @@ void ReferencePhoto::refreshReference()
         reference->setImage(thumb, url, LoupeView::Shown::thumb);
     reference->showInfo(
         QFileInfo(url).fileName() + QStringLiteral("    Reference"), m_main.loupeTools().exposureText(url),
-        m_main.loupeTools().badgeLine ? m_main.loupeTools().badgeLine(m_main.library()->photos().at(*photo), 14, true) : QString());
+        LoupeTools::barBadges(m_main.library()->photos().at(*photo)));
     // A zoom on the previous reference would show the old frame under the new name.
     if (reference->zoomed() && !(m_heldFull && m_heldFull->first == url))
         reference->showFitted();
@@ -185,7 +185,7 @@ void ReferencePhoto::placeReference(const QImage &image, QPointF fraction, QPoin
     // A preview smaller than the photo is stretched to the photo's size, as in the main
     // pane, so that both panes show the same amount.
     const std::optional<double> full = m_main.loupeTools().fullWidth(*photo, image.size());
-    m_main.preview()->reference()->showZoomed(image, m_main.loupeTools().zoomAmount, full ? *full / image.width() : 1, fraction,
+    m_main.preview()->reference()->showZoomed(image, m_main.loupeTools().zoomAmount(), full ? *full / image.width() : 1, fraction,
                                               anchor);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Korvelo/MainWindow/ReferenceControl.h"
+#include "Korvelo/MainWindow/ReferenceMirror.h"
+#include "Korvelo/MainWindow/ReferencePicture.h"
 
 #include <QImage>
 #include <QObject>
@@ -21,7 +23,7 @@ class MainController;
 // hold it weakly.
 //
 // Threads: main thread only.
-class ReferencePhoto : public QObject, public ReferenceControl
+class ReferencePhoto : public QObject, public ReferenceControl, public ReferenceMirror, public ReferencePicture
 {
 public:
     explicit ReferencePhoto(MainController &main);
@@ -34,7 +36,7 @@ public:
     // The layout changed: a two-pane layout without a reference takes the current photo.
     void referenceLayoutChanged();
     // Shows the reference photo in the reference pane; only with a two-pane layout.
-    void refreshReference();
+    void refreshReference() override;
     // The pipeline's delivery of a loupe picture: the reference pane shows it when it is the
     // reference photo's.
     void loupeImageArrived(const QString &url);
@@ -49,14 +51,14 @@ public:
     // when zoomed, is centred on the same fraction.
     void mirrorPan(QPointF fraction, const LoupeView *from);
     // Under lock scrolling in two panes: the main pane zoomed at `fraction`.
-    void mirrorZoom(QPointF fraction);
+    void mirrorZoom(QPointF fraction) override;
     // Under lock scrolling in two panes: both panes go back to fit.
-    void mirrorEndZoom();
+    void mirrorEndZoom() override;
     // The L key: flips lock scrolling and stores it.
     void toggleLockScrolling() override;
 
     // Lets go of the full image held for zooming the reference pane.
-    void forgetHeldFull() { m_heldFull.reset(); }
+    void forgetHeldFull() override { m_heldFull.reset(); }
 
 private:
     struct Reference

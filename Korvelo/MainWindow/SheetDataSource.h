@@ -3,6 +3,7 @@
 #include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/MainWindow/ShownCells.h"
+#include "Korvelo/MainWindow/ThumbTrimming.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -24,7 +25,7 @@ class Photo;
 // grid's delegate.
 //
 // Threads: main thread only.
-class SheetDataSource : public QObject, public GridDataSource, public ShownCells
+class SheetDataSource : public QObject, public GridDataSource, public ShownCells, public ThumbTrimming
 {
     Q_OBJECT
 
@@ -50,7 +51,7 @@ public:
     QMap<QString, QString> labelIPTC(const Photo &photo);
     // Cancels the thumbnail loads of cells that left the view; called when the grid
     // scrolls.
-    void dropThumbsOutOfView();
+    void dropThumbsOutOfView() override;
 
     // The highest rating among a stack's members other than the one on show.
     int insideRating(int position) const;

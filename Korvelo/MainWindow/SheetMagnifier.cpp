@@ -9,11 +9,12 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/ReferencePhoto.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeRefresh.h"
+#include "Korvelo/MainWindow/ReferencePicture.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/ShownCells.h"
+#include "Korvelo/MainWindow/ZoomedPicture.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
@@ -42,48 +43,53 @@ bool isLandscape(QSize size)
 
 } // namespace
 
-SheetMagnifier::SheetMagnifier(MainController &main)
-    : m_main(main)
+SheetMagnifier::SheetMagnifier(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_cells(neighbours.cells)
+    , m_pictures(neighbours.pictures)
+    , m_zoomed(neighbours.zoomed)
+    , m_reference(neighbours.reference)
+    , m_refresh(neighbours.refresh)
 {
 }
 
 void SheetMagnifier::wireMagnifier()
 {
     const QPointer<SheetMagnifier> self(this);
-    m_main.grid()->onLoupeBegin = [self](int item, QPointF fraction) {
+    m_sheet.grid()->onLoupeBegin = [self](int item, QPointF fraction) {
         if (self)
             self->sheetLoupeBegin(item, fraction);
     };
-    m_main.grid()->onLoupeDrag = [self](QPointF movement) {
+    m_sheet.grid()->onLoupeDrag = [self](QPointF movement) {
         if (self)
-            self->m_main.views().sheetLoupe->pan(movement);
+            self->m_sheet.views().sheetLoupe->pan(movement);
     };
-    m_main.grid()->onLoupeEnd = [self] {
+    m_sheet.grid()->onLoupeEnd = [self] {
         if (!self)
             return;
         self->m_sheetLoupeURL.reset();
-        self->m_main.views().sheetLoupe->hide();
+        self->m_sheet.views().sheetLoupe->hide();
     };
-    m_main.grid()->onLoupeKey = [self](QKeyEvent *event) {
+    m_sheet.grid()->onLoupeKey = [self](QKeyEvent *event) {
         if (self)
             self->sheetLoupeKey(*event);
     };
-    connect(m_main.views().toolbar->showEdits(), &KeyButton::clicked, this, &SheetMagnifier::toggleShowEdits);
+    connect(m_sheet.views().toolbar->showEdits(), &KeyButton::clicked, this, &SheetMagnifier::toggleShowEdits);
 }
 
 void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
 {
-    if (!m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
+    if (!m_sheet.library() || position < 0 || position >= m_cells.numberOfItems())
         return;
-    const std::span<const int> stack = m_main.library()->groups().at(position);
+    const std::span<const int> stack = m_sheet.library()->groups().at(position);
     if (stack.empty())
         return;
     const int photo = stack.front();
-    const QString url = m_main.library()->photos().at(photo).url();
-    const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
-    QImage picture = m_main.pipeline() ? m_main.pipeline()->loupeImage(url) : QImage();
-    if (picture.isNull() && m_main.pipeline())
-        picture = m_main.pipeline()->thumbImage(url);
+    const QString url = m_sheet.library()->photos().at(photo).url();
+    const std::optional<PhotoInfo> &info = m_sheet.library()->infos().value(photo);
+    QImage picture = m_pictures.pipeline() ? m_pictures.pipeline()->loupeImage(url) : QImage();
+    if (picture.isNull() && m_pictures.pipeline())
+        picture = m_pictures.pipeline()->thumbImage(url);
 
     const QSize facts = info ? QSize(int(info->width), int(info->height)) : QSize(0, 0);
     QSize size = info && info->width >= leastFactsWidth ? facts
@@ -93,16 +99,16 @@ void SheetMagnifier::sheetLoupeBegin(int position, QPointF fraction)
     if (!picture.isNull() && !size.isEmpty() && isLandscape(picture.size()) != isLandscape(size))
         size.transpose();
     placeLens(position, fraction);
-    m_main.views().sheetLoupe->show(picture, size, fraction);
-    m_main.views().sheetLoupe->raise();
+    m_sheet.views().sheetLoupe->show(picture, size, fraction);
+    m_sheet.views().sheetLoupe->raise();
     m_sheetLoupeURL = url;
     loadSheetLoupeFull(url);
 }
 
 void SheetMagnifier::placeLens(int position, QPointF fraction)
 {
-    SheetLoupe *lens = m_main.views().sheetLoupe;
-    GridView *grid = m_main.grid();
+    SheetLoupe *lens = m_sheet.views().sheetLoupe;
+    GridView *grid = m_sheet.grid();
     QWidget *sheet = lens->parentWidget();
     if (!grid || !sheet || !sheet->isAncestorOf(grid))
         return;
@@ -115,13 +121,13 @@ void SheetMagnifier::placeLens(int position, QPointF fraction)
 
 void SheetMagnifier::loadSheetLoupeFull(const QString &url)
 {
-    if (!m_main.pipeline())
+    if (!m_pictures.pipeline())
         return;
     QPointer<SheetMagnifier> self(this);
-    m_main.pipeline()->loadFull(url, [self, url](const QImage &image) {
+    m_pictures.pipeline()->loadFull(url, [self, url](const QImage &image) {
         // A release before the image came, or a press on another photo since, leaves it.
         if (self && !image.isNull() && self->m_sheetLoupeURL == url)
-            self->m_main.views().sheetLoupe->replaceImage(image);
+            self->m_sheet.views().sheetLoupe->replaceImage(image);
     });
 }
 
@@ -135,31 +141,31 @@ void SheetMagnifier::sheetLoupeKey(const QKeyEvent &event)
 void SheetMagnifier::setShowEdits(bool on)
 {
     Defaults::standard().setValue(QStringLiteral("showLightroomEdits"), on);
-    if (m_main.pipeline())
-        m_main.pipeline()->setShowEdits(on);
-    QCheckBox *box = m_main.preview()->side()->showEdits();
+    if (m_pictures.pipeline())
+        m_pictures.pipeline()->setShowEdits(on);
+    QCheckBox *box = m_sheet.preview()->side()->showEdits();
     const QSignalBlocker showingIt(box);
     box->setChecked(on);
-    if (m_main.views().toolbar)
-        SheetToolbar::setKey(m_main.views().toolbar->showEdits(), on);
-    m_main.loupeTools().dropHeldFull();
-    m_main.reference().forgetHeldFull();
+    if (m_sheet.views().toolbar)
+        SheetToolbar::setKey(m_sheet.views().toolbar->showEdits(), on);
+    m_zoomed.dropHeldFull();
+    m_reference.forgetHeldFull();
     if (m_sheetLoupeURL)
         loadSheetLoupeFull(*m_sheetLoupeURL);
-    if (m_main.place().mode() != MainController::Mode::loupe)
+    if (m_sheet.place().mode() != SheetPlace::Mode::loupe)
         return;
-    LoupeView *pane = m_main.preview()->pane();
+    LoupeView *pane = m_sheet.preview()->pane();
     const std::optional<QPointF> centre = pane->zoomed() ? pane->zoomCentreFraction() : std::nullopt;
     if (centre)
-        m_main.loupeTools().zoomIn(*centre, std::nullopt);
+        m_zoomed.zoomIn(*centre, std::nullopt);
     else
-        m_main.previewWiring().refreshLoupe();
-    m_main.reference().refreshReference();
+        m_refresh.refreshLoupe();
+    m_reference.refreshReference();
 }
 
 void SheetMagnifier::showEditsToggled()
 {
-    setShowEdits(m_main.preview()->side()->showEdits()->isChecked());
+    setShowEdits(m_sheet.preview()->side()->showEdits()->isChecked());
 }
 
 void SheetMagnifier::toggleShowEdits()

@@ -6,8 +6,13 @@
 
 #include <optional>
 
-class MainController;
+class CullSheet;
+class LoupeRefresh;
 class QKeyEvent;
+class ReferencePicture;
+class SheetPictures;
+class ShownCells;
+class ZoomedPicture;
 
 // The in-sheet magnifier, which shows a pressed thumbnail's photo at one image pixel per
 // screen pixel, and the switch between photos as shot and their Lightroom edits.
@@ -16,7 +21,18 @@ class QKeyEvent;
 class SheetMagnifier : public QObject
 {
 public:
-    explicit SheetMagnifier(MainController &main);
+    // What the magnifier and the edits switch reach, each through the part of its owner
+    // they need.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        ShownCells &cells;
+        SheetPictures &pictures;
+        ZoomedPicture &zoomed;
+        ReferencePicture &reference;
+        LoupeRefresh &refresh;
+    };
+    explicit SheetMagnifier(const Neighbours &neighbours);
 
     // Connects the grid's loupe press and the sheet toolbar's edits toggle; once, at creation.
     void wireMagnifier();
@@ -44,6 +60,11 @@ private:
     // Alt+Ctrl+E during a loupe press switches the edits display.
     void sheetLoupeKey(const QKeyEvent &event);
 
-    MainController &m_main;
+    CullSheet &m_sheet;
+    ShownCells &m_cells;
+    SheetPictures &m_pictures;
+    ZoomedPicture &m_zoomed;
+    ReferencePicture &m_reference;
+    LoupeRefresh &m_refresh;
     std::optional<QString> m_sheetLoupeURL;
 };

@@ -34,16 +34,11 @@ class SheetTabs : public QObject, public DropSelectionHolder, public SheetLoadin
     Q_OBJECT
 
 public:
-    // Files dropped or handed over to open, selected once they show in `library`.
-    struct DropSelection
-    {
-        std::shared_ptr<Library> library;
-        QSet<QString> paths;
-        QDateTime made;
-    };
-    std::optional<DropSelection> dropSelection;
-    // A change of selection by the user lets the files go.
-    void forgetDropSelection() override { dropSelection.reset(); }
+    // Files dropped or handed over to open (canonical paths), selected once they show in
+    // the sheet shown now; a change of selection by the user lets them go.
+    void holdDropSelection(const QSet<QString> &paths);
+    bool holdsDropSelection() const { return m_dropSelection.has_value(); }
+    void forgetDropSelection() override { m_dropSelection.reset(); }
 
     // A newly shown sheet whose stacking ends this soon needs no waiting sheet.
     static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
@@ -112,6 +107,9 @@ public:
     // Whether the session may be saved now: never in a self-test run, and not before the
     // start-up operation has run unless a tab is open.
     bool maySaveSession() const;
+    // The start-up operation has run. Until then (a launch at login waits for the first
+    // reopen) the stored session is still the user's: an empty one must not replace it.
+    void settleSession() { m_sessionSettled = true; }
 
     // Selects the dropped files in the sheet the drop opened, once they are listed there.
     void applyDropSelection();
@@ -126,6 +124,14 @@ signals:
     void tabBarRefreshed();
 
 private:
+    // Files dropped or handed over to open, selected once they show in `library`.
+    struct DropSelection
+    {
+        std::shared_ptr<Library> library;
+        QSet<QString> paths;
+        QDateTime made;
+    };
+
     QList<std::shared_ptr<SheetTab>> m_tabs;
     int m_currentTab = -1;
     // Whether subfolders are read when the caller leaves it open.
@@ -140,4 +146,6 @@ private:
 
     MainController &m_main;
     std::unique_ptr<StackWaitSheet> m_stackWait;
+    std::optional<DropSelection> m_dropSelection;
+    bool m_sessionSettled = false;
 };

@@ -14,14 +14,19 @@ constexpr qint64 dropSelectionLifetimeSeconds = 20;
 
 } // namespace
 
+void SheetTabs::holdDropSelection(const QSet<QString> &paths)
+{
+    m_dropSelection = DropSelection{m_main.library(), paths, QDateTime::currentDateTimeUtc()};
+}
+
 // Called again as the sheet fills in, so photos that have appeared since are selected too;
 // the selection stays pending until it expires.
 void SheetTabs::applyDropSelection()
 {
-    if (!dropSelection || !m_main.library() || dropSelection->library != m_main.library() || !m_main.grid())
+    if (!m_dropSelection || !m_main.library() || m_dropSelection->library != m_main.library() || !m_main.grid())
         return;
-    if (dropSelection->made.secsTo(QDateTime::currentDateTimeUtc()) > dropSelectionLifetimeSeconds) {
-        dropSelection.reset();
+    if (m_dropSelection->made.secsTo(QDateTime::currentDateTimeUtc()) > dropSelectionLifetimeSeconds) {
+        m_dropSelection.reset();
         return;
     }
     const PhotoGroups &groups = m_main.library()->groups();
@@ -30,7 +35,7 @@ void SheetTabs::applyDropSelection()
     int first = -1;
     for (qsizetype position = 0; position < groups.size(); ++position) {
         const QString path = QFileInfo(photos[groups.first(position)].url()).canonicalFilePath();
-        if (!dropSelection->paths.contains(path))
+        if (!m_dropSelection->paths.contains(path))
             continue;
         items.insert(int(position));
         if (first < 0)

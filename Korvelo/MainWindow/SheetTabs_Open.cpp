@@ -126,7 +126,7 @@ void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool rec
     m_main.show(tab, false);
     if (library->photos().isEmpty())
         reportEmptySheet(*library);
-    if (library->isStacked() && !m_main.quiet)
+    if (library->isStacked() && !m_main.quiet())
         waitForStacksSoon(library, SheetTabs::stacksOpenedWait);
 }
 
@@ -165,7 +165,7 @@ void SheetTabs::chooseCullMode(Library &library, bool ask)
     } else if (const std::optional<bool> chosen = CullMode::cullModeDefault()) {
         library.setStacked(*chosen);
         CullMode::saveMode(key, *chosen);
-    } else if (ask && !m_main.quiet && library.photos().size() >= 2) {
+    } else if (ask && !m_main.quiet() && library.photos().size() >= 2) {
         const bool stacked = m_main.cullMode().askMode(library.displayName());
         library.setStacked(stacked);
         CullMode::saveMode(key, stacked);

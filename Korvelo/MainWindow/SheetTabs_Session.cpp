@@ -104,5 +104,5 @@ void SheetTabs::windowWillClose()
 
 bool SheetTabs::maySaveSession() const
 {
-    return !m_main.quiet && (m_main.sessionSettled || !m_tabs.isEmpty());
+    return !m_main.quiet() && (m_sessionSettled || !m_tabs.isEmpty());
 }

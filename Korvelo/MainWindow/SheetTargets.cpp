@@ -237,7 +237,7 @@ std::optional<QList<int>> SheetTargets::needPhotos(const QString &verb)
                 {QStringLiteral("OK")}};
     if (m_main.windowMessages().alertRunner())
         m_main.windowMessages().alertRunner()(alert);
-    else if (!m_main.quiet)
+    else if (!m_main.quiet())
         alert.runModal();
     return std::nullopt;
 }

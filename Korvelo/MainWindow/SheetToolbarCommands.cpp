@@ -260,7 +260,7 @@ void SheetToolbarCommands::setStacked(bool on, bool remember)
     m_main.library()->setStacked(on);
     if (on) {
         m_main.library()->startStacking();
-        if (!m_main.quiet)
+        if (!m_main.quiet())
             m_main.sheetTabs().waitForStacksSoon(m_main.library(), stacksAskedWait);
     }
     regroup(current, selected);

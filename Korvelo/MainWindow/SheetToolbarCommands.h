@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "Korvelo/MainWindow/SheetFiltering.h"
+#include "Korvelo/MainWindow/SheetRegrouping.h"
 #include "Korvelo/MainWindow/SheetSorting.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ class MainController;
 // same way.
 //
 // Threads: main thread only.
-class SheetToolbarCommands : public QObject, public SheetFiltering, public SheetSorting
+class SheetToolbarCommands : public QObject, public SheetFiltering, public SheetSorting, public SheetRegrouping
 {
     Q_OBJECT
 
@@ -40,7 +41,7 @@ public:
     // keeping the selected photos selected in the grid. After the sheet's groups changed,
     // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand
     // for other photos.
-    void regroup(std::optional<int> keeping);
+    void regroup(std::optional<int> keeping) override;
     void regroup(std::optional<int> keeping, const QList<int> &selected);
     // Sorting and stacking commands of the toolbar and the menus.
     void setSort(SortMethod sort, bool reverse) override;

@@ -138,7 +138,7 @@ void AppDelegate::didFinishLaunching()
     m_selfTestRun = SelfTestOptions::isSelfTestRun(m_arguments);
     // A self-test run drives the windows itself: the culling keyboard stays out of its keys.
     m_monitors = std::make_unique<EventMonitors>(m_main, !m_selfTestRun);
-    m_main.quiet = m_selfTestRun;
+    m_main.setQuiet(m_selfTestRun);
     ClipboardText::install();
     if (qEnvironmentVariableIsSet("KV_UI_HOOKS"))
         listenForTestHooks();

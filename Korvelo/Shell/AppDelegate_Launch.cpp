@@ -131,7 +131,7 @@ void AppDelegate::offerSpaceSaverAfterFirstSheet()
 
 void AppDelegate::startup()
 {
-    m_main.sessionSettled = true;
+    m_main.sheetTabs().settleSession();
     const QString operation = Defaults::standard().stringValue(QStringLiteral("startupOperation")).value_or(QString());
     if (operation == QLatin1String("empty")) {
         m_main.sheetTabs().newTab();
@@ -163,8 +163,7 @@ void AppDelegate::openDropped(const QStringList &paths)
         m_main.sheetTabs().open({group.folder}, true, true, false, false);
         if (!m_main.library())
             continue;
-        m_main.sheetTabs().dropSelection = SheetTabs::DropSelection{m_main.library(), group.selection,
-                                                             QDateTime::currentDateTimeUtc()};
+        m_main.sheetTabs().holdDropSelection(group.selection);
         if (m_main.place().mode() == MainController::Mode::loupe)
             m_main.showGrid();
         m_main.sheetTabs().applyDropSelection();

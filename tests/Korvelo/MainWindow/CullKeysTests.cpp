@@ -6,19 +6,18 @@
 #include "Korvelo/MainWindow/ClippingControl.h"
 #include "Korvelo/MainWindow/CropControl.h"
 #include "Korvelo/MainWindow/CullPositions.h"
-#include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/DropSelectionHolder.h"
 #include "Korvelo/MainWindow/InfoShowing.h"
 #include "Korvelo/MainWindow/LaterAlerts.h"
-#include "Korvelo/MainWindow/LoupeStepping.h"
 #include "Korvelo/MainWindow/LoupeZoomControl.h"
 #include "Korvelo/MainWindow/PhotoEditing.h"
 #include "Korvelo/MainWindow/ReferenceControl.h"
 #include "Korvelo/MainWindow/ShownCells.h"
 #include "Korvelo/MainWindow/StatusLine.h"
-#include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/Korvelo/MainWindow/FakeCullSheet.h"
+#include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"
 
 #include <QKeyEvent>
 
@@ -27,9 +26,9 @@
 namespace {
 
 // Every neighbour of the keys at once: the shown sheet is real, the rest note their calls.
-class FakeNeighbours : public CullSheet,
+class FakeNeighbours : public FakeCullSheet,
                        public ShownCells,
-                       public LoupeStepping,
+                       public FakeLoupeStepping,
                        public LoupeZoomControl,
                        public CropControl,
                        public ReferenceControl,
@@ -47,36 +46,13 @@ public:
         return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
     }
 
-    std::shared_ptr<Library> shown;
-    SheetPlace where;
     QList<int> selection;
     QStringList calls;
 
-    const std::shared_ptr<Library> &library() const override { return shown; }
-    GridView *grid() const override { return nullptr; }
-    const MainWindowViews &views() const override { return m_views; }
-    const SheetPlace &place() const override { return where; }
-    SheetPlace &place() override { return where; }
-    std::optional<int> currentPhotoIndex() const override { return where.currentPhoto(); }
-    PreviewWindow *preview() override
-    {
-        if (!m_preview)
-            m_preview = std::make_unique<PreviewWindow>();
-        return m_preview.get();
-    }
-    PreviewWindow *previewIfMade() const override { return m_preview.get(); }
-    void showGrid() override { calls << "showGrid"; }
+    void note(const QString &call) override { calls << call; }
 
     int numberOfItems() const override { return shown ? int(shown->visible().size()) : 0; }
     QList<int> shownPhotosOfSelection() const override { return selection; }
-
-    void showLoupe(int position) override { calls << QStringLiteral("showLoupe %1").arg(position); }
-    void step(int delta) override { calls << QStringLiteral("step %1").arg(delta); }
-    void leaveZoom() override { calls << "leaveZoom"; }
-    void rebuildStrip() override { calls << "rebuildStrip"; }
-    void setPreviewLayout(PreviewLayout layout) override { calls << QStringLiteral("layout %1").arg(int(layout)); }
-    void previewSelect() override { calls << "previewSelect"; }
-    void previewDeselect() override { calls << "previewDeselect"; }
 
     void zoomStep(int step, std::optional<QPointF>) override { calls << QStringLiteral("zoomStep %1").arg(step); }
     void cycleZoomTarget(int step) override { calls << QStringLiteral("cycleZoomTarget %1").arg(step); }
@@ -113,8 +89,6 @@ public:
     void updateStatus() override { calls << "updateStatus"; }
 
 private:
-    MainWindowViews m_views;
-    std::unique_ptr<PreviewWindow> m_preview;
     bool m_zoomOutOnZUp = false;
     int m_segment = 0;
 };

@@ -27,7 +27,7 @@ protected:
         for (const QString &key : zoomKeys)
             Defaults::standard().remove(key);
         // Without a window on screen the pane counts two pixels a point.
-        controller.quiet = true;
+        controller.setQuiet(true);
     }
     void TearDown() override
     {
@@ -103,11 +103,11 @@ TEST_F(MainControllerLoupeZoom, StepsFromFitLandJustBeyondTheFitScaleOfThePictur
         EXPECT_EQ(pane()->zoomLabel()->text(), QStringLiteral("Fit (%1%)").arg(c.fit * 100)) << c.name;
 
         controller.loupeTools().zoomStep(1, std::nullopt);
-        EXPECT_EQ(controller.loupeTools().zoomAmount, c.stepIn) << c.name;
+        EXPECT_EQ(controller.loupeTools().zoomAmount(), c.stepIn) << c.name;
         EXPECT_TRUE(pane()->zoomed()) << c.name;
         controller.loupeTools().zoomToFit();
         controller.loupeTools().zoomStep(-1, std::nullopt);
-        EXPECT_EQ(controller.loupeTools().zoomAmount, c.stepOut) << c.name;
+        EXPECT_EQ(controller.loupeTools().zoomAmount(), c.stepOut) << c.name;
         controller.loupeTools().zoomToFit();
     }
 }
@@ -121,11 +121,11 @@ TEST_F(MainControllerLoupeZoom, ThreeStepsInAndBackToFitRestoreTheAmount)
     controller.loupeTools().zoomStep(1, std::nullopt);
     controller.loupeTools().zoomStep(1, std::nullopt);
     controller.loupeTools().zoomStep(1, std::nullopt);
-    EXPECT_EQ(controller.loupeTools().zoomAmount, 2) << "0.75, 1, 2";
+    EXPECT_EQ(controller.loupeTools().zoomAmount(), 2) << "0.75, 1, 2";
     EXPECT_EQ(Defaults::standard().doubleValue("zoomAmount"), 2.0);
     controller.loupeTools().zoomToFit();
     EXPECT_FALSE(pane()->zoomed());
-    EXPECT_EQ(controller.loupeTools().zoomAmount, 3);
+    EXPECT_EQ(controller.loupeTools().zoomAmount(), 3);
     EXPECT_FALSE(controller.loupeTools().amountBeforeSteps());
 }
 
@@ -145,7 +145,7 @@ TEST_F(MainControllerLoupeZoom, StepsWhileZoomedMoveAlongTheLadderAndStopAtItsEn
         controller.loupeTools().presetZoom(c.from);
         ASSERT_TRUE(pane()->zoomed());
         controller.loupeTools().zoomStep(c.step, std::nullopt);
-        EXPECT_EQ(controller.loupeTools().zoomAmount, c.to) << c.from << " step " << c.step;
+        EXPECT_EQ(controller.loupeTools().zoomAmount(), c.to) << c.from << " step " << c.step;
         controller.loupeTools().zoomToFit();
     }
 }
@@ -178,7 +178,7 @@ TEST_F(MainControllerLoupeZoom, KeepZoomCarriesTheImageFractionToTheNextPhoto)
     ASSERT_TRUE(kept);
     EXPECT_NEAR(kept->x(), spot.x(), 0.01);
     EXPECT_NEAR(kept->y(), spot.y(), 0.01);
-    EXPECT_NEAR(controller.loupeTools().lastZoomSpot.value(url(0)).x(), spot.x(), 0.01) << "the spot left is remembered";
+    EXPECT_NEAR(controller.loupeTools().lastZoomSpots().value(url(0)).x(), spot.x(), 0.01) << "the spot left is remembered";
 
     controller.preview()->side()->keepZoom()->setChecked(false);
     controller.loupeTools().lockToggled();

@@ -121,7 +121,7 @@ TEST_F(MainControllerMagnifier, SwitchingTheEditsDisplayWhileZoomedKeepsTheCentr
     showSheet({1}, {640, 480});
     controller.previewWiring().showLoupe(0);
     ASSERT_TRUE(Wait::until([&] { return !controller.pipeline()->loupeImage(url(0)).isNull(); }));
-    controller.loupeTools().zoomAmount = 4;
+    controller.loupeTools().setZoomAmount(4);
     controller.loupeTools().zoomIn({0.3, 0.4}, std::nullopt);
     ASSERT_TRUE(Wait::until([&] { return controller.pipeline()->fullIsFinal(url(0)); }));
     LoupeView *pane = controller.preview()->pane();

@@ -43,7 +43,7 @@ protected:
         LoupeToolsTest::SetUp();
         for (const QString &key : previewKeys)
             Defaults::standard().remove(key);
-        controller.quiet = true;
+        controller.setQuiet(true);
     }
     void TearDown() override
     {

@@ -133,10 +133,10 @@ TEST_F(MainControllerSelection, TheCurrentPositionFollowsKeyStepsAndTheLastStepS
 {
     showSheet(60);
     grid.setSelection({3, 4, 5});
-    controller.sheetTabs().dropSelection = SheetTabs::DropSelection{controller.library(), {folder()}, QDateTime::currentDateTimeUtc()};
+    controller.sheetTabs().holdDropSelection({folder()});
     QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(controller.place().position(), 6);
-    EXPECT_FALSE(controller.sheetTabs().dropSelection) << "a selection change by the user discards it";
+    EXPECT_FALSE(controller.sheetTabs().holdsDropSelection()) << "a selection change by the user discards it";
 
     for (int i = 0; i < 53; ++i)
         controller.cullKeys().stepSheetSelection(1, false);

@@ -75,7 +75,7 @@ protected:
     {
         LibraryTest::SetUp();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        controller.quiet = true;
+        controller.setQuiet(true);
         Beep::setListener([this] { ++beeps; });
     }
 

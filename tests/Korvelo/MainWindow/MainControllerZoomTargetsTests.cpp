@@ -79,7 +79,7 @@ TEST_F(MainControllerZoomTargets, TheOrderKeepsTheUsersKnownWordsAndAppendsTheMi
 TEST_F(MainControllerZoomTargets, TargetsFollowTheOrderLargestFaceFirstAndSkipFacesOnASpotOffered)
 {
     findFaces(url(0));
-    controller.loupeTools().lastZoomSpot.insert(url(0), QPointF(0.31, 0.30));
+    controller.loupeTools().noteZoomSpot(url(0), QPointF(0.31, 0.30));
     const QList<QPointF> targets = controller.loupeTools().zoomTargets(url(0));
     ASSERT_EQ(targets.size(), 4);
     EXPECT_EQ(targets[0], QPointF(0.31, 0.30));
@@ -112,7 +112,7 @@ TEST_F(MainControllerZoomTargets, SmartZoomMovesToALateFaceOnlyWhileNobodySteppe
     holdPreview();
     for (const bool step : {false, true}) {
         controller.loupeTools().setFaceFinder(std::make_unique<FaceFinder>([](const QImage &) { return QList<IdentifiedFace>{large}; }));
-        controller.loupeTools().lastZoomSpot.insert(url(0), QPointF(0.35, 0.45));
+        controller.loupeTools().noteZoomSpot(url(0), QPointF(0.35, 0.45));
         controller.loupeTools().zoomToTarget();
         EXPECT_TRUE(near(zoomedAt(), {0.5, 0.5})) << "at once, before faces are known";
         if (step)

@@ -37,7 +37,7 @@ protected:
             raws.append(ImageFiles::copySample(QStringLiteral("CanonRaw.cr2"), root.path(), QString::fromLatin1(name)));
         ImageFiles::copySample(QStringLiteral("Canon.jpg"), root.path(), QStringLiteral("IMG_3.JPG"));
         original = TestFiles::contents(raws[0]);
-        controller.quiet = true;
+        controller.setQuiet(true);
         Beep::setListener([] {});
         controller.sheetTabs().open({root.path()}, false, false, false, false);
         ASSERT_TRUE(Wait::until([&] { return controller.library() && controller.library()->visible().size() == 3; }));
@@ -137,7 +137,7 @@ TEST_F(RawTimesCommandTest, AnUnpluggedBackupDriveIsNamedAndNothingIsWritten)
     Volumes::shared().rememberDriveOf(backups);
     Volumes::shared().setFakeMounts({fakeMount(QStringLiteral("/"), QStringLiteral("ext4"))});
     QList<Alert> alerts;
-    controller.quiet = false;
+    controller.setQuiet(false);
     controller.windowMessages().setAlertRunner([&](const Alert &alert) {
         alerts.append(alert);
         return 0;
@@ -163,7 +163,7 @@ TEST_F(RawTimesCommandTest, WaitsForTheBackupAndAsksFirst)
 {
     giveSidecarTimes();
     QList<Alert> alerts;
-    controller.quiet = false;
+    controller.setQuiet(false);
     controller.windowMessages().setAlertRunner([&](const Alert &alert) {
         alerts.append(alert);
         return int(alert.buttons.indexOf(Alert::cancel));

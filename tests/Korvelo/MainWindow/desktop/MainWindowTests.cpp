@@ -231,7 +231,7 @@ TEST_F(MainWindowDesktop, ASavedSessionComesBackInOrderOnTheSheetShownSkippingAR
 TEST_F(MainWindowDesktop, TheLoupeTakesTheCommandsOnlyWhileThePreviewWindowIsActive)
 {
     auto controller = shownController();
-    controller->quiet = true;
+    controller->setQuiet(true);
     controller->sheetTabs().open({jpegs("loupe", 3)}, false, false, false, false);
     ASSERT_TRUE(Wait::until([&] { return controller->library()->isMetadataReady(); }));
     const QList<int> shown = controller->library()->visible();

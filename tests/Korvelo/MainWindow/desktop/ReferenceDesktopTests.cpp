@@ -105,7 +105,7 @@ TEST_F(ReferenceDesktop, VThenGMirrorsZoomsOntoTheReferenceAndARescanKeepsItsFil
     preview->side()->lockScrolling()->setChecked(true);
     const QString shown = controller->library()->photos().at(*controller->place().currentPhoto()).url();
     ASSERT_TRUE(Wait::until([&] { return !controller->pipeline()->loupeImage(shown).isNull(); }));
-    controller->loupeTools().zoomAmount = 4;
+    controller->loupeTools().setZoomAmount(4);
     controller->loupeTools().zoomIn({0.3, 0.4}, std::nullopt);
     ASSERT_TRUE(pane->zoomed());
     ASSERT_TRUE(Wait::until([&] { return reference->zoomed(); })) << "the reference's full image loads";

@@ -192,9 +192,9 @@ TEST_F(MainMenuDesktop, CtrlPlusAndMinusZoomThePreviewInsteadOfTagging)
     press(QStringLiteral("ctrl+plus"));
     ASSERT_TRUE(Wait::until(zoomed)) << "Ctrl+Shift+= zooms in";
     const auto zooms = [&](const char *keys, int direction) {
-        const double before = main().loupeTools().zoomAmount;
+        const double before = main().loupeTools().zoomAmount();
         press(QString::fromLatin1(keys));
-        return Wait::until([&] { return (main().loupeTools().zoomAmount - before) * direction > 0; });
+        return Wait::until([&] { return (main().loupeTools().zoomAmount() - before) * direction > 0; });
     };
     EXPECT_TRUE(zooms("ctrl+equal", 1));
     EXPECT_TRUE(zooms("ctrl+KP_Add", 1));
