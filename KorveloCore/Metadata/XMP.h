@@ -134,7 +134,9 @@ QStringList prefixesBoundTo(const QString &namespaceUri, const QString &text);
 // The matches of `pattern`, in text order, whose named capture "prefix" stands for the
 // property's namespace where it is written: bound to it by the declarations in scope
 // there, or, bound by none, the property's own prefix (pieces of packets declare nothing).
-// A prefix that stands for another namespace there names another property.
+// A prefix that stands for another namespace there names another property. The pattern
+// names the property as prefix:name, its match starting at the prefix or at the one
+// character before it (a "<", or a white space looked behind).
 QList<QRegularExpressionMatch> matchesIn(const Field &field, const QString &pattern, const QString &text);
 
 // The first attribute form (prefix:name="value", double quotes only) and element form

@@ -5,7 +5,11 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <QStringMatcher>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
 
 namespace XMP {
 
@@ -19,6 +23,20 @@ QString qualified(const QString &prefix, const Field &field)
 // A prefix in a pattern: an XML name without a colon, captured as "prefix".
 const QString anyPrefix = QStringLiteral("(?<prefix>[A-Za-z_][\\w.-]*)");
 
+// The markup of `text`, scanned once however many properties are looked up in it: reading
+// or patching a packet asks for it for each property, mostly of the same text. Shared, so
+// that a scan held by a caller outlives the next text's.
+std::shared_ptr<const XmpMarkup> markupOf(const QString &text)
+{
+    thread_local QString scannedText;
+    thread_local std::shared_ptr<const XmpMarkup> scanned;
+    if (!scanned || scannedText != text) {
+        scanned = std::make_shared<const XmpMarkup>(text);
+        scannedText = text;
+    }
+    return scanned;
+}
+
 QRegularExpressionMatch firstIn(const Field &field, const QString &pattern, const QString &text)
 {
     const QList<QRegularExpressionMatch> matches = matchesIn(field, pattern, text);
@@ -28,6 +46,13 @@ QRegularExpressionMatch firstIn(const Field &field, const QString &pattern, cons
 bool isLineWhitespace(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Any character a prefix may hold, and more: reaching back too far only starts the match
+// earlier.
+bool isNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('-');
 }
 
 bool isWhitespace(QChar c)
@@ -209,12 +234,22 @@ QStringList prefixesBoundTo(const QString &namespaceUri, const QString &text)
 QList<QRegularExpressionMatch> matchesIn(const Field &field, const QString &pattern, const QString &text)
 {
     QList<QRegularExpressionMatch> found;
-    std::optional<XmpMarkup> markup; // scanned at the first candidate only: most patterns match nothing
-    auto candidates = regex(pattern).globalMatch(text);
-    while (candidates.hasNext()) {
-        const QRegularExpressionMatch candidate = candidates.next();
+    std::shared_ptr<const XmpMarkup> markup; // scanned at the first candidate only: most patterns match nothing
+    const QRegularExpression expression = regex(pattern);
+    const QStringMatcher named(QLatin1Char(':') + field.name);
+    // A match starts at its prefix or just before it, and no match lies wholly between the
+    // last one and the next ":name": the expression is tried from there, as a global match
+    // would go on, and never over a text that doesn't name the property.
+    for (qsizetype from = 0;;) {
+        const qsizetype name = named.indexIn(text, from);
+        if (name < 0)
+            break;
+        const QRegularExpressionMatch candidate = expression.match(text, std::max(from, startOfRun(text, name, isNameCharacter) - 1));
+        if (!candidate.hasMatch())
+            break;
+        from = std::max(candidate.capturedEnd(), candidate.capturedStart() + 1);
         if (!markup)
-            markup.emplace(text);
+            markup = markupOf(text);
         const QString prefix = candidate.captured(QStringLiteral("prefix"));
         const std::optional<QString> uri = markup->uri(prefix, candidate.capturedStart(QStringLiteral("prefix")));
         if (uri ? *uri == field.namespaceUri : prefix == field.prefix)
@@ -255,7 +290,8 @@ std::optional<Placement> placement(const Field &field, const QString &text)
     const QList<TagRange> descriptions = openingTags(QStringLiteral("rdf:Description"), text);
     if (descriptions.isEmpty())
         return std::nullopt;
-    const XmpMarkup markup(text);
+    const std::shared_ptr<const XmpMarkup> scan = markupOf(text);
+    const XmpMarkup &markup = *scan;
     // Some readers (ExifTool) keep an inner element's binding of a prefix after that
     // element ends: a prefix bound anew inside a description is not written there.
     const auto standsFor = [&](const QString &prefix, const TagRange &tag) {
@@ -373,7 +409,8 @@ QString attributeSeparator(const QString &tagText)
 
 bool isEditable(const QString &text)
 {
-    const XmpMarkup markup(text);
+    const std::shared_ptr<const XmpMarkup> scan = markupOf(text);
+    const XmpMarkup &markup = *scan;
     const QList<XmpMarkup::Element> &elements = markup.elements();
     for (const XmpMarkup::Element &element : elements) {
         const bool list = element.start.name == QLatin1String("rdf:RDF");

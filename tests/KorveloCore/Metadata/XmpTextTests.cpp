@@ -55,6 +55,9 @@ TEST(XmpText, ValueIsReadAsWritten)
         {"element with attributes not recognised", QStringLiteral("<xmp:Rating a=\"1\">2</xmp:Rating>"), std::nullopt},
         {"no whitespace before attribute", QStringLiteral("axmp:Rating=\"3\""), std::nullopt},
         {"absent", QStringLiteral("<x/>"), std::nullopt},
+        {"named first where it is no property", QStringLiteral(" a:Note=\"see xmp:Rating\" </xmp:Rating> xmp:Rating=\"2\""), QStringLiteral("2")},
+        {"at the text's start", QStringLiteral("xmp:Rating=\"3\""), std::nullopt},
+        {"dotted and dashed prefix", description(QStringLiteral(" xmlns:a.b-c=\"http://ns.adobe.com/xap/1.0/\" a.b-c:Rating=\"4\"")), QStringLiteral("4")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
