@@ -5,11 +5,19 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/CullMode.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeRefresh.h"
+#include "Korvelo/MainWindow/SheetLoading.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
+#include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/SheetWatching.h"
+#include "Korvelo/MainWindow/TabChanges.h"
+#include "Korvelo/MainWindow/TabChoosing.h"
 #include "KorveloCore/Metadata/OwnWrites.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 
@@ -43,8 +51,20 @@ QString withSlash(const QString &path)
 
 } // namespace
 
-FolderChanges::FolderChanges(MainController &main)
-    : m_main(main)
+FolderChanges::FolderChanges(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_showing(neighbours.showing)
+    , m_window(neighbours.window)
+    , m_pictures(neighbours.pictures)
+    , m_loupe(neighbours.loupe)
+    , m_watch(neighbours.watch)
+    , m_tabs(neighbours.tabs)
+    , m_loading(neighbours.loading)
+    , m_tabChanges(neighbours.tabChanges)
+    , m_targets(neighbours.targets)
+    , m_selection(neighbours.selection)
+    , m_messages(neighbours.messages)
+    , m_failures(neighbours.failures)
 {
 }
 
@@ -52,7 +72,7 @@ FolderChanges::~FolderChanges() = default;
 
 void FolderChanges::folderChanged(const QSet<QString> &files)
 {
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_sheet.library();
     if (!library)
         return;
     QHash<QString, QString> photoAt;
@@ -69,12 +89,12 @@ void FolderChanges::folderChanged(const QSet<QString> &files)
             m_pendingRemoved.insert(*photo);
             restart = true;
         } else if (photo != photoAt.cend()) {
-            m_main.pipeline()->forget(*photo);
-            if (m_main.place().visiblePosition(*photo))
-                m_main.pipeline()->requestThumb(*photo);
-            if (m_main.place().mode() == MainController::Mode::loupe && m_main.place().currentPhoto()
-                && library->photos().at(*m_main.place().currentPhoto()).url() == *photo)
-                m_main.previewWiring().refreshLoupe();
+            m_pictures.pipeline()->forget(*photo);
+            if (m_sheet.place().visiblePosition(*photo))
+                m_pictures.pipeline()->requestThumb(*photo);
+            if (m_sheet.place().mode() == SheetPlace::Mode::loupe && m_sheet.place().currentPhoto()
+                && library->photos().at(*m_sheet.place().currentPhoto()).url() == *photo)
+                m_loupe.refreshLoupe();
             if (!OwnWrites::recent(*photo, ownWriteSeconds))
                 changed.append(*photo);
         } else if (exists) {
@@ -95,7 +115,7 @@ void FolderChanges::folderChanged(const QSet<QString> &files)
     m_folderRescanTimer->setSingleShot(true);
     connect(m_folderRescanTimer.get(), &QTimer::timeout, this,
             [this, weak = std::weak_ptr<Library>(library)] { applyFolderBurst(weak); });
-    const qint64 sinceEvent = m_main.sheetWatch().msSinceNewestEvent().value_or(0);
+    const qint64 sinceEvent = m_watch.sheetWatch().msSinceNewestEvent().value_or(0);
     m_folderRescanTimer->start(int(std::clamp<qint64>(folderBurstMs - sinceEvent, 0, folderBurstMs)));
 }
 
@@ -106,14 +126,14 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
     const bool other = std::exchange(m_pendingOther, false);
     m_folderRescanTimer.release()->deleteLater();
     // A sheet shown since then was read from the disk anyway.
-    const int currentTab = m_main.sheetTabs().currentTab();
-    if (currentTab < 0 || currentTab >= m_main.sheetTabs().tabs().size() || !m_main.isCurrent(scheduledFor)) {
+    const int currentTab = m_tabs.currentTab();
+    if (currentTab < 0 || currentTab >= m_tabs.tabs().size() || !m_showing.isCurrent(scheduledFor)) {
         emit folderChangesApplied();
         return;
     }
     // The program's own drops and copies patch the sheet themselves; their reports come too.
     QSet<QString> held;
-    for (const Photo &photo : m_main.library()->photos())
+    for (const Photo &photo : m_sheet.library()->photos())
         held.insert(resolved(photo.url()));
     const auto stillHeld = [&](const QString &url) { return held.contains(resolved(url)); };
     removed.removeIf(std::not_fn(stillHeld));
@@ -122,10 +142,10 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
         emit folderChangesApplied();
         return;
     }
-    if (m_main.place().mode() == MainController::Mode::loupe)
-        m_main.sheetTabs().tabs()[currentTab]->stale = true;
+    if (m_sheet.place().mode() == SheetPlace::Mode::loupe)
+        m_tabs.tabs()[currentTab]->stale = true;
     else if (other)
-        m_main.sheetTabs().rescan(std::nullopt);
+        m_loading.rescan(std::nullopt);
     else
         updateSheet(removed, added, std::nullopt);
     emit folderChangesApplied();
@@ -134,20 +154,20 @@ void FolderChanges::applyFolderBurst(const std::weak_ptr<Library> &scheduledFor)
 void FolderChanges::updateSheet(const QSet<QString> &removed, const QSet<QString> &added,
                                  const std::optional<QSet<QString>> &select)
 {
-    const int currentTab = m_main.sheetTabs().currentTab();
-    if (currentTab < 0 || currentTab >= m_main.sheetTabs().tabs().size() || !m_main.sheetTabs().tabs()[currentTab]->library)
+    const int currentTab = m_tabs.currentTab();
+    if (currentTab < 0 || currentTab >= m_tabs.tabs().size() || !m_tabs.tabs()[currentTab]->library)
         return;
-    const std::shared_ptr<Library> old = m_main.sheetTabs().tabs()[currentTab]->library;
+    const std::shared_ptr<Library> old = m_tabs.tabs()[currentTab]->library;
     old->waitForWrites();
     const std::shared_ptr<Library> derived = Library::derive(*old, removed, added);
     if (!derived) {
-        m_main.sheetTabs().rescan(select);
+        m_loading.rescan(select);
         return;
     }
-    m_main.install(m_main.wire(derived), old, select, true);
+    m_showing.install(m_showing.wire(derived), old, select, true);
     const QHash<QString, qint64> orientations = derived->orientationMap();
     for (auto it = orientations.cbegin(); it != orientations.cend(); ++it)
-        m_main.pipeline()->setOrientation(it.key(), int(it.value()));
+        m_pictures.pipeline()->setOrientation(it.key(), int(it.value()));
 }
 
 void FolderChanges::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
@@ -176,13 +196,13 @@ void FolderChanges::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
                     QCoreApplication::instance(),
                     [=] {
                         const std::shared_ptr<SheetTab> tab = weakTab.lock();
-                        if (!self || !stillHolds() || !self->m_main.sheetTabs().tabs().contains(tab))
+                        if (!self || !stillHolds() || !self->m_tabs.tabs().contains(tab))
                             return;
-                        MainController &main = self->m_main;
-                        if (main.sheetTabs().tabs().indexOf(tab) != main.sheetTabs().currentTab() || main.place().mode() == MainController::Mode::loupe)
+                        if (self->m_tabs.tabs().indexOf(tab) != self->m_tabs.currentTab()
+                            || self->m_sheet.place().mode() == SheetPlace::Mode::loupe)
                             tab->stale = true;
                         else
-                            main.sheetTabs().rescan(std::nullopt);
+                            self->m_loading.rescan(std::nullopt);
                     },
                     Qt::QueuedConnection);
             });
@@ -193,7 +213,7 @@ void FolderChanges::driveMounted(const QString &volume)
 {
     const QString root = withSlash(volume);
     QStringList folders;
-    for (const std::shared_ptr<SheetTab> &tab : m_main.sheetTabs().tabs()) {
+    for (const std::shared_ptr<SheetTab> &tab : m_tabs.tabs()) {
         const std::shared_ptr<Library> &library = tab->library;
         if (!library || !library->photos().isEmpty())
             continue;
@@ -202,16 +222,17 @@ void FolderChanges::driveMounted(const QString &volume)
             folders += own;
     }
     if (!folders.isEmpty())
-        m_main.sheetTabs().ingestFinished(folders);
+        m_tabChanges.ingestFinished(folders);
 }
 
 void FolderChanges::addFolders(const QStringList &folders)
 {
-    if (m_main.sheetTabs().currentTab() < 0 || m_main.sheetTabs().currentTab() >= m_main.sheetTabs().tabs().size() || !m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()]->library) {
-        m_main.sheetTabs().open(folders, true, false, false, false);
+    const int current = m_tabs.currentTab();
+    if (current < 0 || current >= m_tabs.tabs().size() || !m_tabs.tabs()[current]->library) {
+        m_loading.open(folders, true, false, false, false);
         return;
     }
-    const std::shared_ptr<Library> old = m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()]->library;
+    const std::shared_ptr<Library> old = m_tabs.tabs()[current]->library;
     QStringList grown = old->folders();
     QSet<QString> present;
     for (const QString &folder : grown)
@@ -225,10 +246,10 @@ void FolderChanges::addFolders(const QStringList &folders)
         return;
 
     QSet<QString> selected;
-    for (int photo : m_main.sheetTargets().selectedPhotos())
+    for (int photo : m_selection.selectedPhotos())
         selected.insert(old->photos().at(photo).url());
     old->waitForWrites();
-    const std::shared_ptr<Library> library = m_main.wire(Library::make(grown, old->isRecursive()));
+    const std::shared_ptr<Library> library = m_showing.wire(Library::make(grown, old->isRecursive()));
     // Face sizes and arrangements belong to the old sheet's photos.
     const SortMethod sort = old->sort();
     library->setSort(sort == SortMethod::faceSize || sort == SortMethod::arrangement ? SortMethod::captureTime : sort);
@@ -244,17 +265,17 @@ void FolderChanges::addFolders(const QStringList &folders)
     for (qsizetype index = 0; index < library->photos().size(); ++index)
         if (selected.contains(library->photos()[index].url()))
             tab->selected.insert(int(index));
-    if (m_main.place().mode() == MainController::Mode::loupe)
-        m_main.showGrid();
-    m_main.sheetTabs().replaceCurrentTab(tab);
-    m_main.show(tab, false);
-    if (library->isStacked() && !m_main.quiet())
-        m_main.sheetTabs().waitForStacksSoon(library, SheetTabs::stacksOpenedWait);
+    if (m_sheet.place().mode() == SheetPlace::Mode::loupe)
+        m_sheet.showGrid();
+    m_tabChanges.replaceCurrentTab(tab);
+    m_showing.show(tab, false);
+    if (library->isStacked() && !m_window.selfTestRun())
+        m_tabChanges.waitForStacksSoon(library, TabChanges::stacksOpenedWait);
 }
 
 void FolderChanges::folderMoved(const QString &old, const std::optional<QString> &now)
 {
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_sheet.library();
     if (!library)
         return;
     const QString oldPath = QDir::cleanPath(old);
@@ -264,13 +285,13 @@ void FolderChanges::folderMoved(const QString &old, const std::optional<QString>
         if (path != oldPath && !path.startsWith(under))
             continue;
         const QString reopened = now ? QDir::cleanPath(*now) + path.mid(oldPath.size()) : QFileInfo(oldPath).path();
-        m_main.sheetTabs().open({reopened}, false, false, false, false);
+        m_loading.open({reopened}, false, false, false, false);
         return;
     }
     const QList<Photo> &photos = library->photos();
     if (std::any_of(photos.cbegin(), photos.cend(),
                     [&](const Photo &photo) { return QDir::cleanPath(photo.url()).startsWith(under); }))
-        m_main.sheetTabs().rescan(std::nullopt);
+        m_loading.rescan(std::nullopt);
 }
 
 void FolderChanges::dropVanished(const QList<Photo> &photos)

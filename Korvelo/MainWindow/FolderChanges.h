@@ -17,16 +17,29 @@
 #include <memory>
 #include <optional>
 
+class CellSelection;
+class CommandTargets;
+class CommandWindow;
 class CopyModel;
+class CullSheet;
+class FailureBanner;
 class Library;
-class MainController;
+class LoupeRefresh;
 class QTimer;
+class SheetLoading;
+class SheetPictures;
+class SheetShowing;
+class SheetWatching;
+class TabChanges;
+class TabChoosing;
+class UserMessages;
 struct SheetTab;
 
 // The sheets kept in step with their folders on disk, and the files that go in and out of
 // those folders: the sheet watch's reports (FolderChanges.cpp), files dropped or pasted into
 // a folder (_Drops.cpp, _Paste.cpp, _PhotoDrop.cpp, _FileTask.cpp) and the file commands on
-// photos (_FileCommands.cpp).
+// photos (_FileCommands.cpp). It reaches the window through the narrow interfaces it is
+// given, so that it can be tried on its own.
 //
 // Threads: main thread only; a file task's steps run on the global thread pool.
 class FolderChanges : public QObject, public FileBatches, public DraggedPhotos
@@ -40,7 +53,24 @@ public:
     // Plays the trash sound after photos went to the Trash, unless "trashSound" holds
     // false; none plays the sound theme's (tests count the calls instead).
     std::function<void()> playTrashSound;
-    explicit FolderChanges(MainController &main);
+    // What the folder changes reach, each through the part of its owner they need.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        SheetShowing &showing;
+        CommandWindow &window;
+        SheetPictures &pictures;
+        LoupeRefresh &loupe;
+        SheetWatching &watch;
+        TabChoosing &tabs;
+        SheetLoading &loading;
+        TabChanges &tabChanges;
+        CommandTargets &targets;
+        CellSelection &selection;
+        UserMessages &messages;
+        FailureBanner &failures;
+    };
+    explicit FolderChanges(const Neighbours &neighbours);
     ~FolderChanges() override;
 
     // The sheet watch's report: photo files of the shown sheet's folders that appeared,
@@ -127,7 +157,19 @@ private:
     void updateSheet(const QSet<QString> &removed, const QSet<QString> &added,
                      const std::optional<QSet<QString>> &select);
 
-    MainController &m_main;
+    CullSheet &m_sheet;
+    SheetShowing &m_showing;
+    CommandWindow &m_window;
+    SheetPictures &m_pictures;
+    LoupeRefresh &m_loupe;
+    SheetWatching &m_watch;
+    TabChoosing &m_tabs;
+    SheetLoading &m_loading;
+    TabChanges &m_tabChanges;
+    CommandTargets &m_targets;
+    CellSelection &m_selection;
+    UserMessages &m_messages;
+    FailureBanner &m_failures;
     QSet<QString> m_pendingRemoved;
     QSet<QString> m_pendingAdded;
     bool m_pendingOther = false;

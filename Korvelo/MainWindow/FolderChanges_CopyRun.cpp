@@ -5,9 +5,10 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ExportWindow/CopyModel.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/FailureBanner.h"
+#include "Korvelo/MainWindow/SheetLoading.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
@@ -65,8 +66,8 @@ std::optional<QString> applyTemplate(const MetadataTemplate &metadataTemplate, c
 
 void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QString> &picked)
 {
-    if (m_main.library())
-        m_main.library()->waitForWrites();
+    if (m_sheet.library())
+        m_sheet.library()->waitForWrites();
     const QList<Photo> photos = model.photos();
     const FileOps::CopyOptions options{
         .pairing = model.pairing, .move = model.move, .overwrite = model.overwrite, .copyWAV = model.copyWAV};
@@ -75,7 +76,7 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
     auto taken = std::make_shared<QHash<QString, QSet<QString>>>();
     auto copies = std::make_shared<QStringList>();
     auto copied = std::make_shared<std::atomic<int>>(0);
-    const ProjectBackup::FailureHandler tell = m_main.windowMessages().redBanner();
+    const ProjectBackup::FailureHandler tell = m_failures.redBanner();
     const bool move = model.move;
     const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
     QList<FileStep> steps;
@@ -106,12 +107,12 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
         });
     }
     const qsizetype count = photos.size();
-    const std::weak_ptr<Library> sheet = m_main.library();
+    const std::weak_ptr<Library> sheet = m_sheet.library();
     const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + QString::number(count)
                           + QStringLiteral(" photos");
     const bool openAfter = model.openAfter;
     runFileTask(title, steps, [=, this](const QStringList &failures) {
-        if (move && m_main.isCurrent(sheet))
+        if (move && m_showing.isCurrent(sheet))
             dropVanished(photos);
         reportBatch(failures,
                     QString::number(copied->load()) + QStringLiteral(" of ") + QString::number(count)
@@ -119,6 +120,6 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
                     counted(copied->load(), QStringLiteral("photo")) + QLatin1Char(' ') + verb
                         + QStringLiteral(" (verified)"));
         if (openAfter && !copies->isEmpty())
-            m_main.sheetTabs().open({QFileInfo(copies->first()).absolutePath()}, false, true, false, false);
+            m_loading.open({QFileInfo(copies->first()).absolutePath()}, false, true, false, false);
     });
 }

@@ -4,8 +4,10 @@
 
 #include "Korvelo/BackupActivity/BackupFollowUp.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/FailureBanner.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/ExclusiveRename.h"
@@ -100,9 +102,9 @@ std::optional<QString> runDropCopy(const DropCopy &copy, const ProjectBackup::Fa
 
 bool FolderChanges::dropFiles(const QStringList &dropped)
 {
-    if (!m_main.library() || m_main.library()->folders().isEmpty())
+    if (!m_sheet.library() || m_sheet.library()->folders().isEmpty())
         return false;
-    const QString folder = m_main.library()->folders().first();
+    const QString folder = m_sheet.library()->folders().first();
     const QString folderName = QFileInfo(folder).fileName();
     QStringList sources;
     for (const QString &file : dropped) {
@@ -124,7 +126,7 @@ bool FolderChanges::dropFiles(const QStringList &dropped)
             return *kept;
         if (sources.size() >= 2)
             alert.checkBox = QStringLiteral("Do the same for the rest");
-        const int pressed = m_main.windowMessages().alertRunner() ? m_main.windowMessages().alertRunner()(alert) : alert.runModal(m_main.window());
+        const int pressed = m_messages.alertRunner() ? m_messages.alertRunner()(alert) : alert.runModal(m_window.window());
         const Answer answer = meaning.value(pressed, skip);
         if (*alert.ticked)
             kept = answer;
@@ -167,14 +169,14 @@ bool FolderChanges::dropFiles(const QStringList &dropped)
     }
 
     if (plan.isEmpty()) {
-        m_main.windowMessages().showBanner(skippedSame + skippedDifferent == 0
+        m_messages.showBanner(skippedSame + skippedDifferent == 0
                               ? QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.')
                               : QStringLiteral("Already in ") + folderName + QStringLiteral(": nothing to copy."),
                           false, false);
         return true;
     }
 
-    const ProjectBackup::FailureHandler tell = m_main.windowMessages().redBanner();
+    const ProjectBackup::FailureHandler tell = m_failures.redBanner();
     QList<FileStep> steps;
     QSet<QString> destinations;
     for (const DropCopy &copy : plan) {
@@ -189,7 +191,7 @@ bool FolderChanges::dropFiles(const QStringList &dropped)
                         if (QFileInfo::exists(destination))
                             arrived.insert(destination);
                     // Another sheet shown meanwhile must not take the folder's files in.
-                    if (m_main.library() && m_main.library()->folders().contains(folder))
+                    if (m_sheet.library() && m_sheet.library()->folders().contains(folder))
                         updateSheet({}, arrived, destinations);
                     const qsizetype copied = count - failures.size();
                     QString banner = QStringLiteral("Copied ") + counted(copied, QStringLiteral("file")) + QStringLiteral(" into ") + folderName;

@@ -3,12 +3,13 @@
 #include "Korvelo/MainWindow/FolderChanges.h"
 
 #include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/Chime.h"
+#include "Korvelo/Common/FileManager.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
@@ -50,9 +51,9 @@ bool trashSoundOn()
 void FolderChanges::copyFiles()
 {
     QStringList files;
-    if (m_main.library())
-        for (int index : m_main.sheetTargets().opPhotos())
-            files += FileOps::companions(m_main.library()->photos().at(index), FileOps::Pairing::both, false);
+    if (m_sheet.library())
+        for (int index : m_targets.opPhotos())
+            files += FileOps::companions(m_sheet.library()->photos().at(index), FileOps::Pairing::both, false);
     if (files.isEmpty()) {
         Beep::sound();
         return;
@@ -68,41 +69,41 @@ void FolderChanges::copyFiles()
     // GNOME's file managers paste only what this target lists.
     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
     QGuiApplication::clipboard()->setMimeData(data);
-    m_main.windowMessages().showBanner(QStringLiteral("Copied ") + counted(files.size(), QStringLiteral("file"))
+    m_messages.showBanner(QStringLiteral("Copied ") + counted(files.size(), QStringLiteral("file"))
                           + QStringLiteral(". Paste them in the File Manager with Ctrl+V."),
                       true, false);
 }
 
 void FolderChanges::showInFileManager()
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
     QStringList files;
-    for (int index : m_main.sheetTargets().opPhotos())
-        files.append(m_main.library()->photos().at(index).url());
+    for (int index : m_targets.opPhotos())
+        files.append(m_sheet.library()->photos().at(index).url());
     if (files.isEmpty())
         return;
     if (showItems)
         showItems(files);
     else if (const std::optional<QString> unopened = FileManager::showItems(files))
-        m_main.windowMessages().showBanner(*unopened, false, false);
+        m_messages.showBanner(*unopened, false, false);
 }
 
 void FolderChanges::deletePhotos()
 {
-    const std::optional<QList<int>> indices = m_main.sheetTargets().needPhotos(QStringLiteral("delete"));
+    const std::optional<QList<int>> indices = m_targets.needPhotos(QStringLiteral("delete"));
     if (!indices)
         return;
-    m_main.library()->waitForWrites();
+    m_sheet.library()->waitForWrites();
     QList<Photo> photos;
     for (int index : *indices)
-        photos.append(m_main.library()->photos().at(index));
+        photos.append(m_sheet.library()->photos().at(index));
     const qsizetype count = photos.size();
     const bool one = count == 1;
     const auto run = [this](const Alert &alert) {
-        return m_main.windowMessages().alertRunner() ? m_main.windowMessages().alertRunner()(alert)
-               : m_main.quiet()     ? int(alert.buttons.indexOf(Alert::cancel))
-                                    : alert.runModal(m_main.window());
+        return m_messages.alertRunner() ? m_messages.alertRunner()(alert)
+               : m_window.selfTestRun() ? int(alert.buttons.indexOf(Alert::cancel))
+                                        : alert.runModal(m_window.window());
     };
 
     const auto remote = std::find_if(photos.cbegin(), photos.cend(),
@@ -130,7 +131,7 @@ void FolderChanges::deletePhotos()
     }
 
     const auto failed = [this](const std::exception &error) {
-        m_main.windowMessages().showError(QStringLiteral("Some photos couldn't be moved to the Trash"), error);
+        m_messages.showError(QStringLiteral("Some photos couldn't be moved to the Trash"), error);
     };
     try {
         const QList<Photo> left = FileOps::trash(photos);

@@ -2,12 +2,14 @@
 // progress in the navigator's task list, and one report at the end.
 #include "Korvelo/MainWindow/FolderChanges.h"
 
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 
 #include <QMainWindow>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 namespace {
@@ -25,7 +27,7 @@ TaskRow progressRow(const QString &title, double fraction)
 void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
                                  std::function<void(const QStringList &failures)> finished)
 {
-    m_main.views().navigator->setTasks({progressRow(title, 0)});
+    m_sheet.views().navigator->setTasks({progressRow(title, 0)});
     const QPointer<FolderChanges> self(this);
     QThreadPool::globalInstance()->start([self, title, steps = std::move(steps), finished = std::move(finished)] {
         QStringList failures;
@@ -37,7 +39,7 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
                 QCoreApplication::instance(),
                 [self, title, fraction] {
                     if (self)
-                        self->m_main.views().navigator->setTasks({progressRow(title, fraction)});
+                        self->m_sheet.views().navigator->setTasks({progressRow(title, fraction)});
                 },
                 Qt::QueuedConnection);
         }
@@ -46,7 +48,7 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
             [self, failures, finished] {
                 if (!self)
                     return;
-                self->m_main.views().navigator->setTasks({});
+                self->m_sheet.views().navigator->setTasks({});
                 finished(failures);
                 emit self->fileTaskFinished();
             },
@@ -57,16 +59,16 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
 void FolderChanges::reportBatch(const QStringList &failures, const QString &alertMessage, const QString &banner)
 {
     if (failures.isEmpty()) {
-        m_main.windowMessages().showBanner(banner, true, false);
+        m_messages.showBanner(banner, true, false);
         return;
     }
     const Alert alert{alertMessage, failures.mid(0, listedFailures).join(QLatin1Char('\n')), {QStringLiteral("OK")}};
-    if (m_main.windowMessages().alertRunner())
-        m_main.windowMessages().alertRunner()(alert);
-    else if (m_main.quiet())
+    if (m_messages.alertRunner())
+        m_messages.alertRunner()(alert);
+    else if (m_window.selfTestRun())
         qWarning("Korvelo: %s: %s", qUtf8Printable(alert.message), qUtf8Printable(alert.informative));
     else
-        alert.runModal(m_main.window());
+        alert.runModal(m_window.window());
 }
 
 QString FolderChanges::counted(qsizetype count, const QString &noun)

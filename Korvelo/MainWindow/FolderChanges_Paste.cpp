@@ -5,9 +5,10 @@
 #include "Korvelo/BackupActivity/BackupFollowUp.h"
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/FailureBanner.h"
+#include "Korvelo/MainWindow/SheetLoading.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
@@ -90,7 +91,7 @@ void FolderChanges::pasteFiles(const QString &folder)
     const QStringList copied = copiedFiles();
     if (copied.isEmpty()) {
         Beep::sound();
-        m_main.windowMessages().showBanner(QStringLiteral("Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C)."),
+        m_messages.showBanner(QStringLiteral("Nothing to paste. Copy photos first (right-click › Copy Files, or Ctrl+C)."),
                           false, false);
         return;
     }
@@ -101,13 +102,13 @@ void FolderChanges::pasteFiles(const QString &folder)
             paste.append(file);
     const qsizetype already = copied.size() - paste.size();
     if (paste.isEmpty()) {
-        m_main.windowMessages().showBanner(QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.'), false, false);
+        m_messages.showBanner(QStringLiteral("Those files are already in ") + folderName + QLatin1Char('.'), false, false);
         return;
     }
 
     const QList<PasteCopy> plan = pastePlan(paste, folder);
     auto renamed = std::make_shared<std::atomic<int>>(0);
-    const ProjectBackup::FailureHandler tell = m_main.windowMessages().redBanner();
+    const ProjectBackup::FailureHandler tell = m_failures.redBanner();
     QList<FileStep> steps;
     QSet<QString> destinations;
     for (const PasteCopy &copy : plan) {
@@ -128,14 +129,14 @@ void FolderChanges::pasteFiles(const QString &folder)
     const qsizetype count = plan.size();
     runFileTask(QStringLiteral("Pasting ") + counted(count, QStringLiteral("file")) + QStringLiteral(" into ") + folderName, steps,
                 [this, folder, folderName, destinations, count, already, renamed](const QStringList &failures) {
-                    m_main.views().navigator->showFolder(folder);
-                    if (m_main.library()) {
-                        const QStringList &shown = m_main.library()->folders();
+                    m_sheet.views().navigator->showFolder(folder);
+                    if (m_sheet.library()) {
+                        const QStringList &shown = m_sheet.library()->folders();
                         const bool holds = std::any_of(shown.cbegin(), shown.cend(), [&](const QString &own) {
                             return QDir::cleanPath(own) == QDir::cleanPath(folder);
                         });
-                        if (holds || m_main.library()->isRecursive())
-                            m_main.sheetTabs().rescan(destinations);
+                        if (holds || m_sheet.library()->isRecursive())
+                            m_loading.rescan(destinations);
                     }
                     const qsizetype pasted = count - failures.size();
                     QString banner = QStringLiteral("Pasted ") + counted(pasted, QStringLiteral("file")) + QStringLiteral(" into ") + folderName;

@@ -4,8 +4,9 @@
 
 #include "Korvelo/BackupActivity/BackupFollowUp.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/FailureBanner.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
 #include "KorveloCore/Photos/FileOps.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ std::optional<dev_t> deviceOf(const QString &path)
 QList<Photo> FolderChanges::photosInDrag(const QStringList &files) const
 {
     QList<Photo> photos;
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_sheet.library();
     if (!library)
         return photos;
     QHash<QString, int> byPath;
@@ -63,8 +64,8 @@ Qt::DropAction FolderChanges::photoDropOperation(const QList<Photo> &photos, con
 void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString &folder, bool move,
                                       std::function<void(const QStringList &failures)> done)
 {
-    if (m_main.library())
-        m_main.library()->waitForWrites();
+    if (m_sheet.library())
+        m_sheet.library()->waitForWrites();
     QList<Photo> photos;
     for (const Photo &photo : dragged)
         if (!isIn(photo, folder))
@@ -73,7 +74,7 @@ void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString 
     const FileOps::CopyOptions options{.pairing = FileOps::Pairing::both, .move = move, .overwrite = false, .copyWAV = true};
     auto taken = std::make_shared<QSet<QString>>();
     auto copied = std::make_shared<std::atomic<int>>(0);
-    const ProjectBackup::FailureHandler tell = m_main.windowMessages().redBanner();
+    const ProjectBackup::FailureHandler tell = m_failures.redBanner();
     QList<FileStep> steps;
     for (const Photo &photo : photos)
         steps.append([=]() -> std::optional<QString> {
@@ -88,12 +89,12 @@ void FolderChanges::performPhotoDrop(const QList<Photo> &dragged, const QString 
         });
     const qsizetype count = photos.size();
     // The photos are the shown sheet's: only that sheet lets them go.
-    const std::weak_ptr<Library> sheet = m_main.library();
+    const std::weak_ptr<Library> sheet = m_sheet.library();
     const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
     const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + counted(count, QStringLiteral("photo"))
                           + QStringLiteral(" to ") + folderName;
     runFileTask(title, steps, [=, this](const QStringList &failures) {
-        if (move && m_main.isCurrent(sheet))
+        if (move && m_showing.isCurrent(sheet))
             dropVanished(photos);
         if (!failures.isEmpty() && done) {
             done(failures);

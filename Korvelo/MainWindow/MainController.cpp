@@ -53,11 +53,12 @@ MainController::MainController(QObject *parent)
     , m_thumbnailOffer(std::make_unique<ThumbnailOffer>(*this))
     , m_sheetToolbarCommands(std::make_unique<SheetToolbarCommands>(*this))
     , m_sheetTargets(std::make_unique<SheetTargets>(*this))
-    , m_sheetTabs(std::make_unique<SheetTabs>(*this))
     , m_sheetStatus(std::make_unique<SheetStatus>(*this))
     , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this, *this, *this, *m_sheetTargets))
     , m_cullMode(std::make_unique<CullMode>(*this))
     , m_cullPace(std::make_unique<CullPace>(m_place))
+    , m_sheetTabs(std::make_unique<SheetTabs>(SheetTabs::Neighbours{*this, *this, *this, *this, *m_sheetTargets, *m_sheetStatus,
+                                                                    *m_windowMessages, *m_cullMode, *this}))
     , m_previewWiring(std::make_unique<PreviewWiring>(*this))
     , m_reference(std::make_unique<ReferencePhoto>(*this))
     , m_cropTool(std::make_unique<CropTool>(*this))
@@ -69,7 +70,9 @@ MainController::MainController(QObject *parent)
           *this, *m_sheetDataSource, *this, *m_loupeTools, *m_reference, *m_previewWiring}))
     , m_photoRotation(std::make_unique<PhotoRotation>(PhotoRotation::Neighbours{*this, *this, *m_sheetTargets, *m_previewWiring,
                                                                              *m_previewWiring, undo()}))
-    , m_folderChanges(std::make_unique<FolderChanges>(*this))
+    , m_folderChanges(std::make_unique<FolderChanges>(FolderChanges::Neighbours{
+          *this, *this, *this, *this, *m_previewWiring, *this, *m_sheetTabs, *m_sheetTabs, *m_sheetTabs, *m_sheetTargets,
+          *m_sheetTargets, *m_windowMessages, *m_windowMessages}))
     , m_timeStripControl(std::make_unique<TimeStripControl>(*this, *this, *m_sheetToolbarCommands))
     , m_panelWindows(std::make_unique<PanelWindows>())
     , m_metadataPanels(std::make_unique<MetadataPanels>(*this))
@@ -137,6 +140,11 @@ bool MainController::canDragItems(const QList<int> &items) { return m_photoDrag-
 QMimeData *MainController::dragData(const QList<int> &items) { return m_photoDrag->dragData(items); }
 bool MainController::canDrop(const QMimeData *data) { return m_photoDrag->canRearrange(data); }
 bool MainController::acceptDrop(const QMimeData *data, int position) { return m_photoDrag->rearrange(data, position); }
+
+void MainController::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
+{
+    m_folderChanges->recheckNetworkListing(tab);
+}
 
 CommandNeighbours MainController::commandNeighbours()
 {

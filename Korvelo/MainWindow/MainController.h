@@ -9,10 +9,13 @@
 #include "Korvelo/MainWindow/KeyTargets.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/MessageWindows.h"
+#include "Korvelo/MainWindow/NetworkListings.h"
 #include "Korvelo/MainWindow/ParentWindow.h"
 #include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/SheetWatching.h"
 #include "Korvelo/MainWindow/ShownGrid.h"
 #include "Korvelo/MainWindow/ShownLibrary.h"
 #include "Korvelo/MainWindow/WindowViews.h"
@@ -85,7 +88,10 @@ class MainController : public QObject,
                        public ShownLibrary,
                        public SheetPictures,
                        public ShownGrid,
-                       public KeyTargets
+                       public KeyTargets,
+                       public SheetShowing,
+                       public NetworkListings,
+                       public SheetWatching
 {
     Q_OBJECT
 
@@ -97,11 +103,12 @@ class MainController : public QObject,
     std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
     std::unique_ptr<SheetToolbarCommands> m_sheetToolbarCommands;
     std::unique_ptr<SheetTargets> m_sheetTargets;
-    std::unique_ptr<SheetTabs> m_sheetTabs;
     std::unique_ptr<SheetStatus> m_sheetStatus;
     std::unique_ptr<BackgroundStatus> m_backgroundStatus;
     std::unique_ptr<CullMode> m_cullMode;
     std::unique_ptr<CullPace> m_cullPace;
+    // After the status line and the cull-mode question, which it is handed.
+    std::unique_ptr<SheetTabs> m_sheetTabs;
     std::unique_ptr<PreviewWiring> m_previewWiring;
     std::unique_ptr<ReferencePhoto> m_reference;
     std::unique_ptr<CropTool> m_cropTool;
@@ -183,7 +190,7 @@ public:
     // The shown tab's Library, or none while no sheet is shown.
     const std::shared_ptr<Library> &library() const override { return m_library; }
     // Shows `library` (wired here) without a tab of its own; for tests of the sheet commands.
-    void setLibrary(std::shared_ptr<Library> library);
+    void setLibrary(std::shared_ptr<Library> library) override;
     // The contact sheet the controller fills and answers for; not owned. Setting it makes
     // the sheet's data source answer it.
     GridView *grid() const override { return m_grid; }
@@ -202,19 +209,19 @@ public:
     void setQuiet(bool quiet) { m_quiet = quiet; }
 
     // Makes `tab` (already the current tab) the shown sheet and brings the window in step.
-    void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures);
+    void show(const std::shared_ptr<SheetTab> &tab, bool keepPictures) override;
     // The shown tab's grid takes the selection and scroll offset its record holds.
-    void restorePlace(const SheetTab &tab);
+    void restorePlace(const SheetTab &tab) override;
     // Puts `library` (wired) in place of the shown tab's `old` one, carrying the view
     // settings, the selection (`select` by path, none: the present one) and the scroll.
     void install(const std::shared_ptr<Library> &library, const std::shared_ptr<Library> &old,
-                 const std::optional<QSet<QString>> &select, bool keepPictures);
+                 const std::optional<QSet<QString>> &select, bool keepPictures) override;
     // Gives a new library the shared undo stack and the controller's callbacks; returns it.
-    std::shared_ptr<Library> wire(std::shared_ptr<Library> library);
+    std::shared_ptr<Library> wire(std::shared_ptr<Library> library) override;
     // Back from the loupe to the contact sheet.
     void showGrid() override;
     // Whether `library` is the shown sheet's; late answers for another are dropped.
-    bool isCurrent(const std::weak_ptr<Library> &library) const;
+    bool isCurrent(const std::weak_ptr<Library> &library) const override;
     // Rebuilds the grid position of each visible photo after the sheet's order changed.
     void rebuildPositions();
 
@@ -226,6 +233,8 @@ public:
     QMimeData *dragData(const QList<int> &items) override;
     bool canDrop(const QMimeData *data) override;
     bool acceptDrop(const QMimeData *data, int position) override;
+    // Network listings are rechecked by the folder changes, made after the roles that open sheets.
+    void recheckNetworkListing(const std::shared_ptr<SheetTab> &tab) override;
 
     // The picture loader whose orientation overrides key the shown sheet's thumbnails;
     // set by the owner. Without one every photo is taken in its file's own orientation.
@@ -248,7 +257,7 @@ public:
     bool previewKey() const override;
     QList<int> keyTargets() const override;
     const MainWindowViews &views() const override { return m_views; }
-    SheetWatch &sheetWatch() { return m_sheetWatch; }
+    SheetWatch &sheetWatch() override { return m_sheetWatch; }
     // The offer bar, made with the controller; the owner places it over the grid.
     ThumbOfferBar *thumbOffer() const { return m_thumbOffer; }
 
@@ -259,9 +268,9 @@ public:
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
     void showHome(QWidget *home);
     // Takes the Home screen away; the title set while it covered the window comes back.
-    void hideHome();
+    void hideHome() override;
     // Titles the window, or keeps the title for when the Home screen goes.
-    void setWindowTitle(const QString &title);
+    void setWindowTitle(const QString &title) override;
 
 signals:
     // The user asked for the settings window, on the page "prefsPane" names.

@@ -33,7 +33,7 @@ public:
     // Runs after a command whose effect the sheet may not show (nothing to clear, a folder
     // read again unchanged) in place of updateStatus(): the status line starts with `said`
     // until the next change.
-    void updateStatusSaying(const QString &said);
+    void updateStatusSaying(const QString &said) override;
     // Rebuilds the status line below the sheet (and the backup part first).
     void refreshStatus();
     // The status line's text for the shown sheet, its parts joined by "  ·  ".

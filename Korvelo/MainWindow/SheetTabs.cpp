@@ -2,11 +2,15 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/Common/FileManager.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
@@ -44,8 +48,16 @@ QString abbreviatedHome(const QString &path)
 
 } // namespace
 
-SheetTabs::SheetTabs(MainController &main)
-    : m_main(main)
+SheetTabs::SheetTabs(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_showing(neighbours.showing)
+    , m_window(neighbours.window)
+    , m_pictures(neighbours.pictures)
+    , m_selection(neighbours.selection)
+    , m_status(neighbours.status)
+    , m_messages(neighbours.messages)
+    , m_cullMode(neighbours.cullMode)
+    , m_listings(neighbours.listings)
 {
 }
 
@@ -86,13 +98,13 @@ bool SheetTabs::currentTabIsUntitled() const
 
 void SheetTabs::saveTabState()
 {
-    if (m_currentTab < 0 || m_currentTab >= m_tabs.size() || !m_main.library())
+    if (m_currentTab < 0 || m_currentTab >= m_tabs.size() || !m_sheet.library())
         return;
     SheetTab &tab = *m_tabs[m_currentTab];
-    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
+    const QList<int> selected = m_selection.selectedPhotos();
     tab.selected = QSet<int>(selected.cbegin(), selected.cend());
-    tab.scroll = QPoint(m_main.grid()->horizontalScrollBar()->value(), m_main.grid()->verticalScrollBar()->value());
-    tab.position = m_main.place().position();
+    tab.scroll = QPoint(m_sheet.grid()->horizontalScrollBar()->value(), m_sheet.grid()->verticalScrollBar()->value());
+    tab.position = m_sheet.place().position();
 }
 
 void SheetTabs::replaceCurrentTab(std::shared_ptr<SheetTab> tab)
@@ -113,7 +125,7 @@ void SheetTabs::selectTab(int index)
         return;
     saveTabState();
     m_currentTab = index;
-    m_main.show(m_tabs[index], false);
+    m_showing.show(m_tabs[index], false);
 }
 
 void SheetTabs::newTab()
@@ -121,7 +133,7 @@ void SheetTabs::newTab()
     saveTabState();
     m_tabs.append(std::make_shared<SheetTab>());
     m_currentTab = int(m_tabs.size()) - 1;
-    m_main.show(m_tabs[m_currentTab], false);
+    m_showing.show(m_tabs[m_currentTab], false);
 }
 
 void SheetTabs::closeTab(int index)
@@ -130,14 +142,14 @@ void SheetTabs::closeTab(int index)
         return;
     if (const std::shared_ptr<Library> &library = m_tabs[index]->library)
         library->waitForWrites();
-    if (m_main.place().mode() == MainController::Mode::loupe && index == m_currentTab)
-        m_main.showGrid();
+    if (m_sheet.place().mode() == SheetPlace::Mode::loupe && index == m_currentTab)
+        m_sheet.showGrid();
     m_tabs.removeAt(index);
     if (m_tabs.isEmpty()) {
         m_currentTab = -1;
-        m_main.setLibrary(nullptr);
-        m_main.pipeline()->reset();
-        m_main.grid()->reloadData();
+        m_showing.setLibrary(nullptr);
+        m_pictures.pipeline()->reset();
+        m_sheet.grid()->reloadData();
         newTab();
         return;
     }
@@ -148,7 +160,7 @@ void SheetTabs::closeTab(int index)
         return;
     }
     m_currentTab = std::min(index, int(m_tabs.size()) - 1);
-    m_main.show(m_tabs[m_currentTab], false);
+    m_showing.show(m_tabs[m_currentTab], false);
 }
 
 void SheetTabs::closeOtherTabs(std::optional<int> keeping)
@@ -162,7 +174,7 @@ void SheetTabs::closeOtherTabs(std::optional<int> keeping)
     const std::shared_ptr<SheetTab> tab = m_tabs[kept];
     m_tabs = {tab};
     m_currentTab = 0;
-    m_main.show(tab, false);
+    m_showing.show(tab, false);
 }
 
 void SheetTabs::tabMenuAction(int index, const QString &title)
@@ -176,7 +188,7 @@ void SheetTabs::tabMenuAction(int index, const QString &title)
         rescan(std::nullopt);
     } else if (index >= 0 && index < m_tabs.size() && m_tabs[index]->library) {
         if (const std::optional<QString> unopened = FileManager::showItems(m_tabs[index]->library->folders()))
-            m_main.windowMessages().showBanner(*unopened, false, false);
+            m_messages.showBanner(*unopened, false, false);
     }
 }
 
@@ -192,24 +204,24 @@ void SheetTabs::refreshTabBar()
                 paths.append(abbreviatedHome(folder));
         toolTips.append(paths.join(QLatin1Char('\n')));
     }
-    m_main.views().tabBar->setTitles(tabTitles(libraries));
-    m_main.views().tabBar->setToolTips(toolTips);
-    m_main.views().tabBar->setSelected(std::max(m_currentTab, 0));
-    m_main.views().tabBar->setVisible(!m_tabs.isEmpty());
-    m_main.views().sheet->relayout();
+    m_sheet.views().tabBar->setTitles(tabTitles(libraries));
+    m_sheet.views().tabBar->setToolTips(toolTips);
+    m_sheet.views().tabBar->setSelected(std::max(m_currentTab, 0));
+    m_sheet.views().tabBar->setVisible(!m_tabs.isEmpty());
+    m_sheet.views().sheet->relayout();
     emit tabBarRefreshed();
 }
 
 void SheetTabs::updateTitle()
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
-    const Library &library = *m_main.library();
-    m_main.setWindowTitle(library.displayName());
-    m_main.window()->setWindowFilePath(library.folders().size() == 1 ? library.folders().first() : QString());
+    const Library &library = *m_sheet.library();
+    m_showing.setWindowTitle(library.displayName());
+    m_window.window()->setWindowFilePath(library.folders().size() == 1 ? library.folders().first() : QString());
     const bool stacking = library.isStacked() && !library.stacksReady();
     const int photos = std::max(int(library.photos().size()), 1);
-    SheetStatusBar &statusBar = *m_main.views().statusBar;
+    SheetStatusBar &statusBar = *m_sheet.views().statusBar;
     statusBar.progress()->setVisible(stacking);
     statusBar.progressLabel()->setVisible(stacking);
     statusBar.progressLabel()->setText(
@@ -223,8 +235,8 @@ void SheetTabs::focusSheetSoon()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_main.library() && m_main.place().mode() == MainController::Mode::grid && !m_main.grid()->isHidden())
-                m_main.grid()->setFocus(Qt::OtherFocusReason);
+            if (m_sheet.library() && m_sheet.place().mode() == SheetPlace::Mode::grid && !m_sheet.grid()->isHidden())
+                m_sheet.grid()->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }

@@ -3,6 +3,7 @@
 #include "Korvelo/MainWindow/DropSelectionHolder.h"
 #include "Korvelo/MainWindow/SheetLoading.h"
 #include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/TabChanges.h"
 #include "Korvelo/MainWindow/TabChoosing.h"
 
 #include <QDateTime>
@@ -16,20 +17,29 @@
 #include <memory>
 #include <optional>
 
+class CellSelection;
+class CommandWindow;
+class CullMode;
+class CullSheet;
 class Library;
-class MainController;
-class StackWaitSheet;
+class NetworkListings;
 class Photo;
+class SheetPictures;
+class SheetShowing;
+class StackWaitSheet;
+class StatusLine;
+class UserMessages;
 
 // The main window's sheet tabs: folders opened as sheets in them (SheetTabs_Open.cpp),
 // switching, closing and naming them and the window's title (SheetTabs.cpp), the session
 // saved at quit and reopened at launch (SheetTabs_Session.cpp), the selection a drop asked
 // for (SheetTabs_DropSelection.cpp) and the cancellable reading of subfolders
 // (SheetTabs_Scan.cpp). It alone changes the tab list and which tab is current; the
-// other roles read them here and ask it for a change.
+// other roles read them here and ask it for a change. It reaches the window through the
+// narrow interfaces it is given, so that it can be tried on its own.
 //
 // Threads: main thread only.
-class SheetTabs : public QObject, public DropSelectionHolder, public SheetLoading, public TabChoosing
+class SheetTabs : public QObject, public DropSelectionHolder, public SheetLoading, public TabChoosing, public TabChanges
 {
     Q_OBJECT
 
@@ -40,17 +50,27 @@ public:
     bool holdsDropSelection() const { return m_dropSelection.has_value(); }
     void forgetDropSelection() override { m_dropSelection.reset(); }
 
-    // A newly shown sheet whose stacking ends this soon needs no waiting sheet.
-    static constexpr std::chrono::milliseconds stacksOpenedWait{1000};
-
-    explicit SheetTabs(MainController &main);
+    // What the tabs reach, each through the part of its owner they need.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        SheetShowing &showing;
+        CommandWindow &window;
+        SheetPictures &pictures;
+        CellSelection &selection;
+        StatusLine &status;
+        UserMessages &messages;
+        CullMode &cullMode;
+        NetworkListings &listings;
+    };
+    explicit SheetTabs(const Neighbours &neighbours);
     ~SheetTabs() override;
 
     // The open tabs in tab-bar order, and the shown one's index (-1 while there is none).
     const QList<std::shared_ptr<SheetTab>> &tabs() const override { return m_tabs; }
     int currentTab() const override { return m_currentTab; }
     // Puts `tab` in place of the current one (there is one); showing it is the caller's.
-    void replaceCurrentTab(std::shared_ptr<SheetTab> tab);
+    void replaceCurrentTab(std::shared_ptr<SheetTab> tab) override;
     // Adds `tab` after the others as the current one; showing it is the caller's.
     void appendCurrentTab(std::shared_ptr<SheetTab> tab);
 
@@ -78,7 +98,7 @@ public:
     void rescanAsked();
     // Tabs whose folders lie in or hold one of `folders` are rescanned (the shown tab in
     // the grid) or marked stale.
-    void ingestFinished(const QStringList &folders);
+    void ingestFinished(const QStringList &folders) override;
     bool currentTabIsUntitled() const;
 
     // Stores the shown tab's selection, scroll offset and position into its record.
@@ -92,7 +112,7 @@ public:
     void focusSheetSoon();
 
     // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
-    void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after);
+    void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after) override;
     // The wait-for-stacks sheet follows the stacking's progress, and goes once it ends.
     void showStackProgress(const Library &library);
     void endStackWait();
@@ -144,7 +164,15 @@ private:
     void reportEmptySheet(const Library &library);
     void beginStackWait(const std::shared_ptr<Library> &library);
 
-    MainController &m_main;
+    CullSheet &m_sheet;
+    SheetShowing &m_showing;
+    CommandWindow &m_window;
+    SheetPictures &m_pictures;
+    CellSelection &m_selection;
+    StatusLine &m_status;
+    UserMessages &m_messages;
+    CullMode &m_cullMode;
+    NetworkListings &m_listings;
     std::unique_ptr<StackWaitSheet> m_stackWait;
     std::optional<DropSelection> m_dropSelection;
     bool m_sessionSettled = false;

@@ -2,7 +2,7 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CullSheet.h"
 
 #include <QFileInfo>
 
@@ -16,21 +16,21 @@ constexpr qint64 dropSelectionLifetimeSeconds = 20;
 
 void SheetTabs::holdDropSelection(const QSet<QString> &paths)
 {
-    m_dropSelection = DropSelection{m_main.library(), paths, QDateTime::currentDateTimeUtc()};
+    m_dropSelection = DropSelection{m_sheet.library(), paths, QDateTime::currentDateTimeUtc()};
 }
 
 // Called again as the sheet fills in, so photos that have appeared since are selected too;
 // the selection stays pending until it expires.
 void SheetTabs::applyDropSelection()
 {
-    if (!m_dropSelection || !m_main.library() || m_dropSelection->library != m_main.library() || !m_main.grid())
+    if (!m_dropSelection || !m_sheet.library() || m_dropSelection->library != m_sheet.library() || !m_sheet.grid())
         return;
     if (m_dropSelection->made.secsTo(QDateTime::currentDateTimeUtc()) > dropSelectionLifetimeSeconds) {
         m_dropSelection.reset();
         return;
     }
-    const PhotoGroups &groups = m_main.library()->groups();
-    const QList<Photo> &photos = m_main.library()->photos();
+    const PhotoGroups &groups = m_sheet.library()->groups();
+    const QList<Photo> &photos = m_sheet.library()->photos();
     QSet<int> items;
     int first = -1;
     for (qsizetype position = 0; position < groups.size(); ++position) {
@@ -43,6 +43,6 @@ void SheetTabs::applyDropSelection()
     }
     if (items.isEmpty())
         return;
-    m_main.grid()->setSelection(items);
-    m_main.grid()->centreOnItem(first);
+    m_sheet.grid()->setSelection(items);
+    m_sheet.grid()->centreOnItem(first);
 }

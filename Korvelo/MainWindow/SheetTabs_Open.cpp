@@ -3,11 +3,13 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/CullMode.h"
-#include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/NetworkListings.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
@@ -82,7 +84,7 @@ bool SheetTabs::readsSubfolders(const QStringList &folders)
 void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool recursive, bool background)
 {
     if (!background)
-        m_main.hideHome();
+        m_showing.hideHome();
     if (folders.isEmpty())
         return;
     const bool subfolders = recursive || readsSubfolders(folders);
@@ -109,24 +111,24 @@ void SheetTabs::open(const QStringList &folders, bool ask, bool newTab, bool rec
     if (subfolders) {
         scanned = scanWithCancel(folders);
         if (!scanned) {
-            m_main.windowMessages().showBanner(QStringLiteral("Stopped reading ") + lastComponent(first) + QStringLiteral("'s folders."),
+            m_messages.showBanner(QStringLiteral("Stopped reading ") + lastComponent(first) + QStringLiteral("'s folders."),
                               false, true);
             return;
         }
     }
     saveTabState();
-    const std::shared_ptr<Library> library = m_main.wire(Library::make(folders, subfolders, std::move(scanned)));
+    const std::shared_ptr<Library> library = m_showing.wire(Library::make(folders, subfolders, std::move(scanned)));
     chooseCullMode(*library, ask);
     const auto tab = std::make_shared<SheetTab>(library);
-    m_main.folderChanges().recheckNetworkListing(tab);
+    m_listings.recheckNetworkListing(tab);
     if (!placeTab(tab, newTab, background))
         return;
     Defaults::standard().setValue(lastFolderKey, first);
     RecentDocuments::add(first);
-    m_main.show(tab, false);
+    m_showing.show(tab, false);
     if (library->photos().isEmpty())
         reportEmptySheet(*library);
-    if (library->isStacked() && !m_main.quiet())
+    if (library->isStacked() && !m_window.selfTestRun())
         waitForStacksSoon(library, SheetTabs::stacksOpenedWait);
 }
 
@@ -138,7 +140,7 @@ bool SheetTabs::placeTab(const std::shared_ptr<SheetTab> &tab, bool newTab, bool
     if (background && newTab && shownHasSheet) {
         tabs.append(tab);
         refreshTabBar();
-        m_main.windowMessages().showBanner(tab->library->displayName() + QStringLiteral(" is copied and ready in its own tab."), true,
+        m_messages.showBanner(tab->library->displayName() + QStringLiteral(" is copied and ready in its own tab."), true,
                           false);
         return false;
     }
@@ -165,8 +167,8 @@ void SheetTabs::chooseCullMode(Library &library, bool ask)
     } else if (const std::optional<bool> chosen = CullMode::cullModeDefault()) {
         library.setStacked(*chosen);
         CullMode::saveMode(key, *chosen);
-    } else if (ask && !m_main.quiet() && library.photos().size() >= 2) {
-        const bool stacked = m_main.cullMode().askMode(library.displayName());
+    } else if (ask && !m_window.selfTestRun() && library.photos().size() >= 2) {
+        const bool stacked = m_cullMode.askMode(library.displayName());
         library.setStacked(stacked);
         CullMode::saveMode(key, stacked);
     }
@@ -179,21 +181,21 @@ void SheetTabs::reportEmptySheet(const Library &library)
     const QString &first = library.folders().first();
     const std::optional<Project> project = Project::containing(first);
     if (project && !project->ingested)
-        m_main.windowMessages().showBanner(QStringLiteral("Nothing ingested into ") + project->name
+        m_messages.showBanner(QStringLiteral("Nothing ingested into ") + project->name
                               + QStringLiteral(" yet. Put a card in to start."),
                           false, true);
     else if (CardScanner::cardBase(first) || hasDCIM(first))
-        m_main.windowMessages().showBanner(QStringLiteral("No photos on this card (") + library.displayName() + QStringLiteral(")."),
+        m_messages.showBanner(QStringLiteral("No photos on this card (") + library.displayName() + QStringLiteral(")."),
                           false, false);
     else
-        m_main.windowMessages().showBanner(QStringLiteral("No photos in ") + library.displayName() + QStringLiteral("."), false, false);
+        m_messages.showBanner(QStringLiteral("No photos in ") + library.displayName() + QStringLiteral("."), false, false);
 }
 
 void SheetTabs::waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after)
 {
     QTimer::singleShot(after, this, [this, weak = std::weak_ptr<Library>(library)] {
         const std::shared_ptr<Library> library = weak.lock();
-        if (!library || library != m_main.library() || library->stacksReady() || m_stackWait)
+        if (!library || library != m_sheet.library() || library->stacksReady() || m_stackWait)
             return;
         beginStackWait(library);
     });
@@ -201,7 +203,7 @@ void SheetTabs::waitForStacksSoon(const std::shared_ptr<Library> &library, std::
 
 void SheetTabs::beginStackWait(const std::shared_ptr<Library> &library)
 {
-    m_stackWait = std::make_unique<StackWaitSheet>(m_main.window(), library->displayName());
+    m_stackWait = std::make_unique<StackWaitSheet>(m_window.window(), library->displayName());
     m_stackWait->update(library->stackProgress(), int(library->photos().size()));
     m_stackWait->onDiveIn = [this] {
         // Deleted from the event loop: the dialog's own button is still on the stack.
@@ -217,14 +219,14 @@ void SheetTabs::rescan(const std::optional<QSet<QString>> &select)
         return;
     const std::shared_ptr<Library> old = m_tabs[m_currentTab]->library;
     old->waitForWrites();
-    m_main.install(m_main.wire(Library::make(old->folders(), old->isRecursive())), old, select, false);
+    m_showing.install(m_showing.wire(Library::make(old->folders(), old->isRecursive())), old, select, false);
 }
 
 void SheetTabs::rescanAsked()
 {
     rescan(std::nullopt);
-    if (m_main.library())
-        m_main.sheetStatus().updateStatusSaying(QStringLiteral("Rescanned: ") + SheetStatus::photoCount(m_main.library()->photos().size()));
+    if (m_sheet.library())
+        m_status.updateStatusSaying(QStringLiteral("Rescanned: ") + SheetStatus::photoCount(m_sheet.library()->photos().size()));
 }
 
 void SheetTabs::ingestFinished(const QStringList &folders)
@@ -247,7 +249,7 @@ void SheetTabs::ingestFinished(const QStringList &folders)
         });
         if (!affected)
             continue;
-        if (index == m_currentTab && m_main.place().mode() == MainController::Mode::grid)
+        if (index == m_currentTab && m_sheet.place().mode() == SheetPlace::Mode::grid)
             rescanShown = index;
         else
             m_tabs[index]->stale = true;
@@ -259,7 +261,7 @@ void SheetTabs::ingestFinished(const QStringList &folders)
 void SheetTabs::pickFolderForTab(bool newTab)
 {
     // Qt's own dialog: the desktop's folder dialogs return one folder only.
-    auto *dialog = new QFileDialog(m_main.window());
+    auto *dialog = new QFileDialog(m_window.window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ShowDirsOnly);

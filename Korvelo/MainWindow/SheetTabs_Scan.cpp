@@ -1,7 +1,6 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/Common/Alert.h"
-#include "Korvelo/MainWindow/MainController.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QDir>

@@ -2,7 +2,9 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
 #include "Korvelo/MainWindow/PhotoPaths.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Platform/Defaults.h"
@@ -86,16 +88,16 @@ bool SheetTabs::restoreSession()
 
 void SheetTabs::restoreSelection(const QStringList &paths)
 {
-    if (m_currentTab < 0 || m_currentTab >= m_tabs.size() || !m_main.library())
+    if (m_currentTab < 0 || m_currentTab >= m_tabs.size() || !m_sheet.library())
         return;
     SheetTab &tab = *m_tabs[m_currentTab];
     tab.selected = PhotoPaths::indicesOf(*tab.library, QSet<QString>(paths.cbegin(), paths.cend()));
-    m_main.restorePlace(tab);
+    m_showing.restorePlace(tab);
 }
 
 void SheetTabs::windowWillClose()
 {
-    Defaults::standard().setValue(frameKey, m_main.window()->saveGeometry());
+    Defaults::standard().setValue(frameKey, m_window.window()->saveGeometry());
     saveSession();
     for (const std::shared_ptr<SheetTab> &tab : std::as_const(m_tabs))
         if (tab->library)
@@ -104,5 +106,5 @@ void SheetTabs::windowWillClose()
 
 bool SheetTabs::maySaveSession() const
 {
-    return !m_main.quiet() && (m_sessionSettled || !m_tabs.isEmpty());
+    return !m_window.selfTestRun() && (m_sessionSettled || !m_tabs.isEmpty());
 }

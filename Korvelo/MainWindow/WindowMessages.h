@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/Alert.h"
+#include "Korvelo/MainWindow/FailureBanner.h"
 #include "Korvelo/MainWindow/UserMessages.h"
 
 #include <QColor>
@@ -20,7 +21,7 @@ class QTimer;
 // alerts modal to the window, which tests answer through their own runner.
 //
 // Threads: main thread only.
-class WindowMessages : public QObject, public UserMessages
+class WindowMessages : public QObject, public UserMessages, public FailureBanner
 {
     Q_OBJECT
 
@@ -47,7 +48,7 @@ public:
     std::function<void(const QStringList &failures)> bannerWhenWritten(const std::optional<QString> &banner);
     // Shows a sentence in a red banner as long as the window lives (the backup helpers call
     // it on the main thread).
-    std::function<void(const QString &)> redBanner();
+    std::function<void(const QString &)> redBanner() override;
 
     // Runs a modal alert and gives the index of the button pressed. Tests install their
     // own runner; the standard one is Alert::runModal.

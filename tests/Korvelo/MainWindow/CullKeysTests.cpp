@@ -87,6 +87,7 @@ public:
     void forgetDropSelection() override { calls << "forgetDropSelection"; }
     void noteCullPosition(int position) override { calls << QStringLiteral("noteCullPosition %1").arg(position); }
     void updateStatus() override { calls << "updateStatus"; }
+    void updateStatusSaying(const QString &said) override { calls << QStringLiteral("updateStatusSaying ") + said; }
 
 private:
     bool m_zoomOutOnZUp = false;

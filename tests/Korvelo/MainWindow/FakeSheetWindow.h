@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/FailureBanner.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
+#include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/UserMessages.h"
+#include "tests/Korvelo/MainWindow/FakeCullSheet.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+// The window that the roles opening and patching sheets work in, for their tests on their
+// own: the shown sheet and the grid are real, showing a tab or installing a library makes
+// it the shown sheet, it is a self-test run (no question is asked), and the calls are noted
+// as the words the tests expect.
+class FakeSheetWindow : public FakeCullSheet,
+                        public SheetShowing,
+                        public CommandWindow,
+                        public ParentWindow,
+                        public SheetPictures,
+                        public CellSelection,
+                        public UserMessages,
+                        public FailureBanner
+{
+public:
+    std::unique_ptr<QMainWindow> mainWindow = std::make_unique<QMainWindow>();
+    std::unique_ptr<GridView> sheetGrid = std::make_unique<GridView>();
+    // The photos of the selected cells.
+    QList<int> selection;
+    QStringList calls;
+
+    void note(const QString &call) override { calls << call; }
+    // A sheet's name, or "untitled".
+    static QString named(const std::shared_ptr<Library> &library)
+    {
+        return library ? library->displayName() : QStringLiteral("untitled");
+    }
+
+    const std::shared_ptr<Library> &library() const override { return shown; }
+    GridView *grid() const override { return sheetGrid.get(); }
+
+    void show(const std::shared_ptr<SheetTab> &tab, bool) override
+    {
+        shown = tab->library;
+        calls << QStringLiteral("show ") + named(tab->library);
+    }
+    void restorePlace(const SheetTab &) override { calls << "restorePlace"; }
+    void install(const std::shared_ptr<Library> &library, const std::shared_ptr<Library> &,
+                 const std::optional<QSet<QString>> &, bool) override
+    {
+        shown = library;
+        calls << QStringLiteral("install ") + named(library);
+    }
+    std::shared_ptr<Library> wire(std::shared_ptr<Library> library) override { return library; }
+    void setLibrary(std::shared_ptr<Library> library) override { shown = std::move(library); }
+    bool isCurrent(const std::weak_ptr<Library> &library) const override { return library.lock() == shown; }
+    void hideHome() override { calls << "hideHome"; }
+    void setWindowTitle(const QString &title) override { calls << QStringLiteral("title ") + title; }
+
+    QMainWindow *window() const override { return mainWindow.get(); }
+    QWidget *keyWindow() override { return mainWindow.get(); }
+    void showTasks(QList<TaskRow>) override {}
+    bool selfTestRun() const override { return true; }
+    ImagePipeline *pipeline() const override { return nullptr; }
+
+    QList<int> actionPhotos() const override { return selection; }
+    QList<int> selectedPhotos() const override { return selection; }
+    void selectCells(const QSet<int> &) override {}
+
+    void showBanner(const QString &message, bool, bool) override { calls << QStringLiteral("banner ") + message; }
+    int runAlert(const Alert &alert) override
+    {
+        calls << QStringLiteral("alert ") + alert.message;
+        return 0;
+    }
+    void showError(const QString &title, const std::exception &) override { calls << QStringLiteral("error ") + title; }
+    const AlertRunner &alertRunner() const override { return m_noRunner; }
+    void alertLater(Alert alert, std::function<void(int)>) override { calls << QStringLiteral("later ") + alert.message; }
+    std::function<void(const QString &)> redBanner() override
+    {
+        return [this](const QString &sentence) { calls << QStringLiteral("red ") + sentence; };
+    }
+
+private:
+    AlertRunner m_noRunner;
+};
