@@ -72,7 +72,9 @@ MainController::MainController(QObject *parent)
     , m_folderChanges(std::make_unique<FolderChanges>(*this))
     , m_timeStripControl(std::make_unique<TimeStripControl>(*this, *this, *m_sheetToolbarCommands))
     , m_panelWindows(std::make_unique<PanelWindows>())
-    , m_metadataPanels(std::make_unique<MetadataPanels>(*this))
+    , m_metadataPanels(std::make_unique<MetadataPanels>(MetadataPanels::Neighbours{
+          *this, *this, *this, *m_sheetTargets, *m_sheetTargets, *m_panelWindows, *m_windowMessages, *m_folderChanges,
+          *m_sheetToolbarCommands}))
     , m_settingsPanels(std::make_unique<SettingsPanels>(SettingsPanels::Neighbours{
           *this, *m_panelWindows, *m_windowMessages, *m_metadataPanels, *this, *this, *m_previewWiring}))
     , m_sheetOutput(std::make_unique<SheetOutput>(*this))
