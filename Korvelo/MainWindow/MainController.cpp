@@ -75,10 +75,13 @@ MainController::MainController(QObject *parent)
           *m_sheetTargets, *m_windowMessages, *m_windowMessages}))
     , m_timeStripControl(std::make_unique<TimeStripControl>(*this, *this, *m_sheetToolbarCommands))
     , m_panelWindows(std::make_unique<PanelWindows>())
-    , m_metadataPanels(std::make_unique<MetadataPanels>(*this))
+    , m_metadataPanels(std::make_unique<MetadataPanels>(MetadataPanels::Neighbours{
+          *this, *this, *this, *m_sheetTargets, *m_sheetTargets, *m_panelWindows, *m_windowMessages, *m_folderChanges,
+          *m_sheetToolbarCommands}))
     , m_settingsPanels(std::make_unique<SettingsPanels>(SettingsPanels::Neighbours{
           *this, *m_panelWindows, *m_windowMessages, *m_metadataPanels, *this, *this, *m_previewWiring}))
-    , m_sheetOutput(std::make_unique<SheetOutput>(*this))
+    , m_sheetOutput(std::make_unique<SheetOutput>(SheetOutput::Neighbours{
+          *this, *this, *this, *m_sheetTargets, *m_windowMessages, *m_panelWindows, m_sheetStatus->onCredentialsPhoto}))
     , m_findCommands(std::make_unique<FindCommands>(FindCommands::Neighbours{
           *this, *this, *this, *m_panelWindows, *m_sheetTargets, *m_sheetToolbarCommands, *m_sheetTabs}))
     , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(*this))

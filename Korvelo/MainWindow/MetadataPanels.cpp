@@ -3,19 +3,19 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PanelWindows.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/SheetToolbarCommands.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/CustomSortsEditing.h"
+#include "Korvelo/MainWindow/PanelShowing.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/MetadataWindows/CodeReplacementsView.h"
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
 #include "Korvelo/MetadataWindows/KeywordStore.h"
 #include "Korvelo/MetadataWindows/KeywordsPanel.h"
 #include "Korvelo/MetadataWindows/SequenceView.h"
 #include "Korvelo/MetadataWindows/StructuredKeywordsPanel.h"
-#include "Korvelo/MetadataWindows/UserVariablesView.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
+#include "Korvelo/MetadataWindows/UserVariablesView.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 
@@ -39,16 +39,24 @@ QString merged(const QString &text, const QStringList &adding)
 
 } // namespace
 
-MetadataPanels::MetadataPanels(MainController &main)
-    : m_main(main)
+MetadataPanels::MetadataPanels(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_gridPicks(neighbours.gridPicks)
+    , m_pictures(neighbours.pictures)
+    , m_targets(neighbours.targets)
+    , m_selection(neighbours.selection)
+    , m_panels(neighbours.panels)
+    , m_messages(neighbours.messages)
+    , m_batches(neighbours.batches)
+    , m_customSorts(neighbours.customSorts)
 {
     // Photos dropped on a keyword of either keyword panel get it; the panels may not be
     // open yet when a drop arrives through the store.
     QPointer<MetadataPanels> self(this);
     KeywordStore::shared().drop = [self](const QStringList &keywords, const std::optional<QString> &hierarchy,
                                          const QStringList &paths) {
-        if (self && self->m_main.library())
-            self->addKeywords(keywords, hierarchy, self->m_main.library()->positionsOf(paths));
+        if (self && self->m_sheet.library())
+            self->addKeywords(keywords, hierarchy, self->m_sheet.library()->positionsOf(paths));
     };
 }
 
@@ -59,26 +67,26 @@ MetadataPanels::~MetadataPanels()
 
 void MetadataPanels::showCodeReplacements()
 {
-    m_main.panelWindows().showPanel(QStringLiteral("codes"), QStringLiteral("Code Replacements"), QSize(720, 360),
-                                    [](std::function<void()> close) {
-                                        return new CodeReplacementsView(CodeReplacements::shared(), std::move(close), true);
-                                    });
+    m_panels.showPanel(QStringLiteral("codes"), QStringLiteral("Code Replacements"), QSize(720, 360),
+                       [](std::function<void()> close) {
+                           return new CodeReplacementsView(CodeReplacements::shared(), std::move(close), true);
+                       });
 }
 
 void MetadataPanels::showSequence()
 {
-    m_main.panelWindows().showPanel(QStringLiteral("seqn"), QStringLiteral("Set Sequence Variable"), QSize(460, 170),
-                                    [](std::function<void()> close) {
-                                        return new SequenceView(SequenceNumber::current().text(), std::move(close));
-                                    });
+    m_panels.showPanel(QStringLiteral("seqn"), QStringLiteral("Set Sequence Variable"), QSize(460, 170),
+                       [](std::function<void()> close) {
+                           return new SequenceView(SequenceNumber::current().text(), std::move(close));
+                       });
 }
 
 void MetadataPanels::showUserVariables()
 {
-    m_main.panelWindows().showPanel(QStringLiteral("user"), QStringLiteral("User/Client Variables"), QSize(720, 520),
-                                    [](std::function<void()> close) {
-                                        return new UserVariablesView(Variables::userVariables(), std::move(close));
-                                    });
+    m_panels.showPanel(QStringLiteral("user"), QStringLiteral("User/Client Variables"), QSize(720, 520),
+                       [](std::function<void()> close) {
+                           return new UserVariablesView(Variables::userVariables(), std::move(close));
+                       });
 }
 
 void MetadataPanels::showKeywords()
@@ -101,21 +109,21 @@ void MetadataPanels::showKeywordPanel(const QString &key, const QString &title, 
         if (self)
             self->addKeywords(keywords, hierarchy, std::nullopt);
     };
-    m_main.panelWindows().showPanel(key, title, size, [&makePanel](std::function<void()>) { return makePanel(); });
-    m_main.panelWindows().floatOverSheet(key);
+    m_panels.showPanel(key, title, size, [&makePanel](std::function<void()>) { return makePanel(); });
+    m_panels.floatOverSheet(key);
 }
 
 void MetadataPanels::openCustomSorts()
 {
     QPointer<MetadataPanels> self(this);
-    m_main.panelWindows().showPanel(QStringLiteral("customSorts"), QStringLiteral("Custom Sorts"), QSize(640, 420),
-                                    [self](std::function<void()> close) {
-                                        return new CustomSortsView(CustomSort::all(), std::move(close),
-                                                                   [self](const QList<CustomSort> &sorts) {
-                                                                       if (self)
-                                                                           self->m_main.sheetToolbarCommands().customSortsEdited(sorts);
-                                                                   });
-                                    });
+    m_panels.showPanel(QStringLiteral("customSorts"), QStringLiteral("Custom Sorts"), QSize(640, 420),
+                       [self](std::function<void()> close) {
+                           return new CustomSortsView(CustomSort::all(), std::move(close),
+                                                      [self](const QList<CustomSort> &sorts) {
+                                                          if (self)
+                                                              self->m_customSorts.customSortsEdited(sorts);
+                                                      });
+                       });
 }
 
 void MetadataPanels::addKeywords(const QStringList &keywords, const std::optional<QString> &hierarchy,
@@ -129,14 +137,14 @@ void MetadataPanels::addKeywords(const QStringList &keywords, const std::optiona
             info->setValue(hierarchyField, merged(info->values().value(hierarchyField), {*hierarchy}));
         return;
     }
-    const QList<int> photos = !m_main.library() ? QList<int>{} : to ? *to : m_main.sheetTargets().opPhotos();
+    const QList<int> photos = !m_sheet.library() ? QList<int>{} : to ? *to : m_targets.opPhotos();
     if (photos.isEmpty()) {
-        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to add keywords to."), false, false);
+        m_messages.showBanner(QStringLiteral("Select the photos to add keywords to."), false, false);
         return;
     }
     QHash<int, IPTC::Changes> changes;
     for (int photo : photos) {
-        const IPTC::Values values = m_main.library()->readMetadata(photo);
+        const IPTC::Values values = m_sheet.library()->readMetadata(photo);
         IPTC::Changes change{{keywordsField, IPTC::Value(merged(values.value(keywordsField), keywords))}};
         if (hierarchy)
             change.insert(hierarchyField, IPTC::Value(merged(values.value(hierarchyField), {*hierarchy})));
@@ -146,6 +154,6 @@ void MetadataPanels::addKeywords(const QStringList &keywords, const std::optiona
                                .arg(keywords.join(QStringLiteral(", ")))
                                .arg(photos.size())
                                .arg(photos.size() == 1 ? "" : "s");
-    m_main.library()->writeMetadata(photos, [changes](int photo) { return changes.value(photo); },
-                                    m_main.windowMessages().bannerWhenWritten(banner));
+    m_sheet.library()->writeMetadata(photos, [changes](int photo) { return changes.value(photo); },
+                                     m_messages.bannerWhenWritten(banner));
 }

@@ -18,10 +18,18 @@
 #include <memory>
 #include <optional>
 
+class CellSelection;
+class CommandTargets;
+class CullSheet;
+class CustomSortsEditing;
+class FileBatches;
+class GridDelegate;
 class HostedWindow;
-class MainController;
+class PanelShowing;
 class QWidget;
+class SheetPictures;
 class TemplateWindows;
+class UserMessages;
 struct MetadataTemplate;
 struct Project;
 struct SequenceNumber;
@@ -38,7 +46,21 @@ class MetadataPanels : public QObject, public InfoShowing, public CodeReplacemen
     Q_OBJECT
 
 public:
-    explicit MetadataPanels(MainController &main);
+    // The sheet and the windows the panels act on, each through the part of its owner they
+    // need. `gridPicks` takes the grid's own handling of a pick of one cell.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        GridDelegate &gridPicks;
+        SheetPictures &pictures;
+        CommandTargets &targets;
+        CellSelection &selection;
+        PanelShowing &panels;
+        UserMessages &messages;
+        FileBatches &batches;
+        CustomSortsEditing &customSorts;
+    };
+    explicit MetadataPanels(const Neighbours &neighbours);
     // The Info window goes with it: its view calls back into the sheet.
     ~MetadataPanels() override;
 
@@ -123,7 +145,15 @@ private:
     // The values of the first sheet-action photo, else of the current photo; none without.
     std::optional<IPTC::Values> firstSelectedMetadata();
 
-    MainController &m_main;
+    CullSheet &m_sheet;
+    GridDelegate &m_gridPicks;
+    SheetPictures &m_pictures;
+    CommandTargets &m_targets;
+    CellSelection &m_selection;
+    PanelShowing &m_panels;
+    UserMessages &m_messages;
+    FileBatches &m_batches;
+    CustomSortsEditing &m_customSorts;
     QPointer<HostedWindow> m_infoWindow;
     std::unique_ptr<TemplateWindows> m_templateWindows;
 };

@@ -3,10 +3,12 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/FileBatches.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/MetadataWindows/CullChoice.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
@@ -16,16 +18,16 @@
 void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTemplate,
                                            const std::optional<QList<int>> &ids)
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
-    const QList<int> photos = ids ? *ids : m_main.sheetTargets().opPhotos();
+    const QList<int> photos = ids ? *ids : m_targets.opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
-        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to apply the template to."), false, false);
+        m_messages.showBanner(QStringLiteral("Select the photos to apply the template to."), false, false);
         return;
     }
     if (metadataTemplate.isEmpty()) {
-        m_main.windowMessages().showBanner(QStringLiteral("The Metadata Template has no ticked fields."), false, false);
+        m_messages.showBanner(QStringLiteral("The Metadata Template has no ticked fields."), false, false);
         return;
     }
     // Every photo takes a number when the fields use one, so the run's numbers are taken
@@ -33,9 +35,9 @@ void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
     SequenceNumber seq =
         metadataTemplate.usesSequence() ? SequenceNumber::take(photos.size()) : SequenceNumber::current();
     QHash<int, IPTC::Changes> changes;
-    m_main.library()->waitForWrites();
+    m_sheet.library()->waitForWrites();
     for (int photo : photos) {
-        Variables::Context context = SheetTargets::photoContext(*m_main.library(), photo);
+        Variables::Context context = SheetTargets::photoContext(*m_sheet.library(), photo);
         const IPTC::Values existing = context.iptc;
         changes.insert(photo, IPTC::typed(templateChanges(metadataTemplate, existing, std::move(context), seq)));
     }
@@ -44,12 +46,12 @@ void MetadataPanels::applyTemplateToPhotos(const MetadataTemplate &metadataTempl
         QStringLiteral("Template applied to ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"));
     auto report = [self, banner](const QStringList &failures) {
         if (self)
-            self->m_main.folderChanges().reportBatch(failures, QStringLiteral("The template couldn't be saved to some photos"), banner);
+            self->m_batches.reportBatch(failures, QStringLiteral("The template couldn't be saved to some photos"), banner);
     };
-    m_main.library()->writeMetadata(photos, [changes](int photo) { return changes.value(photo); }, report);
+    m_sheet.library()->writeMetadata(photos, [changes](int photo) { return changes.value(photo); }, report);
     const CullChoice marks{metadataTemplate.rating, metadataTemplate.colorClass, metadataTemplate.tagged};
     if (!marks.isEmpty())
-        m_main.library()->update(photos, [marks](Photo &photo) { marks.applyTo(photo); });
+        m_sheet.library()->update(photos, [marks](Photo &photo) { marks.applyTo(photo); });
 }
 
 void MetadataPanels::applyTemplateKey()

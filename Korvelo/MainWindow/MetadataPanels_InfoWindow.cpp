@@ -1,11 +1,15 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 
 #include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/ContactSheet/Grid/GridDelegate.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/InfoView.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
@@ -58,20 +62,20 @@ bool MetadataPanels::mayCloseInfo()
 
 void MetadataPanels::showInfo()
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
-    const QList<int> visible = m_main.library()->visible();
-    const QList<int> operation = m_main.sheetTargets().opPhotos();
+    const QList<int> visible = m_sheet.library()->visible();
+    const QList<int> operation = m_targets.opPhotos();
     const bool onOperation = operation.size() >= 2;
     const QList<int> photos = onOperation ? operation : visible;
     if (photos.isEmpty())
         return;
-    const std::optional<int> wanted = operation.size() == 1 ? std::optional(operation.first()) : m_main.place().currentPhoto();
+    const std::optional<int> wanted = operation.size() == 1 ? std::optional(operation.first()) : m_sheet.place().currentPhoto();
     const int start = onOperation || !wanted ? 0 : std::max<int>(0, photos.indexOf(*wanted));
 
     QList<InfoModel::Item> items;
     for (int index : photos)
-        items.append({index, m_main.library()->photos().at(index)});
+        items.append({index, m_sheet.library()->photos().at(index)});
     InfoModel *model = makeInfoModel(items, start, !onOperation);
 
     if (m_infoWindow) {
@@ -92,7 +96,7 @@ void MetadataPanels::showInfo()
 InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, int start, bool selectShown)
 {
     QPointer<MetadataPanels> self(this);
-    const std::weak_ptr<Library> weak = m_main.library();
+    const std::weak_ptr<Library> weak = m_sheet.library();
     // The window writes to the sheet it was opened on: once that is closed there is no
     // photo left to save into, which the user is told rather than left guessing.
     auto sheetOf = [self, weak](int index) -> std::shared_ptr<Library> {
@@ -100,7 +104,7 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
         if (library && index < library->photos().size())
             return library;
         if (self)
-            self->m_main.windowMessages().showBanner(QStringLiteral("The Info window's sheet was closed: nothing was saved."), false, false);
+            self->m_messages.showBanner(QStringLiteral("The Info window's sheet was closed: nothing was saved."), false, false);
         return nullptr;
     };
     // The photo's own values as the files hold them now: waiting for the sheet's queued
@@ -122,7 +126,7 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
             return;
         if (!changes.isEmpty()) {
             const IPTC::Changes values = IPTC::typed(expandTyped(changes, *library, index));
-            library->writeMetadata({index}, [values](int) { return values; }, self->m_main.windowMessages().bannerWhenWritten(std::nullopt));
+            library->writeMetadata({index}, [values](int) { return values; }, self->m_messages.bannerWhenWritten(std::nullopt));
         }
         if (!cull.isEmpty())
             library->update({index}, [cull](Photo &photo) { cull.applyTo(photo); });
@@ -137,19 +141,19 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
         return templateChanges(MetadataTemplate::global(), values, SheetTargets::photoContext(*library, index), seq);
     };
     auto thumb = [self](const QString &url) {
-        if (!self || !self->m_main.pipeline())
+        if (!self || !self->m_pictures.pipeline())
             return QImage();
-        const QImage held = self->m_main.pipeline()->thumbImage(url);
+        const QImage held = self->m_pictures.pipeline()->thumbImage(url);
         if (held.isNull())
-            self->m_main.pipeline()->requestThumb(url);
+            self->m_pictures.pipeline()->requestThumb(url);
         return held;
     };
     auto *model = new InfoModel(items, start, read, save, applyTemplate, thumb);
     model->orientation = [self](const QString &url) -> std::optional<int> {
-        if (!self || !self->m_main.pipeline())
+        if (!self || !self->m_pictures.pipeline())
             return std::nullopt;
-        const auto found = self->m_main.pipeline()->orientations().constFind(url);
-        return found != self->m_main.pipeline()->orientations().cend() ? std::optional(*found) : std::nullopt;
+        const auto found = self->m_pictures.pipeline()->orientations().constFind(url);
+        return found != self->m_pictures.pipeline()->orientations().cend() ? std::optional(*found) : std::nullopt;
     };
     // Asked at every keystroke, for the codes typed: the files as they are, without waiting.
     model->context = [self, weak](int index) -> std::optional<Variables::Context> {
@@ -164,7 +168,7 @@ InfoModel *MetadataPanels::makeInfoModel(const QList<InfoModel::Item> &items, in
                 self->uploadAfterInfoSave(index);
         };
     model->onShow = [self, weak, selectShown](int index) {
-        if (self && weak.lock() == self->m_main.library())
+        if (self && weak.lock() == self->m_sheet.library())
             self->followInfo(index, selectShown);
     };
     return model;
@@ -177,17 +181,17 @@ InfoModel *MetadataPanels::shownInfoModel() const
 
 void MetadataPanels::followInfo(int photo, bool select)
 {
-    if (!m_main.library() || !m_main.grid() || m_main.place().mode() == MainController::Mode::loupe)
+    if (!m_sheet.library() || !m_sheet.grid() || m_sheet.place().mode() == SheetPlace::Mode::loupe)
         return;
-    const int position = int(m_main.library()->visible().indexOf(photo));
+    const int position = int(m_sheet.library()->visible().indexOf(photo));
     if (position < 0)
         return;
     if (select) {
-        if (m_main.grid()->selectedItems() != QList<int>{position})
-            m_main.grid()->setSelection({position});
+        if (m_sheet.grid()->selectedItems() != QList<int>{position})
+            m_sheet.grid()->setSelection({position});
         // The grid's own handling of a pick: the current position follows, a drop's
         // selection is forgotten and the status line is redone.
-        m_main.didSelectItems({position});
+        m_gridPicks.didSelectItems({position});
     }
-    m_main.grid()->scrollToItem(position);
+    m_sheet.grid()->scrollToItem(position);
 }

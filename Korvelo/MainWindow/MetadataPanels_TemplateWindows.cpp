@@ -1,8 +1,8 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 
@@ -43,12 +43,12 @@ void MetadataPanels::showProjectTemplate(const Project &project)
 
 std::optional<IPTC::Values> MetadataPanels::firstSelectedMetadata()
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return std::nullopt;
-    const QList<int> action = m_main.sheetTargets().actionPhotos();
+    const QList<int> action = m_selection.actionPhotos();
     const std::optional<int> photo =
-        action.isEmpty() ? m_main.currentPhotoIndex() : std::optional(*std::min_element(action.cbegin(), action.cend()));
+        action.isEmpty() ? m_sheet.currentPhotoIndex() : std::optional(*std::min_element(action.cbegin(), action.cend()));
     if (!photo)
         return std::nullopt;
-    return m_main.library()->readMetadata(*photo);
+    return m_sheet.library()->readMetadata(*photo);
 }

@@ -19,4 +19,7 @@ public:
                                     const std::function<QWidget *(std::function<void()> close)> &makeView) = 0;
     // The panel open under `key`, or none.
     virtual HostedWindow *openPanel(const QString &key) const = 0;
+    // The panel kept under `key` stays above the other windows and hides while another
+    // application is active.
+    virtual void floatOverSheet(const QString &key) = 0;
 };

@@ -33,5 +33,5 @@ public:
     HostedWindow *openPanel(const QString &key) const override { return panels.value(key); }
     // The panel kept under `key` stays above the other windows and hides while another
     // application is active.
-    void floatOverSheet(const QString &key);
+    void floatOverSheet(const QString &key) override;
 };

@@ -1,10 +1,15 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 
-#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 
-SheetOutput::SheetOutput(MainController &main)
-    : m_main(main)
+SheetOutput::SheetOutput(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_window(neighbours.window)
+    , m_keys(neighbours.keys)
+    , m_targets(neighbours.targets)
+    , m_messages(neighbours.messages)
+    , m_panels(neighbours.panels)
+    , m_credentialsPhoto(neighbours.credentialsPhoto)
 {
 }
 

@@ -25,10 +25,15 @@
 struct MailAccount;
 struct UploadConnection;
 class QWidget;
+class CommandTargets;
 class CredentialsModel;
+class CullSheet;
+class KeyTargets;
 class Library;
-class MainController;
+class PanelShowing;
+class ParentWindow;
 class SigningCertificate;
+class UserMessages;
 
 // What leaves the program from the shown sheet: uploads, shares and e-mails through the
 // controller's delivery, photos opened in other applications, the Content Credentials
@@ -57,7 +62,21 @@ public:
     // The program's Content Credentials signing identity. The signing half of the export
     // engine installs it; until then the pane cannot open.
     SigningCertificate *signingCertificate = nullptr;
-    explicit SheetOutput(MainController &main);
+    // The sheet the photos leave from and the windows that tell about it, each through the
+    // part of its owner the output needs. `credentialsPhoto` is the status line's hook that
+    // gets the first operation photo's path after every change, which a shown Content
+    // Credentials pane follows.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        ParentWindow &window;
+        KeyTargets &keys;
+        CommandTargets &targets;
+        UserMessages &messages;
+        PanelShowing &panels;
+        std::function<void(const QString &photo)> &credentialsPhoto;
+    };
+    explicit SheetOutput(const Neighbours &neighbours);
     ~SheetOutput() override;
 
     // ---- Upload, share and e-mail (SheetOutput_Share.cpp) -------------------------------
@@ -181,7 +200,13 @@ private:
     // thread, it reaches the navigator on the main thread while the role lives.
     std::function<void(double fraction)> taskProgress(const QString &title);
 
-    MainController &m_main;
+    CullSheet &m_sheet;
+    ParentWindow &m_window;
+    KeyTargets &m_keys;
+    CommandTargets &m_targets;
+    UserMessages &m_messages;
+    PanelShowing &m_panels;
+    std::function<void(const QString &photo)> &m_credentialsPhoto;
     std::unique_ptr<CredentialsModel> m_credentialsModel;
     QPointer<QWidget> m_credentialsPane;
 };

@@ -2,10 +2,9 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/CredentialsView.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
@@ -27,7 +26,7 @@ void SheetOutput::showCredentials()
         m_credentialsPane->hide();
         return;
     }
-    const QList<int> photos = m_main.library() ? m_main.sheetTargets().opPhotos() : QList<int>{};
+    const QList<int> photos = m_sheet.library() ? m_targets.opPhotos() : QList<int>{};
     if (photos.isEmpty()) {
         Beep::sound();
         return;
@@ -36,13 +35,13 @@ void SheetOutput::showCredentials()
         m_credentialsModel = std::make_unique<CredentialsModel>();
         // A shown pane follows the selection; a hidden one loads nothing.
         QPointer<SheetOutput> self(this);
-        m_main.sheetStatus().onCredentialsPhoto = [self](const QString &photo) {
+        m_credentialsPhoto = [self](const QString &photo) {
             if (self && self->credentialsShown() && self->m_credentialsModel->needsLoad(photo))
                 self->m_credentialsModel->load(photo);
         };
     }
     // Each showing checks the photo again: it may have been signed meanwhile.
-    m_credentialsModel->load(m_main.library()->photos().at(photos.first()).url());
+    m_credentialsModel->load(m_sheet.library()->photos().at(photos.first()).url());
     if (!m_credentialsPane)
         m_credentialsPane = makeCredentialsPane();
     m_credentialsPane->show();
@@ -61,6 +60,6 @@ QWidget *SheetOutput::makeCredentialsPane()
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->setWidget(new CredentialsView(*m_credentialsModel));
     pane->hide();
-    m_main.views().sheet->setSidePane(pane, credentialsPaneWidth);
+    m_sheet.views().sheet->setSidePane(pane, credentialsPaneWidth);
     return pane;
 }

@@ -3,8 +3,7 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 
 #include "Korvelo/Common/Beep.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PanelWindows.h"
+#include "Korvelo/MainWindow/PanelShowing.h"
 #include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
 
 void SheetOutput::showCredentialsCertificate()
@@ -14,6 +13,6 @@ void SheetOutput::showCredentialsCertificate()
         return;
     }
     SigningCertificate &identity = *signingCertificate;
-    m_main.panelWindows().showPanel(QStringLiteral("credentialsCert"), QStringLiteral("Content Credentials Certificate"), QSize(480, 260),
-                     [&identity](std::function<void()>) { return new CredentialsCertificateView(identity); });
+    m_panels.showPanel(QStringLiteral("credentialsCert"), QStringLiteral("Content Credentials Certificate"), QSize(480, 260),
+                       [&identity](std::function<void()>) { return new CredentialsCertificateView(identity); });
 }

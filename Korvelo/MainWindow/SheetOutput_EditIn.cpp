@@ -2,9 +2,9 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Platform/Defaults.h"
 #include "Platform/DesktopApps.h"
 #include "Platform/MainThread.h"
@@ -49,10 +49,10 @@ std::optional<EditorApp> SheetOutput::chosenEditor()
 
 QList<EditorApp> SheetOutput::editorChoices() const
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return {};
-    const QList<int> photos = m_main.sheetTargets().opPhotos();
-    const std::optional<int> photo = photos.isEmpty() ? m_main.currentPhotoIndex() : std::optional<int>(photos.first());
+    const QList<int> photos = m_targets.opPhotos();
+    const std::optional<int> photo = photos.isEmpty() ? m_sheet.currentPhotoIndex() : std::optional<int>(photos.first());
     if (!photo)
         return {};
     QList<EditorApp> apps;
@@ -60,7 +60,7 @@ QList<EditorApp> SheetOutput::editorChoices() const
     if (preferred)
         apps.append(*preferred);
     const QString preferredEntry = preferred ? QFileInfo(preferred->path).canonicalFilePath() : QString();
-    for (const DesktopApps::App &app : DesktopApps::forFile(m_main.library()->photos().at(*photo).url()))
+    for (const DesktopApps::App &app : DesktopApps::forFile(m_sheet.library()->photos().at(*photo).url()))
         if (QFileInfo(app.entry).canonicalFilePath() != preferredEntry)
             apps.append(editorApp(app));
     return apps;
@@ -72,11 +72,11 @@ void SheetOutput::editPhotos(const std::optional<QString> &app, bool single)
         Defaults::standard().setValue(editorKey, *app);
     const std::optional<EditorApp> preferred = chosenEditor();
     const std::optional<QString> editor = app ? app : preferred ? std::optional(preferred->path) : std::nullopt;
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
-    QList<int> photos = m_main.sheetTargets().opPhotos();
+    QList<int> photos = m_targets.opPhotos();
     if (single && photos.size() > 1) {
-        const std::optional<int> current = m_main.currentPhotoIndex();
+        const std::optional<int> current = m_sheet.currentPhotoIndex();
         photos = {current && photos.contains(*current) ? *current : photos.first()};
     }
     if (photos.isEmpty()) {
@@ -86,18 +86,18 @@ void SheetOutput::editPhotos(const std::optional<QString> &app, bool single)
     if (photos.size() > quietCount && !Defaults::standard().boolValue(noAskKey).value_or(false)) {
         Alert alert{QStringLiteral("Open %1 photos in an editor?").arg(photos.size()), {},
                     {QStringLiteral("Open"), Alert::cancel}, QStringLiteral("Don't ask again")};
-        if (m_main.windowMessages().runAlert(alert) != 0)
+        if (m_messages.runAlert(alert) != 0)
             return;
         if (*alert.ticked)
             Defaults::standard().setValue(noAskKey, true);
     }
     QStringList files;
     for (int photo : photos)
-        files.append(m_main.library()->photos().at(photo).url());
+        files.append(m_sheet.library()->photos().at(photo).url());
     // A launch that fails is said on the window: the log alone leaves the user pressing a
     // command that seems to do nothing.
-    const QPointer<MainController> main(&m_main);
-    QThreadPool::globalInstance()->start([editor, files, main] {
+    const QPointer<SheetOutput> self(this);
+    QThreadPool::globalInstance()->start([editor, files, self] {
         QStringList unopened;
         if (editor) {
             if (!DesktopApps::launch(*editor, files))
@@ -109,9 +109,9 @@ void SheetOutput::editPhotos(const std::optional<QString> &app, bool single)
         }
         if (unopened.isEmpty())
             return;
-        MainThread::post([main, count = unopened.size()] {
-            if (main)
-                main->windowMessages().showBanner(couldNotOpen(count), false, false);
+        MainThread::post([self, count = unopened.size()] {
+            if (self)
+                self->m_messages.showBanner(couldNotOpen(count), false, false);
         });
     });
 }

@@ -3,11 +3,12 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/DeliveryWindows/MailBatches.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SendFolder.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Export/ExportJob.h"
 #include "Platform/Defaults.h"
@@ -232,23 +233,23 @@ QStringList composeArguments(const QString &to, const QString &subject, const QS
 
 void SheetOutput::uploadPhotos(const std::optional<QList<int>> &ids, QWidget *on)
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
-    const QList<int> photos = ids ? *ids : m_main.sheetTargets().opPhotos();
+    const QList<int> photos = ids ? *ids : m_targets.opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
-        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to upload."), false, false);
+        m_messages.showBanner(QStringLiteral("Select the photos to upload."), false, false);
         return;
     }
     // Uploaded files carry the metadata typed just before.
-    m_main.library()->waitForWrites();
+    m_sheet.library()->waitForWrites();
     if (presentUpload)
         presentUpload(photos, on);
 }
 
 void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social, Tell tell)
 {
-    if (!m_main.library()) {
+    if (!m_sheet.library()) {
         Beep::sound();
         return;
     }
@@ -258,13 +259,13 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::o
         return;
     }
     if (!tell) {
-        const QPointer<MainController> main(&m_main);
-        tell = [main](const QString &message, bool good, bool info) {
-            if (main)
-                main->windowMessages().showBanner(message, good, info);
+        const QPointer<SheetOutput> self(this);
+        tell = [self](const QString &message, bool good, bool info) {
+            if (self)
+                self->m_messages.showBanner(message, good, info);
         };
     }
-    const QList<int> positions = ids ? *ids : m_main.sheetTargets().opPhotos();
+    const QList<int> positions = ids ? *ids : m_targets.opPhotos();
     if (positions.isEmpty()) {
         tell(QStringLiteral("Select the photos to share first."), false, false);
         return;
@@ -276,19 +277,19 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::o
     }
     QList<Photo> photos;
     QList<IPTC::Values> iptc;
-    for (const Variables::Context &context : m_main.sheetTargets().contexts(positions))
+    for (const Variables::Context &context : m_targets.contexts(positions))
         iptc.append(context.iptc);
     for (int position : positions)
-        photos.append(m_main.library()->photos().at(position));
+        photos.append(m_sheet.library()->photos().at(position));
     const QString title = QStringLiteral("Preparing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"))
         + QStringLiteral(" to share");
-    m_main.views().navigator->setTasks({workingRow(title, 0)});
+    m_sheet.views().navigator->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
     QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, social, tell,
                                           progress = taskProgress(title)] {
         const SharePrepared prepared = prepareShare(*delivery, photos, iptc, social, progress);
         onMain(self, [prepared, delivery, tell](SheetOutput &output) {
-            output.m_main.views().navigator->setTasks({});
+            output.m_sheet.views().navigator->setTasks({});
             if (!prepared.failed.isEmpty())
                 tell((prepared.failed.size() == 1 ? prepared.failed.first()
                                                   : QStringLiteral("%1 photos").arg(prepared.failed.size()))
@@ -327,7 +328,7 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
         photos.append(library->photos().at(position));
     const QList<Variables::Context> photoContexts = SheetTargets::contexts(*library, ids);
     const QString title = QStringLiteral("Emailing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"));
-    m_main.views().navigator->setTasks({workingRow(title, 0)});
+    m_sheet.views().navigator->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
     const QStringList recipients = MailBatches::recipients(settings.to);
     const std::optional<Watermark> watermark = emailWatermark(settings);
@@ -361,7 +362,7 @@ void SheetOutput::runEmail(const EmailSettings &settings, const QList<int> &ids,
     const QList<Variables::Context> photoContexts = SheetTargets::contexts(*library, ids);
     const QString title = QStringLiteral("Preparing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"))
         + QStringLiteral(" to email");
-    m_main.views().navigator->setTasks({workingRow(title, 0)});
+    m_sheet.views().navigator->setTasks({workingRow(title, 0)});
     const QPointer<SheetOutput> self(this);
     const std::optional<Watermark> watermark = emailWatermark(settings);
     QThreadPool::globalInstance()->start([=, delivery = delivery, progress = taskProgress(title)] {
@@ -372,7 +373,7 @@ void SheetOutput::runEmail(const EmailSettings &settings, const QList<int> &ids,
             error = prepareAttachments(*delivery, settings, watermark, photos, photoContexts, *folder, attachments,
                                        [&](double fraction) { progress(fraction * 2); });
         onMain(self, [=](SheetOutput &output) {
-            output.m_main.views().navigator->setTasks({});
+            output.m_sheet.views().navigator->setTasks({});
             if (error) {
                 output.emailAlert(QStringLiteral("The email wasn't made"), *error);
                 return;
@@ -396,10 +397,10 @@ void SheetOutput::compose(const EmailSettings &settings, const QList<Variables::
         // The composer is this role's child: its answers come only while the role lives.
         const auto failed = [this, composer](bool noComposer) {
             composer->deleteLater();
-            m_main.windowMessages().showBanner(noComposer ? QStringLiteral("No email app is set up on this computer.")
-                                                          : QStringLiteral("The email app couldn't open the message: ")
-                                                       + QString::fromLocal8Bit(composer->readAllStandardError()).trimmed(),
-                                               false, false);
+            m_messages.showBanner(noComposer ? QStringLiteral("No email app is set up on this computer.")
+                                             : QStringLiteral("The email app couldn't open the message: ")
+                                          + QString::fromLocal8Bit(composer->readAllStandardError()).trimmed(),
+                                  false, false);
         };
         connect(composer, &QProcess::errorOccurred, this, [composer, failed](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
@@ -422,7 +423,7 @@ void SheetOutput::compose(const EmailSettings &settings, const QList<Variables::
 void SheetOutput::emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
                             const QStringList &recipients)
 {
-    m_main.views().navigator->setTasks({});
+    m_sheet.views().navigator->setTasks({});
     if (error) {
         emailAlert(sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
                             : QStringLiteral("The email wasn't sent"),
@@ -433,14 +434,14 @@ void SheetOutput::emailSent(int sent, int messages, const std::optional<QString>
         + QStringLiteral(" to ")
         + (recipients.size() == 1 ? recipients.first() : QStringLiteral("%1 people").arg(recipients.size()));
     const QString sentAt = QStringLiteral("sent ") + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
-    m_main.views().navigator->setTasks({TaskRow{.title = emailed,
-                                          .fraction = 1,
-                                          .detail = messages >= 2 ? QStringLiteral("%1 emails · ").arg(messages) + sentAt
-                                                                  : sentAt,
-                                          .key = QStringLiteral("email"),
-                                          .state = TaskRow::State::Done}});
+    m_sheet.views().navigator->setTasks({TaskRow{.title = emailed,
+                                           .fraction = 1,
+                                           .detail = messages >= 2 ? QStringLiteral("%1 emails · ").arg(messages) + sentAt
+                                                                   : sentAt,
+                                           .key = QStringLiteral("email"),
+                                           .state = TaskRow::State::Done}});
     const QString banner = messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed;
-    m_main.windowMessages().showBanner(banner, true, false);
+    m_messages.showBanner(banner, true, false);
     if (emailTestOutcome)
         emailTestOutcome(QStringLiteral("banner: ") + banner, false);
 }
@@ -450,7 +451,7 @@ void SheetOutput::emailAlert(const QString &title, const QString &detail)
     if (emailTestOutcome)
         emailTestOutcome(QStringLiteral("alert: ") + title + QStringLiteral(" | ") + detail, true);
     else
-        m_main.windowMessages().runAlert({.message = title, .informative = detail, .buttons = {QStringLiteral("OK")}, .checkBox = {}});
+        m_messages.runAlert({.message = title, .informative = detail, .buttons = {QStringLiteral("OK")}, .checkBox = {}});
 }
 
 std::function<void(double fraction)> SheetOutput::taskProgress(const QString &title)
@@ -458,7 +459,7 @@ std::function<void(double fraction)> SheetOutput::taskProgress(const QString &ti
     const QPointer<SheetOutput> self(this);
     return [self, title](double fraction) {
         onMain(self, [title, fraction](SheetOutput &output) {
-            output.m_main.views().navigator->setTasks({workingRow(title, fraction)});
+            output.m_sheet.views().navigator->setTasks({workingRow(title, fraction)});
         });
     };
 }

@@ -2,33 +2,33 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 
 #include <QFileInfo>
 
 void SheetOutput::takeSnapshot()
 {
-    if (!m_main.library())
+    if (!m_sheet.library())
         return;
-    const QList<int> photos = m_main.sheetTargets().opPhotos();
+    const QList<int> photos = m_targets.opPhotos();
     if (photos.isEmpty())
         return;
-    InfoModel::clipboard() = m_main.library()->readMetadata(photos.first());
-    m_main.windowMessages().showBanner(QStringLiteral("Metadata snapshot taken from ") + m_main.library()->photos().at(photos.first()).name(),
-                      true, false);
+    InfoModel::clipboard() = m_sheet.library()->readMetadata(photos.first());
+    m_messages.showBanner(QStringLiteral("Metadata snapshot taken from ") + m_sheet.library()->photos().at(photos.first()).name(),
+                          true, false);
 }
 
 void SheetOutput::pasteSnapshot()
 {
     const std::optional<IPTC::Values> &snapshot = InfoModel::clipboard();
-    if (!m_main.library() || !snapshot || snapshot->isEmpty()) {
-        m_main.windowMessages().showBanner(QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C)."), false, false);
+    if (!m_sheet.library() || !snapshot || snapshot->isEmpty()) {
+        m_messages.showBanner(QStringLiteral("Take a metadata snapshot first (Ctrl+Alt+C)."), false, false);
         return;
     }
-    const QList<int> photos = m_main.sheetTargets().opPhotos();
+    const QList<int> photos = m_targets.opPhotos();
     if (photos.isEmpty()) {
         Beep::sound();
         return;
@@ -38,5 +38,5 @@ void SheetOutput::pasteSnapshot()
         changes.insert(field.key(), IPTC::Value(field.value()));
     const QString banner =
         QStringLiteral("Snapshot pasted onto %1 photo%2").arg(photos.size()).arg(photos.size() == 1 ? "" : "s");
-    m_main.library()->writeMetadata(photos, [changes](int) { return changes; }, m_main.windowMessages().bannerWhenWritten(banner));
+    m_sheet.library()->writeMetadata(photos, [changes](int) { return changes; }, m_messages.bannerWhenWritten(banner));
 }

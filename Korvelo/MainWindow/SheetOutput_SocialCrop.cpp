@@ -3,10 +3,11 @@
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/KeyTargets.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SocialCrop/SocialCropModel.h"
 #include "Korvelo/SocialCrop/SocialCropView.h"
@@ -25,24 +26,24 @@ constexpr qsizetype socialShareLimit = 50;
 
 void SheetOutput::shareForSocial()
 {
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_sheet.library();
     if (!library) {
         Beep::sound();
         return;
     }
     QList<int> kept;
     QList<Photo> photos;
-    for (int index : m_main.sheetTargets().opPhotos())
+    for (int index : m_targets.opPhotos())
         if (const Photo &photo = library->photos().at(index); !photo.isVideo()) {
             kept.append(index);
             photos.append(photo);
         }
     if (kept.isEmpty()) {
-        m_main.windowMessages().showBanner(QStringLiteral("Select the photos to share first."), false, false);
+        m_messages.showBanner(QStringLiteral("Select the photos to share first."), false, false);
         return;
     }
     if (kept.size() > socialShareLimit) {
-        m_main.windowMessages().showBanner(
+        m_messages.showBanner(
             QStringLiteral("Share up to %1 photos at a time (%2 are selected).").arg(socialShareLimit).arg(kept.size()),
             false, false);
         return;
@@ -62,7 +63,7 @@ void SheetOutput::checkSocialCrop(const QList<Photo> &photos, const std::optiona
                                   const QString &action, SocialCropDone done)
 {
     QWidget *parent =
-        m_main.cullKeys().previewKey() ? static_cast<QWidget *>(m_main.preview()) : m_main.window();
+        m_keys.previewKey() ? static_cast<QWidget *>(m_sheet.preview()) : m_window.window();
     auto model = std::make_shared<SocialCropModel>(photos, size);
     Sheet::present(parent, QStringLiteral("Check the Crop"), socialCropSize, false,
                    [model, action, done = std::move(done)](Sheet::Close close) {

@@ -6,11 +6,11 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/DeliveryWindows/UploadModel.h"
+#include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SendFolder.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Delivery/Uploader.h"
 #include "KorveloCore/Export/ExportJob.h"
@@ -163,7 +163,7 @@ void SheetOutput::runUpload(const UploadConnection &connection, bool jpegs, cons
                     .folder = remoteFolder(connection.folder, contexts.first()),
                     .settings = jpegSettings(job)};
     plan.items = uploadItems(job, plan.settings, photos, contexts);
-    m_main.views().navigator->setTasks({uploadRow(connection.name, 0)});
+    m_sheet.views().navigator->setTasks({uploadRow(connection.name, 0)});
     // Made here, on the main thread where it lives, before the worker asks it about drives.
     const Volumes *volumes = &Volumes::shared();
     const QPointer<SheetOutput> self(this);
@@ -177,7 +177,7 @@ void SheetOutput::runUpload(const UploadConnection &connection, bool jpegs, cons
             const double fraction = double(++*sent) / whole;
             runOnMain([self, name = plan.connection.name, fraction, photo = sendable.photoOf.value(file)] {
                 if (self)
-                    self->m_main.views().navigator->setTasks({uploadRow(name, fraction)});
+                    self->m_sheet.views().navigator->setTasks({uploadRow(name, fraction)});
                 // Kept even once the window is gone: the file is on the server.
                 if (!photo.isEmpty())
                     SheetTargets::markTransferred(photo);
@@ -202,25 +202,25 @@ void SheetOutput::runUpload(const UploadConnection &connection, bool jpegs, cons
 
 void SheetOutput::uploadEnded(const QString &connection, const QStringList &failures, qsizetype photos)
 {
-    m_main.views().navigator->setTasks({});
-    if (m_main.grid())
-        m_main.grid()->reloadItems(m_main.grid()->visibleItems());
+    m_sheet.views().navigator->setTasks({});
+    if (m_sheet.grid())
+        m_sheet.grid()->reloadItems(m_sheet.grid()->visibleItems());
     if (!failures.isEmpty()) {
-        m_main.windowMessages().runAlert({.message = QStringLiteral("The upload to ") + connection
-                                              + QStringLiteral(" didn't finish"),
-                                          .informative = failures.mid(0, failuresShown).join(QLatin1Char('\n')),
-                                          .buttons = {QStringLiteral("OK")},
-                                          .checkBox = {}});
+        m_messages.runAlert({.message = QStringLiteral("The upload to ") + connection
+                                 + QStringLiteral(" didn't finish"),
+                             .informative = failures.mid(0, failuresShown).join(QLatin1Char('\n')),
+                             .buttons = {QStringLiteral("OK")},
+                             .checkBox = {}});
         return;
     }
-    m_main.windowMessages().showBanner(QStringLiteral("Uploaded ") + FolderChanges::counted(photos, QStringLiteral("photo"))
-                                           + QStringLiteral(" to ") + connection,
-                                       true, false);
+    m_messages.showBanner(QStringLiteral("Uploaded ") + FolderChanges::counted(photos, QStringLiteral("photo"))
+                              + QStringLiteral(" to ") + connection,
+                          true, false);
 }
 
 void SheetOutput::uploadAfterInfoSave(int index, QWidget *infoWindow)
 {
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_sheet.library();
     if (!library || index < 0 || index >= library->photos().size())
         return;
     // The upload carries what the Info window has just saved.

@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
+#include "Korvelo/MainWindow/CustomSortsEditing.h"
 #include "Korvelo/MainWindow/SheetFiltering.h"
 #include "Korvelo/MainWindow/SheetRegrouping.h"
 #include "Korvelo/MainWindow/SheetSorting.h"
@@ -23,7 +24,8 @@ class MainController;
 // same way.
 //
 // Threads: main thread only.
-class SheetToolbarCommands : public QObject, public SheetFiltering, public SheetSorting, public SheetRegrouping
+class SheetToolbarCommands : public QObject, public SheetFiltering, public SheetSorting, public SheetRegrouping,
+                             public CustomSortsEditing
 {
     Q_OBJECT
 
@@ -36,7 +38,7 @@ public:
     void setUpToolbar();
     // The panel's change handler: stores the edited sorts; a sheet sorted by one takes its
     // new definition, or capture time when it was deleted.
-    void customSortsEdited(const QList<CustomSort> &sorts);
+    void customSortsEdited(const QList<CustomSort> &sorts) override;
     // Rebuilds the positions and the grid around photo `keeping` (none: the first cell),
     // keeping the selected photos selected in the grid. After the sheet's groups changed,
     // `selected` are the photos selectedPhotos() gave before: the grid's cells then stand

@@ -45,7 +45,7 @@ public:
     void hideBanner();
     // The end of a metadata write while the window lives: the failure lines joined by "; "
     // in a red banner, else `banner` (when given) in a green one.
-    std::function<void(const QStringList &failures)> bannerWhenWritten(const std::optional<QString> &banner);
+    std::function<void(const QStringList &failures)> bannerWhenWritten(const std::optional<QString> &banner) override;
     // Shows a sentence in a red banner as long as the window lives (the backup helpers call
     // it on the main thread).
     std::function<void(const QString &)> redBanner() override;

@@ -7,9 +7,9 @@
 #include "Korvelo/MainWindow/LoupeRefresh.h"
 #include "Korvelo/MainWindow/SheetPictures.h"
 #include "KorveloCore/Imaging/Orientation.h"
-#include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"
+#include "tests/Korvelo/MainWindow/RoleOnSheetTest.h"
 
 #include <QUndoStack>
 
@@ -41,31 +41,15 @@ public:
     void refreshLoupe() override { calls << "refreshLoupe"; }
 };
 
-class PhotoRotationTest : public LibraryTest
+class PhotoRotationTest : public RoleOnSheetTest<FakeNeighbours>
 {
 protected:
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        for (const char *stem : {"IMG_1", "IMG_2"})
-            raw(QString::fromLatin1(stem));
-        fakes.shown = open();
-        ASSERT_EQ(fakes.shown->photos().size(), 2);
-    }
-    void TearDown() override
-    {
-        if (fakes.shown)
-            fakes.shown->waitForWrites();
-        LibraryTest::TearDown();
-    }
-
     // The orientation of photo `index` in memory.
     Orientation orientation(int index) const
     {
         return Orientation::fromExif(fakes.shown->photos().at(index).orientation().value_or(1));
     }
 
-    FakeNeighbours fakes;
     PhotoRotation rotation{fakes.neighbours()};
 };
 

@@ -80,6 +80,13 @@ std::shared_ptr<Library> LibraryTest::open(const QStringList &folders, bool recu
     return library;
 }
 
+void LibraryTest::drainWrites(Library &library)
+{
+    bool drained = false;
+    library.perform({}, [](const Photo &) {}, [&](const QStringList &) { drained = true; });
+    ASSERT_TRUE(Wait::until([&] { return drained; }));
+}
+
 QStringList LibraryTest::shownNames(const Library &library)
 {
     QStringList names;

@@ -31,6 +31,9 @@ protected:
     std::shared_ptr<Library> open(bool recursive = false);
     std::shared_ptr<Library> open(const QStringList &folders, bool recursive);
 
+    // Waits until every write queued on `library` before now has run and told the main thread.
+    static void drainWrites(Library &library);
+
     // The file names of the visible photos in display order.
     static QStringList shownNames(const Library &library);
     // The index of the photo with that file name.

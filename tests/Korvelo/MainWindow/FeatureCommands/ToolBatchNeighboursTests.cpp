@@ -14,7 +14,6 @@
 #include "Korvelo/MainWindow/SheetLoading.h"
 #include "Korvelo/MainWindow/UserMessages.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
-#include "tests/support/Wait.h"
 
 #include <QMainWindow>
 
@@ -56,6 +55,10 @@ public:
     {
         calls << (good ? QStringLiteral("green: ") : QStringLiteral("red: ")) + message;
     }
+    WriteReport bannerWhenWritten(const std::optional<QString> &) override
+    {
+        return [this](const QStringList &) { calls << "written"; };
+    }
     int runAlert(const Alert &alert) override
     {
         calls << QStringLiteral("alert: ") + alert.message;
@@ -78,6 +81,7 @@ public:
         return nullptr;
     }
     HostedWindow *openPanel(const QString &) const override { return nullptr; }
+    void floatOverSheet(const QString &key) override { calls << QStringLiteral("float ") + key; }
 
     void checkSocialCrop(const QList<Photo> &, const std::optional<SocialSize> &, const QString &,
                          SocialCropDone) override
@@ -112,14 +116,6 @@ protected:
     {
         Beep::setListener({});
         LibraryTest::TearDown();
-    }
-
-    // Waits until every write queued before now has run and told the main thread.
-    void drainWrites()
-    {
-        bool drained = false;
-        fakes.shown->perform({}, [](const Photo &) {}, [&](const QStringList &) { drained = true; });
-        ASSERT_TRUE(Wait::until([&] { return drained; }));
     }
 
     CommandFakes fakes;
@@ -171,13 +167,13 @@ TEST_F(ToolBatchAlone, TheFolderIsReadAgainBeforeTheReport)
     const LiveNeighbours live(fakes.neighbours());
     ToolBatch::runCounted(live, *fakes.shown, {0, 1}, [](const Photo &) {}, QStringLiteral("Done"),
                           ToolBatch::Refresh::folder);
-    drainWrites();
+    drainWrites(*fakes.shown);
     EXPECT_EQ(fakes.calls, (QStringList{QStringLiteral("rescan"), QStringLiteral("green: Done: 2 photos")}));
 
     fakes.calls.clear();
     ToolBatch::runCounted(live, *fakes.shown, {0}, [](const Photo &) {}, QStringLiteral("Done"),
                           ToolBatch::Refresh::facts);
-    drainWrites();
+    drainWrites(*fakes.shown);
     EXPECT_EQ(fakes.calls, QStringList{QStringLiteral("green: Done: 1 photo")});
 }
 
@@ -188,6 +184,6 @@ TEST_F(ToolBatchAlone, NothingIsToldOnceTheWindowHasGone)
     ToolBatch::runCounted(LiveNeighbours(fakes.neighbours()), *fakes.shown, {0, 1}, [](const Photo &) {},
                           QStringLiteral("Done"), ToolBatch::Refresh::folder);
     fakes.mainWindow.reset();
-    drainWrites();
+    drainWrites(*fakes.shown);
     EXPECT_TRUE(fakes.calls.isEmpty()) << fakes.calls.join(u'|').toStdString();
 }
