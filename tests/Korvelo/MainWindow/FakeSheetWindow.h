@@ -84,6 +84,13 @@ public:
     void showError(const QString &title, const std::exception &) override { calls << QStringLiteral("error ") + title; }
     const AlertRunner &alertRunner() const override { return m_noRunner; }
     void alertLater(Alert alert, std::function<void(int)>) override { calls << QStringLiteral("later ") + alert.message; }
+    WriteReport bannerWhenWritten(const std::optional<QString> &banner) override
+    {
+        return [this, banner](const QStringList &failures) {
+            calls << (failures.isEmpty() ? QStringLiteral("written ") + banner.value_or(QString())
+                                         : QStringLiteral("failed ") + failures.join(QStringLiteral("; ")));
+        };
+    }
     std::function<void(const QString &)> redBanner() override
     {
         return [this](const QString &sentence) { calls << QStringLiteral("red ") + sentence; };
