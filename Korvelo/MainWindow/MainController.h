@@ -15,6 +15,7 @@
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/MainWindow/ShownGrid.h"
 #include "Korvelo/MainWindow/ShownLibrary.h"
+#include "Korvelo/MainWindow/ThumbOfferHolder.h"
 #include "Korvelo/MainWindow/WindowViews.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -85,7 +86,8 @@ class MainController : public QObject,
                        public ShownLibrary,
                        public SheetPictures,
                        public ShownGrid,
-                       public KeyTargets
+                       public KeyTargets,
+                       public ThumbOfferHolder
 {
     Q_OBJECT
 
@@ -94,10 +96,10 @@ class MainController : public QObject,
     // Made first, so that the roles can be handed it: it needs only the windows.
     std::unique_ptr<WindowMessages> m_windowMessages;
     std::unique_ptr<SheetDataSource> m_sheetDataSource;
-    std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
     std::unique_ptr<SheetToolbarCommands> m_sheetToolbarCommands;
     std::unique_ptr<SheetTargets> m_sheetTargets;
     std::unique_ptr<SheetTabs> m_sheetTabs;
+    std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
     std::unique_ptr<SheetStatus> m_sheetStatus;
     std::unique_ptr<BackgroundStatus> m_backgroundStatus;
     std::unique_ptr<CullMode> m_cullMode;
@@ -213,8 +215,6 @@ public:
     std::shared_ptr<Library> wire(std::shared_ptr<Library> library);
     // Back from the loupe to the contact sheet.
     void showGrid() override;
-    // Whether `library` is the shown sheet's; late answers for another are dropped.
-    bool isCurrent(const std::weak_ptr<Library> &library) const;
     // Rebuilds the grid position of each visible photo after the sheet's order changed.
     void rebuildPositions();
 
@@ -250,7 +250,7 @@ public:
     const MainWindowViews &views() const override { return m_views; }
     SheetWatch &sheetWatch() { return m_sheetWatch; }
     // The offer bar, made with the controller; the owner places it over the grid.
-    ThumbOfferBar *thumbOffer() const { return m_thumbOffer; }
+    ThumbOfferBar *thumbOffer() const override { return m_thumbOffer; }
 
     // The Home screen covers the window while shown; a title set meanwhile waits.
     bool homeShown() const { return m_homeShown; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/MainWindow/DropSelectionHolder.h"
+#include "Korvelo/MainWindow/FolderScans.h"
 #include "Korvelo/MainWindow/SheetLoading.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/MainWindow/TabChoosing.h"
@@ -29,7 +30,7 @@ class Photo;
 // other roles read them here and ask it for a change.
 //
 // Threads: main thread only.
-class SheetTabs : public QObject, public DropSelectionHolder, public SheetLoading, public TabChoosing
+class SheetTabs : public QObject, public DropSelectionHolder, public SheetLoading, public TabChoosing, public FolderScans
 {
     Q_OBJECT
 
@@ -117,7 +118,7 @@ public:
     // The photos of the folders and all their subfolders, read in the background. When
     // the reading takes more than half a second a modal panel shows its progress with a
     // Cancel button; none when cancelled. Returns when the reading ends.
-    std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
+    std::optional<QList<Photo>> scanWithCancel(const QStringList &folders) override;
 
 signals:
     // The tab bar shows the tabs as they now are: one more or fewer, or another sheet in one.
