@@ -3,9 +3,9 @@
 // in MainControllerCropTests.cpp.
 #include "Korvelo/MainWindow/CropTool.h"
 
-#include "Korvelo/MainWindow/CellSelection.h"
 #include "Korvelo/MainWindow/ClippingControl.h"
 #include "Korvelo/MainWindow/ZoomedPicture.h"
+#include "tests/Korvelo/MainWindow/FakeCellSelection.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeUserMessages.h"
 #include "tests/Korvelo/MainWindow/RoleSheetTest.h"
@@ -15,7 +15,7 @@ namespace {
 // Every neighbour of the crop tool at once: the shown sheet and the preview window are
 // real, the rest note their calls.
 class CropFakes : public FakeCullSheet,
-                  public CellSelection,
+                  public FakeCellSelection,
                   public FakeUserMessages,
                   public ZoomedPicture,
                   public ClippingControl
@@ -23,15 +23,10 @@ class CropFakes : public FakeCullSheet,
 public:
     CropTool::Neighbours neighbours() { return {*this, *this, *this, *this, *this}; }
 
-    QList<int> selected;
     QStringList calls;
 
     void note(const QString &call) override { calls << call; }
 
-    QList<int> actionPhotos() const override { return selected; }
-    bool isStacked() const override { return false; }
-    QList<int> selectedPhotos() const override { return selected; }
-    void selectCells(const QSet<int> &) override { calls << "selectCells"; }
 
     void dropHeldFull() override { calls << "dropHeldFull"; }
     void zoomIn(QPointF, std::optional<QPointF>) override { calls << "zoomIn"; }

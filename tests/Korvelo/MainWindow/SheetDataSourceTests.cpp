@@ -6,13 +6,13 @@
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
-#include "Korvelo/MainWindow/CellSelection.h"
 #include "Korvelo/MainWindow/GridContextMenu.h"
 #include "Korvelo/MainWindow/InfoShowing.h"
 #include "Korvelo/MainWindow/PhotoTurns.h"
 #include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/MainWindow/ShownGrid.h"
 #include "Korvelo/MainWindow/ShownLibrary.h"
+#include "tests/Korvelo/MainWindow/FakeCellSelection.h"
 #include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"
 #include "tests/Korvelo/MainWindow/RoleSheetTest.h"
 
@@ -28,7 +28,7 @@ class CellFakes : public ShownLibrary,
                   public GridDelegate,
                   public GridContextMenu,
                   public FakeLoupeStepping,
-                  public CellSelection,
+                  public FakeCellSelection,
                   public PhotoTurns,
                   public InfoShowing
 {
@@ -36,7 +36,6 @@ public:
     SheetDataSource::Neighbours neighbours() { return {*this, *this, *this, *this, *this, *this, *this, *this, *this}; }
 
     std::shared_ptr<Library> shown;
-    QList<int> action;
     QStringList calls;
 
     void note(const QString &call) override { calls << call; }
@@ -46,10 +45,6 @@ public:
     ImagePipeline *pipeline() const override { return nullptr; }
     QMenu *gridMenu(std::optional<int>) override { return nullptr; }
 
-    QList<int> actionPhotos() const override { return action; }
-    bool isStacked() const override { return false; }
-    QList<int> selectedPhotos() const override { return action; }
-    void selectCells(const QSet<int> &) override { calls << "selectCells"; }
 
     void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &) override
     {
@@ -103,7 +98,7 @@ TEST_F(SheetDataSourceTest, ACellsButtonsReachTheNeighboursThatCarryThem)
         std::function<void(const PMCellView &)> press;
         QString call;
     };
-    fakes.action = {photo("IMG_1.CR3"), photo("IMG_3.CR3")};
+    fakes.selected = {photo("IMG_1.CR3"), photo("IMG_3.CR3")};
     const QList<Case> cases = {
         {"preview", "IMG_2.CR3", [](const PMCellView &cell) { cell.onPreview(); },
          QStringLiteral("showLoupe %1").arg(RoleSheetTest::cellOf(photo("IMG_2.CR3")))},
@@ -122,7 +117,7 @@ TEST_F(SheetDataSourceTest, ACellsButtonsReachTheNeighboursThatCarryThem)
 
 TEST_F(SheetDataSourceTest, InfoOnAPhotoNotSelectedSelectsItsCellAlone)
 {
-    fakes.action = {photo("IMG_1.CR3")};
+    fakes.selected = {photo("IMG_1.CR3")};
     fakes.grid()->setSelection({RoleSheetTest::cellOf(photo("IMG_1.CR3"))});
     cellOf("IMG_1.CR3").onInfo();
     EXPECT_EQ(fakes.grid()->selectedItems(), QList<int>{RoleSheetTest::cellOf(photo("IMG_1.CR3"))});
@@ -133,7 +128,7 @@ TEST_F(SheetDataSourceTest, InfoOnAPhotoNotSelectedSelectsItsCellAlone)
 
 TEST_F(SheetDataSourceTest, ARatingWithTheOptionKeyRatesThePhotosActedOnWithTheClickedOne)
 {
-    fakes.action = {photo("IMG_1.CR3")};
+    fakes.selected = {photo("IMG_1.CR3")};
     cellOf("IMG_3.CR3").onRate(4, true);
     cellOf("IMG_2.CR3").onRate(2, false);
     for (const auto &[name, rating] : {std::pair{"IMG_1.CR3", 4}, {"IMG_2.CR3", 2}, {"IMG_3.CR3", 4}})

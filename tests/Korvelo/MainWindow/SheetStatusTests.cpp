@@ -5,7 +5,6 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MainWindow/BackupStatusLine.h"
-#include "Korvelo/MainWindow/CellSelection.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/LoupeRefresh.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
@@ -17,6 +16,7 @@
 #include "Korvelo/MainWindow/WindowViews.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
+#include "tests/Korvelo/MainWindow/FakeCellSelection.h"
 #include "tests/Korvelo/MainWindow/RoleSheetTest.h"
 
 #include <QFileInfo>
@@ -31,7 +31,7 @@ namespace {
 class StatusFakes : public ShownLibrary,
                        public ShownGrid,
                        public WindowViews,
-                       public CellSelection,
+                       public FakeCellSelection,
                        public CommandTargets,
                        public BackupStatusLine,
                        public LoupeRefresh,
@@ -45,20 +45,17 @@ public:
 
     std::shared_ptr<Library> shown;
     SheetPlace where;
-    QList<int> selected;
     QList<int> targets;
     std::optional<int> reference;
     std::optional<Project> project;
     QStringList calls;
 
+    void note(const QString &call) override { calls << call; }
+
     const std::shared_ptr<Library> &library() const override { return shown; }
     GridView *grid() const override { return m_grid.get(); }
     const MainWindowViews &views() const override { return m_views; }
 
-    QList<int> actionPhotos() const override { return selected; }
-    bool isStacked() const override { return false; }
-    QList<int> selectedPhotos() const override { return selected; }
-    void selectCells(const QSet<int> &) override { calls << "selectCells"; }
 
     QList<int> opPhotos() const override { return targets; }
     std::optional<QList<int>> needPhotos(const QString &) override { return targets; }

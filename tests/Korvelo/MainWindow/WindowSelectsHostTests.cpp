@@ -3,7 +3,6 @@
 #include "Korvelo/MainWindow/WindowSelectsHost.h"
 
 #include "Korvelo/MainWindow/BackupStatusLine.h"
-#include "Korvelo/MainWindow/CellSelection.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/KeyTargets.h"
 #include "Korvelo/MainWindow/PaceJumps.h"
@@ -12,6 +11,7 @@
 #include "Korvelo/MainWindow/SheetFiltering.h"
 #include "Korvelo/MainWindow/StatusLine.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
+#include "tests/Korvelo/MainWindow/FakeCellSelection.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"
 #include "tests/Korvelo/MainWindow/FakeUserMessages.h"
@@ -28,7 +28,7 @@ namespace {
 class SelectsHostFakes : public FakeCullSheet,
                        public ParentWindow,
                        public KeyTargets,
-                       public CellSelection,
+                       public FakeCellSelection,
                        public CommandTargets,
                        public SentLiveRequests,
                        public SheetFiltering,
@@ -46,7 +46,6 @@ public:
 
     QStringList calls;
     bool keysOnLoupe = false;
-    QList<int> selected;
     QList<int> chosen;
     QSet<QString> sent;
     std::optional<int> jumped;
@@ -58,10 +57,6 @@ public:
     bool previewKey() const override { return keysOnLoupe; }
     QList<int> keyTargets() const override { return chosen; }
 
-    QList<int> actionPhotos() const override { return selected; }
-    bool isStacked() const override { return false; }
-    QList<int> selectedPhotos() const override { return selected; }
-    void selectCells(const QSet<int> &) override { calls << "selectCells"; }
 
     QList<int> opPhotos() const override { return chosen; }
     std::optional<QList<int>> needPhotos(const QString &) override { return chosen; }
