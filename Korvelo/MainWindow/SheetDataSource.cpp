@@ -185,7 +185,8 @@ QPixmap SheetDataSource::fittedThumbnail(int item, QSize pixels, qreal ratio)
         return {};
     }
     const ImagePipeline *pipeline = m_neighbours.pictures.pipeline();
-    m_fittedPixmaps.prune(pipeline->thumbCount() + 200, [pipeline](const QString &file) { return pipeline->fittedThumbImage(file); });
+    m_fittedPixmaps.prune(pipeline->thumbCount() + 200,
+                          [pipeline](const QString &file) { return pipeline->fittedThumbImage(file); });
     return m_fittedPixmaps.pixmap(url, image, ratio);
 }
 
