@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/MainWindow/BackupStatusLine.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "KorveloCore/Selects/LiveRequests.h"
 
@@ -21,7 +22,7 @@ class WindowViews;
 // and the backup log window.
 //
 // Threads: main thread only.
-class BackgroundStatus
+class BackgroundStatus : public BackupStatusLine
 {
 public:
     // Where the background rows of features not built into the window come from, wired
@@ -45,7 +46,7 @@ public:
     // Rebuilds the navigator's background rows (redrawn only when a title, detail or
     // fraction changed) and the status line's backup label. Called on every change the
     // backup queue, its activity feed and the thumbnail builder announce.
-    void refreshBackupStatus();
+    void refreshBackupStatus() override;
     // The backup log window, on the shown sheet's project, else the current project.
     void showBackupLog();
 

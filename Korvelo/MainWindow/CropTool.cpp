@@ -4,11 +4,11 @@
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/MainWindow/LoupeClipping.h"
-#include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/ClippingControl.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/MainWindow/ZoomedPicture.h"
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -94,8 +94,8 @@ std::optional<std::pair<QString, QString>> askForShape(QWidget *window)
 
 } // namespace
 
-CropTool::CropTool(MainController &main)
-    : m_main(main)
+CropTool::CropTool(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
@@ -111,7 +111,7 @@ std::optional<double> CropTool::typedNumber(QString text)
 
 Orientation CropTool::shownOrientation(int photo)
 {
-    const Photo &shown = m_main.library()->photos().at(photo);
+    const Photo &shown = m_neighbours.sheet.library()->photos().at(photo);
     if (const std::optional<qint64> exif = shown.orientation())
         return Orientation::fromExif(*exif);
     auto cached = m_fileOrientations.constFind(shown.url());
@@ -122,10 +122,10 @@ Orientation CropTool::shownOrientation(int photo)
 
 QSizeF CropTool::cropPictureSize(int photo)
 {
-    if (m_main.place().mode() == MainController::Mode::loupe && m_main.currentPhotoIndex() == photo)
-        if (const std::optional<QSizeF> size = m_main.preview()->pane()->pictureSize())
+    if (m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe && m_neighbours.sheet.currentPhotoIndex() == photo)
+        if (const std::optional<QSizeF> size = m_neighbours.sheet.preview()->pane()->pictureSize())
             return *size;
-    if (const std::optional<PhotoInfo> &info = m_main.library()->infos().value(photo);
+    if (const std::optional<PhotoInfo> &info = m_neighbours.sheet.library()->infos().value(photo);
         info && info->width > 0 && info->height > 0) {
         const QSizeF size(double(info->width), double(info->height));
         return shownOrientation(photo).swapsSides() ? size.transposed() : size;
@@ -135,7 +135,7 @@ QSizeF CropTool::cropPictureSize(int photo)
 
 CropTool::ShownCrop CropTool::shownCrop(int photo)
 {
-    const std::optional<Crop> &crop = m_main.library()->photos().at(photo).crop();
+    const std::optional<Crop> &crop = m_neighbours.sheet.library()->photos().at(photo).crop();
     if (!crop)
         return {wholePicture, 0};
     const Crop::Shown shown = crop->shown(shownOrientation(photo), cropPictureSize(photo));
@@ -144,15 +144,15 @@ CropTool::ShownCrop CropTool::shownCrop(int photo)
 
 void CropTool::cropChanged(const QRectF &rect, double angle)
 {
-    const std::optional<int> current = m_main.currentPhotoIndex();
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
     if (!current)
         return;
     const bool whole = std::abs(rect.left()) < edgeSlack && std::abs(rect.top()) < edgeSlack
                        && std::abs(rect.right() - 1) < edgeSlack && std::abs(rect.bottom() - 1) < edgeSlack;
     if (whole && std::abs(angle) < angleSlack)
-        m_main.library()->setCrop({*current}, std::nullopt);
+        m_neighbours.sheet.library()->setCrop({*current}, std::nullopt);
     else
-        m_main.library()->setCrop({*current},
+        m_neighbours.sheet.library()->setCrop({*current},
                                   Crop::fromShown(rect, angle, shownOrientation(*current), cropPictureSize(*current)));
     refreshCropAndClipping();
 }
@@ -161,12 +161,12 @@ std::optional<double> CropTool::currentCropAspect()
 {
     if (m_cropAspectOverride)
         return m_cropAspectOverride;
-    const std::optional<CropShapeKind> kind = m_main.preview()->side()->selectedShapeKind();
+    const std::optional<CropShapeKind> kind = m_neighbours.sheet.preview()->side()->selectedShapeKind();
     if (!kind || kind->type == CropShapeKind::Type::Free)
         return std::nullopt;
     if (kind->type == CropShapeKind::Type::Ratio)
         return kind->ratio;
-    const std::optional<QSizeF> size = m_main.preview()->pane()->pictureSize();
+    const std::optional<QSizeF> size = m_neighbours.sheet.preview()->pane()->pictureSize();
     if (!size)
         return std::nullopt;
     return size->width() / std::max(size->height(), 1.0);
@@ -174,13 +174,13 @@ std::optional<double> CropTool::currentCropAspect()
 
 void CropTool::cropShapeChangedQuietly()
 {
-    m_main.preview()->pane()->setCropAspect(currentCropAspect());
+    m_neighbours.sheet.preview()->pane()->setCropAspect(currentCropAspect());
 }
 
 void CropTool::turnCropTool(bool on)
 {
     // The tool is set up below, even when the button already showed the state.
-    QPushButton *button = m_main.preview()->side()->cropTool();
+    QPushButton *button = m_neighbours.sheet.preview()->side()->cropTool();
     const QSignalBlocker actedOnBelow(button);
     button->setChecked(on);
     cropToolToggled();
@@ -188,17 +188,17 @@ void CropTool::turnCropTool(bool on)
 
 void CropTool::cropToolToggled()
 {
-    LoupeView *loupe = m_main.preview()->pane();
-    const bool on = m_main.preview()->side()->cropTool()->isChecked();
+    LoupeView *loupe = m_neighbours.sheet.preview()->pane();
+    const bool on = m_neighbours.sheet.preview()->side()->cropTool()->isChecked();
     loupe->setCropTool(on);
     loupe->setShiftFreesCrop(!Defaults::standard().boolValue(QStringLiteral("cropShiftLocks")).value_or(false));
     m_cropAspectOverride.reset();
-    const std::optional<int> current = m_main.currentPhotoIndex();
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
     if (on && current) {
-        const std::optional<Crop> &crop = m_main.library()->photos().at(*current).crop();
-        m_cropSessionStart = std::pair{m_main.library()->photos().at(*current).url(), crop};
+        const std::optional<Crop> &crop = m_neighbours.sheet.library()->photos().at(*current).crop();
+        m_cropSessionStart = std::pair{m_neighbours.sheet.library()->photos().at(*current).url(), crop};
         // On the shape "Original" the tool keeps the proportions of the crop already there.
-        const std::optional<CropShapeKind> kind = m_main.preview()->side()->selectedShapeKind();
+        const std::optional<CropShapeKind> kind = m_neighbours.sheet.preview()->side()->selectedShapeKind();
         const std::optional<QSizeF> size = loupe->pictureSize();
         if (kind && kind->type == CropShapeKind::Type::Original && crop && size) {
             const QRectF rect = shownCrop(*current).rect;
@@ -207,7 +207,7 @@ void CropTool::cropToolToggled()
         }
     }
     if (on) {
-        m_main.loupeTools().dropPendingZoom();
+        m_neighbours.zoom->dropPendingZoom();
         loupe->showFitted();
     }
     cropShapeChangedQuietly();
@@ -216,17 +216,17 @@ void CropTool::cropToolToggled()
 
 bool CropTool::cropKey(int key, const QString &text)
 {
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    if (!m_main.preview()->pane()->cropTool() || !current)
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+    if (!m_neighbours.sheet.preview()->pane()->cropTool() || !current)
         return false;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         turnCropTool(false);
         return true;
     }
     if (key == Qt::Key_Escape) {
-        if (m_cropSessionStart && m_cropSessionStart->first == m_main.library()->photos().at(*current).url()
-            && m_cropSessionStart->second != m_main.library()->photos().at(*current).crop())
-            m_main.library()->setCrop({*current}, m_cropSessionStart->second);
+        if (m_cropSessionStart && m_cropSessionStart->first == m_neighbours.sheet.library()->photos().at(*current).url()
+            && m_cropSessionStart->second != m_neighbours.sheet.library()->photos().at(*current).crop())
+            m_neighbours.sheet.library()->setCrop({*current}, m_cropSessionStart->second);
         turnCropTool(false);
         return true;
     }
@@ -239,7 +239,7 @@ bool CropTool::cropKey(int key, const QString &text)
 
 void CropTool::turnCropQuarter()
 {
-    PreviewSidePanel *side = m_main.preview()->side();
+    PreviewSidePanel *side = m_neighbours.sheet.preview()->side();
     const std::optional<double> aspect = currentCropAspect();
     if (aspect && std::abs(*aspect - 1) > 0.001) {
         const std::optional<CropShapeKind> kind = side->selectedShapeKind();
@@ -257,21 +257,21 @@ void CropTool::turnCropQuarter()
             m_cropAspectOverride = 1 / *aspect;
         }
     }
-    const std::optional<QSizeF> size = m_main.preview()->pane()->pictureSize();
+    const std::optional<QSizeF> size = m_neighbours.sheet.preview()->pane()->pictureSize();
     if (!size)
         return;
     // The same pixel size turned a quarter, about the same centre.
-    const ShownCrop old = shownCrop(*m_main.currentPhotoIndex());
+    const ShownCrop old = shownCrop(*m_neighbours.sheet.currentPhotoIndex());
     const double w = size->width();
     const double h = size->height();
     const QRectF turnedRect = centredOn(old.rect.center(), old.rect.height() * h / w, old.rect.width() * w / h);
     cropShapeChangedQuietly();
-    cropChanged(m_main.preview()->pane()->cropFitted(turnedRect, old.angle), old.angle);
+    cropChanged(m_neighbours.sheet.preview()->pane()->cropFitted(turnedRect, old.angle), old.angle);
 }
 
 void CropTool::cropShapeChanged()
 {
-    PreviewSidePanel *side = m_main.preview()->side();
+    PreviewSidePanel *side = m_neighbours.sheet.preview()->side();
     const int tag = side->cropShape()->currentData().toInt();
     if (tag == PreviewSidePanel::removeCustomShapesTag) {
         PreviewSidePanel::setCustomShapes({});
@@ -285,17 +285,17 @@ void CropTool::cropShapeChanged()
 
 void CropTool::cropShapeChosen()
 {
-    Defaults::standard().setValue(cropShapeTitleKey, m_main.preview()->side()->cropShape()->currentText());
+    Defaults::standard().setValue(cropShapeTitleKey, m_neighbours.sheet.preview()->side()->cropShape()->currentText());
     m_cropAspectOverride.reset();
-    m_main.preview()->pane()->setCropAspect(currentCropAspect());
+    m_neighbours.sheet.preview()->pane()->setCropAspect(currentCropAspect());
     fitCropToShape();
 }
 
 void CropTool::addCustomCropShape()
 {
-    PreviewSidePanel *side = m_main.preview()->side();
+    PreviewSidePanel *side = m_neighbours.sheet.preview()->side();
     const QString returnTo = Defaults::standard().stringValue(cropShapeTitleKey).value_or(QStringLiteral("Original"));
-    const auto answer = askCustomShape ? askCustomShape() : askForShape(m_main.preview());
+    const auto answer = askCustomShape ? askCustomShape() : askForShape(m_neighbours.sheet.preview());
     const std::optional<double> width = answer ? typedNumber(answer->first) : std::nullopt;
     const std::optional<double> height = answer ? typedNumber(answer->second) : std::nullopt;
     if (!width || !height || *width <= 0 || *height <= 0) {
@@ -313,8 +313,8 @@ void CropTool::addCustomCropShape()
 
 void CropTool::fitCropToShape()
 {
-    LoupeView *loupe = m_main.preview()->pane();
-    const std::optional<int> current = m_main.currentPhotoIndex();
+    LoupeView *loupe = m_neighbours.sheet.preview()->pane();
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
     const std::optional<double> aspect = loupe->cropAspect();
     const std::optional<QSizeF> size = loupe->pictureSize();
     if (!loupe->cropTool() || !aspect || !current || !size)
@@ -335,12 +335,12 @@ void CropTool::fitCropToShape()
 
 void CropTool::refreshCropAndClipping()
 {
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    if (m_main.place().mode() != MainController::Mode::loupe || !current)
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+    if (m_neighbours.sheet.place().mode() != SheetPlace::Mode::loupe || !current)
         return;
     markCropPaste();
-    LoupeView *loupe = m_main.preview()->pane();
-    PreviewSidePanel *side = m_main.preview()->side();
+    LoupeView *loupe = m_neighbours.sheet.preview()->pane();
+    PreviewSidePanel *side = m_neighbours.sheet.preview()->side();
     const bool cropped = Defaults::standard().boolValue(QStringLiteral("cropPreview")).value_or(true);
     if (cropped != loupe->showCropped())
         loupe->setShowCropped(cropped);
@@ -348,34 +348,34 @@ void CropTool::refreshCropAndClipping()
     m_straightenBase.reset();
     const ShownCrop shown = shownCrop(*current);
     loupe->setCropAngle(drawn ? shown.angle : 0);
-    const bool hasCrop = m_main.library()->photos().at(*current).crop().has_value();
+    const bool hasCrop = m_neighbours.sheet.library()->photos().at(*current).crop().has_value();
     loupe->setCropRect(drawn && hasCrop ? std::optional(shown.rect) : std::nullopt);
     loupe->layoutOverlays();
     side->setStraightenAngle(shown.angle);
     side->straightenValue()->setText(angleText(shown.angle));
-    m_main.loupeClipping().refreshClipping();
+    m_neighbours.clipping->refreshClipping();
 }
 
 void CropTool::toggleCropPreview()
 {
     const bool cropped = !Defaults::standard().boolValue(QStringLiteral("cropPreview")).value_or(true);
     Defaults::standard().setValue(QStringLiteral("cropPreview"), cropped);
-    m_main.preview()->pane()->setShowCropped(cropped);
+    m_neighbours.sheet.preview()->pane()->setShowCropped(cropped);
     refreshCropAndClipping();
 }
 
 void CropTool::cropShieldToggled()
 {
-    Defaults::standard().setValue(QStringLiteral("cropShow"), m_main.preview()->side()->cropShow()->isChecked());
+    Defaults::standard().setValue(QStringLiteral("cropShow"), m_neighbours.sheet.preview()->side()->cropShow()->isChecked());
     refreshCropAndClipping();
 }
 
 void CropTool::straighten(double angle, bool save)
 {
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    if (m_main.place().mode() != MainController::Mode::loupe || !current)
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+    if (m_neighbours.sheet.place().mode() != SheetPlace::Mode::loupe || !current)
         return;
-    LoupeView *loupe = m_main.preview()->pane();
+    LoupeView *loupe = m_neighbours.sheet.preview()->pane();
     if (!loupe->cropTool())
         turnCropTool(true);
     // Turning from the drag's fixed start keeps the rectangle from drifting.
@@ -385,8 +385,8 @@ void CropTool::straighten(double angle, bool save)
     loupe->setCropAngle(angle);
     loupe->setCropRect(rect);
     loupe->layoutOverlays();
-    m_main.preview()->side()->setStraightenAngle(angle);
-    m_main.preview()->side()->straightenValue()->setText(angleText(angle));
+    m_neighbours.sheet.preview()->side()->setStraightenAngle(angle);
+    m_neighbours.sheet.preview()->side()->straightenValue()->setText(angleText(angle));
     if (save) {
         m_straightenBase.reset();
         cropChanged(rect, angle);
@@ -395,16 +395,16 @@ void CropTool::straighten(double angle, bool save)
 
 void CropTool::straightenSlid()
 {
-    QSlider *slider = m_main.preview()->side()->straighten();
+    QSlider *slider = m_neighbours.sheet.preview()->side()->straighten();
     // Dragging previews; the release and keyboard steps store.
-    straighten(tenths(m_main.preview()->side()->straightenAngle()), !slider->isSliderDown());
+    straighten(tenths(m_neighbours.sheet.preview()->side()->straightenAngle()), !slider->isSliderDown());
 }
 
 void CropTool::straightenTyped()
 {
-    QString text = m_main.preview()->side()->straightenValue()->text();
+    QString text = m_neighbours.sheet.preview()->side()->straightenValue()->text();
     const std::optional<double> angle = typedNumber(text.remove(QStringLiteral("\u00B0")));
-    if (angle && std::abs(*angle - m_main.preview()->pane()->cropAngle()) > 0.05)
+    if (angle && std::abs(*angle - m_neighbours.sheet.preview()->pane()->cropAngle()) > 0.05)
         straighten(std::clamp(tenths(*angle), -45.0, 45.0), true);
     else
         refreshCropAndClipping();
@@ -412,37 +412,37 @@ void CropTool::straightenTyped()
 
 QList<int> CropTool::opPhotosForCrop() const
 {
-    if (m_main.place().mode() == MainController::Mode::loupe) {
-        const std::optional<int> current = m_main.currentPhotoIndex();
+    if (m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe) {
+        const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }
-    QList<int> photos = m_main.sheetTargets().actionPhotos();
+    QList<int> photos = m_neighbours.cells.actionPhotos();
     std::sort(photos.begin(), photos.end());
     return photos;
 }
 
 void CropTool::cropClear()
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    m_main.library()->setCrop(opPhotosForCrop(), std::nullopt);
+    m_neighbours.sheet.library()->setCrop(opPhotosForCrop(), std::nullopt);
     refreshCropAndClipping();
 }
 
 void CropTool::cropCopy()
 {
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    m_copiedCrop = current ? m_main.library()->photos().at(*current).crop() : std::nullopt;
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+    m_copiedCrop = current ? m_neighbours.sheet.library()->photos().at(*current).crop() : std::nullopt;
     if (m_copiedCrop)
-        m_main.windowMessages().showBanner(QStringLiteral("Crop copied"), true, false);
+        m_neighbours.messages.showBanner(QStringLiteral("Crop copied"), true, false);
     else
-        m_main.windowMessages().showBanner(QStringLiteral("This photo has no crop to copy."), false, false);
+        m_neighbours.messages.showBanner(QStringLiteral("This photo has no crop to copy."), false, false);
     markCropPaste();
 }
 
 void CropTool::markCropPaste()
 {
-    Unavailable::mark(*m_main.preview()->side()->cropPaste(),
+    Unavailable::mark(*m_neighbours.sheet.preview()->side()->cropPaste(),
                       m_copiedCrop ? std::nullopt
                                    : std::optional(QStringLiteral("Paste puts a copied crop on this photo: copy the crop "
                                                                   "of a cropped photo first.")));
@@ -450,10 +450,10 @@ void CropTool::markCropPaste()
 
 void CropTool::cropPaste()
 {
-    if (!m_main.library() || !m_copiedCrop) {
+    if (!m_neighbours.sheet.library() || !m_copiedCrop) {
         Beep::sound();
         return;
     }
-    m_main.library()->setCrop(opPhotosForCrop(), m_copiedCrop);
+    m_neighbours.sheet.library()->setCrop(opPhotosForCrop(), m_copiedCrop);
     refreshCropAndClipping();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/CropControl.h"
 #include "Korvelo/MainWindow/ShownOrientations.h"
 #include "KorveloCore/Photos/Crop.h"
@@ -13,8 +14,12 @@
 #include <optional>
 #include <utility>
 
-class MainController;
+class CellSelection;
+class ClippingControl;
+class CullSheet;
 class Orientation;
+class UserMessages;
+class ZoomedPicture;
 
 // The loupe's crop tool: drawing a crop to a shape, turning it between portrait and
 // landscape, straightening, putting it back, and copying a crop to other photos. Crops
@@ -26,7 +31,17 @@ class CropTool : public CropControl, public ShownOrientations
 public:
     // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
     std::function<std::optional<std::pair<QString, QString>>()> askCustomShape;
-    explicit CropTool(MainController &main);
+    // What the crop tool reaches, each through the part of its owner it needs; the loupe's
+    // zoom and clipping are built after it, as they reach it too.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        CellSelection &cells;
+        UserMessages &messages;
+        BuiltLater<ZoomedPicture> zoom;
+        BuiltLater<ClippingControl> clipping;
+    };
+    explicit CropTool(const Neighbours &neighbours);
 
     // Crop tool keys: Return and Enter apply, Esc puts the crop back, X turns it.
     bool cropKey(int key, const QString &text) override;
@@ -68,7 +83,7 @@ private:
     // Paste greys, saying why, until a crop is copied.
     void markCropPaste();
 
-    MainController &m_main;
+    Neighbours m_neighbours;
     std::optional<Crop> m_copiedCrop;
     std::optional<ShownCrop> m_straightenBase;
     std::optional<std::pair<QString, std::optional<Crop>>> m_cropSessionStart;

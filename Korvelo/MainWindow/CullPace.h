@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/MainWindow/CullPositions.h"
+#include "Korvelo/MainWindow/PaceJumps.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,7 +16,7 @@ class SheetPlace;
 // time spent culling. It reads where the user is from the place it is given.
 //
 // Threads: main thread only.
-class CullPace : public CullPositions
+class CullPace : public CullPositions, public PaceJumps
 {
 public:
     explicit CullPace(const SheetPlace &place);
@@ -32,11 +33,11 @@ public:
     void noteJumpTo(int position);
     // Going back to the place the jump left: culling goes on there, paused meanwhile.
     // Gives that place, none when there was no jump.
-    std::optional<int> returnFromJump();
+    std::optional<int> returnFromJump() override;
 
     // The moves the pace counts, and the place a jump across the sheet left.
     const QList<QDateTime> &moveTimes() const { return m_moveTimes; }
-    std::optional<int> jumpedFrom() const { return m_jumpedFrom; }
+    std::optional<int> jumpedFrom() const override { return m_jumpedFrom; }
     // Takes `moves` as the moves made so far: the self-tests set a pace without waiting it out.
     void setMoveTimes(QList<QDateTime> moves) { m_moveTimes = std::move(moves); }
     // The clock the pace reads; tests set their own.

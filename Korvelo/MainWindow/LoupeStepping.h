@@ -12,6 +12,9 @@ public:
     virtual void showLoupe(int position) = 0;
     // Moves the loupe `delta` visible positions.
     virtual void step(int delta) = 0;
+    // Jumps to visible position `position` without the culling pace counting the jump as a
+    // move.
+    virtual void jumpInPreview(int position) = 0;
     // Shows another member of the current stack.
     virtual void selectInStack(int member) = 0;
     // Zooms the loupe back out to the fitted picture.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/MainWindow/CurrentFile.h"
+#include "Korvelo/MainWindow/LoupeShared.h"
 #include "Korvelo/MainWindow/LoupeZoomControl.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
 #include "Korvelo/MainWindow/ZoomedPicture.h"
@@ -44,7 +45,7 @@ class ThumbTrimming;
 // given, so that it can be tried on its own.
 //
 // Threads: main thread only; readouts are read on a queue of their own and merged here.
-class LoupeTools : public QObject, public LoupeZoomControl, public CurrentFile, public ZoomedPicture
+class LoupeTools : public QObject, public LoupeZoomControl, public CurrentFile, public ZoomedPicture, public LoupeShared
 {
 public:
     // The badge line (stars, colour class, rejection) of the loupe's bars, the loupe's and
@@ -53,7 +54,7 @@ public:
     // Reads a file's readout on the exposure queue; tests count or hold the reads.
     std::function<QString(const QString &path)> readExposure;
     // The zoom factor, 1 being one photo pixel per screen pixel; it starts as stored.
-    double zoomAmount() const { return m_zoomAmount; }
+    double zoomAmount() const override { return m_zoomAmount; }
     // Set when Z is pressed on a zoomed picture: Z's release then zooms out.
     bool zoomOutOnZUp() const override { return m_zoomOutOnZUp; }
     void setZoomOutOnZUp(bool on) override { m_zoomOutOnZUp = on; }
@@ -91,7 +92,7 @@ public:
     void prefetchExposures(const std::optional<QString> &including);
     // The cached readout, else one built from the photo's facts, else empty after asking
     // for a read.
-    QString exposureText(const QString &url);
+    QString exposureText(const QString &url) override;
     // Readouts by file path; an empty text was read and has nothing to show.
     const QHash<QString, QString> &exposures() const { return m_exposures; }
     // The paths of the batch being read.
@@ -115,7 +116,7 @@ public:
     void zoomIn(QPointF fraction, std::optional<QPointF> atClick) override;
     // The width the zoom amount refers to when `picture` is a smaller preview of the photo;
     // none when the picture counts as full size.
-    std::optional<double> fullWidth(int photo, QSizeF picture) const;
+    std::optional<double> fullWidth(int photo, QSizeF picture) const override;
     // Follow face: locks the face under a zooming click, or releases the lock on a miss.
     void lockFaceAt(QPointF fraction);
     // Follow face: finds the locked face again on the new current photo and zooms to it.
@@ -156,14 +157,14 @@ public:
     void zoomModeChanged();
     void zoomClicked(QPointF fraction);
     // Stores "keepZoom", "lockScrolling" and "followFace" from the side panel.
-    void lockToggled();
+    void lockToggled() override;
     // Shows the new current photo, keeping the zoom centre or the followed face when asked.
     void moveKeepingZoom() override;
     std::optional<double> amountBeforeSteps() const { return m_amountBeforeSteps; }
 
     // The zoom asked for while the picture to zoom into was not there yet, as a fraction.
     std::optional<QPointF> pendingZoom() const { return m_zoomPendingAt; }
-    void dropPendingZoom() { m_zoomPendingAt.reset(); }
+    void dropPendingZoom() override { m_zoomPendingAt.reset(); }
     // Leaving the loupe: no zoom waits and no full-size load is waited for.
     void stopWaitingForFull();
     // The full-size picture held for zooming into the current photo is dropped (the photo

@@ -5,6 +5,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
+#include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/MainWindow/CullKeys.h"
 #include "Korvelo/MainWindow/CullMode.h"
@@ -49,19 +50,30 @@
 MainController::MainController(QObject *parent)
     : QObject(parent)
     , m_windowMessages(std::make_unique<WindowMessages>(*this))
-    , m_sheetDataSource(std::make_unique<SheetDataSource>(*this))
-    , m_thumbnailOffer(std::make_unique<ThumbnailOffer>(*this))
+    , m_sheetDataSource(std::make_unique<SheetDataSource>(SheetDataSource::Neighbours{
+          *this, *this, *this, *this, builtLater<GridContextMenu>(m_photoMenus), builtLater<LoupeStepping>(m_previewWiring),
+          builtLater<CellSelection>(m_sheetTargets), builtLater<PhotoTurns>(m_photoRotation),
+          builtLater<InfoShowing>(m_metadataPanels)}))
     , m_sheetToolbarCommands(std::make_unique<SheetToolbarCommands>(*this))
-    , m_sheetTargets(std::make_unique<SheetTargets>(*this))
-    , m_sheetStatus(std::make_unique<SheetStatus>(*this))
+    , m_sheetTargets(std::make_unique<SheetTargets>(
+          SheetTargets::Neighbours{*this, *this, *this, *m_windowMessages, builtLater<StatusSaying>(m_sheetStatus)}))
+    , m_sheetStatus(std::make_unique<SheetStatus>(SheetStatus::Neighbours{
+          *this, *this, *this, m_place, *m_sheetTargets, *m_sheetTargets, builtLater<BackupStatusLine>(m_backgroundStatus),
+          builtLater<LoupeRefresh>(m_previewWiring), builtLater<ReferencePicture>(m_reference),
+          builtLater<ProjectViewShowing>(m_projectsAndPeople)}))
     , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this, *this, *this, *m_sheetTargets))
     , m_cullMode(std::make_unique<CullMode>(*this))
     , m_cullPace(std::make_unique<CullPace>(m_place))
     , m_sheetTabs(std::make_unique<SheetTabs>(SheetTabs::Neighbours{*this, *this, *this, *this, *m_sheetTargets, *m_sheetStatus,
                                                                     *m_windowMessages, *m_cullMode, *this}))
+    , m_thumbnailOffer(
+          std::make_unique<ThumbnailOffer>(ThumbnailOffer::Neighbours{*this, *this, *this, *m_sheetTabs, *m_windowMessages}))
     , m_previewWiring(std::make_unique<PreviewWiring>(*this))
-    , m_reference(std::make_unique<ReferencePhoto>(*this))
-    , m_cropTool(std::make_unique<CropTool>(*this))
+    , m_reference(std::make_unique<ReferencePhoto>(ReferencePhoto::Neighbours{
+          *this, *this, *m_previewWiring, builtLater<LoupeZoomControl>(m_loupeTools), builtLater<LoupeShared>(m_loupeTools)}))
+    , m_cropTool(std::make_unique<CropTool>(CropTool::Neighbours{*this, *m_sheetTargets, *m_windowMessages,
+                                                                 builtLater<ZoomedPicture>(m_loupeTools),
+                                                                 builtLater<ClippingControl>(m_loupeClipping)}))
     , m_loupeTools(std::make_unique<LoupeTools>(LoupeTools::Neighbours{*this, *this, *m_sheetDataSource, *m_sheetDataSource,
                                                                        *m_previewWiring, *m_previewWiring, *m_previewWiring,
                                                                        *m_reference, *m_cropTool}))
@@ -92,7 +104,9 @@ MainController::MainController(QObject *parent)
           *this, *this, *m_sheetDataSource, *this, *m_sheetTargets, *m_sheetOutput}))
     , m_photoDrag(std::make_unique<PhotoDrag>(
           PhotoDrag::Neighbours{*this, *m_folderChanges, *m_sheetToolbarCommands, *m_sheetTargets}))
-    , m_selectsHost(std::make_unique<WindowSelectsHost>(*this))
+    , m_selectsHost(std::make_unique<WindowSelectsHost>(WindowSelectsHost::Neighbours{
+          *this, *this, *this, *m_sheetTargets, *m_sheetTargets, *m_sheetDataSource, *m_sheetToolbarCommands,
+          *m_previewWiring, *m_cullPace, *m_sheetStatus, *m_windowMessages, *m_backgroundStatus}))
     , m_cullKeys(std::make_unique<CullKeys>(CullKeys::Neighbours{*this, *m_sheetDataSource, *m_previewWiring, *m_loupeTools,
                                                                  *m_cropTool, *m_reference, *m_loupeClipping, *m_metadataPanels,
                                                                  *m_sheetOutput, *m_windowMessages, *m_sheetTabs, *m_cullPace,
@@ -102,6 +116,7 @@ MainController::MainController(QObject *parent)
     m_sheetOutput->editorApps = [this] { return m_sheetOutput->editorChoices(); };
     m_sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
     m_sheetToolbarCommands->showCustomSorts = [this] { m_metadataPanels->openCustomSorts(); };
+    m_thumbnailOffer->showSettings = [this] { emit preferencesRequested(); };
     m_thumbnailOffer->setUpThumbOffer();
     buildWindow();
     m_sheetToolbarCommands->setUpToolbar();

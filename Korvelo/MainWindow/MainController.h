@@ -18,6 +18,7 @@
 #include "Korvelo/MainWindow/SheetWatching.h"
 #include "Korvelo/MainWindow/ShownGrid.h"
 #include "Korvelo/MainWindow/ShownLibrary.h"
+#include "Korvelo/MainWindow/ThumbOfferHolder.h"
 #include "Korvelo/MainWindow/WindowViews.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Photos/Photo.h"
@@ -91,7 +92,8 @@ class MainController : public QObject,
                        public KeyTargets,
                        public SheetShowing,
                        public NetworkListings,
-                       public SheetWatching
+                       public SheetWatching,
+                       public ThumbOfferHolder
 {
     Q_OBJECT
 
@@ -100,7 +102,6 @@ class MainController : public QObject,
     // Made first, so that the roles can be handed it: it needs only the windows.
     std::unique_ptr<WindowMessages> m_windowMessages;
     std::unique_ptr<SheetDataSource> m_sheetDataSource;
-    std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
     std::unique_ptr<SheetToolbarCommands> m_sheetToolbarCommands;
     std::unique_ptr<SheetTargets> m_sheetTargets;
     std::unique_ptr<SheetStatus> m_sheetStatus;
@@ -109,6 +110,7 @@ class MainController : public QObject,
     std::unique_ptr<CullPace> m_cullPace;
     // After the status line and the cull-mode question, which it is handed.
     std::unique_ptr<SheetTabs> m_sheetTabs;
+    std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
     std::unique_ptr<PreviewWiring> m_previewWiring;
     std::unique_ptr<ReferencePhoto> m_reference;
     std::unique_ptr<CropTool> m_cropTool;
@@ -221,7 +223,7 @@ public:
     // Back from the loupe to the contact sheet.
     void showGrid() override;
     // Whether `library` is the shown sheet's; late answers for another are dropped.
-    bool isCurrent(const std::weak_ptr<Library> &library) const override;
+    bool isCurrent(const std::weak_ptr<Library> &library) const override { return ShownLibrary::isCurrent(library); }
     // Rebuilds the grid position of each visible photo after the sheet's order changed.
     void rebuildPositions();
 
@@ -259,7 +261,7 @@ public:
     const MainWindowViews &views() const override { return m_views; }
     SheetWatch &sheetWatch() override { return m_sheetWatch; }
     // The offer bar, made with the controller; the owner places it over the grid.
-    ThumbOfferBar *thumbOffer() const { return m_thumbOffer; }
+    ThumbOfferBar *thumbOffer() const override { return m_thumbOffer; }
 
     // The Home screen covers the window while shown; a title set meanwhile waits.
     bool homeShown() const { return m_homeShown; }

@@ -24,6 +24,11 @@ PreviewWindow *MainController::preview()
         wirePreview();
         previewWiring().wireLoupe();
         reference().wireReference();
+        // A layout change may give the reference pane a photo to show.
+        previewWiring().onLayoutChanged = [self = QPointer(this)] {
+            if (self)
+                self->reference().referenceLayoutChanged();
+        };
         loupeClipping().wireClipping();
         // A preview first opened during a review offers its end too.
         m_preview->toolbar()->allReviewed()->setVisible(selectsHost().reviewSaved().has_value());

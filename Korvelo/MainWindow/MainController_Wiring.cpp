@@ -62,12 +62,6 @@ std::shared_ptr<Library> MainController::wire(std::shared_ptr<Library> library)
     return library;
 }
 
-bool MainController::isCurrent(const std::weak_ptr<Library> &library) const
-{
-    const std::shared_ptr<Library> locked = library.lock();
-    return locked && locked == m_library;
-}
-
 std::optional<int> MainController::currentPhotoIndex() const
 {
     if (!m_library)

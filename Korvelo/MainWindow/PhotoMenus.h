@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/GridContextMenu.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,7 +21,7 @@ class QMenu;
 // each the photo menu with the moment's header, Edit item and optional items.
 //
 // Threads: main thread only.
-class PhotoMenus
+class PhotoMenus : public GridContextMenu
 {
 public:
     // The sheet and the loupe the menus open on, and what their items count and offer.
@@ -40,7 +42,7 @@ public:
     // The grid's context menu for a clicked cell (none: empty space): the clicked cell
     // becomes the only selected one unless selected already; then the photo menu, or with
     // no selection the paste item alone while files are on the clipboard, else none.
-    QMenu *gridMenu(std::optional<int> item);
+    QMenu *gridMenu(std::optional<int> item) override;
     // The loupe's context menu: the photo menu for the current photo, with the preview
     // window made active first so that the commands address that photo; none without one.
     QMenu *loupeMenu();

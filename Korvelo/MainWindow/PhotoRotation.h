@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/PhotoTurns.h"
+
 #include <QList>
 #include <QObject>
 
@@ -19,7 +21,7 @@ class SheetPictures;
 // stack, can tell it is gone.
 //
 // Threads: main thread only.
-class PhotoRotation : public QObject
+class PhotoRotation : public QObject, public PhotoTurns
 {
     Q_OBJECT
 
@@ -39,7 +41,7 @@ public:
 
     // Turns each photo from its orientation to transform(orientation), as one undo step
     // "Rotate"; beeps without a sheet or photos.
-    void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform);
+    void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform) override;
     void rotateSelection(bool clockwise);
     void mirrorSelection(bool horizontal);
     void previewRotateCW() { rotateSelection(true); }

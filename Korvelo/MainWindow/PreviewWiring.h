@@ -56,7 +56,7 @@ public:
     void stepInPreview(int delta);
     void jumpToStripRow(int row);
     // Jumps without the culling pace counting the jump as a move.
-    void jumpInPreview(int position);
+    void jumpInPreview(int position) override;
     // Shows another member of the current stack.
     void selectInStack(int member) override;
     // The film strip's scope: every photo of the sheet, or only the selected ones.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/MainWindow/PeopleWindowSource.h"
+#include "Korvelo/MainWindow/ProjectViewShowing.h"
 #include "Korvelo/MainWindow/WeddingProjectSource.h"
 #include "KorveloCore/Analysis/PeopleGrouper.h"
 #include "KorveloCore/Projects/Project.h"
@@ -24,7 +25,7 @@ struct SheetTab;
 // built apart, which may call back later, can tell it is gone.
 //
 // Threads: main thread only.
-class ProjectsAndPeople : public QObject
+class ProjectsAndPeople : public QObject, public ProjectViewShowing
 {
     Q_OBJECT
 
@@ -60,7 +61,7 @@ public:
     void closeProjectView();
     // The project whose panel is the shown tab while the Home screen is not up; none
     // otherwise.
-    std::optional<Project> projectViewShowing() const;
+    std::optional<Project> projectViewShowing() const override;
     // The panel and its model while they exist.
     ProjectPanelView *projectPanel() const;
     ProjectPanelModel *projectPanelModel() const;

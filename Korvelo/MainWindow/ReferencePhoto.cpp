@@ -6,9 +6,12 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeShared.h"
+#include "Korvelo/MainWindow/LoupeStepping.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
@@ -16,20 +19,16 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 
-ReferencePhoto::ReferencePhoto(MainController &main)
-    : m_main(main)
+ReferencePhoto::ReferencePhoto(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void ReferencePhoto::wireReference()
 {
     QPointer<ReferencePhoto> self(this);
-    m_main.previewWiring().onLayoutChanged = [self] {
-        if (self)
-            self->referenceLayoutChanged();
-    };
-    LoupeView *pane = m_main.previewIfMade()->pane();
-    LoupeView *reference = m_main.previewIfMade()->reference();
+    LoupeView *pane = m_neighbours.sheet.previewIfMade()->pane();
+    LoupeView *reference = m_neighbours.sheet.previewIfMade()->reference();
     for (LoupeView *panned : {pane, reference})
         panned->onPanned = [self, panned](QPointF fraction) {
             if (self)
@@ -42,23 +41,23 @@ void ReferencePhoto::wireReference()
     reference->onZoomOut = [self] {
         if (!self)
             return;
-        self->m_main.preview()->reference()->showFitted();
+        self->m_neighbours.sheet.preview()->reference()->showFitted();
         self->mirrorEndZoom();
     };
 }
 
 std::optional<int> ReferencePhoto::referencePhoto()
 {
-    if (!m_reference || !m_main.library())
+    if (!m_reference || !m_neighbours.sheet.library())
         return std::nullopt;
-    if (m_reference->library.lock() == m_main.library())
+    if (m_reference->library.lock() == m_neighbours.sheet.library())
         return m_reference->index;
     // Another Library took the sheet's place: its indices name other photos, so the file
     // is looked up again; a file no longer on the sheet ends the choice.
-    const QList<Photo> &photos = m_main.library()->photos();
+    const QList<Photo> &photos = m_neighbours.sheet.library()->photos();
     for (int index = 0; index < int(photos.size()); ++index)
         if (photos[index].url() == m_reference->path) {
-            m_reference->library = m_main.library();
+            m_reference->library = m_neighbours.sheet.library();
             m_reference->index = index;
             return index;
         }
@@ -69,36 +68,37 @@ std::optional<int> ReferencePhoto::referencePhoto()
 
 void ReferencePhoto::setReferencePhoto(std::optional<int> photo)
 {
-    if (!photo || !m_main.library() || *photo < 0 || *photo >= m_main.library()->photos().size()) {
+    if (!photo || !m_neighbours.sheet.library() || *photo < 0 || *photo >= m_neighbours.sheet.library()->photos().size()) {
         m_reference.reset();
         return;
     }
-    m_reference = Reference{m_main.library()->photos().at(*photo).url(), m_main.library(), *photo};
+    m_reference = Reference{m_neighbours.sheet.library()->photos().at(*photo).url(), m_neighbours.sheet.library(), *photo};
 }
 
 void ReferencePhoto::referenceLayoutChanged()
 {
-    if (m_main.preview()->layout() != PreviewLayout::Single && !referencePhoto())
-        setReferencePhoto(m_main.currentPhotoIndex());
+    if (m_neighbours.sheet.preview()->layout() != PreviewLayout::Single && !referencePhoto())
+        setReferencePhoto(m_neighbours.sheet.currentPhotoIndex());
     refreshReference();
 }
 
 void ReferencePhoto::refreshReference()
 {
     const std::optional<int> photo = referencePhoto();
-    if (!photo || m_main.preview()->layout() == PreviewLayout::Single)
+    if (!photo || m_neighbours.sheet.preview()->layout() == PreviewLayout::Single)
         return;
-    const QString &url = m_main.library()->photos().at(*photo).url();
-    LoupeView *reference = m_main.preview()->reference();
-    const QImage loupe = m_main.pipeline() ? m_main.pipeline()->loupeImage(url) : QImage();
-    const QImage thumb = loupe.isNull() && m_main.pipeline() ? m_main.pipeline()->thumbImage(url) : QImage();
+    const QString &url = m_neighbours.sheet.library()->photos().at(*photo).url();
+    LoupeView *reference = m_neighbours.sheet.preview()->reference();
+    ImagePipeline *pipeline = m_neighbours.pictures.pipeline();
+    const QImage loupe = pipeline ? pipeline->loupeImage(url) : QImage();
+    const QImage thumb = loupe.isNull() && pipeline ? pipeline->thumbImage(url) : QImage();
     if (!loupe.isNull())
         reference->setImage(loupe, url, LoupeView::Shown::full);
     else if (!thumb.isNull())
         reference->setImage(thumb, url, LoupeView::Shown::thumb);
     reference->showInfo(
-        QFileInfo(url).fileName() + QStringLiteral("    Reference"), m_main.loupeTools().exposureText(url),
-        LoupeTools::barBadges(m_main.library()->photos().at(*photo)));
+        QFileInfo(url).fileName() + QStringLiteral("    Reference"), m_neighbours.loupe->exposureText(url),
+        LoupeTools::barBadges(m_neighbours.sheet.library()->photos().at(*photo)));
     // A zoom on the previous reference would show the old frame under the new name.
     if (reference->zoomed() && !(m_heldFull && m_heldFull->first == url))
         reference->showFitted();
@@ -112,19 +112,19 @@ void ReferencePhoto::loupeImageArrived(const QString &url)
 
 void ReferencePhoto::copyToReference()
 {
-    setReferencePhoto(m_main.currentPhotoIndex());
-    if (m_main.preview()->layout() == PreviewLayout::Single)
-        m_main.previewWiring().setPreviewLayout(PreviewLayout::Portraits);
+    setReferencePhoto(m_neighbours.sheet.currentPhotoIndex());
+    if (m_neighbours.sheet.preview()->layout() == PreviewLayout::Single)
+        m_neighbours.stepping.setPreviewLayout(PreviewLayout::Portraits);
     refreshReference();
 }
 
 void ReferencePhoto::swapWithReference()
 {
     const std::optional<int> photo = referencePhoto();
-    const std::optional<int> current = m_main.currentPhotoIndex();
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
     if (!photo || !current)
         return;
-    const PhotoGroups &groups = m_main.library()->groups();
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
     for (int position = 0; position < int(groups.size()); ++position) {
         const std::span<const int> stack = groups.at(position);
         const auto found = std::find(stack.begin(), stack.end(), *photo);
@@ -132,8 +132,8 @@ void ReferencePhoto::swapWithReference()
             continue;
         const int member = int(found - stack.begin());
         setReferencePhoto(current);
-        m_main.place().enterMember(position, member);
-        m_main.loupeTools().moveKeepingZoom();
+        m_neighbours.sheet.place().enterMember(position, member);
+        m_neighbours.zoom->moveKeepingZoom();
         refreshReference();
         return;
     }
@@ -144,18 +144,18 @@ void ReferencePhoto::zoomReference(QPointF fraction)
     const std::optional<int> photo = referencePhoto();
     if (!photo)
         return;
-    const QString url = m_main.library()->photos().at(*photo).url();
-    LoupeView *reference = m_main.preview()->reference();
+    const QString url = m_neighbours.sheet.library()->photos().at(*photo).url();
+    LoupeView *reference = m_neighbours.sheet.preview()->reference();
     const QPointF anchor = reference->lastClick().value_or(reference->centre());
     if (m_heldFull && m_heldFull->first == url) {
         placeReference(m_heldFull->second, fraction, anchor);
-        if (!m_main.pipeline() || m_main.pipeline()->fullIsFinal(url))
+        if (!m_neighbours.pictures.pipeline() || m_neighbours.pictures.pipeline()->fullIsFinal(url))
             return;
     }
-    if (!m_main.pipeline())
+    if (!m_neighbours.pictures.pipeline())
         return;
     QPointer<ReferencePhoto> self(this);
-    m_main.pipeline()->loadFull(url, [self, url, fraction, anchor](const QImage &image) {
+    m_neighbours.pictures.pipeline()->loadFull(url, [self, url, fraction, anchor](const QImage &image) {
         if (self)
             self->referenceFullArrived(url, image, fraction, anchor);
     });
@@ -164,10 +164,10 @@ void ReferencePhoto::zoomReference(QPointF fraction)
 void ReferencePhoto::referenceFullArrived(const QString &url, const QImage &image, QPointF fraction, QPointF anchor)
 {
     const std::optional<int> photo = referencePhoto();
-    if (image.isNull() || !photo || m_main.library()->photos().at(*photo).url() != url)
+    if (image.isNull() || !photo || m_neighbours.sheet.library()->photos().at(*photo).url() != url)
         return;
     m_heldFull = std::pair{url, image};
-    LoupeView *reference = m_main.preview()->reference();
+    LoupeView *reference = m_neighbours.sheet.preview()->reference();
     // A sharper image of what the pane shows already keeps the view where it is.
     if (reference->zoomed())
         if (const std::optional<QPointF> centre = reference->zoomCentreFraction()) {
@@ -184,22 +184,24 @@ void ReferencePhoto::placeReference(const QImage &image, QPointF fraction, QPoin
         return;
     // A preview smaller than the photo is stretched to the photo's size, as in the main
     // pane, so that both panes show the same amount.
-    const std::optional<double> full = m_main.loupeTools().fullWidth(*photo, image.size());
-    m_main.preview()->reference()->showZoomed(image, m_main.loupeTools().zoomAmount(), full ? *full / image.width() : 1, fraction,
+    const std::optional<double> full = m_neighbours.loupe->fullWidth(*photo, image.size());
+    m_neighbours.sheet.preview()->reference()->showZoomed(image, m_neighbours.loupe->zoomAmount(),
+                                                          full ? *full / image.width() : 1, fraction,
                                               anchor);
 }
 
 bool ReferencePhoto::lockedTwoPanes() const
 {
-    return m_main.previewIfMade() && m_main.previewIfMade()->layout() != PreviewLayout::Single
-           && m_main.previewIfMade()->side()->lockScrolling()->isChecked();
+    return m_neighbours.sheet.previewIfMade() && m_neighbours.sheet.previewIfMade()->layout() != PreviewLayout::Single
+           && m_neighbours.sheet.previewIfMade()->side()->lockScrolling()->isChecked();
 }
 
 void ReferencePhoto::mirrorPan(QPointF fraction, const LoupeView *from)
 {
     if (!lockedTwoPanes())
         return;
-    LoupeView *other = from == m_main.previewIfMade()->pane() ? m_main.previewIfMade()->reference() : m_main.previewIfMade()->pane();
+    const PreviewWindow *preview = m_neighbours.sheet.previewIfMade();
+    LoupeView *other = from == preview->pane() ? preview->reference() : preview->pane();
     if (other->zoomed())
         other->centreZoom(fraction);
 }
@@ -208,7 +210,7 @@ void ReferencePhoto::mirrorZoom(QPointF fraction)
 {
     if (!lockedTwoPanes())
         return;
-    LoupeView *reference = m_main.previewIfMade()->reference();
+    LoupeView *reference = m_neighbours.sheet.previewIfMade()->reference();
     if (reference->zoomed())
         reference->centreZoom(fraction);
     else
@@ -219,14 +221,14 @@ void ReferencePhoto::mirrorEndZoom()
 {
     if (!lockedTwoPanes())
         return;
-    m_main.previewIfMade()->pane()->showFitted();
-    m_main.previewIfMade()->reference()->showFitted();
+    m_neighbours.sheet.previewIfMade()->pane()->showFitted();
+    m_neighbours.sheet.previewIfMade()->reference()->showFitted();
 }
 
 void ReferencePhoto::toggleLockScrolling()
 {
-    QCheckBox *lock = m_main.preview()->side()->lockScrolling();
+    QCheckBox *lock = m_neighbours.sheet.preview()->side()->lockScrolling();
     const QSignalBlocker actedOnBelow(lock);
     lock->toggle();
-    m_main.loupeTools().lockToggled();
+    m_neighbours.loupe->lockToggled();
 }

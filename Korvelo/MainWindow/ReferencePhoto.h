@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/ReferenceControl.h"
 #include "Korvelo/MainWindow/ReferenceMirror.h"
 #include "Korvelo/MainWindow/ReferencePicture.h"
@@ -12,9 +13,13 @@
 #include <memory>
 #include <optional>
 
+class CullSheet;
 class Library;
+class LoupeShared;
+class LoupeStepping;
 class LoupeView;
-class MainController;
+class LoupeZoomControl;
+class SheetPictures;
 
 // The two-pane layouts show a chosen reference photo beside the current one; with the
 // side panel's lock scrolling on, panning and zooming one pane repeats on the other.
@@ -26,13 +31,24 @@ class MainController;
 class ReferencePhoto : public QObject, public ReferenceControl, public ReferenceMirror, public ReferencePicture
 {
 public:
-    explicit ReferencePhoto(MainController &main);
+    // What the reference pane reaches, each through the part of its owner it needs; the
+    // loupe tools are built after it, as they reach it too.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        SheetPictures &pictures;
+        LoupeStepping &stepping;
+        BuiltLater<LoupeZoomControl> zoom;
+        BuiltLater<LoupeShared> loupe;
+    };
+    explicit ReferencePhoto(const Neighbours &neighbours);
 
+    // Wires the preview window's panes, once it is made.
     void wireReference();
     // The reference photo by index into the shown sheet's photos; none until chosen. It is
     // kept by file, so a rescan or file change that replaces the sheet's Library keeps the
     // same photo, and it is forgotten once its file is no longer on the sheet.
-    std::optional<int> referencePhoto();
+    std::optional<int> referencePhoto() override;
     // The layout changed: a two-pane layout without a reference takes the current photo.
     void referenceLayoutChanged();
     // Shows the reference photo in the reference pane; only with a two-pane layout.
@@ -72,7 +88,7 @@ private:
     void placeReference(const QImage &image, QPointF fraction, QPointF anchor);
     void referenceFullArrived(const QString &url, const QImage &image, QPointF fraction, QPointF anchor);
 
-    MainController &m_main;
+    Neighbours m_neighbours;
     std::optional<Reference> m_reference;
     // The full image held for zooming the reference pane, with its file.
     std::optional<std::pair<QString, QImage>> m_heldFull;

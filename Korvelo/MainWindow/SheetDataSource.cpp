@@ -2,18 +2,19 @@
 // label lines and the buttons inside it.
 #include "Korvelo/MainWindow/SheetDataSource.h"
 
-#include "Korvelo/MainWindow/MainController.h"
-
 #include "Korvelo/Common/ThumbnailLabels.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
-#include "Korvelo/MainWindow/MetadataPanels.h"
-#include "Korvelo/MainWindow/PhotoMenus.h"
-#include "Korvelo/MainWindow/PhotoRotation.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/GridContextMenu.h"
+#include "Korvelo/MainWindow/InfoShowing.h"
+#include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/PhotoTurns.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/ShownGrid.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Defaults.h"
@@ -59,42 +60,42 @@ std::optional<QString> cellDuration(const Photo &photo, const std::optional<Phot
 
 } // namespace
 
-SheetDataSource::SheetDataSource(MainController &main)
-    : m_main(main)
+SheetDataSource::SheetDataSource(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void SheetDataSource::setGrid(GridView *grid)
 {
     grid->setDataSource(this);
-    grid->setDelegate(&m_main);
+    grid->setDelegate(&m_neighbours.delegate);
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &SheetDataSource::dropThumbsOutOfView);
     QPointer<SheetDataSource> self(this);
     grid->onPictureBoxChanged = [self](QSize box) {
         if (self)
             self->fitThumbsTo(box);
     };
-    grid->onContextMenu = [self](std::optional<int> item) { return self ? self->m_main.photoMenus().gridMenu(item) : nullptr; };
+    grid->onContextMenu = [self](std::optional<int> item) { return self ? self->m_neighbours.menu->gridMenu(item) : nullptr; };
     fitThumbsTo(grid->pictureBox());
 }
 
 void SheetDataSource::fitThumbsTo(QSize box)
 {
     m_fittedPixmaps.clear();
-    if (m_main.pipeline())
-        m_main.pipeline()->setThumbFit(box);
+    if (m_neighbours.pictures.pipeline())
+        m_neighbours.pictures.pipeline()->setThumbFit(box);
 }
 
 int SheetDataSource::numberOfItems() const
 {
-    return m_main.library() ? int(m_main.library()->groups().size()) : 0;
+    return m_neighbours.sheet.library() ? int(m_neighbours.sheet.library()->groups().size()) : 0;
 }
 
 void SheetDataSource::fillCell(int item, PMCellView &cell)
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    const std::shared_ptr<Library> library = m_main.library();
+    const std::shared_ptr<Library> library = m_neighbours.sheet.library();
     const int index = library->groups().first(item);
     const Photo &photo = library->photos().at(index);
     const std::optional<PhotoInfo> &info = library->infos().at(index);
@@ -103,7 +104,7 @@ void SheetDataSource::fillCell(int item, PMCellView &cell)
     cell.insideColors = insideColors(item);
     cell.hasCrop = photo.crop().has_value();
     cell.url = photo.url();
-    cell.noPicture = m_main.pipeline() && m_main.pipeline()->isThumbMissing(photo.url());
+    cell.noPicture = m_neighbours.pictures.pipeline() && m_neighbours.pictures.pipeline()->isThumbMissing(photo.url());
     cell.name = cellName(photo);
     cell.labels = labelLines(index);
     cell.rating = int(photo.rating());
@@ -136,7 +137,7 @@ void SheetDataSource::fillCell(int item, PMCellView &cell)
     };
     cell.onPreview = [self, item] {
         if (self)
-            self->m_main.previewWiring().showLoupe(item);
+            self->m_neighbours.stepping->showLoupe(item);
     };
     cell.onRotate = [self, index](bool clockwise) {
         if (self)
@@ -158,46 +159,47 @@ void SheetDataSource::fillCell(int item, PMCellView &cell)
 
 QPixmap SheetDataSource::thumbnail(int item)
 {
-    if (!m_main.library() || !m_main.pipeline())
+    if (!m_neighbours.sheet.library() || !m_neighbours.pictures.pipeline())
         return {};
     const QString &url = shownPhoto(item).url();
-    const QImage thumb = m_main.pipeline()->thumbImage(url);
+    const QImage thumb = m_neighbours.pictures.pipeline()->thumbImage(url);
     if (thumb.isNull()) {
         // Asked again, a file without a picture would be read at every repaint.
-        if (!m_main.pipeline()->isThumbMissing(url))
-            m_main.pipeline()->requestThumb(url);
+        if (!m_neighbours.pictures.pipeline()->isThumbMissing(url))
+            m_neighbours.pictures.pipeline()->requestThumb(url);
         return {};
     }
-    m_thumbPixmaps.prune(m_main.pipeline()->thumbCount() + 200,
-                                [this](const QString &file) { return m_main.pipeline()->thumbImage(file); });
+    m_thumbPixmaps.prune(m_neighbours.pictures.pipeline()->thumbCount() + 200,
+                                [this](const QString &file) { return m_neighbours.pictures.pipeline()->thumbImage(file); });
     return m_thumbPixmaps.pixmap(url, thumb, thumb.devicePixelRatio());
 }
 
 QPixmap SheetDataSource::fittedThumbnail(int item, QSize pixels, qreal ratio)
 {
-    if (!m_main.library() || !m_main.pipeline())
+    if (!m_neighbours.sheet.library() || !m_neighbours.pictures.pipeline())
         return {};
     const QString &url = shownPhoto(item).url();
-    const QImage image = m_main.pipeline()->fittedThumbImage(url);
+    const QImage image = m_neighbours.pictures.pipeline()->fittedThumbImage(url);
     if (image.isNull() || image.size() != pixels) {
         m_fittedPixmaps.forget(url);
         return {};
     }
-    m_fittedPixmaps.prune(m_main.pipeline()->thumbCount() + 200,
-                                 [this](const QString &file) { return m_main.pipeline()->fittedThumbImage(file); });
+    const ImagePipeline *pipeline = m_neighbours.pictures.pipeline();
+    m_fittedPixmaps.prune(pipeline->thumbCount() + 200,
+                          [pipeline](const QString &file) { return pipeline->fittedThumbImage(file); });
     return m_fittedPixmaps.pixmap(url, image, ratio);
 }
 
 QStringList SheetDataSource::labelLines(int index)
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return {};
     const QStringList templates = ThumbnailLabels::stored();
-    const std::optional<PhotoInfo> &info = m_main.library()->infos().at(index);
+    const std::optional<PhotoInfo> &info = m_neighbours.sheet.library()->infos().at(index);
     // As many lines before the facts arrive as after, so cells keep their height.
     if (!info)
         return QStringList(templates.size(), QString());
-    const Photo &photo = m_main.library()->photos().at(index);
+    const Photo &photo = m_neighbours.sheet.library()->photos().at(index);
     Variables::Context context(photo.url(), *info, photo.rating(), photo.colorClass(), photo.isTagged());
     if (std::any_of(templates.begin(), templates.end(), [](const QString &text) { return Variables::usesIPTC(text); }))
         context.iptc = labelIPTC(photo);
@@ -222,41 +224,41 @@ QMap<QString, QString> SheetDataSource::labelIPTC(const Photo &photo)
 
 const Photo &SheetDataSource::shownPhoto(int item) const
 {
-    return m_main.library()->photos().at(m_main.library()->groups().first(item));
+    return m_neighbours.sheet.library()->photos().at(m_neighbours.sheet.library()->groups().first(item));
 }
 
 void SheetDataSource::dropThumbsOutOfView()
 {
-    if (!m_main.library() || !m_main.pipeline() || !m_main.grid())
+    if (!m_neighbours.sheet.library() || !m_neighbours.pictures.pipeline() || !m_neighbours.grid.grid())
         return;
     QSet<QString> keep;
-    for (int item : m_main.grid()->visibleItems())
+    for (int item : m_neighbours.grid.grid()->visibleItems())
         keep.insert(shownPhoto(item).url());
-    m_main.pipeline()->cancelThumbs(keep);
+    m_neighbours.pictures.pipeline()->cancelThumbs(keep);
 }
 
 void SheetDataSource::thumbReady(const QString &file)
 {
-    if (!m_main.library() || !m_main.grid())
+    if (!m_neighbours.sheet.library() || !m_neighbours.grid.grid())
         return;
     // Every cell showing it, in view or not: the grid's fitted copies of the others are
     // stale too. Read in place; a copy of the visible list per arrival costs more.
-    const PhotoGroups &groups = m_main.library()->groups();
-    const QList<Photo> &photos = m_main.library()->photos();
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
+    const QList<Photo> &photos = m_neighbours.sheet.library()->photos();
     QList<int> items;
     for (qsizetype item = 0; item < groups.size(); ++item) {
         if (photos.at(groups.first(item)).url() == file)
             items.append(int(item));
     }
     if (!items.isEmpty())
-        m_main.grid()->reloadItems(items);
+        m_neighbours.grid.grid()->reloadItems(items);
 }
 
 QList<int> SheetDataSource::cellTargets(int index, bool option) const
 {
     if (!option)
         return {index};
-    QList<int> targets = m_main.sheetTargets().actionPhotos();
+    QList<int> targets = m_neighbours.cells->actionPhotos();
     if (!targets.contains(index))
         targets.append(index);
     return targets;
@@ -264,25 +266,25 @@ QList<int> SheetDataSource::cellTargets(int index, bool option) const
 
 void SheetDataSource::cellRotate(int index, bool clockwise)
 {
-    const QList<int> action = m_main.sheetTargets().actionPhotos();
-    m_main.photoRotation().rotate(action.contains(index) ? action : QList<int>{index},
+    const QList<int> action = m_neighbours.cells->actionPhotos();
+    m_neighbours.turns->rotate(action.contains(index) ? action : QList<int>{index},
                   [clockwise](Orientation orientation) { return orientation.rotated(clockwise); });
 }
 
 void SheetDataSource::cellInfo(int item, int index)
 {
-    if (m_main.grid() && !m_main.sheetTargets().selectedPhotos().contains(index))
-        m_main.grid()->setSelection({item});
-    m_main.metadataPanels().showInfo();
+    if (m_neighbours.grid.grid() && !m_neighbours.cells->selectedPhotos().contains(index))
+        m_neighbours.grid.grid()->setSelection({item});
+    m_neighbours.info->showInfo();
 }
 
 QList<int> SheetDataSource::shownPhotosOfSelection() const
 {
     QList<int> photos;
-    if (!m_main.library() || !m_main.grid())
+    if (!m_neighbours.sheet.library() || !m_neighbours.grid.grid())
         return photos;
-    const QList<int> visible = m_main.library()->visible();
-    for (int item : m_main.grid()->selectedItems())
+    const QList<int> visible = m_neighbours.sheet.library()->visible();
+    for (int item : m_neighbours.grid.grid()->selectedItems())
         photos.append(visible.at(item));
     return photos;
 }
@@ -290,20 +292,20 @@ QList<int> SheetDataSource::shownPhotosOfSelection() const
 int SheetDataSource::insideRating(int position) const
 {
     // One group's span, not members(), which builds every group's list on each call.
-    const std::span<const int> members = m_main.library()->groups().at(position);
+    const std::span<const int> members = m_neighbours.sheet.library()->groups().at(position);
     int highest = 0;
     for (int member : members.subspan(1))
-        highest = std::max(highest, int(m_main.library()->photos().at(member).rating()));
+        highest = std::max(highest, int(m_neighbours.sheet.library()->photos().at(member).rating()));
     return highest;
 }
 
 QList<int> SheetDataSource::insideColors(int position) const
 {
-    const std::span<const int> members = m_main.library()->groups().at(position);
-    const qint64 own = m_main.library()->photos().at(members.front()).colorClass();
+    const std::span<const int> members = m_neighbours.sheet.library()->groups().at(position);
+    const qint64 own = m_neighbours.sheet.library()->photos().at(members.front()).colorClass();
     std::set<int> classes;
     for (int member : members.subspan(1)) {
-        const qint64 colorClass = m_main.library()->photos().at(member).colorClass();
+        const qint64 colorClass = m_neighbours.sheet.library()->photos().at(member).colorClass();
         if (colorClass != 0 && colorClass != own)
             classes.insert(int(colorClass));
     }

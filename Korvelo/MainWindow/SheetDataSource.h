@@ -2,6 +2,8 @@
 
 #include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/MainWindow/BuiltLater.h"
+#include "Korvelo/MainWindow/SentLiveRequests.h"
 #include "Korvelo/MainWindow/ShownCells.h"
 #include "Korvelo/MainWindow/ThumbTrimming.h"
 
@@ -16,21 +18,44 @@
 
 #include <optional>
 
+class CellSelection;
+class GridContextMenu;
+class GridDelegate;
 class GridView;
-class MainController;
+class InfoShowing;
+class LoupeStepping;
 class Photo;
+class PhotoTurns;
+class SheetPictures;
+class ShownGrid;
+class ShownLibrary;
 
 // The contact sheet's data source: one cell per visible entry of the shown sheet, with
 // its label lines, its thumbnail and the buttons inside it. The controller stays the
 // grid's delegate.
 //
 // Threads: main thread only.
-class SheetDataSource : public QObject, public GridDataSource, public ShownCells, public ThumbTrimming
+class SheetDataSource : public QObject, public GridDataSource, public ShownCells, public ThumbTrimming, public SentLiveRequests
 {
     Q_OBJECT
 
 public:
-    explicit SheetDataSource(MainController &main);
+    // What the cells show and what their buttons reach, each through the part of its owner
+    // they need; most of those are built after the data source, which they read.
+    struct Neighbours
+    {
+        ShownLibrary &sheet;
+        ShownGrid &grid;
+        SheetPictures &pictures;
+        // Told of the grid's selection changes and drags.
+        GridDelegate &delegate;
+        BuiltLater<GridContextMenu> menu;
+        BuiltLater<LoupeStepping> stepping;
+        BuiltLater<CellSelection> cells;
+        BuiltLater<PhotoTurns> turns;
+        BuiltLater<InfoShowing> info;
+    };
+    explicit SheetDataSource(const Neighbours &neighbours);
 
     // Answers `grid` (the controller's contact sheet, set through MainController::setGrid).
     void setGrid(GridView *grid);
@@ -67,7 +92,7 @@ public:
     QList<int> shownPhotosOfSelection() const override;
 
     // Standardised paths of the photos sent as live requests.
-    QSet<QString> &sentToLiveRequests() { return m_sentToLiveRequests; }
+    QSet<QString> &sentToLiveRequests() override { return m_sentToLiveRequests; }
     // Forgets the pixmaps made of the pipeline's pictures: another sheet shows.
     void forgetPictures();
 
@@ -80,7 +105,7 @@ private:
     void cellRotate(int index, bool clockwise);
     void cellInfo(int item, int index);
 
-    MainController &m_main;
+    Neighbours m_neighbours;
     // The pipeline's thumbnails and its copies fitted to the grid's picture box, by photo
     // path, each turned into a pixmap once.
     ImagePixmaps m_thumbPixmaps;

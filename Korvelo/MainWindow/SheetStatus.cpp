@@ -6,12 +6,17 @@
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/BackgroundStatus.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/ProjectsAndPeople.h"
-#include "Korvelo/MainWindow/ReferencePhoto.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/BackupStatusLine.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/LoupeRefresh.h"
+#include "Korvelo/MainWindow/MainWindowViews.h"
+#include "Korvelo/MainWindow/ProjectViewShowing.h"
+#include "Korvelo/MainWindow/ReferencePicture.h"
+#include "Korvelo/MainWindow/SheetPlace.h"
+#include "Korvelo/MainWindow/ShownGrid.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
+#include "Korvelo/MainWindow/WindowViews.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Platform/NumberText.h"
@@ -51,8 +56,8 @@ QString stackText(const QList<qsizetype> &groupSizes)
 
 } // namespace
 
-SheetStatus::SheetStatus(MainController &main)
-    : m_main(main)
+SheetStatus::SheetStatus(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
@@ -71,9 +76,9 @@ void SheetStatus::updateStatusSaying(const QString &said)
     m_said = said;
     if (onStatusChanged)
         onStatusChanged();
-    if (onCredentialsPhoto && m_main.library())
-        if (const QList<int> photos = m_main.sheetTargets().opPhotos(); !photos.isEmpty())
-            onCredentialsPhoto(m_main.library()->photos().at(photos.first()).url());
+    if (onCredentialsPhoto && m_neighbours.sheet.library())
+        if (const QList<int> photos = m_neighbours.targets.opPhotos(); !photos.isEmpty())
+            onCredentialsPhoto(m_neighbours.sheet.library()->photos().at(photos.first()).url());
 }
 
 QString SheetStatus::photoCount(qsizetype count)
@@ -83,29 +88,30 @@ QString SheetStatus::photoCount(qsizetype count)
 
 void SheetStatus::refreshStatus()
 {
-    m_main.backgroundStatus().refreshBackupStatus();
+    m_neighbours.backup->refreshBackupStatus();
     const QString line = statusLine();
-    m_main.views().statusBar->showAll()->setVisible(m_main.library() && m_main.library()->filter().narrows());
-    m_main.views().statusBar->text()->setText(line);
-    m_main.views().statusBar->text()->setToolTip(line);
-    m_main.views().statusBar->relayout();
+    const std::shared_ptr<Library> &library = m_neighbours.sheet.library();
+    m_neighbours.views.views().statusBar->showAll()->setVisible(library && library->filter().narrows());
+    m_neighbours.views.views().statusBar->text()->setText(line);
+    m_neighbours.views.views().statusBar->text()->setToolTip(line);
+    m_neighbours.views.views().statusBar->relayout();
 }
 
 QString SheetStatus::statusLine()
 {
-    if (!m_main.library()) {
-        const std::optional<Project> project = m_main.projectsAndPeople().projectViewShowing();
+    if (!m_neighbours.sheet.library()) {
+        const std::optional<Project> project = m_neighbours.project->projectViewShowing();
         return project ? project->name + QStringLiteral(" \u00B7 choose a folder to open, or put a card in")
                        : QStringLiteral("No folder open");
     }
-    const Library &library = *m_main.library();
+    const Library &library = *m_neighbours.sheet.library();
     const PhotoGroups &groups = library.groups();
-    const bool stacks = m_main.sheetTargets().isStacked();
+    const bool stacks = m_neighbours.cells.isStacked();
     QStringList parts;
     if (!m_said.isEmpty())
         parts.append(m_said);
 
-    const QList<int> action = m_main.sheetTargets().actionPhotos();
+    const QList<int> action = m_neighbours.cells.actionPhotos();
     if (action.isEmpty()) {
         parts.append(QStringLiteral("Nothing selected"));
     } else {
@@ -115,7 +121,7 @@ QString SheetStatus::statusLine()
                 bytes += info->fileSize;
         QList<qsizetype> groupSizes;
         if (stacks)
-            for (int cell : m_main.grid()->selectedItems())
+            for (int cell : m_neighbours.grid.grid()->selectedItems())
                 if (cell >= 0 && cell < groups.size())
                     groupSizes.append(qsizetype(groups.at(cell).size()));
         const qsizetype selected = stacks ? groupSizes.size() : action.size();
@@ -144,11 +150,12 @@ QString SheetStatus::statusLine()
                          + QStringLiteral(" in the folder"));
     } else {
         // The count arrives later for this sheet alone; a replaced sheet's count is dropped.
-        m_main.library()->onOtherFilesCounted = [self = QPointer(this), weak = std::weak_ptr<Library>(m_main.library())] {
-            if (self && self->m_main.isCurrent(weak))
+        m_neighbours.sheet.library()->onOtherFilesCounted = [self = QPointer(this),
+                                                             weak = std::weak_ptr<Library>(m_neighbours.sheet.library())] {
+            if (self && self->m_neighbours.sheet.isCurrent(weak))
                 self->refreshStatus();
         };
-        m_main.library()->countOtherFiles();
+        m_neighbours.sheet.library()->countOtherFiles();
     }
 
     if (action.size() == 1)
@@ -158,10 +165,10 @@ QString SheetStatus::statusLine()
 
 void SheetStatus::photoChanged(int index)
 {
-    if (!m_main.library() || index < 0 || index >= m_main.library()->photos().size())
+    if (!m_neighbours.sheet.library() || index < 0 || index >= m_neighbours.sheet.library()->photos().size())
         return;
-    const PhotoGroups &groups = m_main.library()->groups();
-    int position = m_main.place().visiblePositions().value(m_main.library()->photos().at(index).url(), -1);
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
+    int position = m_neighbours.place.visiblePositions().value(m_neighbours.sheet.library()->photos().at(index).url(), -1);
     if (position < 0 || position >= groups.size()) {
         position = -1;
         for (qsizetype cell = 0; cell < groups.size() && position < 0; ++cell)
@@ -172,11 +179,11 @@ void SheetStatus::photoChanged(int index)
     }
     // A change inside a stack redraws the stack's cell with its top photo; the cell's
     // fields all come from fillCell() as it repaints, so the repaint is the refresh.
-    m_main.grid()->reloadItems({position});
-    if (m_main.place().mode() != MainController::Mode::loupe)
+    m_neighbours.grid.grid()->reloadItems({position});
+    if (m_neighbours.place.mode() != SheetPlace::Mode::loupe)
         return;
-    if (position == m_main.place().position())
-        m_main.previewWiring().refreshLoupe();
-    if (m_main.reference().referencePhoto() == index)
-        m_main.reference().refreshReference();
+    if (position == m_neighbours.place.position())
+        m_neighbours.loupe->refreshLoupe();
+    if (m_neighbours.reference->referencePhoto() == index)
+        m_neighbours.reference->refreshReference();
 }

@@ -1,18 +1,28 @@
 #pragma once
 
-#include "Korvelo/MainWindow/StatusLine.h"
+#include "Korvelo/MainWindow/BuiltLater.h"
+#include "Korvelo/MainWindow/StatusSaying.h"
 
 #include <QObject>
 #include <QString>
 
-class MainController;
+class BackupStatusLine;
+class CellSelection;
+class CommandTargets;
+class LoupeRefresh;
+class ProjectViewShowing;
+class ReferencePicture;
+class SheetPlace;
+class ShownGrid;
+class ShownLibrary;
+class WindowViews;
 
 // The status line below the sheet: what is selected and how big it is, what shows of how
 // much, whether a filter hides photos, the folder's other files and a lone photo's path;
 // and the refresh of one photo's cell.
 //
 // Threads: main thread only.
-class SheetStatus : public QObject, public StatusLine
+class SheetStatus : public QObject, public StatusSaying
 {
     Q_OBJECT
 
@@ -22,14 +32,28 @@ public:
     std::function<void(const QString &photo)> onCredentialsPhoto;
     // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
     std::function<void()> onStatusChanged;
-    explicit SheetStatus(MainController &main);
+    // What the status line reads and refreshes, each through the part of its owner it needs.
+    struct Neighbours
+    {
+        ShownLibrary &sheet;
+        ShownGrid &grid;
+        WindowViews &views;
+        const SheetPlace &place;
+        CellSelection &cells;
+        CommandTargets &targets;
+        BuiltLater<BackupStatusLine> backup;
+        BuiltLater<LoupeRefresh> loupe;
+        BuiltLater<ReferencePicture> reference;
+        BuiltLater<ProjectViewShowing> project;
+    };
+    explicit SheetStatus(const Neighbours &neighbours);
 
     // Runs after every change of selection, filter, sort, grouping or shown tab.
     void updateStatus() override;
     // Runs after a command that looks for photos (a Select command, a view filter) in
     // place of updateStatus(): when it found none, the status line says so until the next
     // change.
-    void updateStatusAfterSearch(bool found);
+    void updateStatusAfterSearch(bool found) override;
     // Runs after a command whose effect the sheet may not show (nothing to clear, a folder
     // read again unchanged) in place of updateStatus(): the status line starts with `said`
     // until the next change.
@@ -45,6 +69,6 @@ public:
     static QString photoCount(qsizetype count);
 
 private:
-    MainController &m_main;
+    Neighbours m_neighbours;
     QString m_said;
 };

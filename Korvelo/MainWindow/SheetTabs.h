@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/MainWindow/DropSelectionHolder.h"
+#include "Korvelo/MainWindow/FolderScans.h"
 #include "Korvelo/MainWindow/SheetLoading.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/MainWindow/TabChanges.h"
@@ -39,7 +40,12 @@ class UserMessages;
 // narrow interfaces it is given, so that it can be tried on its own.
 //
 // Threads: main thread only.
-class SheetTabs : public QObject, public DropSelectionHolder, public SheetLoading, public TabChoosing, public TabChanges
+class SheetTabs : public QObject,
+                  public DropSelectionHolder,
+                  public SheetLoading,
+                  public TabChoosing,
+                  public TabChanges,
+                  public FolderScans
 {
     Q_OBJECT
 
@@ -137,7 +143,7 @@ public:
     // The photos of the folders and all their subfolders, read in the background. When
     // the reading takes more than half a second a modal panel shows its progress with a
     // Cancel button; none when cancelled. Returns when the reading ends.
-    std::optional<QList<Photo>> scanWithCancel(const QStringList &folders);
+    std::optional<QList<Photo>> scanWithCancel(const QStringList &folders) override;
 
 signals:
     // The tab bar shows the tabs as they now are: one more or fewer, or another sheet in one.

@@ -2,11 +2,13 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 
 #include "Korvelo/Common/Beep.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/KeyTargets.h"
+#include "Korvelo/MainWindow/MessageWindows.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Platform/Defaults.h"
 
 namespace {
@@ -21,15 +23,15 @@ QSet<QString> transferredPaths()
 
 } // namespace
 
-SheetTargets::SheetTargets(MainController &main)
-    : m_main(main)
+SheetTargets::SheetTargets(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 QList<int> SheetTargets::opPhotos() const
 {
-    if (m_main.cullKeys().previewKey()) {
-        const std::optional<int> current = m_main.currentPhotoIndex();
+    if (m_neighbours.keys.previewKey()) {
+        const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
         return current ? QList<int>{*current} : QList<int>{};
     }
     // actionPhotos() lists a photo once however the cells hold it.
@@ -38,9 +40,9 @@ QList<int> SheetTargets::opPhotos() const
 
 QList<int> SheetTargets::actionPhotos() const
 {
-    if (!m_main.library() || !m_main.grid())
+    if (!m_neighbours.sheet.library() || !m_neighbours.sheet.grid())
         return {};
-    const PhotoGroups &groups = m_main.library()->groups();
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
     const bool stacks = isStacked();
     QList<int> photos;
     QSet<int> seen;
@@ -50,7 +52,7 @@ QList<int> SheetTargets::actionPhotos() const
             photos.append(photo);
         }
     };
-    for (int cell : m_main.grid()->selectedItems()) {
+    for (int cell : m_neighbours.sheet.grid()->selectedItems()) {
         if (cell < 0 || cell >= groups.size())
             continue;
         if (stacks) {
@@ -66,10 +68,10 @@ QList<int> SheetTargets::actionPhotos() const
 QList<int> SheetTargets::selectedPhotos() const
 {
     QList<int> photos;
-    if (!m_main.library() || !m_main.grid())
+    if (!m_neighbours.sheet.library() || !m_neighbours.sheet.grid())
         return photos;
-    const PhotoGroups &groups = m_main.library()->groups();
-    for (int cell : m_main.grid()->selectedItems())
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
+    for (int cell : m_neighbours.sheet.grid()->selectedItems())
         if (cell >= 0 && cell < groups.size())
             for (int photo : groups.at(cell))
                 photos.append(photo);
@@ -78,15 +80,15 @@ QList<int> SheetTargets::selectedPhotos() const
 
 bool SheetTargets::isStacked() const
 {
-    const Library *library = m_main.library().get();
+    const Library *library = m_neighbours.sheet.library().get();
     return library && library->isStacked() && (!library->filter().narrows() || library->stackWhileFiltering());
 }
 
 std::optional<Project> SheetTargets::projectHere() const
 {
-    if (!m_main.library() || m_main.library()->folders().isEmpty())
+    if (!m_neighbours.sheet.library() || m_neighbours.sheet.library()->folders().isEmpty())
         return std::nullopt;
-    std::optional<Project> project = Project::containing(m_main.library()->folders().first());
+    std::optional<Project> project = Project::containing(m_neighbours.sheet.library()->folders().first());
     if (!project)
         return std::nullopt;
     const QStringList known = Defaults::standard().stringListValue(QStringLiteral("projects")).value_or(QStringList());
@@ -97,16 +99,16 @@ std::optional<Project> SheetTargets::projectHere() const
 
 void SheetTargets::selectCells(const QSet<int> &cells)
 {
-    m_main.grid()->setSelection(cells);
-    m_main.sheetStatus().updateStatus();
+    m_neighbours.sheet.grid()->setSelection(cells);
+    m_neighbours.status->updateStatus();
 }
 
 void SheetTargets::selectAll()
 {
-    if (m_main.cullKeys().previewKey() || !m_main.library())
+    if (m_neighbours.keys.previewKey() || !m_neighbours.sheet.library())
         return;
     QSet<int> cells;
-    const qsizetype count = m_main.library()->groups().size();
+    const qsizetype count = m_neighbours.sheet.library()->groups().size();
     cells.reserve(count);
     for (int cell = 0; cell < count; ++cell)
         cells.insert(cell);
@@ -115,54 +117,54 @@ void SheetTargets::selectAll()
 
 void SheetTargets::selectOthers()
 {
-    if (m_main.cullKeys().previewKey() || !m_main.library())
+    if (m_neighbours.keys.previewKey() || !m_neighbours.sheet.library())
         return;
-    if (m_main.place().mode() == MainController::Mode::loupe)
-        m_main.showGrid();
+    if (m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe)
+        m_neighbours.sheet.showGrid();
     QSet<int> cells;
-    const qsizetype count = m_main.library()->groups().size();
+    const qsizetype count = m_neighbours.sheet.library()->groups().size();
     for (int cell = 0; cell < count; ++cell)
-        if (!m_main.grid()->isSelected(cell))
+        if (!m_neighbours.sheet.grid()->isSelected(cell))
             cells.insert(cell);
     selectCells(cells);
 }
 
 void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
 {
-    if (m_main.cullKeys().previewKey() || !m_main.library())
+    if (m_neighbours.keys.previewKey() || !m_neighbours.sheet.library())
         return;
-    if (m_main.place().mode() == MainController::Mode::loupe)
-        m_main.showGrid();
+    if (m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe)
+        m_neighbours.sheet.showGrid();
     selectFound(cellsShowing(test));
 }
 
 void SheetTargets::selectFound(const QSet<int> &cells)
 {
-    m_main.grid()->setSelection(cells);
+    m_neighbours.sheet.grid()->setSelection(cells);
     if (cells.isEmpty())
         Beep::sound();
-    m_main.sheetStatus().updateStatusAfterSearch(!cells.isEmpty());
+    m_neighbours.status->updateStatusAfterSearch(!cells.isEmpty());
 }
 
 void SheetTargets::selectTagged()
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    if (m_main.place().mode() == MainController::Mode::loupe)
-        m_main.showGrid();
+    if (m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe)
+        m_neighbours.sheet.showGrid();
     selectFound(cellsShowing([](const Photo &photo) { return photo.isTagged(); }));
 }
 
 void SheetTargets::selectTransferred()
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
     const QSet<QString> transferred = transferredPaths();
     QSet<int> cells;
-    const PhotoGroups &groups = m_main.library()->groups();
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
     for (int cell = 0; cell < groups.size(); ++cell)
         for (int photo : groups.at(cell))
-            if (transferred.contains(m_main.library()->photos().at(photo).url())) {
+            if (transferred.contains(m_neighbours.sheet.library()->photos().at(photo).url())) {
                 cells.insert(cell);
                 break;
             }
@@ -180,24 +182,24 @@ void SheetTargets::markTransferred(const QString &path)
 
 void SheetTargets::clearTransferred()
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
     QList<int> photos = opPhotos();
     if (photos.isEmpty())
-        for (int photo = 0; photo < m_main.library()->photos().size(); ++photo)
+        for (int photo = 0; photo < m_neighbours.sheet.library()->photos().size(); ++photo)
             photos.append(photo);
     QSet<QString> transferred = transferredPaths();
     qsizetype cleared = 0;
     for (int photo : photos)
-        cleared += transferred.remove(m_main.library()->photos().at(photo).url()) ? 1 : 0;
+        cleared += transferred.remove(m_neighbours.sheet.library()->photos().at(photo).url()) ? 1 : 0;
     // The mark shows only on a cell's badge, which an unmarked sheet lacks already.
     if (cleared == 0) {
-        m_main.sheetStatus().updateStatusSaying(QStringLiteral("Nothing was marked transferred"));
+        m_neighbours.status->updateStatusSaying(QStringLiteral("Nothing was marked transferred"));
         return;
     }
     Defaults::standard().setValue(transferredKey, QStringList(transferred.cbegin(), transferred.cend()));
-    m_main.grid()->reloadItems(m_main.grid()->visibleItems());
-    m_main.sheetStatus().updateStatusSaying(QStringLiteral("Transferred mark cleared from ") + SheetStatus::photoCount(cleared));
+    m_neighbours.sheet.grid()->reloadItems(m_neighbours.sheet.grid()->visibleItems());
+    m_neighbours.status->updateStatusSaying(QStringLiteral("Transferred mark cleared from ") + SheetStatus::photoCount(cleared));
 }
 
 std::function<bool(const Photo &)> SheetTargets::ratingTest(int tag)
@@ -228,16 +230,16 @@ bool SheetTargets::isCropped(const Photo &photo)
 
 std::optional<QList<int>> SheetTargets::needPhotos(const QString &verb)
 {
-    if (m_main.library()) {
+    if (m_neighbours.sheet.library()) {
         const QList<int> photos = opPhotos();
         if (!photos.isEmpty())
             return photos;
     }
     Alert alert{QStringLiteral("No photos selected"), QStringLiteral("Select the photos to ") + verb + QStringLiteral(" first."),
                 {QStringLiteral("OK")}};
-    if (m_main.windowMessages().alertRunner())
-        m_main.windowMessages().alertRunner()(alert);
-    else if (!m_main.quiet())
+    if (m_neighbours.messages.alertRunner())
+        m_neighbours.messages.alertRunner()(alert);
+    else if (!m_neighbours.windows.selfTestRun())
         alert.runModal();
     return std::nullopt;
 }
@@ -245,9 +247,9 @@ std::optional<QList<int>> SheetTargets::needPhotos(const QString &verb)
 QSet<int> SheetTargets::cellsShowing(const std::function<bool(const Photo &)> &test) const
 {
     QSet<int> cells;
-    const PhotoGroups &groups = m_main.library()->groups();
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
     for (int cell = 0; cell < groups.size(); ++cell)
-        if (test(m_main.library()->photos().at(groups.first(cell))))
+        if (test(m_neighbours.sheet.library()->photos().at(groups.first(cell))))
             cells.insert(cell);
     return cells;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/CellSelection.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/SheetProject.h"
@@ -13,9 +14,13 @@
 #include <memory>
 #include <optional>
 
+class CullSheet;
+class KeyTargets;
 class Library;
-class MainController;
+class MessageWindows;
 class Photo;
+class StatusSaying;
+class UserMessages;
 
 // Which photos of the shown sheet a command acts on and the Select menu's changes of the
 // grid selection (SheetTargets.cpp); the variable contexts of the sheet's photos that
@@ -26,7 +31,17 @@ class Photo;
 class SheetTargets : public CommandTargets, public SheetProject, public CellSelection
 {
 public:
-    explicit SheetTargets(MainController &main);
+    // What the targets and the Select menu reach, each through the part of its owner they
+    // need; the status line is built after them, as it reads them.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        KeyTargets &keys;
+        MessageWindows &windows;
+        UserMessages &messages;
+        BuiltLater<StatusSaying> status;
+    };
+    explicit SheetTargets(const Neighbours &neighbours);
 
     // The photo indices of every member of the selected cells.
     QList<int> selectedPhotos() const override;
@@ -39,7 +54,7 @@ public:
 
     // The sheet shows stacks now: stacked, and the filter doesn't narrow or stacks stay
     // while filtering.
-    bool isStacked() const;
+    bool isStacked() const override;
     // The known project (its folder listed under "projects") that holds the sheet.
     std::optional<Project> projectHere() const override;
 
@@ -92,5 +107,5 @@ private:
     QSet<int> cellsShowing(const std::function<bool(const Photo &)> &test) const;
     // Where the Select commands that look for photos end.
     void selectFound(const QSet<int> &cells);
-    MainController &m_main;
+    Neighbours m_neighbours;
 };

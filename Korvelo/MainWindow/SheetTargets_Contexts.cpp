@@ -1,14 +1,15 @@
 // The variable contexts of the shown sheet's photos, which templates are expanded against.
-#include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+
+#include "Korvelo/ContactSheet/Library/Library.h"
+#include "Korvelo/MainWindow/CullSheet.h"
 
 QList<Variables::Context> SheetTargets::contexts(const QList<int> &positions) const
 {
     if (positions.isEmpty())
         return {};
-    Q_ASSERT(m_main.library());
-    return contexts(*m_main.library(), positions);
+    Q_ASSERT(m_neighbours.sheet.library());
+    return contexts(*m_neighbours.sheet.library(), positions);
 }
 
 QList<Variables::Context> SheetTargets::contexts(Library &library, const QList<int> &positions)

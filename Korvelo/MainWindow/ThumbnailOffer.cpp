@@ -1,13 +1,14 @@
 #include "Korvelo/MainWindow/ThumbnailOffer.h"
 
-#include "Korvelo/MainWindow/MainController.h"
-
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/FolderScans.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
+#include "Korvelo/MainWindow/ThumbOfferHolder.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "Platform/Defaults.h"
@@ -48,8 +49,8 @@ void hideBar(ThumbOfferBar *bar)
 
 } // namespace
 
-ThumbnailOffer::ThumbnailOffer(MainController &main)
-    : m_main(main)
+ThumbnailOffer::ThumbnailOffer(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
@@ -60,25 +61,25 @@ bool ThumbnailOffer::thumbOfferOn()
 
 void ThumbnailOffer::setUpThumbOffer()
 {
-    hideBar(m_main.thumbOffer());
-    connect(m_main.thumbOffer()->build(), &QPushButton::clicked, this, &ThumbnailOffer::thumbOfferBuild);
-    connect(m_main.thumbOffer()->notNow(), &QPushButton::clicked, this, &ThumbnailOffer::thumbOfferNotNow);
-    connect(m_main.thumbOffer()->never(), &QPushButton::clicked, this, &ThumbnailOffer::thumbOfferNever);
+    hideBar(m_neighbours.bar.thumbOffer());
+    connect(m_neighbours.bar.thumbOffer()->build(), &QPushButton::clicked, this, &ThumbnailOffer::thumbOfferBuild);
+    connect(m_neighbours.bar.thumbOffer()->notNow(), &QPushButton::clicked, this, &ThumbnailOffer::thumbOfferNotNow);
+    connect(m_neighbours.bar.thumbOffer()->never(), &QPushButton::clicked, this, &ThumbnailOffer::thumbOfferNever);
 }
 
 void ThumbnailOffer::updateThumbOffer()
 {
-    hideBar(m_main.thumbOffer());
+    hideBar(m_neighbours.bar.thumbOffer());
     m_thumbOfferPending.clear();
     m_thumbOfferKey.reset();
-    const std::shared_ptr<Library> &library = m_main.library();
+    const std::shared_ptr<Library> &library = m_neighbours.sheet.library();
     if (!library || !library->onNetwork() || !thumbOfferOn() || ThumbCache::policy() == ThumbCache::Policy::Off)
         return;
     const QString key = library->key();
     if (m_thumbOfferAnswered.contains(key) || ThumbBuilder::shared().isRunning(key))
         return;
 
-    const ImagePipeline *pipeline = m_main.pipeline();
+    const ImagePipeline *pipeline = m_neighbours.pictures.pipeline();
     const QHash<QString, int> orientations = pipeline ? pipeline->orientations() : QHash<QString, int>();
     QList<ThumbItem> items;
     items.reserve(library->photos().size());
@@ -91,39 +92,39 @@ void ThumbnailOffer::updateThumbOffer()
 
     lookUpMissing(this, items, QThread::LowPriority, [this, key, total, plural](const QList<ThumbItem> &missing) {
         // The user may have moved on to another sheet, or answered, while the cache was asked.
-        if (!m_main.library() || m_main.library()->key() != key || m_thumbOfferAnswered.contains(key)
+        if (!m_neighbours.sheet.library() || m_neighbours.sheet.library()->key() != key || m_thumbOfferAnswered.contains(key)
             || missing.size() < ThumbOffer::leastMissing)
             return;
         m_thumbOfferPending = missing;
         m_thumbOfferKey = key;
         const QString text = ThumbOffer::sentence(missing.size(), total, plural);
-        m_main.thumbOffer()->setText(text);
-        m_main.thumbOffer()->setToolTip(text);
-        m_main.thumbOffer()->show();
+        m_neighbours.bar.thumbOffer()->setText(text);
+        m_neighbours.bar.thumbOffer()->setToolTip(text);
+        m_neighbours.bar.thumbOffer()->show();
     });
 }
 
 void ThumbnailOffer::thumbOfferBuild()
 {
-    hideBar(m_main.thumbOffer());
-    if (!m_thumbOfferKey || !m_main.library() || m_main.library()->key() != *m_thumbOfferKey)
+    hideBar(m_neighbours.bar.thumbOffer());
+    if (!m_thumbOfferKey || !m_neighbours.sheet.library() || m_neighbours.sheet.library()->key() != *m_thumbOfferKey)
         return;
     m_thumbOfferAnswered.insert(*m_thumbOfferKey);
-    startThumbBuild(m_thumbOfferPending, *m_thumbOfferKey, m_main.library()->displayName());
+    startThumbBuild(m_thumbOfferPending, *m_thumbOfferKey, m_neighbours.sheet.library()->displayName());
 }
 
 void ThumbnailOffer::thumbOfferNotNow()
 {
     if (m_thumbOfferKey)
         m_thumbOfferAnswered.insert(*m_thumbOfferKey);
-    hideBar(m_main.thumbOffer());
+    hideBar(m_neighbours.bar.thumbOffer());
 }
 
 void ThumbnailOffer::thumbOfferNever()
 {
     Defaults::standard().setValue(QStringLiteral("thumbOfferOn"), false);
-    hideBar(m_main.thumbOffer());
-    m_main.windowMessages().showBanner(ThumbOffer::neverAgain(), false, true);
+    hideBar(m_neighbours.bar.thumbOffer());
+    m_neighbours.messages.showBanner(ThumbOffer::neverAgain(), false, true);
 }
 
 void ThumbnailOffer::startThumbBuild(const QList<ThumbItem> &items, const QString &key, const QString &title)
@@ -139,15 +140,16 @@ void ThumbnailOffer::startThumbBuild(const QList<ThumbItem> &items, const QStrin
                     return;
                 }
                 const Alert alert = ThumbOffer::roomAlert(room, items.size());
-                MainController *self = &offer->m_main;
-                self->windowMessages().alertLater(alert, [self, buttons = alert.buttons, room, items, key, title](int answer) {
+                const auto answered = [offer, buttons = alert.buttons, room, items, key, title](int answer) {
                     if (room.fit > 0 && answer == 0) {
                         ThumbBuilder::shared().build(items.first(room.fit), key, title);
                     } else if (buttons.value(answer) == ThumbOffer::openSettings) {
                         Defaults::standard().setValue(QStringLiteral("prefsPane"), QStringLiteral("Caching"));
-                        emit self->preferencesRequested();
+                        if (offer)
+                            offer->showSettings();
                     }
-                });
+                };
+                offer->m_neighbours.messages.alertLater(alert, answered);
             });
         },
         QThread::HighPriority);
@@ -157,7 +159,7 @@ void ThumbnailOffer::buildThumbnails(const QStringList &folders, bool recursive)
 {
     QList<Photo> photos;
     if (recursive) {
-        std::optional<QList<Photo>> scanned = m_main.sheetTabs().scanWithCancel(folders);
+        std::optional<QList<Photo>> scanned = m_neighbours.scans.scanWithCancel(folders);
         if (!scanned)
             return;
         photos = std::move(*scanned);
@@ -175,11 +177,11 @@ void ThumbnailOffer::buildThumbnails(const QStringList &folders, bool recursive)
     const qsizetype total = items.size();
     lookUpMissing(this, items, QThread::HighPriority, [this, title, key, total](const QList<ThumbItem> &missing) {
         if (total == 0) {
-            m_main.windowMessages().showBanner(ThumbOffer::noPhotos(title), false, true);
+            m_neighbours.messages.showBanner(ThumbOffer::noPhotos(title), false, true);
         } else if (missing.isEmpty()) {
-            m_main.windowMessages().showBanner(ThumbOffer::allKept(total, title), true, false);
+            m_neighbours.messages.showBanner(ThumbOffer::allKept(total, title), true, false);
         } else {
-            m_main.windowMessages().alertLater(ThumbOffer::buildQuestion(title, missing.size(), total),
+            m_neighbours.messages.alertLater(ThumbOffer::buildQuestion(title, missing.size(), total),
                        [this, missing, key, title](int answer) {
                            if (answer == 0)
                                startThumbBuild(missing, key, title);

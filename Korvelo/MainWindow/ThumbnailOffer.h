@@ -8,9 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
-class MainController;
+class FolderScans;
+class ShownLibrary;
+class SheetPictures;
+class ThumbOfferHolder;
+class UserMessages;
 
 // The offer to build the thumbnails of a network sheet, in the bar over the grid, and the
 // thumbnail builds the offer and the navigator start.
@@ -21,7 +26,18 @@ class ThumbnailOffer : public QObject
     Q_OBJECT
 
 public:
-    explicit ThumbnailOffer(MainController &main);
+    // Opens the settings window on the page "prefsPane" names; set by the window.
+    std::function<void()> showSettings;
+    // What the offer and the builds reach, each through the part of its owner they need.
+    struct Neighbours
+    {
+        ShownLibrary &sheet;
+        SheetPictures &pictures;
+        ThumbOfferHolder &bar;
+        FolderScans &scans;
+        UserMessages &messages;
+    };
+    explicit ThumbnailOffer(const Neighbours &neighbours);
 
     // "thumbOfferOn": whether a network sheet may be offered its thumbnails; true unless
     // a Boolean false is stored.
@@ -44,7 +60,7 @@ public:
     void buildThumbnails(const QStringList &folders, bool recursive);
 
 private:
-    MainController &m_main;
+    Neighbours m_neighbours;
     QList<ThumbItem> m_thumbOfferPending;
     std::optional<QString> m_thumbOfferKey;
     QSet<QString> m_thumbOfferAnswered; // answered sheet keys, for this run only

@@ -1,16 +1,19 @@
 #include "Korvelo/MainWindow/WindowSelectsHost.h"
 
 #include "Korvelo/Common/TaskRow.h"
-#include "Korvelo/MainWindow/BackgroundStatus.h"
-#include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/CullPace.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/SheetToolbarCommands.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/ContactSheet/Grid/GridView.h"
+#include "Korvelo/MainWindow/BackupStatusLine.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/KeyTargets.h"
+#include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/PaceJumps.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
+#include "Korvelo/MainWindow/SentLiveRequests.h"
+#include "Korvelo/MainWindow/SheetFiltering.h"
+#include "Korvelo/MainWindow/StatusLine.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
@@ -19,122 +22,122 @@
 
 #include <QPushButton>
 
-WindowSelectsHost::WindowSelectsHost(MainController &main)
-    : m_main(main)
+WindowSelectsHost::WindowSelectsHost(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 QMainWindow *WindowSelectsHost::window() const
 {
-    return m_main.window();
+    return m_neighbours.window.window();
 }
 
 const std::shared_ptr<Library> &WindowSelectsHost::library() const
 {
-    return m_main.library();
+    return m_neighbours.sheet.library();
 }
 
 GridView *WindowSelectsHost::grid() const
 {
-    return m_main.grid();
+    return m_neighbours.sheet.grid();
 }
 
 QWidget *WindowSelectsHost::preview()
 {
-    return m_main.preview();
+    return m_neighbours.sheet.preview();
 }
 
 bool WindowSelectsHost::keysOnPreview() const
 {
-    return m_main.cullKeys().previewKey();
+    return m_neighbours.keys.previewKey();
 }
 
 QList<int> WindowSelectsHost::actionPhotos() const
 {
-    return m_main.sheetTargets().actionPhotos();
+    return m_neighbours.cells.actionPhotos();
 }
 
 QList<int> WindowSelectsHost::opPhotos() const
 {
-    return m_main.sheetTargets().opPhotos();
+    return m_neighbours.targets.opPhotos();
 }
 
 QSet<QString> &WindowSelectsHost::sentToLiveRequests()
 {
-    return m_main.sheetDataSource().sentToLiveRequests();
+    return m_neighbours.sent.sentToLiveRequests();
 }
 
 void WindowSelectsHost::changeFilter(const std::function<void(SheetFilter &)> &change)
 {
-    m_main.sheetToolbarCommands().changeFilter(change);
+    m_neighbours.filtering.changeFilter(change);
 }
 
 bool WindowSelectsHost::inLoupe() const
 {
-    return m_main.place().mode() == MainController::Mode::loupe;
+    return m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe;
 }
 
 void WindowSelectsHost::showGrid()
 {
-    m_main.showGrid();
+    m_neighbours.sheet.showGrid();
 }
 
 void WindowSelectsHost::goToCell(int position)
 {
-    m_main.sheetTargets().selectCells({position});
-    m_main.grid()->scrollToItem(position);
-    m_main.place().enterGroup(position);
+    m_neighbours.cells.selectCells({position});
+    m_neighbours.sheet.grid()->scrollToItem(position);
+    m_neighbours.sheet.place().enterGroup(position);
 }
 
 void WindowSelectsHost::jumpInPreview(int position)
 {
-    m_main.previewWiring().jumpInPreview(position);
+    m_neighbours.stepping.jumpInPreview(position);
 }
 
 std::optional<int> WindowSelectsHost::jumpedFrom() const
 {
-    return m_main.cullPace().jumpedFrom();
+    return m_neighbours.jumps.jumpedFrom();
 }
 
 std::optional<int> WindowSelectsHost::returnFromJump()
 {
-    return m_main.cullPace().returnFromJump();
+    return m_neighbours.jumps.returnFromJump();
 }
 
 void WindowSelectsHost::updateStatus()
 {
-    m_main.sheetStatus().updateStatus();
+    m_neighbours.status.updateStatus();
 }
 
 int WindowSelectsHost::runAlert(const Alert &alert)
 {
-    return m_main.windowMessages().runAlert(alert);
+    return m_neighbours.messages.runAlert(alert);
 }
 
 void WindowSelectsHost::showBanner(const QString &message, bool good, bool info)
 {
-    m_main.windowMessages().showBanner(message, good, info);
+    m_neighbours.messages.showBanner(message, good, info);
 }
 
 void WindowSelectsHost::setTasks(QList<TaskRow> rows)
 {
-    m_main.views().navigator->setTasks(std::move(rows));
+    m_neighbours.sheet.views().navigator->setTasks(std::move(rows));
 }
 
 void WindowSelectsHost::refreshBackupStatus()
 {
-    m_main.backgroundStatus().refreshBackupStatus();
+    m_neighbours.backup.refreshBackupStatus();
 }
 
 void WindowSelectsHost::showReviewBar(bool shown, const QString &text)
 {
-    if (ReviewBar *bar = m_main.views().reviewBar) {
+    if (ReviewBar *bar = m_neighbours.sheet.views().reviewBar) {
         if (shown)
             bar->setText(text);
         bar->setVisible(shown);
     }
-    if (PreviewWindow *preview = m_main.previewIfMade())
+    if (PreviewWindow *preview = m_neighbours.sheet.previewIfMade())
         preview->toolbar()->allReviewed()->setVisible(shown);
-    if (m_main.views().sheet)
-        m_main.views().sheet->relayout();
+    if (m_neighbours.sheet.views().sheet)
+        m_neighbours.sheet.views().sheet->relayout();
 }

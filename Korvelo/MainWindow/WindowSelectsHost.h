@@ -2,16 +2,43 @@
 
 #include "Korvelo/Selects/SelectsHost.h"
 
-class MainController;
+class BackupStatusLine;
+class CellSelection;
+class CommandTargets;
+class CullSheet;
+class KeyTargets;
+class LoupeStepping;
+class PaceJumps;
+class ParentWindow;
+class SentLiveRequests;
+class SheetFiltering;
+class StatusLine;
+class UserMessages;
 
-// The main window as the host of the Selects commands: each request goes to the role of
-// the controller that carries it.
+// The main window as the host of the Selects commands: each request goes to the neighbour
+// that carries it, reached through the narrow interface it is given.
 //
 // Thread: main thread only.
 class WindowSelectsHost : public SelectsHost
 {
 public:
-    explicit WindowSelectsHost(MainController &main);
+    // What the Selects commands reach, each through the part of its owner they need.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        ParentWindow &window;
+        KeyTargets &keys;
+        CellSelection &cells;
+        CommandTargets &targets;
+        SentLiveRequests &sent;
+        SheetFiltering &filtering;
+        LoupeStepping &stepping;
+        PaceJumps &jumps;
+        StatusLine &status;
+        UserMessages &messages;
+        BackupStatusLine &backup;
+    };
+    explicit WindowSelectsHost(const Neighbours &neighbours);
 
     QMainWindow *window() const override;
     const std::shared_ptr<Library> &library() const override;
@@ -43,7 +70,7 @@ public:
     void setReviewCheck(std::optional<ReviewCheck> check) override { m_reviewCheck = std::move(check); }
 
 private:
-    MainController &m_main;
+    Neighbours m_neighbours;
     // The filter a running review of the sheet narrowed away from, restored when the
     // review ends; a rescan of the same sheet keeps the review running.
     std::optional<SheetFilter> m_reviewSaved;

@@ -15,4 +15,6 @@ public:
     virtual void dropHeldFull() = 0;
     // Zooms so that `fraction` of the picture lies under the click or the loupe's centre.
     virtual void zoomIn(QPointF fraction, std::optional<QPointF> atClick) = 0;
+    // Forgets the zoom asked for while the picture to zoom into was not there yet.
+    virtual void dropPendingZoom() = 0;
 };

@@ -10,6 +10,7 @@ class FakeLoupeStepping : public LoupeStepping
 public:
     void showLoupe(int position) override { note(QStringLiteral("showLoupe %1").arg(position)); }
     void step(int delta) override { note(QStringLiteral("step %1").arg(delta)); }
+    void jumpInPreview(int position) override { note(QStringLiteral("jumpInPreview %1").arg(position)); }
     void selectInStack(int member) override { note(QStringLiteral("selectInStack %1").arg(member)); }
     void leaveZoom() override { note("leaveZoom"); }
     void rebuildStrip() override { note("rebuildStrip"); }

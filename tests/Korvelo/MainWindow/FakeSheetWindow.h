@@ -72,6 +72,7 @@ public:
     ImagePipeline *pipeline() const override { return nullptr; }
 
     QList<int> actionPhotos() const override { return selection; }
+    bool isStacked() const override { return false; }
     QList<int> selectedPhotos() const override { return selection; }
     void selectCells(const QSet<int> &) override {}
 

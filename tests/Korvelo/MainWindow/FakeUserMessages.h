@@ -8,11 +8,13 @@
 #include <optional>
 
 // The window's messages for the tests of a role on its own: each is only noted, and an
-// alert run now takes the answer the test sets.
+// alert run now takes the answer the test sets. Alerts a role runs itself go to `runner`
+// when the test sets one.
 class FakeUserMessages : public UserMessages
 {
 public:
     int answer = 0;
+    AlertRunner runner;
 
     void showBanner(const QString &message, bool good, bool info) override
     {
@@ -32,12 +34,9 @@ public:
         return answer;
     }
     void showError(const QString &title, const std::exception &) override { note(QStringLiteral("error: ") + title); }
-    const AlertRunner &alertRunner() const override { return m_noRunner; }
+    const AlertRunner &alertRunner() const override { return runner; }
     void alertLater(Alert alert, std::function<void(int)>) override { note(QStringLiteral("later: ") + alert.message); }
 
     // Takes each call noted, as the words the tests expect.
     virtual void note(const QString &call) = 0;
-
-private:
-    AlertRunner m_noRunner;
 };

@@ -42,6 +42,7 @@ public:
     ImagePipeline *pipeline() const override { return nullptr; }
 
     QList<int> actionPhotos() const override { return targets; }
+    bool isStacked() const override { return false; }
     QList<int> selectedPhotos() const override { return targets; }
     void selectCells(const QSet<int> &) override { calls << "selectCells"; }
 
