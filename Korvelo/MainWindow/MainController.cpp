@@ -59,7 +59,9 @@ MainController::MainController(QObject *parent)
     , m_cullPace(std::make_unique<CullPace>(m_place))
     , m_sheetTabs(std::make_unique<SheetTabs>(SheetTabs::Neighbours{*this, *this, *this, *this, *m_sheetTargets, *m_sheetStatus,
                                                                     *m_windowMessages, *m_cullMode, *this}))
-    , m_previewWiring(std::make_unique<PreviewWiring>(*this))
+    , m_previewWiring(std::make_unique<PreviewWiring>(PreviewWiring::Neighbours{
+          *this, *this, *this, *m_sheetDataSource, *m_sheetDataSource, *m_sheetDataSource, *m_sheetDataSource, *m_cullPace,
+          *m_sheetStatus, [this] { emit preferencesRequested(); }}))
     , m_reference(std::make_unique<ReferencePhoto>(*this))
     , m_cropTool(std::make_unique<CropTool>(*this))
     , m_loupeTools(std::make_unique<LoupeTools>(LoupeTools::Neighbours{*this, *this, *m_sheetDataSource, *m_sheetDataSource,
@@ -99,6 +101,10 @@ MainController::MainController(QObject *parent)
                                                                  *m_sheetStatus}))
     , m_thumbOffer(new ThumbOfferBar)
 {
+    m_previewWiring->meet(PreviewWiring::LaterNeighbours{
+        *m_loupeTools, *m_loupeTools, *m_loupeTools, *m_loupeTools, *m_loupeTools, *m_reference, *m_reference, *m_cropTool,
+        *m_photoRotation, *m_metadataPanels, *m_sheetOutput, *m_sheetOutput, *m_folderChanges, *m_photoMenus, *m_cullKeys,
+        *m_selectsHost, commandNeighbours()});
     m_sheetOutput->editorApps = [this] { return m_sheetOutput->editorChoices(); };
     m_sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
     m_sheetToolbarCommands->showCustomSorts = [this] { m_metadataPanels->openCustomSorts(); };

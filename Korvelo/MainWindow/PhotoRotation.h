@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/PreviewRotation.h"
 #include <QList>
 #include <QObject>
 
@@ -19,7 +20,7 @@ class SheetPictures;
 // stack, can tell it is gone.
 //
 // Threads: main thread only.
-class PhotoRotation : public QObject
+class PhotoRotation : public QObject, public PreviewRotation
 {
     Q_OBJECT
 
@@ -42,8 +43,8 @@ public:
     void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform);
     void rotateSelection(bool clockwise);
     void mirrorSelection(bool horizontal);
-    void previewRotateCW() { rotateSelection(true); }
-    void previewRotateCCW() { rotateSelection(false); }
+    void previewRotateCW() override { rotateSelection(true); }
+    void previewRotateCCW() override { rotateSelection(false); }
 
 private:
     // Called by the library for each photo turned.
