@@ -4,15 +4,34 @@
 #include "Korvelo/MainWindow/PreviewWiring.h"
 
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
+#include "Korvelo/MainWindow/CropOverlay.h"
 #include "Korvelo/MainWindow/CullPace.h"
+#include "Korvelo/MainWindow/CurrentFile.h"
+#include "Korvelo/MainWindow/InfoShowing.h"
+#include "Korvelo/MainWindow/LoupeInfo.h"
+#include "Korvelo/MainWindow/LoupeMenu.h"
+#include "Korvelo/MainWindow/LoupePaneZoom.h"
+#include "Korvelo/MainWindow/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/PhotoDeleting.h"
+#include "Korvelo/MainWindow/PhotoEditing.h"
+#include "Korvelo/MainWindow/PhotoSharing.h"
+#include "Korvelo/MainWindow/PreviewRotation.h"
+#include "Korvelo/MainWindow/ReferenceControl.h"
+#include "Korvelo/MainWindow/ReferenceFollowing.h"
+#include "Korvelo/MainWindow/SheetFollowing.h"
 #include "Korvelo/MainWindow/ShownCells.h"
 #include "Korvelo/MainWindow/StackRatings.h"
 #include "Korvelo/MainWindow/StatusLine.h"
 #include "Korvelo/MainWindow/ThumbArrivals.h"
 #include "Korvelo/MainWindow/ThumbTrimming.h"
-#include "Korvelo/PreviewWindow/PreviewStrip.h"
+#include "Korvelo/MainWindow/ZoomedPicture.h"
+#include "Korvelo/PreviewWindow/PreviewToolbar.h"
+#include "Korvelo/PreviewWindow/PreviewWindow.h"
+#include "Korvelo/Selects/SelectsHost.h"
+#include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MainWindow/FakeSheetWindow.h"
+#include "tests/Korvelo/MainWindow/FeatureCommands/CommandFakes.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -48,6 +67,108 @@ public:
     void updateStatusSaying(const QString &said) override { calls << QStringLiteral("updateStatusSaying ") + said; }
 };
 
+// The roles the wiring drives, made after it: each call is noted.
+class DrivenRoles : public LoupePaneZoom,
+                    public LoupeZoomControl,
+                    public LoupeInfo,
+                    public CurrentFile,
+                    public ZoomedPicture,
+                    public ReferenceControl,
+                    public ReferenceFollowing,
+                    public CropOverlay,
+                    public PreviewRotation,
+                    public InfoShowing,
+                    public PhotoEditing,
+                    public PhotoSharing,
+                    public PhotoDeleting,
+                    public LoupeMenu,
+                    public SheetFollowing
+{
+public:
+    QStringList calls;
+
+    double zoomAmount() const override { return 1; }
+    std::optional<double> fitScale() override { return std::nullopt; }
+    void presetZoom(double amount) override { calls << QStringLiteral("presetZoom %1").arg(amount); }
+    void zoomToFit() override { calls << "zoomToFit"; }
+    void zoomClicked(QPointF) override { calls << "zoomClicked"; }
+    std::optional<QPointF> pendingZoom() const override { return std::nullopt; }
+    void stopWaitingForFull() override { calls << "stopWaitingForFull"; }
+
+    void zoomStep(int step, std::optional<QPointF>) override { calls << QStringLiteral("zoomStep %1").arg(step); }
+    void cycleZoomTarget(int) override {}
+    void zoomToTarget() override {}
+    void moveKeepingZoom() override { calls << "moveKeepingZoom"; }
+    bool zoomOutOnZUp() const override { return false; }
+    void setZoomOutOnZUp(bool) override {}
+
+    void updateLoupeInfo() override { calls << "updateLoupeInfo"; }
+    void refreshFaceStrip() override { calls << "refreshFaceStrip"; }
+    void pickFaceCell(int cell) override { calls << QStringLiteral("pickFaceCell %1").arg(cell); }
+    std::optional<QString> currentURL() const override { return std::nullopt; }
+    void dropHeldFull() override { calls << "dropHeldFull"; }
+    void zoomIn(QPointF, std::optional<QPointF>) override { calls << "zoomIn"; }
+
+    void copyToReference() override {}
+    void swapWithReference() override { calls << "swapWithReference"; }
+    void toggleLockScrolling() override {}
+    void referenceLayoutChanged() override { calls << "referenceLayoutChanged"; }
+    void loupeImageArrived(const QString &) override { calls << "reference loupeImageArrived"; }
+    void refreshCropAndClipping() override { calls << "refreshCropAndClipping"; }
+
+    void previewRotateCW() override { calls << "previewRotateCW"; }
+    void previewRotateCCW() override { calls << "previewRotateCCW"; }
+    void showInfo() override { calls << "showInfo"; }
+    void editPhotos(const std::optional<QString> &app, bool single) override
+    {
+        calls << QStringLiteral("editPhotos %1 %2").arg(app.value_or(QStringLiteral("preferred"))).arg(int(single));
+    }
+    void sharePhotos(const std::optional<QList<int>> &, const std::optional<SocialCut> &, Tell tell) override
+    {
+        tell(QStringLiteral("Shared"), true, false);
+    }
+    void deletePhotos() override { calls << "deletePhotos"; }
+    QMenu *loupeMenu() override { return nullptr; }
+    void previewFollowSheet(int position) override { calls << QStringLiteral("previewFollowSheet %1").arg(position); }
+};
+
+// The Selects review, which these tests never reach.
+class UnreachedSelects : public SelectsHost
+{
+public:
+    QMainWindow *window() const override { return nullptr; }
+    const std::shared_ptr<Library> &library() const override { return m_none; }
+    GridView *grid() const override { return nullptr; }
+    QWidget *preview() override { return nullptr; }
+    bool keysOnPreview() const override { return false; }
+    QList<int> actionPhotos() const override { return {}; }
+    QList<int> opPhotos() const override { return {}; }
+    QSet<QString> &sentToLiveRequests() override { return m_sent; }
+    void changeFilter(const std::function<void(SheetFilter &)> &) override {}
+    bool inLoupe() const override { return false; }
+    void showGrid() override {}
+    void goToCell(int) override {}
+    void jumpInPreview(int) override {}
+    std::optional<int> jumpedFrom() const override { return std::nullopt; }
+    std::optional<int> returnFromJump() override { return std::nullopt; }
+    void updateStatus() override {}
+    int runAlert(const Alert &) override { return 0; }
+    void showBanner(const QString &, bool, bool) override {}
+    void setTasks(QList<TaskRow>) override {}
+    void refreshBackupStatus() override {}
+    void showReviewBar(bool, const QString &) override {}
+    const std::optional<SheetFilter> &reviewSaved() const override { return m_saved; }
+    void setReviewSaved(std::optional<SheetFilter>) override {}
+    const std::optional<ReviewCheck> &reviewCheck() const override { return m_check; }
+    void setReviewCheck(std::optional<ReviewCheck>) override {}
+
+private:
+    std::shared_ptr<Library> m_none;
+    QSet<QString> m_sent;
+    std::optional<SheetFilter> m_saved;
+    std::optional<ReviewCheck> m_check;
+};
+
 class PreviewWiringTest : public LibraryTest
 {
 protected:
@@ -70,7 +191,21 @@ protected:
     QString urlAt(int position) const { return fakes.shown->photos().at(fakes.shown->visible().at(position)).url(); }
     QString nameAt(int position) const { return QFileInfo(urlAt(position)).fileName(); }
 
+    static inline const QString wrapAround = QStringLiteral("wrapAround");
+
+    // The wiring meeting the roles made after it, and its preview window's controls wired.
+    void meetDrivenRoles()
+    {
+        wiring.meet({driven, driven, driven, driven, driven, driven, driven, driven, driven, driven, driven, driven,
+                     driven, driven, driven, selects, commands.neighbours()});
+        fakes.preview();
+        wiring.wireLoupe();
+    }
+
     WiringNeighbours fakes;
+    DrivenRoles driven;
+    UnreachedSelects selects;
+    CommandFakes commands;
     PreviewWiring wiring{fakes.neighbours()};
 };
 
@@ -123,6 +258,55 @@ TEST_F(PreviewWiringTest, TheRingHoldsTheCurrentPhotoAndItsNeighbours)
             expected.append(urlAt(at));
         EXPECT_EQ(wiring.ring(), expected) << position;
     }
+}
+
+// The preview window's toolbar buttons reach the roles that answer them; Share tells its
+// outcome in the preview window itself.
+TEST_F(PreviewWiringTest, TheToolbarButtonsReachTheirRoles)
+{
+    using Tool = PreviewToolbar::Action;
+    const QList<std::pair<Tool, QString>> cases = {
+        {Tool::RotateCW, QStringLiteral("previewRotateCW")}, {Tool::RotateCCW, QStringLiteral("previewRotateCCW")},
+        {Tool::Swap, QStringLiteral("swapWithReference")},   {Tool::Info, QStringLiteral("showInfo")},
+        {Tool::Edit, QStringLiteral("editPhotos preferred 0")}, {Tool::Delete, QStringLiteral("deletePhotos")},
+    };
+    meetDrivenRoles();
+    for (const auto &[tool, call] : cases) {
+        driven.calls.clear();
+        fakes.preview()->toolbar()->onAction(tool);
+        EXPECT_EQ(driven.calls, QStringList{call}) << call.toStdString();
+    }
+    fakes.preview()->toolbar()->onAction(Tool::Share);
+    EXPECT_EQ(fakes.preview()->flashView()->text(), QStringLiteral("Shared"));
+}
+
+// The film strip's arrows move along the strip, past its ends only with "wrapAround".
+TEST_F(PreviewWiringTest, TheStripsArrowsFollowTheSheetWrappingWhenAsked)
+{
+    struct Case
+    {
+        int from;
+        int delta;
+        bool wrap;
+        QStringList calls;
+    };
+    const QList<Case> cases = {
+        {1, 1, false, {"previewFollowSheet 2"}},
+        {1, -1, false, {"previewFollowSheet 0"}},
+        {2, 1, false, {}},
+        {2, 1, true, {"previewFollowSheet 0"}},
+        {0, -1, true, {"previewFollowSheet 2"}},
+    };
+    meetDrivenRoles();
+    wiring.rebuildStrip();
+    for (const Case &c : cases) {
+        Defaults::standard().setValue(wrapAround, c.wrap);
+        fakes.where.keepAt(c.from, 0);
+        driven.calls.clear();
+        wiring.stepInPreview(c.delta);
+        EXPECT_EQ(driven.calls, c.calls) << c.from << " " << c.delta << " " << c.wrap;
+    }
+    Defaults::standard().remove(wrapAround);
 }
 
 // Without a sheet the wiring leaves the selection and the strip alone.
