@@ -2,6 +2,7 @@
 
 #include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/CropControl.h"
+#include "Korvelo/MainWindow/CropOverlay.h"
 #include "Korvelo/MainWindow/ShownOrientations.h"
 #include "KorveloCore/Photos/Crop.h"
 
@@ -26,7 +27,7 @@ class ZoomedPicture;
 // are handed to and from the loupe as rectangles over the picture as shown.
 //
 // Threads: main thread only.
-class CropTool : public CropControl, public ShownOrientations
+class CropTool : public CropControl, public ShownOrientations, public CropOverlay
 {
 public:
     // Asks for a custom shape's width and height; none when cancelled. Tests answer it.
@@ -60,7 +61,7 @@ public:
     void addCustomCropShape();
     void fitCropToShape() override;
     void straighten(double angle, bool save);
-    void refreshCropAndClipping();
+    void refreshCropAndClipping() override;
     // Stores a crop shown over the current photo; the whole picture unturned clears it.
     void cropChanged(const QRectF &rect, double angle);
     QSizeF cropPictureSize(int photo);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/MainWindow/SheetFollowing.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -36,7 +38,7 @@ class StatusLine;
 // given, so that it can be tried on its own.
 //
 // Threads: main thread only.
-class CullKeys : public QObject
+class CullKeys : public QObject, public SheetFollowing
 {
     Q_OBJECT
 
@@ -87,7 +89,7 @@ public:
     void didDeselectItems(const QSet<int> &items);
     // Makes visible position `position` the current one; the loupe shows it, from the
     // first member of its stack.
-    void previewFollowSheet(int position);
+    void previewFollowSheet(int position) override;
     // The left and right arrow keys in the grid (see GridView::stepSelection()).
     void stepSheetSelection(int delta, bool extend);
 

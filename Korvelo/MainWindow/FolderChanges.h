@@ -3,6 +3,7 @@
 #include "Korvelo/BackupActivity/ProjectBackup.h"
 #include "Korvelo/MainWindow/DraggedPhotos.h"
 #include "Korvelo/MainWindow/FileBatches.h"
+#include "Korvelo/MainWindow/PhotoDeleting.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/Photo.h"
 
@@ -42,7 +43,7 @@ struct SheetTab;
 // given, so that it can be tried on its own.
 //
 // Threads: main thread only; a file task's steps run on the global thread pool.
-class FolderChanges : public QObject, public FileBatches, public DraggedPhotos
+class FolderChanges : public QObject, public FileBatches, public DraggedPhotos, public PhotoDeleting
 {
     Q_OBJECT
 
@@ -125,7 +126,7 @@ public:
     void showInFileManager();
     // Move to Trash, after asking (unless "neverWarnDelete"), with every companion file;
     // photos on a volume without a Trash are deleted only when the user agrees.
-    void deletePhotos();
+    void deletePhotos() override;
 
     // The end of a batch: an alert with the first failures when any failed, else a green
     // banner.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Korvelo/MainWindow/CurrentFile.h"
+#include "Korvelo/MainWindow/LoupeInfo.h"
+#include "Korvelo/MainWindow/LoupePaneZoom.h"
 #include "Korvelo/MainWindow/LoupeShared.h"
 #include "Korvelo/MainWindow/LoupeZoomControl.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
@@ -45,7 +47,13 @@ class ThumbTrimming;
 // given, so that it can be tried on its own.
 //
 // Threads: main thread only; readouts are read on a queue of their own and merged here.
-class LoupeTools : public QObject, public LoupeZoomControl, public CurrentFile, public ZoomedPicture, public LoupeShared
+class LoupeTools : public QObject,
+                   public LoupeZoomControl,
+                   public CurrentFile,
+                   public ZoomedPicture,
+                   public LoupePaneZoom,
+                   public LoupeInfo,
+                   public LoupeShared
 {
 public:
     // The badge line (stars, colour class, rejection) of the loupe's bars, the loupe's and
@@ -87,7 +95,7 @@ public:
     ~LoupeTools() override;
 
     // Fills the loupe bar (name and place, exposure, badges) and the stack panel.
-    void updateLoupeInfo();
+    void updateLoupeInfo() override;
     // Reads the readouts of `including` and the next five stacks in the background.
     void prefetchExposures(const std::optional<QString> &including);
     // The cached readout, else one built from the photo's facts, else empty after asking
@@ -130,9 +138,9 @@ public:
     void setFaceFinder(std::unique_ptr<FaceFinder> finder) { m_faces = std::move(finder); }
     // Fills the side panel's face strip with the current stack's frames around the current
     // one, the followed face cut from each.
-    void refreshFaceStrip();
+    void refreshFaceStrip() override;
     // The face strip's pick: shows the stack member in that cell, keeping the zoom.
-    void pickFaceCell(int cell);
+    void pickFaceCell(int cell) override;
     int faceGeneration() const { return m_faceGeneration; }
     // The first frame of the strip's window, in the stack.
     int faceWindowStart() const { return m_faceWindowStart; }
@@ -145,17 +153,17 @@ public:
     static double storedZoomAmount();
     // The fitted picture's pixel width over the photo's width as shown; none without
     // capture facts or a fitted picture.
-    std::optional<double> fitScale();
+    std::optional<double> fitScale() override;
     // One step in (1 or more) or out along the ladder; from fit, to the amount just beyond
     // the fit scale.
     void zoomStep(int step, std::optional<QPointF> at) override;
-    void presetZoom(double amount);
+    void presetZoom(double amount) override;
     void setZoomAmount(double amount);
     // Back to the whole picture, restoring the amount from before a run of steps.
-    void zoomToFit();
+    void zoomToFit() override;
     void zoomSliderMoved();
     void zoomModeChanged();
-    void zoomClicked(QPointF fraction);
+    void zoomClicked(QPointF fraction) override;
     // Stores "keepZoom", "lockScrolling" and "followFace" from the side panel.
     void lockToggled() override;
     // Shows the new current photo, keeping the zoom centre or the followed face when asked.
@@ -163,10 +171,10 @@ public:
     std::optional<double> amountBeforeSteps() const { return m_amountBeforeSteps; }
 
     // The zoom asked for while the picture to zoom into was not there yet, as a fraction.
-    std::optional<QPointF> pendingZoom() const { return m_zoomPendingAt; }
+    std::optional<QPointF> pendingZoom() const override { return m_zoomPendingAt; }
     void dropPendingZoom() override { m_zoomPendingAt.reset(); }
     // Leaving the loupe: no zoom waits and no full-size load is waited for.
-    void stopWaitingForFull();
+    void stopWaitingForFull() override;
     // The full-size picture held for zooming into the current photo is dropped (the photo
     // was left, or the edits it shows changed).
     void dropHeldFull() override { m_heldFull.reset(); }

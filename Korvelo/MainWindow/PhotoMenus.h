@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/MainWindow/GridContextMenu.h"
+#include "Korvelo/MainWindow/LoupeMenu.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,7 @@ class QMenu;
 // each the photo menu with the moment's header, Edit item and optional items.
 //
 // Threads: main thread only.
-class PhotoMenus : public GridContextMenu
+class PhotoMenus : public GridContextMenu, public LoupeMenu
 {
 public:
     // The sheet and the loupe the menus open on, and what their items count and offer.
@@ -45,7 +46,7 @@ public:
     QMenu *gridMenu(std::optional<int> item) override;
     // The loupe's context menu: the photo menu for the current photo, with the preview
     // window made active first so that the commands address that photo; none without one.
-    QMenu *loupeMenu();
+    QMenu *loupeMenu() override;
     // Where the context menus' items go: the shell answers them like the main menu's.
     std::function<void(CommandAction &item)> sendCommand;
     // Why a command cannot run yet (none: it runs); its items are greyed with the reason.

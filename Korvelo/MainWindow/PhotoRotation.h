@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/MainWindow/PhotoTurns.h"
+#include "Korvelo/MainWindow/PreviewRotation.h"
 
 #include <QList>
 #include <QObject>
@@ -21,7 +22,7 @@ class SheetPictures;
 // stack, can tell it is gone.
 //
 // Threads: main thread only.
-class PhotoRotation : public QObject, public PhotoTurns
+class PhotoRotation : public QObject, public PhotoTurns, public PreviewRotation
 {
     Q_OBJECT
 
@@ -44,8 +45,8 @@ public:
     void rotate(const QList<int> &indexes, const std::function<Orientation(Orientation)> &transform) override;
     void rotateSelection(bool clockwise);
     void mirrorSelection(bool horizontal);
-    void previewRotateCW() { rotateSelection(true); }
-    void previewRotateCCW() { rotateSelection(false); }
+    void previewRotateCW() override { rotateSelection(true); }
+    void previewRotateCCW() override { rotateSelection(false); }
 
 private:
     // Called by the library for each photo turned.

@@ -4,16 +4,21 @@
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/CurrentFile.h"
 #include "Korvelo/MainWindow/FileSheets.h"
-#include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/MetadataPanels.h"
-#include "Korvelo/MainWindow/PhotoMenus.h"
-#include "Korvelo/MainWindow/PhotoRotation.h"
-#include "Korvelo/MainWindow/ReferencePhoto.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/SheetOutput.h"
+#include "Korvelo/MainWindow/InfoShowing.h"
+#include "Korvelo/MainWindow/LoupeInfo.h"
+#include "Korvelo/MainWindow/LoupeMenu.h"
+#include "Korvelo/MainWindow/LoupePaneZoom.h"
+#include "Korvelo/MainWindow/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/PhotoDeleting.h"
+#include "Korvelo/MainWindow/PhotoEditing.h"
+#include "Korvelo/MainWindow/PhotoSharing.h"
+#include "Korvelo/MainWindow/PreviewRotation.h"
+#include "Korvelo/MainWindow/ReferenceControl.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/ThumbTrimming.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
@@ -32,20 +37,41 @@ const QString infoViewsChanged = QStringLiteral("KorveloInfoViewsChanged");
 
 } // namespace
 
-PreviewWiring::PreviewWiring(MainController &main)
-    : m_main(main)
+PreviewWiring::PreviewWiring(const Neighbours &neighbours)
+    : m_sheet(neighbours.sheet)
+    , m_window(neighbours.window)
+    , m_pictures(neighbours.pictures)
+    , m_cells(neighbours.cells)
+    , m_thumbs(neighbours.thumbs)
+    , m_arrivals(neighbours.arrivals)
+    , m_ratings(neighbours.ratings)
+    , m_pace(neighbours.pace)
+    , m_status(neighbours.status)
+    , m_showPreferences(neighbours.showPreferences)
 {
+}
+
+void PreviewWiring::meet(const LaterNeighbours &later)
+{
+    Q_ASSERT(!m_later);
+    m_later.emplace(later);
+}
+
+const PreviewWiring::LaterNeighbours &PreviewWiring::later() const
+{
+    Q_ASSERT(m_later);
+    return *m_later;
 }
 
 void PreviewWiring::wireLoupe()
 {
     QPointer<PreviewWiring> self(this);
-    PreviewWindow *window = m_main.previewIfMade();
+    PreviewWindow *window = m_sheet.previewIfMade();
     window->onClose = [self] {
-        if (self && self->m_main.place().mode() == MainController::Mode::loupe)
-            self->m_main.showGrid();
+        if (self && self->m_sheet.place().mode() == SheetPlace::Mode::loupe)
+            self->m_sheet.showGrid();
     };
-    window->pane()->onContextMenu = [self] { return self ? self->m_main.photoMenus().loupeMenu() : nullptr; };
+    window->pane()->onContextMenu = [self] { return self ? self->later().menu.loupeMenu() : nullptr; };
     window->toolbar()->onAction = [self](PreviewToolbar::Action action) {
         if (!self)
             return;
@@ -54,11 +80,11 @@ void PreviewWiring::wireLoupe()
     };
     window->side()->onFold = [self] {
         if (self)
-            self->m_main.loupeTools().refreshFaceStrip();
+            self->later().loupeInfo.refreshFaceStrip();
     };
     window->side()->faces()->onPick = [self](int cell) {
         if (self)
-            self->m_main.loupeTools().pickFaceCell(cell);
+            self->later().loupeInfo.pickFaceCell(cell);
     };
     window->side()->onInfoViewChanged = [self] {
         if (self)
@@ -69,49 +95,49 @@ void PreviewWiring::wireLoupe()
         if (!self)
             return;
         Defaults::standard().setValue(SettingsPages::paneKey, SettingsPages::title(SettingsPage::preview));
-        emit self->m_main.preferencesRequested();
+        self->m_showPreferences();
     };
     Notifications::center().observe(
         infoViewsChanged, this,
         [self](const Notification &) {
             if (!self)
                 return;
-            self->m_main.preview()->side()->reloadInfoViews();
+            self->m_sheet.preview()->side()->reloadInfoViews();
             self->refreshPreviewChrome();
         },
         Notifications::Delivery::MainThread);
-    window->side()->showAmount(m_main.loupeTools().zoomAmount());
+    window->side()->showAmount(later().paneZoom.zoomAmount());
 
     LoupeView *pane = window->pane();
     pane->onZoomIn = [self](QPointF fraction) {
         if (self)
-            self->m_main.loupeTools().zoomClicked(fraction);
+            self->later().paneZoom.zoomClicked(fraction);
     };
     pane->onZoomOut = [self] {
         if (self)
-            self->m_main.loupeTools().zoomToFit();
+            self->later().paneZoom.zoomToFit();
     };
     pane->onZoomAmount = [self](std::optional<double> amount) {
         if (!self)
             return;
         if (amount)
-            self->m_main.loupeTools().presetZoom(*amount);
+            self->later().paneZoom.presetZoom(*amount);
         else
-            self->m_main.loupeTools().zoomToFit();
+            self->later().paneZoom.zoomToFit();
     };
     pane->onZoomStep = [self](int direction, std::optional<QPointF> fraction) {
         if (self)
-            self->m_main.loupeTools().zoomStep(direction, fraction);
+            self->later().zoom.zoomStep(direction, fraction);
     };
     // The part in view, sharp at full size while the whole photo is still being decoded;
     // dropped when the loupe has moved on to another photo by the time it arrives.
     pane->onSharpRegionWanted = [self, pane = QPointer<LoupeView>(pane)](QRectF fraction, QSize onScreen) {
-        if (!self || !self->m_main.pipeline())
+        if (!self || !self->m_pictures.pipeline())
             return;
-        const std::optional<QString> url = self->m_main.loupeTools().currentURL();
+        const std::optional<QString> url = self->later().currentFile.currentURL();
         if (!url)
             return;
-        self->m_main.pipeline()->loadRegion(*url, fraction, onScreen, [pane, url = *url](const QImage &part, const QRectF &covered) {
+        self->m_pictures.pipeline()->loadRegion(*url, fraction, onScreen, [pane, url = *url](const QImage &part, const QRectF &covered) {
             if (pane && pane->shownURL() == url)
                 pane->showSharpRegion(part, covered);
         });
@@ -132,18 +158,18 @@ void PreviewWiring::wireLoupe()
 
     PreviewStrip *strip = window->strip();
     strip->image = [self](const QString &url) -> std::optional<QImage> {
-        if (!self || !self->m_main.pipeline())
+        if (!self || !self->m_pictures.pipeline())
             return std::nullopt;
-        const QImage thumb = self->m_main.pipeline()->thumbImage(url);
+        const QImage thumb = self->m_pictures.pipeline()->thumbImage(url);
         return thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb);
     };
     strip->request = [self](const QString &url) {
-        if (self && self->m_main.pipeline())
-            self->m_main.pipeline()->requestThumb(url);
+        if (self && self->m_pictures.pipeline())
+            self->m_pictures.pipeline()->requestThumb(url);
     };
     strip->onScrolled = [self](const QStringList &) {
         if (self)
-            self->m_main.sheetDataSource().dropThumbsOutOfView();
+            self->m_thumbs.dropThumbsOutOfView();
     };
     strip->onPick = [self](int row) {
         if (self)
@@ -166,15 +192,15 @@ std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
     case Tool::LayoutChanged: return [this] { previewLayoutChanged(); };
     case Tool::Restore: return [this] { previewRestore(); };
     case Tool::FullView: return [this] { previewFullView(); };
-    case Tool::RotateCCW: return [this] { m_main.photoRotation().previewRotateCCW(); };
-    case Tool::RotateCW: return [this] { m_main.photoRotation().previewRotateCW(); };
-    case Tool::Swap: return [this] { m_main.reference().swapWithReference(); };
-    case Tool::Info: return [this] { m_main.metadataPanels().showInfo(); };
-    case Tool::Edit: return [this] { m_main.sheetOutput().editPhotos(std::nullopt, false); };
-    case Tool::Copy: return [this] { FileSheets(m_main.commandNeighbours()).copyMovePhotos(); };
-    case Tool::Delete: return [this] { m_main.folderChanges().deletePhotos(); };
+    case Tool::RotateCCW: return [this] { later().rotation.previewRotateCCW(); };
+    case Tool::RotateCW: return [this] { later().rotation.previewRotateCW(); };
+    case Tool::Swap: return [this] { later().reference.swapWithReference(); };
+    case Tool::Info: return [this] { later().info.showInfo(); };
+    case Tool::Edit: return [this] { later().editing.editPhotos(std::nullopt, false); };
+    case Tool::Copy: return [this] { FileSheets(later().commands).copyMovePhotos(); };
+    case Tool::Delete: return [this] { later().deleting.deletePhotos(); };
     case Tool::Share: return [this] { shareFromPreview(); };
-    case Tool::AllReviewed: return [this] { SelectsReview(m_main.selectsHost()).allReviewed(); };
+    case Tool::AllReviewed: return [this] { SelectsReview(later().selects).allReviewed(); };
     default: return {};
     }
 }
@@ -182,8 +208,8 @@ std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
 void PreviewWiring::shareFromPreview()
 {
     // The photographer looks at the preview window: the main window's banner lies behind it.
-    const QPointer<PreviewWindow> preview(m_main.preview());
-    m_main.sheetOutput().sharePhotos(std::nullopt, std::nullopt, [preview](const QString &message, bool, bool) {
+    const QPointer<PreviewWindow> preview(m_sheet.preview());
+    later().sharing.sharePhotos(std::nullopt, std::nullopt, [preview](const QString &message, bool, bool) {
         if (preview)
             preview->flash(message);
     });
@@ -197,25 +223,25 @@ bool PreviewWiring::answers(PreviewToolbar::Action action)
 void PreviewWiring::previewLayoutChanged()
 {
     const std::optional<PreviewLayout> layout =
-        previewLayoutFrom(m_main.preview()->toolbar()->layoutControl()->selectedSegment());
+        previewLayoutFrom(m_sheet.preview()->toolbar()->layoutControl()->selectedSegment());
     setPreviewLayout(layout.value_or(PreviewLayout::Single));
 }
 
 void PreviewWiring::setPreviewLayout(PreviewLayout layout)
 {
-    m_main.preview()->setLayout(layout);
+    m_sheet.preview()->setLayout(layout);
     if (onLayoutChanged)
         onLayoutChanged();
 }
 
 void PreviewWiring::previewFullView()
 {
-    PreviewWindow *window = m_main.preview();
+    PreviewWindow *window = m_sheet.preview();
     // The window stores "previewFullView" with the panels' state and lays itself out again.
     window->setPanelsShown(!window->panelsShown());
 }
 
 void PreviewWiring::previewRestore()
 {
-    m_main.preview()->setPanelsShown(true);
+    m_sheet.preview()->setPanelsShown(true);
 }

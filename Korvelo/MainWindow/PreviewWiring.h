@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 #include "Korvelo/MainWindow/LoupeRefresh.h"
 #include "Korvelo/MainWindow/LoupeStepping.h"
 #include "Korvelo/MainWindow/PreviewChrome.h"
@@ -16,12 +17,38 @@
 #include <functional>
 #include <optional>
 
-class MainController;
+class CommandWindow;
+class CropOverlay;
+class CullPace;
+class CullSheet;
+class CurrentFile;
+class InfoShowing;
+class LoupeInfo;
+class LoupeMenu;
+class LoupePaneZoom;
+class LoupeZoomControl;
+class PhotoDeleting;
+class PhotoEditing;
+class PhotoSharing;
+class PreviewRotation;
+class ReferenceControl;
+class ReferenceFollowing;
+class SelectsHost;
+class SheetFollowing;
+class SheetPictures;
+class ShownCells;
+class StackRatings;
+class StatusLine;
+class ThumbArrivals;
+class ThumbTrimming;
+class ZoomedPicture;
 
 // The preview window as the loupe: switching between the grid and the loupe, the current
 // photo put into its pane as the pipeline delivers pictures, the moves through the sheet
 // from its film strip, the texts and read-outs around the picture, and its controls,
-// layouts and full view. The place in the sheet it shows is the controller's.
+// layouts and full view. The place in the sheet it shows is the controller's. It reaches
+// the window and the roles it drives through the narrow interfaces it is given, so that it
+// can be tried on its own.
 //
 // A QObject so that the window's callbacks and the queued calls, which may outlive it,
 // hold it weakly.
@@ -30,7 +57,48 @@ class MainController;
 class PreviewWiring : public QObject, public LoupeStepping, public LoupeRefresh, public PreviewChrome
 {
 public:
-    explicit PreviewWiring(MainController &main);
+    // What the wiring reaches from the start: the shown sheet and its windows, and the
+    // roles made before it.
+    struct Neighbours
+    {
+        CullSheet &sheet;
+        CommandWindow &window;
+        SheetPictures &pictures;
+        ShownCells &cells;
+        ThumbTrimming &thumbs;
+        ThumbArrivals &arrivals;
+        StackRatings &ratings;
+        CullPace &pace;
+        StatusLine &status;
+        // Asks for the settings window, on the page the wiring has chosen.
+        std::function<void()> showPreferences;
+    };
+    // The roles the wiring drives that are made after it, several of them from its own
+    // interfaces: the wiring and those roles know each other, so they are met once all
+    // exist, before the window is used.
+    struct LaterNeighbours
+    {
+        LoupePaneZoom &paneZoom;
+        LoupeZoomControl &zoom;
+        LoupeInfo &loupeInfo;
+        CurrentFile &currentFile;
+        ZoomedPicture &zoomed;
+        ReferenceControl &reference;
+        ReferenceFollowing &referenceFollowing;
+        CropOverlay &crop;
+        PreviewRotation &rotation;
+        InfoShowing &info;
+        PhotoEditing &editing;
+        PhotoSharing &sharing;
+        PhotoDeleting &deleting;
+        LoupeMenu &menu;
+        SheetFollowing &following;
+        SelectsHost &selects;
+        CommandNeighbours commands;
+    };
+    explicit PreviewWiring(const Neighbours &neighbours);
+    // Hands over the later neighbours, once: the controller does it as soon as they exist.
+    void meet(const LaterNeighbours &later);
 
     // ---- Loupe switching (PreviewWiring_Loupe.cpp) --------------------------------------
 
@@ -120,7 +188,20 @@ private:
     // Share, its outcome told in the preview window's own flash.
     void shareFromPreview();
 
-    MainController &m_main;
+    // The later neighbours, met once they exist.
+    const LaterNeighbours &later() const;
+
+    CullSheet &m_sheet;
+    CommandWindow &m_window;
+    SheetPictures &m_pictures;
+    ShownCells &m_cells;
+    ThumbTrimming &m_thumbs;
+    ThumbArrivals &m_arrivals;
+    StackRatings &m_ratings;
+    CullPace &m_pace;
+    StatusLine &m_status;
+    std::function<void()> m_showPreferences;
+    std::optional<LaterNeighbours> m_later;
     QList<int> m_stripPositions;
     bool m_stripSelectedOnly = false;
     bool m_returningFromPreview = false;

@@ -7,8 +7,9 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/CullPace.h"
-#include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupePaneZoom.h"
+#include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/PreviewWindow/HistogramView.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
@@ -40,30 +41,30 @@ QDateTime wallClock(const QDateTime &capture)
 
 QString PreviewWiring::zoomPercentText()
 {
-    LoupeView *pane = m_main.preview()->pane();
+    LoupeView *pane = m_sheet.preview()->pane();
     if (pane->zoomed())
         return QString::number(std::lround(pane->zoomFactor() * 100)) + QLatin1Char('%');
-    const std::optional<double> scale = m_main.loupeTools().fitScale();
+    const std::optional<double> scale = later().paneZoom.fitScale();
     return scale ? QString::number(std::lround(*scale * 100)) + QLatin1Char('%') : QString();
 }
 
 int PreviewWiring::stripPlace() const
 {
-    const qsizetype index = m_stripPositions.indexOf(m_main.place().position());
-    return index >= 0 ? int(index) + 1 : m_main.place().position() + 1;
+    const qsizetype index = m_stripPositions.indexOf(m_sheet.place().position());
+    return index >= 0 ? int(index) + 1 : m_sheet.place().position() + 1;
 }
 
 void PreviewWiring::refreshPreviewChrome()
 {
-    PreviewWindow *window = m_main.preview();
+    PreviewWindow *window = m_sheet.preview();
     PreviewSidePanel *side = window->side();
     const QSignalBlocker showingStored(side->smartZoom());
     side->smartZoom()->setChecked(Defaults::standard().boolValue(QStringLiteral("smartZoom")).value_or(false));
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    if (!m_main.library() || !current)
+    const std::optional<int> current = m_sheet.currentPhotoIndex();
+    if (!m_sheet.library() || !current)
         return;
-    const Photo &photo = m_main.library()->photos().at(*current);
-    const std::optional<PhotoInfo> &info = m_main.library()->infos().value(*current);
+    const Photo &photo = m_sheet.library()->photos().at(*current);
+    const std::optional<PhotoInfo> &info = m_sheet.library()->infos().value(*current);
     LoupeView *pane = window->pane();
     const QString percent = zoomPercentText();
     const QString size = info ? QStringLiteral("%1 x %2 %3K").arg(info->width).arg(info->height).arg(info->fileSize / 1024)
@@ -75,10 +76,10 @@ void PreviewWiring::refreshPreviewChrome()
                                .arg(place)
                                .arg(count));
 
-    const qsizetype jumped = m_main.cullPace().jumpedFrom() ? m_stripPositions.indexOf(*m_main.cullPace().jumpedFrom()) : -1;
+    const qsizetype jumped = m_pace.jumpedFrom() ? m_stripPositions.indexOf(*m_pace.jumpedFrom()) : -1;
     const int done = jumped >= 0 ? int(jumped) + 1 : place;
-    window->progress()->set(place, count, CullPace::timeLeft(m_main.cullPace().moveTimes(), count - done));
-    window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.place().position()))));
+    window->progress()->set(place, count, CullPace::timeLeft(m_pace.moveTimes(), count - done));
+    window->strip()->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_sheet.place().position()))));
 
     if (!pane->zoomed())
         side->zoomMode()->setSelectedSegment(0);
@@ -91,9 +92,9 @@ void PreviewWiring::refreshPreviewChrome()
                                                 : QStringLiteral("Fit (%1)").arg(percent);
     pane->showZoomState(pane->zoomed(), pane->zoomFactor(), readout);
     side->info()->setText(infoText(photo, info));
-    if (m_main.pipeline()) {
-        const QImage thumb = m_main.pipeline()->thumbImage(photo.url());
-        side->histogram()->show(thumb.isNull() ? m_main.pipeline()->loupeImage(photo.url()) : thumb);
+    if (m_pictures.pipeline()) {
+        const QImage thumb = m_pictures.pipeline()->thumbImage(photo.url());
+        side->histogram()->show(thumb.isNull() ? m_pictures.pipeline()->loupeImage(photo.url()) : thumb);
     }
 }
 
@@ -102,15 +103,15 @@ QString PreviewWiring::infoText(const Photo &photo, const std::optional<PhotoInf
     if (!info)
         return QFileInfo(photo.url()).fileName();
     const QString templ = Defaults::standard().stringValue(QStringLiteral("infoText")).value_or(QString());
-    if (!templ.isEmpty() && m_main.library()) {
-        const QList<Photo> &photos = m_main.library()->photos();
+    if (!templ.isEmpty() && m_sheet.library()) {
+        const QList<Photo> &photos = m_sheet.library()->photos();
         const auto found = std::find_if(photos.cbegin(), photos.cend(), [&](const Photo &p) { return p.url() == photo.url(); });
         if (found != photos.cend()) {
             const int index = int(found - photos.cbegin());
-            const std::optional<PhotoInfo> &loaded = m_main.library()->infos().value(index);
+            const std::optional<PhotoInfo> &loaded = m_sheet.library()->infos().value(index);
             Variables::Context context(photo.url(), loaded ? *loaded : PhotoInfo::read(photo.url()), photo.rating(),
                                        photo.colorClass(), photo.isTagged());
-            context.iptc = m_main.library()->readMetadata(index);
+            context.iptc = m_sheet.library()->readMetadata(index);
             QString text = templ;
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             return Variables::evaluate(text, context, QStringLiteral("Not available"));

@@ -2,13 +2,15 @@
 // stack members, and the ring of neighbours whose loupe pictures are kept loaded.
 #include "Korvelo/MainWindow/PreviewWiring.h"
 
+#include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/CullPace.h"
-#include "Korvelo/MainWindow/LoupeTools.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/ShownCells.h"
+#include "Korvelo/MainWindow/StackRatings.h"
+#include "Korvelo/MainWindow/StatusLine.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Defaults.h"
@@ -32,7 +34,7 @@ int wrapped(int value, int count)
 
 void PreviewWiring::stepInPreview(int delta)
 {
-    const int index = int(m_stripPositions.indexOf(m_main.place().position()));
+    const int index = int(m_stripPositions.indexOf(m_sheet.place().position()));
     if (m_stripPositions.isEmpty() || index < 0) {
         step(delta);
         return;
@@ -44,7 +46,7 @@ void PreviewWiring::stepInPreview(int delta)
             return;
         target = wrapped(target, count);
     }
-    step(m_stripPositions.at(target) - m_main.place().position());
+    step(m_stripPositions.at(target) - m_sheet.place().position());
 }
 
 void PreviewWiring::jumpToStripRow(int row)
@@ -52,34 +54,34 @@ void PreviewWiring::jumpToStripRow(int row)
     if (row < 0 || row >= m_stripPositions.size())
         return;
     const int target = m_stripPositions.at(row);
-    m_main.place().headFor(target);
+    m_sheet.place().headFor(target);
     jumpTo(target);
 }
 
 void PreviewWiring::jumpInPreview(int position)
 {
-    if (!m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
+    if (!m_sheet.library() || position < 0 || position >= m_cells.numberOfItems())
         return;
-    m_main.cullPace().noteJumpTo(position);
+    m_pace.noteJumpTo(position);
     jumpTo(position);
 }
 
 void PreviewWiring::jumpTo(int position)
 {
-    m_main.library()->browsing();
-    m_main.place().enterGroup(position);
-    m_main.loupeTools().moveKeepingZoom();
+    m_sheet.library()->browsing();
+    m_sheet.place().enterGroup(position);
+    later().zoom.moveKeepingZoom();
 }
 
 void PreviewWiring::selectInStack(int member)
 {
-    if (!m_main.library() || m_main.place().position() < 0 || m_main.place().position() >= m_main.sheetDataSource().numberOfItems())
+    if (!m_sheet.library() || m_sheet.place().position() < 0 || m_sheet.place().position() >= m_cells.numberOfItems())
         return;
-    const qsizetype count = qsizetype(m_main.library()->groups().at(m_main.place().position()).size());
+    const qsizetype count = qsizetype(m_sheet.library()->groups().at(m_sheet.place().position()).size());
     if (member < 0 || member >= count)
         return;
-    m_main.place().cycleTo(member, member < m_main.place().member() ? -1 : 1);
-    m_main.loupeTools().moveKeepingZoom();
+    m_sheet.place().cycleTo(member, member < m_sheet.place().member() ? -1 : 1);
+    later().zoom.moveKeepingZoom();
 }
 
 void PreviewWiring::previewSelect()
@@ -94,45 +96,45 @@ void PreviewWiring::previewDeselect()
 
 void PreviewWiring::setShownPhotoSelected(bool on)
 {
-    const int position = m_main.place().position();
-    if (!m_main.grid() || !m_main.library() || position < 0 || position >= m_main.sheetDataSource().numberOfItems())
+    const int position = m_sheet.place().position();
+    if (!m_sheet.grid() || !m_sheet.library() || position < 0 || position >= m_cells.numberOfItems())
         return;
-    const QList<int> items = m_main.grid()->selectedItems();
+    const QList<int> items = m_sheet.grid()->selectedItems();
     QSet<int> selected(items.cbegin(), items.cend());
     const bool was = selected.contains(position);
     if (on)
         selected.insert(position);
     else
         selected.remove(position);
-    m_main.grid()->setSelection(selected);
-    m_main.sheetStatus().updateStatus();
+    m_sheet.grid()->setSelection(selected);
+    m_status.updateStatus();
     rebuildStrip();
     const QString change = on == was ? (on ? QStringLiteral("is selected already") : QStringLiteral("isn't selected"))
                                      : (on ? QStringLiteral("selected") : QStringLiteral("deselected"));
-    m_main.preview()->flash(QStringLiteral("%1 %2 · %3 selected").arg(stripItem(position).name, change).arg(selected.size()));
+    m_sheet.preview()->flash(QStringLiteral("%1 %2 · %3 selected").arg(stripItem(position).name, change).arg(selected.size()));
 }
 
 void PreviewWiring::showStripSelectedOnly(bool selectedOnly)
 {
     // With nothing selected the strip keeps every photo, which alone would look like nothing happened.
-    const bool noneSelected = !m_main.grid() || m_main.grid()->selectedItems().isEmpty();
+    const bool noneSelected = !m_sheet.grid() || m_sheet.grid()->selectedItems().isEmpty();
     m_stripSelectedOnly = selectedOnly;
     rebuildStrip();
     refreshLoupe();
     if (selectedOnly && noneSelected)
-        m_main.preview()->flash(QStringLiteral("No photos are selected: the film strip shows them all."));
+        m_sheet.preview()->flash(QStringLiteral("No photos are selected: the film strip shows them all."));
 }
 
 void PreviewWiring::rebuildStrip()
 {
-    PreviewStrip *strip = m_main.preview()->strip();
+    PreviewStrip *strip = m_sheet.preview()->strip();
     m_stripPositions.clear();
-    if (!m_main.library()) {
+    if (!m_sheet.library()) {
         strip->setItems({});
         return;
     }
-    const QList<int> selected = m_main.grid() ? m_main.grid()->selectedItems() : QList<int>();
-    const int count = m_main.sheetDataSource().numberOfItems();
+    const QList<int> selected = m_sheet.grid() ? m_sheet.grid()->selectedItems() : QList<int>();
+    const int count = m_cells.numberOfItems();
     if (m_stripSelectedOnly && !selected.isEmpty()) {
         for (const int position : selected)
             if (position < count)
@@ -146,31 +148,31 @@ void PreviewWiring::rebuildStrip()
     for (const int position : std::as_const(m_stripPositions))
         items.append(stripItem(position));
     strip->setItems(items);
-    strip->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_main.place().position()))));
+    strip->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_sheet.place().position()))));
 }
 
 PreviewStrip::Item PreviewWiring::stripItem(int position) const
 {
-    const Photo &photo = m_main.library()->photos().at(m_main.library()->visible().at(position));
+    const Photo &photo = m_sheet.library()->photos().at(m_sheet.library()->visible().at(position));
     PreviewStrip::Item item;
     item.url = photo.url();
     item.name = QFileInfo(photo.url()).fileName();
     item.rating = int(photo.rating());
     item.colorClass = int(photo.colorClass());
     item.tagged = photo.isTagged();
-    item.stackCount = int(m_main.library()->groups().at(position).size());
-    item.insideRating = m_main.sheetDataSource().insideRating(position);
+    item.stackCount = int(m_sheet.library()->groups().at(position).size());
+    item.insideRating = m_ratings.insideRating(position);
     return item;
 }
 
 QList<int> PreviewWiring::ringPhotos() const
 {
-    if (!m_main.library() || m_main.place().position() < 0 || m_main.place().position() >= m_main.sheetDataSource().numberOfItems())
+    if (!m_sheet.library() || m_sheet.place().position() < 0 || m_sheet.place().position() >= m_cells.numberOfItems())
         return {};
-    const PhotoGroups &groups = m_main.library()->groups();
-    const std::span<const int> stack = groups.at(m_main.place().position());
+    const PhotoGroups &groups = m_sheet.library()->groups();
+    const std::span<const int> stack = groups.at(m_sheet.place().position());
     const int count = int(stack.size());
-    const int current = std::min(m_main.place().member(), count - 1);
+    const int current = std::min(m_sheet.place().member(), count - 1);
     QList<int> ring;
     const auto add = [&ring](int photo) {
         if (!ring.contains(photo))
@@ -182,23 +184,23 @@ QList<int> PreviewWiring::ringPhotos() const
     };
     const auto addNear = [&] {
         for (int d = 1; d <= nearBoth; ++d) {
-            addPosition(m_main.place().position() + d * m_main.place().direction());
-            addPosition(m_main.place().position() - d * m_main.place().direction());
+            addPosition(m_sheet.place().position() + d * m_sheet.place().direction());
+            addPosition(m_sheet.place().position() - d * m_sheet.place().direction());
         }
     };
     add(stack[size_t(current)]);
-    if (m_main.place().cycling() != 0 && count > 1) {
+    if (m_sheet.place().cycling() != 0 && count > 1) {
         for (int k = 1; k <= std::min(count - 1, cycleAhead); ++k)
-            add(stack[size_t(wrapped(m_main.place().member() + k * m_main.place().cycling(), count))]);
-        add(stack[size_t(wrapped(m_main.place().member() - m_main.place().cycling(), count))]);
+            add(stack[size_t(wrapped(m_sheet.place().member() + k * m_sheet.place().cycling(), count))]);
+        add(stack[size_t(wrapped(m_sheet.place().member() - m_sheet.place().cycling(), count))]);
         addNear();
         return ring;
     }
     addNear();
     if (count >= 2)
-        add(stack[size_t(wrapped(m_main.place().member() + 1, count))]);
+        add(stack[size_t(wrapped(m_sheet.place().member() + 1, count))]);
     for (int d = nearBoth + 1; d <= farAhead; ++d)
-        addPosition(m_main.place().position() + d * m_main.place().direction());
+        addPosition(m_sheet.place().position() + d * m_sheet.place().direction());
     return ring;
 }
 
@@ -206,6 +208,6 @@ QList<QString> PreviewWiring::ring() const
 {
     QList<QString> urls;
     for (const int photo : ringPhotos())
-        urls.append(m_main.library()->photos().at(photo).url());
+        urls.append(m_sheet.library()->photos().at(photo).url());
     return urls;
 }

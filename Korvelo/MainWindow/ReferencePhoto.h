@@ -2,6 +2,7 @@
 
 #include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/ReferenceControl.h"
+#include "Korvelo/MainWindow/ReferenceFollowing.h"
 #include "Korvelo/MainWindow/ReferenceMirror.h"
 #include "Korvelo/MainWindow/ReferencePicture.h"
 
@@ -28,7 +29,11 @@ class SheetPictures;
 // hold it weakly.
 //
 // Threads: main thread only.
-class ReferencePhoto : public QObject, public ReferenceControl, public ReferenceMirror, public ReferencePicture
+class ReferencePhoto : public QObject,
+                       public ReferenceControl,
+                       public ReferenceMirror,
+                       public ReferencePicture,
+                       public ReferenceFollowing
 {
 public:
     // What the reference pane reaches, each through the part of its owner it needs; the
@@ -50,12 +55,12 @@ public:
     // same photo, and it is forgotten once its file is no longer on the sheet.
     std::optional<int> referencePhoto() override;
     // The layout changed: a two-pane layout without a reference takes the current photo.
-    void referenceLayoutChanged();
+    void referenceLayoutChanged() override;
     // Shows the reference photo in the reference pane; only with a two-pane layout.
     void refreshReference() override;
     // The pipeline's delivery of a loupe picture: the reference pane shows it when it is the
     // reference photo's.
-    void loupeImageArrived(const QString &url);
+    void loupeImageArrived(const QString &url) override;
     // The current photo becomes the reference; the single layout turns to side by side.
     void copyToReference() override;
     // Exchanges the current photo and the reference photo (the toolbar's swap, Tab).

@@ -5,6 +5,8 @@
 #include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/SentLiveRequests.h"
 #include "Korvelo/MainWindow/ShownCells.h"
+#include "Korvelo/MainWindow/StackRatings.h"
+#include "Korvelo/MainWindow/ThumbArrivals.h"
 #include "Korvelo/MainWindow/ThumbTrimming.h"
 
 #include <QDateTime>
@@ -35,7 +37,13 @@ class ShownLibrary;
 // grid's delegate.
 //
 // Threads: main thread only.
-class SheetDataSource : public QObject, public GridDataSource, public ShownCells, public ThumbTrimming, public SentLiveRequests
+class SheetDataSource : public QObject,
+                        public GridDataSource,
+                        public ShownCells,
+                        public ThumbTrimming,
+                        public ThumbArrivals,
+                        public StackRatings,
+                        public SentLiveRequests
 {
     Q_OBJECT
 
@@ -79,13 +87,13 @@ public:
     void dropThumbsOutOfView() override;
 
     // The highest rating among a stack's members other than the one on show.
-    int insideRating(int position) const;
+    int insideRating(int position) const override;
     // The distinct classes of a stack's other members, without none and the shown
     // photo's own, ascending.
     QList<int> insideColors(int position) const;
 
     // The pipeline's delivery of a thumbnail: the cells showing its photo repaint.
-    void thumbReady(const QString &file);
+    void thumbReady(const QString &file) override;
     // The grid's picture box changed: the pipeline fits thumbnails to it from now on.
     void fitThumbsTo(QSize box);
     // The shown photo of each selected cell, in cell order.

@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/OutputDelivery.h"
 #include "Korvelo/MainWindow/OutputRuns.h"
 #include "Korvelo/MainWindow/PhotoEditing.h"
+#include "Korvelo/MainWindow/PhotoSharing.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
@@ -41,7 +42,7 @@ class UserMessages;
 //
 // Threads: main thread only; renders and sends run on the global pool and report back on
 // the main thread while the role lives.
-class SheetOutput : public QObject, public PhotoEditing, public OutputRuns, public EditorOffers
+class SheetOutput : public QObject, public PhotoEditing, public PhotoSharing, public OutputRuns, public EditorOffers
 {
     Q_OBJECT
 
@@ -93,10 +94,8 @@ public:
     // size's frame at the placement of the same position (centred past the list's end)
     // and made exactly that size. What came of it is told through `tell` (none: the main
     // window's banner), so that a window other than the sheet shows it where it was asked.
-    using SocialCut = std::pair<SocialSize, QList<FramePlacement>>;
-    using Tell = std::function<void(const QString &message, bool good, bool info)>;
     void sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social = std::nullopt,
-                     Tell tell = {});
+                     Tell tell = {}) override;
 
     // ---- Social crop (SheetOutput_SocialCrop.cpp) ----------------------------------------
 
