@@ -4,6 +4,7 @@
 // (as root), it also gets a mount namespace of its own: the cards a test mounts are seen
 // by it and the programs it starts, never by tests running beside it.
 #include "Platform/Defaults.h"
+#include "Platform/OperationQueue.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -78,6 +80,7 @@ int main(int argc, char **argv)
     // still exist: as the program does at quit. Left to the settings' own static
     // destructor, the write would run after all of them are gone.
     QThreadPool::globalInstance()->waitForDone();
+    OperationQueue::finishEveryQueue(std::chrono::seconds(10));
     Defaults::standard().sync();
     return result;
 }

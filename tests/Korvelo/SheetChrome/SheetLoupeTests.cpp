@@ -52,7 +52,7 @@ struct LoupeWindow
 };
 
 // Photos numbered from 0, each with a 300 by 200 thumbnail.
-class Sheet : public GridDataSource
+class LoupeSheet : public GridDataSource
 {
 public:
     int numberOfItems() const override { return 8; }
@@ -150,7 +150,7 @@ TEST(SheetLoupe, APressWithTheLoupeCursorShowsThePressedSpotAndTheReleaseHidesIt
 {
     QWidget window;
     window.resize(1000, 700);
-    Sheet sheet;
+    LoupeSheet sheet;
     GridView grid(&window);
     grid.setGeometry(window.rect());
     grid.setDataSource(&sheet);
