@@ -14,7 +14,7 @@
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakePanelShowing.h"
 #include "tests/Korvelo/MainWindow/FakeUserMessages.h"
-#include "tests/Korvelo/MainWindow/RoleOnSheetTest.h"
+#include "tests/Korvelo/MainWindow/RoleSheetTest.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ public:
     void customSortsEdited(const QList<CustomSort> &) override { calls << "customSortsEdited"; }
 };
 
-class MetadataPanelsAlone : public RoleOnSheetTest<MetadataPanelsFakes>
+class MetadataPanelsAlone : public RoleSheetTest<MetadataPanelsFakes, 2>
 {
 protected:
     QString keywords(int photo) const { return fakes.shown->readMetadata(photo).value(QStringLiteral("Keywords")); }

@@ -9,7 +9,7 @@
 #include "KorveloCore/Imaging/Orientation.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"
-#include "tests/Korvelo/MainWindow/RoleOnSheetTest.h"
+#include "tests/Korvelo/MainWindow/RoleSheetTest.h"
 
 #include <QUndoStack>
 
@@ -41,7 +41,7 @@ public:
     void refreshLoupe() override { calls << "refreshLoupe"; }
 };
 
-class PhotoRotationTest : public RoleOnSheetTest<FakeNeighbours>
+class PhotoRotationTest : public RoleSheetTest<FakeNeighbours, 2>
 {
 protected:
     // The orientation of photo `index` in memory.

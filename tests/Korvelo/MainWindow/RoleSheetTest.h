@@ -6,19 +6,20 @@
 
 #include <algorithm>
 
-// The tests of a role on its own over a sheet of three RAW photos, IMG_1 to IMG_3 (one cell
-// each), which `fakes` (the role's neighbours) show until a test shows another or none.
-template <class Fakes>
+// The tests of a role on its own over a sheet of `photoCount` RAW photos, IMG_1, IMG_2, …
+// (one cell each), which `fakes` (the role's neighbours) show until a test shows another
+// or none.
+template <class Fakes, int photoCount = 3>
 class RoleSheetTest : public LibraryTest
 {
 protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        for (const char *stem : {"IMG_1", "IMG_2", "IMG_3"})
-            raw(QString::fromLatin1(stem));
+        for (int number = 1; number <= photoCount; ++number)
+            raw(QStringLiteral("IMG_%1").arg(number));
         sheet = open();
-        ASSERT_EQ(sheet->photos().size(), 3);
+        ASSERT_EQ(sheet->photos().size(), photoCount);
         fakes.shown = sheet;
     }
     void TearDown() override

@@ -11,7 +11,7 @@
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakePanelShowing.h"
 #include "tests/Korvelo/MainWindow/FakeUserMessages.h"
-#include "tests/Korvelo/MainWindow/RoleOnSheetTest.h"
+#include "tests/Korvelo/MainWindow/RoleSheetTest.h"
 
 #include <QMainWindow>
 
@@ -45,18 +45,18 @@ public:
     QList<int> keyTargets() const override { return targets; }
 };
 
-class SheetOutputAlone : public RoleOnSheetTest<OutputFakes>
+class SheetOutputAlone : public RoleSheetTest<OutputFakes, 2>
 {
 protected:
     // The snapshot is the program's one clipboard: each test starts and ends without.
     void SetUp() override
     {
         InfoModel::clipboard().reset();
-        RoleOnSheetTest::SetUp();
+        RoleSheetTest::SetUp();
     }
     void TearDown() override
     {
-        RoleOnSheetTest::TearDown();
+        RoleSheetTest::TearDown();
         InfoModel::clipboard().reset();
     }
 
