@@ -2,7 +2,8 @@
 // (run under xvfb-run and dbus-run-session): from the moment before its start to the
 // moments it marks itself (PaintMarks). LaunchToWindow: to its first painted window,
 // against the barest Qt Widgets window in the same run, alternating, medians of the
-// rounds; target 1.5 times the bare window. MainWindowFirstScreen: launched on a folder
+// rounds; target 1.5 times the bare window; also against the bare window drawing text and
+// a theme icon. MainWindowFirstScreen: launched on a folder
 // of 5,000 camera JPEGs of real size (BenchCameraShoot) whose pages were dropped from the
 // cache, to the first screen of cells painted with their thumbnails, alternating with the
 // bare window's first frame so that what the machine's load costs any window shows apart
@@ -41,15 +42,20 @@ void LaunchToWindow(benchmark::State &state)
         state.SkipWithError(qPrintable(missing));
         return;
     }
-    const std::array<QString, 2> programs{program, bareWindow};
-    std::array<std::vector<double>, 2> seconds;
+    // Ours, the bare window, and the bare window drawing a line of text and a theme icon:
+    // what loading the fonts and the icon theme costs any window with words and symbols.
+    const std::array<std::pair<QString, QStringList>, 3> launches{
+        std::pair{program, QStringList()}, std::pair{bareWindow, QStringList()},
+        std::pair{bareWindow, QStringList{QStringLiteral("--text-and-icon")}}};
+    std::array<std::vector<double>, 3> seconds;
     int round = 0;
     for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const int way = (turn + round) % 2;
-            const auto marks = BenchLaunch::secondsToMarks(programs[way], {}, {QStringLiteral("window")}, 60s);
+        for (int turn = 0; turn < 3; ++turn) {
+            const int way = (turn + round) % 3;
+            const auto &[launched, arguments] = launches[way];
+            const auto marks = BenchLaunch::secondsToMarks(launched, arguments, {QStringLiteral("window")}, 60s);
             if (!marks) {
-                state.SkipWithError(qPrintable("no painted window from " + programs[way]));
+                state.SkipWithError(qPrintable("no painted window from " + launched));
                 return;
             }
             seconds[way].push_back(marks->value(QStringLiteral("window")));
@@ -59,9 +65,12 @@ void LaunchToWindow(benchmark::State &state)
     }
     const double ours = median(seconds[0]);
     const double bare = median(seconds[1]);
+    const double withText = median(seconds[2]);
     state.counters["korvelo_ms"] = ours * 1000;
     state.counters["bare_ms"] = bare * 1000;
+    state.counters["text_and_icon_ms"] = withText * 1000;
     state.counters["vs_bare"] = ours / bare;
+    state.counters["vs_text_and_icon"] = ours / withText;
     state.counters["vs_target"] = ours / bare / 1.5;
 }
 BENCHMARK(LaunchToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);

@@ -1,8 +1,12 @@
 // The yardstick of the launch benchmark: the barest Qt Widgets program with a window of the
 // main window's first size. It appends "window <ns>" (steady clock) to the file named by
 // KV_PAINT_MARKS after its first frame went to the screen, as the program does, and ends.
+// With --text-and-icon its frame also draws a line of text and a theme icon, as any real
+// window's first frame does: what the fonts and the icon theme cost any program.
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,6 +20,11 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QWidget::paintEvent(event);
+        if (m_textAndIcon) {
+            QPainter painter(this);
+            painter.drawText(QPoint(20, 30), QStringLiteral("Korvelo"));
+            painter.drawPixmap(QPoint(20, 40), QIcon::fromTheme(QStringLiteral("folder")).pixmap(16, 16));
+        }
         if (std::exchange(m_painted, true))
             return;
         // After the event that painted the frame, as the program marks its own.
@@ -29,7 +38,14 @@ protected:
         });
     }
 
+public:
+    explicit BareWindow(bool textAndIcon)
+        : m_textAndIcon(textAndIcon)
+    {
+    }
+
 private:
+    const bool m_textAndIcon;
     bool m_painted = false;
 };
 
@@ -38,7 +54,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    BareWindow window;
+    BareWindow window(application.arguments().contains(QStringLiteral("--text-and-icon")));
     window.resize(1400, 900);
     window.show();
     return application.exec();
