@@ -114,7 +114,7 @@ public:
     // One title per tab (none: untitled), names of enclosing folders added where two
     // tabs would otherwise read the same.
     static QStringList tabTitles(const QList<const Library *> &libraries);
-    void updateTitle();
+    void updateTitle() override;
     void focusSheetSoon();
 
     // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
