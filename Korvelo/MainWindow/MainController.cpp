@@ -101,7 +101,9 @@ MainController::MainController(QObject *parent)
           *this, *this, *this, *m_sheetTargets, *m_windowMessages, *m_panelWindows, m_sheetStatus->onCredentialsPhoto}))
     , m_findCommands(std::make_unique<FindCommands>(FindCommands::Neighbours{
           *this, *this, *this, *m_panelWindows, *m_sheetTargets, *m_sheetToolbarCommands, *m_sheetTabs}))
-    , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(*this))
+    , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(ProjectsAndPeople::Neighbours{
+          *this, *this, *this, *this, *this, *m_sheetTabs, *m_sheetTabs, *m_sheetTabs, *m_sheetTabs, *m_sheetToolbarCommands,
+          *m_findCommands, *m_panelWindows, *m_windowMessages}))
     , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(SheetMenuCommands::Neighbours{
           *this, *this, *m_sheetTargets, *m_sheetToolbarCommands, *m_sheetToolbarCommands, *m_sheetTabs, *m_previewWiring,
           *m_sheetStatus, *m_windowMessages}))

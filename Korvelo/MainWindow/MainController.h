@@ -266,7 +266,7 @@ public:
     ThumbOfferBar *thumbOffer() const override { return m_thumbOffer; }
 
     // The Home screen covers the window while shown; a title set meanwhile waits.
-    bool homeShown() const { return m_homeShown; }
+    bool homeShown() const override { return m_homeShown; }
     // Lays `home` over the whole window (the window root owns it, replacing a Home screen
     // already up) and titles the window "Korvelo"; the title from before the first showing
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.
