@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/FindShowing.h"
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/DesktopSearch.h"
 
@@ -29,7 +30,7 @@ class SpotlightSearch;
 //
 // Threads: main thread only; a find reads and matches the photos on the global pool and
 // reports back on the main thread while the role lives.
-class FindCommands : public QObject
+class FindCommands : public QObject, public FindShowing
 {
     Q_OBJECT
 
@@ -71,7 +72,7 @@ public:
     // Shows the Find panel ("find") or the Find and Replace panel ("replace") on the shown
     // sheet. With `only`, the search is limited to those places: an open Find panel just
     // ticks exactly them, keeping its text.
-    void showFind(bool replace, const std::optional<QSet<QString>> &only);
+    void showFind(bool replace, const std::optional<QSet<QString>> &only) override;
 
     // ---- Search this computer (FindCommands_SearchComputer.cpp) -------------------------
 

@@ -54,7 +54,10 @@ MainController::MainController(QObject *parent)
           *this, *this, *this, *this, builtLater<GridContextMenu>(m_photoMenus), builtLater<LoupeStepping>(m_previewWiring),
           builtLater<CellSelection>(m_sheetTargets), builtLater<PhotoTurns>(m_photoRotation),
           builtLater<InfoShowing>(m_metadataPanels)}))
-    , m_sheetToolbarCommands(std::make_unique<SheetToolbarCommands>(*this))
+    , m_sheetToolbarCommands(std::make_unique<SheetToolbarCommands>(SheetToolbarCommands::Neighbours{
+          *this, *this, *this, builtLater<CellSelection>(m_sheetTargets), builtLater<StatusSaying>(m_sheetStatus),
+          builtLater<TabChanges>(m_sheetTabs), builtLater<LoupeRefresh>(m_previewWiring),
+          builtLater<PhotoSharing>(m_sheetOutput)}))
     , m_sheetTargets(std::make_unique<SheetTargets>(
           SheetTargets::Neighbours{*this, *this, *this, *m_windowMessages, builtLater<StatusSaying>(m_sheetStatus)}))
     , m_sheetStatus(std::make_unique<SheetStatus>(SheetStatus::Neighbours{
@@ -98,7 +101,9 @@ MainController::MainController(QObject *parent)
           *this, *this, *this, *m_sheetTargets, *m_windowMessages, *m_panelWindows, m_sheetStatus->onCredentialsPhoto}))
     , m_findCommands(std::make_unique<FindCommands>(FindCommands::Neighbours{
           *this, *this, *this, *m_panelWindows, *m_sheetTargets, *m_sheetToolbarCommands, *m_sheetTabs}))
-    , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(*this))
+    , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(ProjectsAndPeople::Neighbours{
+          *this, *this, *this, *this, *this, *m_sheetTabs, *m_sheetTabs, *m_sheetTabs, *m_sheetTabs, *m_sheetToolbarCommands,
+          *m_findCommands, *m_panelWindows, *m_windowMessages}))
     , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(SheetMenuCommands::Neighbours{
           *this, *this, *m_sheetTargets, *m_sheetToolbarCommands, *m_sheetToolbarCommands, *m_sheetTabs, *m_previewWiring,
           *m_sheetStatus, *m_windowMessages}))
@@ -125,6 +130,7 @@ MainController::MainController(QObject *parent)
     m_thumbnailOffer->showSettings = [this] { emit preferencesRequested(); };
     m_thumbnailOffer->setUpThumbOffer();
     buildWindow();
+    m_sheetStatus->onStatusChanged = [status = m_sheetStatus.get()] { status->refreshStatus(); };
     m_sheetToolbarCommands->setUpToolbar();
     m_settingsPanels->observePairJPEGSetting();
     connect(this, &MainController::preferencesRequested, m_settingsPanels.get(), &SettingsPanels::showPreferences);

@@ -13,6 +13,7 @@
 #include "Korvelo/MainWindow/ParentWindow.h"
 #include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
+#include "Korvelo/MainWindow/SheetPositions.h"
 #include "Korvelo/MainWindow/SheetShowing.h"
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/MainWindow/SheetWatching.h"
@@ -91,6 +92,7 @@ class MainController : public QObject,
                        public ShownGrid,
                        public KeyTargets,
                        public SheetShowing,
+                       public SheetPositions,
                        public NetworkListings,
                        public SheetWatching,
                        public ThumbOfferHolder
@@ -225,7 +227,7 @@ public:
     // Whether `library` is the shown sheet's; late answers for another are dropped.
     bool isCurrent(const std::weak_ptr<Library> &library) const override { return ShownLibrary::isCurrent(library); }
     // Rebuilds the grid position of each visible photo after the sheet's order changed.
-    void rebuildPositions();
+    void rebuildPositions() override;
 
     // The grid's delegate: the selection changes go to the culling keys.
     void didSelectItems(const QSet<int> &items) override;
@@ -264,7 +266,7 @@ public:
     ThumbOfferBar *thumbOffer() const override { return m_thumbOffer; }
 
     // The Home screen covers the window while shown; a title set meanwhile waits.
-    bool homeShown() const { return m_homeShown; }
+    bool homeShown() const override { return m_homeShown; }
     // Lays `home` over the whole window (the window root owns it, replacing a Home screen
     // already up) and titles the window "Korvelo"; the title from before the first showing
     // comes back with hideHome(). Without a window root `home` is deleted and nothing shows.

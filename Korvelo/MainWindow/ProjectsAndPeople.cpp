@@ -3,9 +3,14 @@
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
-#include "Korvelo/MainWindow/FindCommands.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/FindShowing.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
+#include "Korvelo/MainWindow/SheetLoading.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
+#include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/TabChoosing.h"
+#include "Korvelo/MainWindow/TabMaking.h"
+#include "Korvelo/MainWindow/WindowViews.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
@@ -31,52 +36,52 @@ bool sameFolder(const Project &a, const Project &b)
 
 } // namespace
 
-ProjectsAndPeople::ProjectsAndPeople(MainController &main)
-    : m_main(main)
+ProjectsAndPeople::ProjectsAndPeople(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void ProjectsAndPeople::wireProjectRows()
 {
     const QPointer<ProjectsAndPeople> self(this);
-    m_main.views().navigator->onOpenProject = [self](const Project &project) {
+    m_neighbours.views.views().navigator->onOpenProject = [self](const Project &project) {
         if (!self)
             return;
         ProjectStore::setCurrent(project);
         if (Finish::on())
             self->openProjectView(project);
         else
-            self->m_main.sheetTabs().open(project.existingRaws(), false, true, true, false);
+            self->m_neighbours.loading.open(project.existingRaws(), false, true, true, false);
     };
-    m_main.views().navigator->onLeaveProject = [self] {
+    m_neighbours.views.views().navigator->onLeaveProject = [self] {
         if (self)
             self->closeProjectView();
     };
-    m_main.views().navigator->onNewProject = [self] {
+    m_neighbours.views.views().navigator->onNewProject = [self] {
         if (self)
             self->showNewProject();
     };
-    m_main.views().navigator->onIngestProject = [self](const Project &project) {
+    m_neighbours.views.views().navigator->onIngestProject = [self](const Project &project) {
         if (!self)
             return;
         ProjectStore::setCurrent(project);
         if (self->onWantIngest)
             self->onWantIngest(project);
     };
-    m_main.views().navigator->onEditProject = [self](const Project &project) {
+    m_neighbours.views.views().navigator->onEditProject = [self](const Project &project) {
         if (self)
             self->showEditProject(project);
     };
-    m_main.views().navigator->whyNotEditable = [self](const Project &project) -> std::optional<QString> {
+    m_neighbours.views.views().navigator->whyNotEditable = [self](const Project &project) -> std::optional<QString> {
         if (self && project.wedding.value_or(false))
             return self->whyNoWeddingWindow();
         return std::nullopt;
     };
-    m_main.views().navigator->onPeople = [self](const Project &project) {
+    m_neighbours.views.views().navigator->onPeople = [self](const Project &project) {
         if (self)
             self->showPeople(project);
     };
-    m_main.views().navigator->onPeopleFolder = [self](const QString &folder, bool withSubfolders) {
+    m_neighbours.views.views().navigator->onPeopleFolder = [self](const QString &folder, bool withSubfolders) {
         if (self)
             self->showPeople(folder, withSubfolders);
     };
@@ -85,7 +90,7 @@ void ProjectsAndPeople::wireProjectRows()
 void ProjectsAndPeople::showNewProject()
 {
     NewProjectView *sheet =
-        NewProjectView::present(NewProjectForm::fromSettings(), newProjectSize, m_main.window());
+        NewProjectView::present(NewProjectForm::fromSettings(), newProjectSize, m_neighbours.window.window());
     FolderOrganiserOpener::offer(*sheet);
     const QPointer<ProjectsAndPeople> self(this);
     // A new project leads straight to the ingest window for it.
@@ -100,7 +105,7 @@ void ProjectsAndPeople::showEditProject(const Project &project)
     // What becomes of the edited project is the editor's business: nothing follows here.
     if (project.wedding.value_or(false)) {
         if (weddingProjects.makeView)
-            Sheet::present(m_main.window(), QStringLiteral("Edit Project"), editWeddingSize, false,
+            Sheet::present(m_neighbours.window.window(), QStringLiteral("Edit Project"), editWeddingSize, false,
                            [this, project](Sheet::Close close) {
                                return weddingProjects.makeView(project, std::move(close), [](const Project &) {});
                            });
@@ -108,7 +113,8 @@ void ProjectsAndPeople::showEditProject(const Project &project)
     }
     NewProjectForm form = NewProjectForm::fromSettings();
     form.editing = project;
-    FolderOrganiserOpener::offer(*NewProjectView::present(std::move(form), editProjectSize, m_main.window()));
+    FolderOrganiserOpener::offer(
+        *NewProjectView::present(std::move(form), editProjectSize, m_neighbours.window.window()));
 }
 
 std::optional<QString> ProjectsAndPeople::whyNoWeddingWindow() const
@@ -118,16 +124,16 @@ std::optional<QString> ProjectsAndPeople::whyNoWeddingWindow() const
 
 void ProjectsAndPeople::showNewWeddingProject()
 {
-    m_main.hideHome();
+    m_neighbours.showing.hideHome();
     if (!weddingProjects.makeView)
         return;
     const QPointer<ProjectsAndPeople> self(this);
-    Sheet::present(m_main.window(), QStringLiteral("New Wedding Project"), newWeddingSize, false,
+    Sheet::present(m_neighbours.window.window(), QStringLiteral("New Wedding Project"), newWeddingSize, false,
                    [this, self](Sheet::Close close) {
                        const auto made = [self](const Project &project) {
                            ProjectStore::setCurrent(project);
                            if (self)
-                               self->m_main.sheetTabs().open({project.raws()}, false, true, true, false);
+                               self->m_neighbours.loading.open({project.raws()}, false, true, true, false);
                        };
                        return weddingProjects.makeView(std::nullopt, std::move(close), made);
                    });
@@ -135,25 +141,25 @@ void ProjectsAndPeople::showNewWeddingProject()
 
 void ProjectsAndPeople::openProjectView(const Project &project)
 {
-    m_main.hideHome();
-    if (!m_main.sheetTabs().currentTabIsUntitled())
-        m_main.sheetTabs().newTab();
+    m_neighbours.showing.hideHome();
+    if (!m_neighbours.tabMaking.currentTabIsUntitled())
+        m_neighbours.tabMaking.newTab();
     // Built after the new tab: showing it builds the panel of the project the navigator
     // was still inside.
     makeProjectPanel(project);
-    m_projectViewTab = m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()];
-    m_main.views().navigator->enterProject(project);
-    m_main.show(m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()], false);
-    m_main.views().sheet->relayout();
+    m_projectViewTab = m_neighbours.tabs.tabs()[m_neighbours.tabs.currentTab()];
+    m_neighbours.views.views().navigator->enterProject(project);
+    m_neighbours.showing.show(m_neighbours.tabs.tabs()[m_neighbours.tabs.currentTab()], false);
+    m_neighbours.views.views().sheet->relayout();
 }
 
 void ProjectsAndPeople::closeProjectView()
 {
     dropProjectPanel();
     m_projectViewTab.reset();
-    m_main.views().navigator->leaveProject();
-    if (m_main.sheetTabs().currentTab() >= 0 && m_main.sheetTabs().currentTab() < m_main.sheetTabs().tabs().size())
-        m_main.show(m_main.sheetTabs().tabs()[m_main.sheetTabs().currentTab()], false);
+    m_neighbours.views.views().navigator->leaveProject();
+    if (m_neighbours.tabs.currentTab() >= 0 && m_neighbours.tabs.currentTab() < m_neighbours.tabs.tabs().size())
+        m_neighbours.showing.show(m_neighbours.tabs.tabs()[m_neighbours.tabs.currentTab()], false);
 }
 
 void ProjectsAndPeople::dropProjectPanel()
@@ -164,11 +170,11 @@ void ProjectsAndPeople::dropProjectPanel()
         m_projectPanelModel->deleteLater();
     }
     if (m_projectPanel) {
-        QList<QWidget *> body = m_main.views().sheet->body();
+        QList<QWidget *> body = m_neighbours.views.views().sheet->body();
         body.removeAll(m_projectPanel.data());
         m_projectPanel->hide();
         m_projectPanel->deleteLater();
-        m_main.views().sheet->setBody(body);
+        m_neighbours.views.views().sheet->setBody(body);
     }
     m_projectPanel.clear();
     m_projectPanelModel.clear();
@@ -176,9 +182,10 @@ void ProjectsAndPeople::dropProjectPanel()
 
 std::optional<Project> ProjectsAndPeople::projectViewShowing() const
 {
-    const int current = m_main.sheetTabs().currentTab();
-    if (m_main.homeShown() || !m_projectPanelModel || current < 0 || current >= m_main.sheetTabs().tabs().size()
-        || m_projectViewTab.lock() != m_main.sheetTabs().tabs()[current])
+    const QList<std::shared_ptr<SheetTab>> &tabs = m_neighbours.tabs.tabs();
+    const int current = m_neighbours.tabs.currentTab();
+    if (m_neighbours.showing.homeShown() || !m_projectPanelModel || current < 0 || current >= tabs.size()
+        || m_projectViewTab.lock() != tabs[current])
         return std::nullopt;
     return m_projectPanelModel->project();
 }
@@ -200,7 +207,7 @@ void ProjectsAndPeople::makeProjectPanel(const Project &project)
     const QPointer<ProjectsAndPeople> self(this);
     model->open = [self](const QString &folder, bool withSubfolders) {
         if (self)
-            self->m_main.sheetTabs().open({folder}, false, false, withSubfolders, false);
+            self->m_neighbours.loading.open({folder}, false, false, withSubfolders, false);
     };
     model->findPeople = [self, project] {
         if (self)
@@ -209,8 +216,8 @@ void ProjectsAndPeople::makeProjectPanel(const Project &project)
     model->findWords = [self, project] {
         if (!self)
             return;
-        self->m_main.sheetTabs().open(project.existingRaws(), false, false, true, false);
-        self->m_main.findCommands().showFind(false, QSet<QString>{FindQuery::wordsInPhotos});
+        self->m_neighbours.loading.open(project.existingRaws(), false, false, true, false);
+        self->m_neighbours.find.showFind(false, QSet<QString>{FindQuery::wordsInPhotos});
     };
     model->close = [self] {
         if (self)
@@ -219,7 +226,7 @@ void ProjectsAndPeople::makeProjectPanel(const Project &project)
     m_projectPanelModel = model;
 
     m_projectPanel = new ProjectPanelView(model);
-    m_main.views().sheet->setBody(m_main.views().sheet->body() << m_projectPanel.data());
+    m_neighbours.views.views().sheet->setBody(m_neighbours.views.views().sheet->body() << m_projectPanel.data());
 }
 
 bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
@@ -229,7 +236,7 @@ bool ProjectsAndPeople::showsProjectPanel(const std::shared_ptr<SheetTab> &tab)
             m_projectViewTab.reset();
         return false;
     }
-    const std::optional<Project> &focused = m_main.views().navigator->focusedProject();
+    const std::optional<Project> &focused = m_neighbours.views.views().navigator->focusedProject();
     if (Finish::on() && focused && m_projectViewTab.lock() != tab) {
         const QPointer<ProjectPanelModel> &model = m_projectPanelModel;
         if (!m_projectPanel || !model || !sameFolder(model->project(), *focused))

@@ -14,9 +14,21 @@
 #include <memory>
 #include <optional>
 
-class MainController;
+class FindShowing;
+class KeyTargets;
+class PanelShowing;
+class ParentWindow;
 class ProjectPanelModel;
 class ProjectPanelView;
+class SheetFiltering;
+class SheetLoading;
+class SheetShowing;
+class ShownLibrary;
+class TabChanges;
+class TabChoosing;
+class TabMaking;
+class UserMessages;
+class WindowViews;
 struct SheetTab;
 
 // The project windows the main window opens, the project panel it shows over an untitled
@@ -36,7 +48,25 @@ public:
     WeddingProjectSource weddingProjects;
     // The People window's view and the face model; unset, the face model counts as missing.
     PeopleWindowSource peopleWindows;
-    explicit ProjectsAndPeople(MainController &main);
+    // What the projects and people reach, each through the part of its owner they need.
+    struct Neighbours
+    {
+        ShownLibrary &sheet;
+        WindowViews &views;
+        ParentWindow &window;
+        SheetShowing &showing;
+        // The photos Not This Person takes out.
+        KeyTargets &keys;
+        SheetLoading &loading;
+        TabChoosing &tabs;
+        TabChanges &tabChanges;
+        TabMaking &tabMaking;
+        SheetFiltering &filtering;
+        FindShowing &find;
+        PanelShowing &panels;
+        UserMessages &messages;
+    };
+    explicit ProjectsAndPeople(const Neighbours &neighbours);
 
     // ---- Project windows and the project view (ProjectsAndPeople.cpp) --------------------
 
@@ -98,7 +128,7 @@ private:
     // Stops the panel model's counting and takes the panel out of the sheet.
     void dropProjectPanel();
 
-    MainController &m_main;
+    Neighbours m_neighbours;
     std::weak_ptr<SheetTab> m_projectViewTab;
     QPointer<ProjectPanelView> m_projectPanel;
     QPointer<ProjectPanelModel> m_projectPanelModel;

@@ -2,9 +2,9 @@
 
 #include "Korvelo/Common/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/PanelWindows.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/PanelShowing.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Volumes.h"
@@ -72,7 +72,7 @@ std::optional<QString> ProjectsAndPeople::whyNoPeople() const
 
 void ProjectsAndPeople::showPeople(const std::optional<Project> &given)
 {
-    const std::shared_ptr<Library> &sheet = m_main.library();
+    const std::shared_ptr<Library> &sheet = m_neighbours.sheet.library();
     const std::optional<QString> sheetFolder =
         sheet && !sheet->folders().isEmpty() ? std::optional(sheet->folders().first()) : std::nullopt;
     std::optional<Project> project = given;
@@ -84,11 +84,11 @@ void ProjectsAndPeople::showPeople(const std::optional<Project> &given)
     if (!project)
         project = ProjectStore::current();
     if (!project)
-        return m_main.windowMessages().showBanner(
+        return m_neighbours.messages.showBanner(
             QStringLiteral("Open a folder of photos (or a project) first, then choose Find People."), false, false);
     if (const std::optional<QString> why = whyNoPeople())
-        return m_main.windowMessages().showBanner(*why, false, false);
-    m_main.panelWindows().showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
+        return m_neighbours.messages.showBanner(*why, false, false);
+    m_neighbours.panels.showPanel(peopleKey(*project), QStringLiteral("People \u00B7 ") + project->name, peopleSize,
                      [this, project = *project](std::function<void()> close) {
                          return peopleWindows.makeView(project, std::nullopt, true, std::move(close),
                                                               personOpener(this, project));
@@ -99,17 +99,17 @@ void ProjectsAndPeople::showPeople(const QString &folder, bool recursive)
 {
     std::optional<Project> project = Project::containing(folder);
     if (!project && onCardOrReadOnly(folder))
-        return m_main.windowMessages().showBanner(
+        return m_neighbours.messages.showBanner(
             QStringLiteral("People reads photos once they're copied to your computer or a drive, not on a "
                            "memory card: ingest the card, then choose Find People on that folder."),
             false, false);
     if (!project)
         project = Project::loose(folder);
     if (const std::optional<QString> why = whyNoPeople())
-        return m_main.windowMessages().showBanner(*why, false, false);
+        return m_neighbours.messages.showBanner(*why, false, false);
     const QString title = QStringLiteral("People \u00B7 ") + folderTitle(folder)
                           + (recursive ? QStringLiteral(" and subfolders") : QString());
-    m_main.panelWindows().showPanel(peopleKey(*project, folder, recursive), title, peopleSize,
+    m_neighbours.panels.showPanel(peopleKey(*project, folder, recursive), title, peopleSize,
                      [this, project = *project, folder, recursive](std::function<void()> close) {
                          return peopleWindows.makeView(project, folder, recursive, std::move(close),
                                                               personOpener(this, project));

@@ -2,11 +2,15 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullKeys.h"
-#include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/MainWindow/SheetToolbarCommands.h"
-#include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MainWindow/KeyTargets.h"
+#include "Korvelo/MainWindow/ParentWindow.h"
+#include "Korvelo/MainWindow/SheetFiltering.h"
+#include "Korvelo/MainWindow/SheetShowing.h"
+#include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/ShownLibrary.h"
+#include "Korvelo/MainWindow/TabChanges.h"
+#include "Korvelo/MainWindow/TabMaking.h"
+#include "Korvelo/MainWindow/UserMessages.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -44,8 +48,8 @@ void ProjectsAndPeople::openPerson(const Project &project, const PeopleGrouper::
         faceSizes.insert(path, std::max(double(face.size), faceSizes.value(path, 0)));
     }
 
-    m_main.sheetTabs().saveTabState();
-    const std::shared_ptr<Library> library = m_main.wire(Library::make({scope}, recursive));
+    m_neighbours.tabMaking.saveTabState();
+    const std::shared_ptr<Library> library = m_neighbours.showing.wire(Library::make({scope}, recursive));
     library->setStacked(false);
     library->setTitle(QStringLiteral("People \u203A ") + person.name.value_or(QStringLiteral("Person")));
     library->setPerson(Library::PersonLink{root, person.id, person.name});
@@ -54,38 +58,38 @@ void ProjectsAndPeople::openPerson(const Project &project, const PeopleGrouper::
     library->setReversed(false);
 
     const auto tab = std::make_shared<SheetTab>(library);
-    if (m_main.sheetTabs().currentTabIsUntitled()) {
-        m_main.sheetTabs().replaceCurrentTab(tab);
+    if (m_neighbours.tabMaking.currentTabIsUntitled()) {
+        m_neighbours.tabChanges.replaceCurrentTab(tab);
     } else {
-        m_main.sheetTabs().appendCurrentTab(tab);
+        m_neighbours.tabMaking.appendCurrentTab(tab);
     }
-    m_main.show(tab, false);
+    m_neighbours.showing.show(tab, false);
 
     QSet<int> shown;
     for (qsizetype index = 0; index < library->photos().size(); ++index)
         if (personPaths.contains(QDir::cleanPath(library->photos().at(index).url())))
             shown.insert(int(index));
     library->setPersonPhotos(shown);
-    m_main.sheetToolbarCommands().changeFilter([&shown](SheetFilter &filter) {
+    m_neighbours.filtering.changeFilter([&shown](SheetFilter &filter) {
         filter.view = SheetFilter::View::selected;
         filter.selected = shown;
     });
-    m_main.window()->show();
-    m_main.window()->raise();
-    m_main.window()->activateWindow();
+    m_neighbours.window.window()->show();
+    m_neighbours.window.window()->raise();
+    m_neighbours.window.window()->activateWindow();
 }
 
 void ProjectsAndPeople::notThisPerson()
 {
-    if (!m_main.library() || !m_main.library()->person())
+    if (!m_neighbours.sheet.library() || !m_neighbours.sheet.library()->person())
         return;
-    const QList<int> chosen = m_main.cullKeys().targets();
+    const QList<int> chosen = m_neighbours.keys.keyTargets();
     if (chosen.isEmpty())
         return;
-    const Library::PersonLink link = *m_main.library()->person();
+    const Library::PersonLink link = *m_neighbours.sheet.library()->person();
     QSet<QString> takenOut;
     for (int photo : chosen)
-        takenOut.insert(relativeToRoot(link.projectFolder, m_main.library()->photos().at(photo).url()));
+        takenOut.insert(relativeToRoot(link.projectFolder, m_neighbours.sheet.library()->photos().at(photo).url()));
 
     const PeopleWindowSource &windows = peopleWindows;
     const QList<PeopleGrouper::Person> people =
@@ -110,7 +114,7 @@ void ProjectsAndPeople::notThisPerson()
     if (peopleWindows.recordNotThis)
         peopleWindows.recordNotThis(project, notThis);
 
-    m_main.sheetToolbarCommands().changeFilter([&chosen](SheetFilter &filter) {
+    m_neighbours.filtering.changeFilter([&chosen](SheetFilter &filter) {
         if (filter.selected.isEmpty())
             return;
         for (int photo : chosen)
@@ -119,8 +123,8 @@ void ProjectsAndPeople::notThisPerson()
     if (peopleWindows.regroup)
         peopleWindows.regroup(project);
     const qsizetype count = chosen.size();
-    m_main.windowMessages().showBanner(QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"))
-                          + QStringLiteral(" taken out of ") + link.name.value_or(QStringLiteral("this person"))
-                          + QLatin1Char('.'),
-                      true, false);
+    m_neighbours.messages.showBanner(
+        QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"))
+            + QStringLiteral(" taken out of ") + link.name.value_or(QStringLiteral("this person")) + QLatin1Char('.'),
+        true, false);
 }

@@ -30,6 +30,8 @@ public:
     virtual void setLibrary(std::shared_ptr<Library> library) = 0;
     // Whether `library` is the shown sheet's; late answers for another are dropped.
     virtual bool isCurrent(const std::weak_ptr<Library> &library) const = 0;
+    // Whether the Home screen covers the window.
+    virtual bool homeShown() const = 0;
     // Takes the Home screen away; the title set while it covered the window comes back.
     virtual void hideHome() = 0;
     // Titles the window, or keeps the title for when the Home screen goes.

@@ -30,7 +30,7 @@ public:
     // Given the first operation photo's path by updateStatus(); set by whoever opens the
     // Content Credentials panel, which loads it while the panel shows and holds another file.
     std::function<void(const QString &photo)> onCredentialsPhoto;
-    // Called by updateStatus(); the toolbar set-up points it at refreshStatus().
+    // Called by updateStatus(); the window, once built, points it at refreshStatus().
     std::function<void()> onStatusChanged;
     // What the status line reads and refreshes, each through the part of its owner it needs.
     struct Neighbours

@@ -6,6 +6,7 @@
 #include "Korvelo/MainWindow/SheetTab.h"
 #include "Korvelo/MainWindow/TabChanges.h"
 #include "Korvelo/MainWindow/TabChoosing.h"
+#include "Korvelo/MainWindow/TabMaking.h"
 
 #include <QDateTime>
 #include <QList>
@@ -45,6 +46,7 @@ class SheetTabs : public QObject,
                   public SheetLoading,
                   public TabChoosing,
                   public TabChanges,
+                  public TabMaking,
                   public FolderScans
 {
     Q_OBJECT
@@ -78,7 +80,7 @@ public:
     // Puts `tab` in place of the current one (there is one); showing it is the caller's.
     void replaceCurrentTab(std::shared_ptr<SheetTab> tab) override;
     // Adds `tab` after the others as the current one; showing it is the caller's.
-    void appendCurrentTab(std::shared_ptr<SheetTab> tab);
+    void appendCurrentTab(std::shared_ptr<SheetTab> tab) override;
 
     // Makes `folders` a sheet: reuses a tab showing the same folders, else builds a new
     // library (reading subfolders with `recursive`, or when the folders hold photos only
@@ -89,7 +91,7 @@ public:
     // Asks for folders on the main window and opens them; remembers "Include subfolders".
     void pickFolderForTab(bool newTab);
     // An untitled tab, made current and shown.
-    void newTab();
+    void newTab() override;
     void selectTab(int index) override;
     // Waits for the tab's writes, removes it; the last tab closed leaves an untitled one.
     void closeTab(int index);
@@ -105,16 +107,16 @@ public:
     // Tabs whose folders lie in or hold one of `folders` are rescanned (the shown tab in
     // the grid) or marked stale.
     void ingestFinished(const QStringList &folders) override;
-    bool currentTabIsUntitled() const;
+    bool currentTabIsUntitled() const override;
 
     // Stores the shown tab's selection, scroll offset and position into its record.
-    void saveTabState();
+    void saveTabState() override;
 
     void refreshTabBar();
     // One title per tab (none: untitled), names of enclosing folders added where two
     // tabs would otherwise read the same.
     static QStringList tabTitles(const QList<const Library *> &libraries);
-    void updateTitle();
+    void updateTitle() override;
     void focusSheetSoon();
 
     // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.

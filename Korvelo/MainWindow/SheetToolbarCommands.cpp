@@ -4,19 +4,22 @@
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 
 #include "Korvelo/MainWindow/CullMode.h"
-#include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/ColorClassSwatches.h"
 #include "Korvelo/Common/ThumbnailLabels.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/CellSelection.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/CullSheet.h"
+#include "Korvelo/MainWindow/LoupeRefresh.h"
+#include "Korvelo/MainWindow/PhotoSharing.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
-#include "Korvelo/MainWindow/SheetOutput.h"
-#include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/SheetTabs.h"
+#include "Korvelo/MainWindow/SheetPositions.h"
+#include "Korvelo/MainWindow/StatusSaying.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
+#include "Korvelo/MainWindow/TabChanges.h"
 #include "Korvelo/SheetChrome/ClassFilterControl.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
@@ -42,14 +45,14 @@ constexpr auto stacksAskedWait = std::chrono::milliseconds(400);
 
 } // namespace
 
-SheetToolbarCommands::SheetToolbarCommands(MainController &main)
-    : m_main(main)
+SheetToolbarCommands::SheetToolbarCommands(const Neighbours &neighbours)
+    : m_neighbours(neighbours)
 {
 }
 
 void SheetToolbarCommands::setUpToolbar()
 {
-    SheetToolbar *bar = m_main.views().toolbar;
+    SheetToolbar *bar = m_neighbours.sheet.views().toolbar;
     connect(bar->cursorMode(), &SegmentedControl::activated, this, &SheetToolbarCommands::cursorModeChanged);
     bar->sizeSlider()->setValue(int(Defaults::standard().doubleValue(thumbSizeKey).value_or(defaultThumbSize)));
     connect(bar->sizeSlider(), &QSlider::valueChanged, this, &SheetToolbarCommands::sizeChanged);
@@ -62,7 +65,8 @@ void SheetToolbarCommands::setUpToolbar()
     connect(bar->classesOn(), &QCheckBox::toggled, this, &SheetToolbarCommands::widgetsToggled);
     connect(bar->lockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(true); });
     connect(bar->unlockedOnly(), &KeyButton::clicked, this, [this] { lockFilterChanged(false); });
-    connect(bar->share(), &QToolButton::clicked, this, [this] { m_main.sheetOutput().sharePhotos(std::nullopt); });
+    connect(bar->share(), &QToolButton::clicked, this,
+            [this] { m_neighbours.sharing->sharePhotos(std::nullopt, std::nullopt, {}); });
     SheetToolbar::setKey(bar->showEdits(), SheetMagnifier::showEditsOn());
     const QPointer<SheetToolbarCommands> self(this);
     bar->stars()->onChange = [self](const QSet<int> &stars) {
@@ -77,11 +81,8 @@ void SheetToolbarCommands::setUpToolbar()
         if (self)
             self->refreshToolbar();
     };
-    connect(m_main.views().statusBar->showAll(), &QPushButton::clicked, this, &SheetToolbarCommands::showAllPhotos);
-    m_main.sheetStatus().onStatusChanged = [self] {
-        if (self)
-            self->m_main.sheetStatus().refreshStatus();
-    };
+    connect(m_neighbours.sheet.views().statusBar->showAll(), &QPushButton::clicked, this,
+            &SheetToolbarCommands::showAllPhotos);
     Notifications::center().observe(
         ColorClassSwatches::changed, this,
         [self](const Notification &) {
@@ -94,34 +95,35 @@ void SheetToolbarCommands::setUpToolbar()
 
 void SheetToolbarCommands::refreshToolbar()
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    const Library &library = *m_main.library();
-    m_main.views().toolbar->show(library.filter(), library.sort(), library.isReversed(), m_main.sheetTargets().isStacked(),
-                           library.person().has_value(), library.customName());
+    const Library &library = *m_neighbours.sheet.library();
+    m_neighbours.sheet.views().toolbar->show(library.filter(), library.sort(), library.isReversed(),
+                                             m_neighbours.cells->isStacked(), library.person().has_value(),
+                                             library.customName());
 }
 
 void SheetToolbarCommands::changeFilter(const std::function<void(SheetFilter &)> &change)
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
-    SheetFilter filter = m_main.library()->filter();
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+    const QList<int> selected = m_neighbours.cells->selectedPhotos();
+    SheetFilter filter = m_neighbours.sheet.library()->filter();
     change(filter);
-    m_main.library()->setFilter(filter);
+    m_neighbours.sheet.library()->setFilter(filter);
     if (m_onFilterChanged)
         m_onFilterChanged();
-    if (!m_main.library()->groups().isEmpty()) {
+    if (!m_neighbours.sheet.library()->groups().isEmpty()) {
         regroup(current, selected);
     } else {
-        m_main.rebuildPositions();
-        m_main.grid()->reloadData();
-        if (m_main.place().mode() == MainController::Mode::loupe)
-            m_main.showGrid();
+        m_neighbours.positions.rebuildPositions();
+        m_neighbours.sheet.grid()->reloadData();
+        if (m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe)
+            m_neighbours.sheet.showGrid();
     }
-    const Library &library = *m_main.library();
-    m_main.sheetStatus().updateStatusAfterSearch(!library.groups().isEmpty() || library.photos().isEmpty());
+    const Library &library = *m_neighbours.sheet.library();
+    m_neighbours.status->updateStatusAfterSearch(!library.groups().isEmpty() || library.photos().isEmpty());
 }
 
 void SheetToolbarCommands::starsChanged(const QSet<int> &stars)
@@ -137,18 +139,18 @@ void SheetToolbarCommands::classesChanged(const QSet<int> &classes)
 void SheetToolbarCommands::widgetsToggled()
 {
     changeFilter([this](SheetFilter &filter) {
-        filter.starsOn = m_main.views().toolbar->starsOn()->isChecked();
-        filter.classesOn = m_main.views().toolbar->classesOn()->isChecked();
+        filter.starsOn = m_neighbours.sheet.views().toolbar->starsOn()->isChecked();
+        filter.classesOn = m_neighbours.sheet.views().toolbar->classesOn()->isChecked();
     });
 }
 
 void SheetToolbarCommands::viewChanged()
 {
     const std::optional<SheetFilter::View> view =
-        SheetFilter::viewFromString(m_main.views().toolbar->viewPopup()->currentText());
+        SheetFilter::viewFromString(m_neighbours.sheet.views().toolbar->viewPopup()->currentText());
     if (!view)
         return;
-    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
+    const QList<int> selected = m_neighbours.cells->selectedPhotos();
     changeFilter([&](SheetFilter &filter) {
         filter.view = *view;
         if (*view == SheetFilter::View::selected)
@@ -163,9 +165,10 @@ void SheetToolbarCommands::lockFilterChanged(bool lockedOnly)
     });
     // Without a sheet the button still shows the state it had, not the one it was given.
     refreshToolbar();
-    const std::shared_ptr<Library> &library = m_main.library();
-    SheetToolbar::setKey(m_main.views().toolbar->lockedOnly(), library && library->filter().locked == true);
-    SheetToolbar::setKey(m_main.views().toolbar->unlockedOnly(), library && library->filter().locked == false);
+    const std::shared_ptr<Library> &library = m_neighbours.sheet.library();
+    SheetToolbar *bar = m_neighbours.sheet.views().toolbar;
+    SheetToolbar::setKey(bar->lockedOnly(), library && library->filter().locked == true);
+    SheetToolbar::setKey(bar->unlockedOnly(), library && library->filter().locked == false);
 }
 
 void SheetToolbarCommands::showAllPhotos()
@@ -178,20 +181,20 @@ void SheetToolbarCommands::showAllPhotos()
         filter.locked.reset();
         filter.time.reset();
     });
-    m_main.views().timeStrip->resetRange();
-    m_main.views().timeStrip->update();
+    m_neighbours.sheet.views().timeStrip->resetRange();
+    m_neighbours.sheet.views().timeStrip->update();
 }
 
 void SheetToolbarCommands::sortChanged()
 {
-    const QString title = m_main.views().toolbar->sortPopup()->currentText();
+    const QString title = m_neighbours.sheet.views().toolbar->sortPopup()->currentText();
     if (title == SheetToolbar::editCustomSortsTitle()) {
         refreshToolbar();
         if (showCustomSorts)
             showCustomSorts();
         return;
     }
-    const bool reverse = m_main.views().toolbar->reverse()->isChecked();
+    const bool reverse = m_neighbours.sheet.views().toolbar->reverse()->isChecked();
     if (const std::optional<SortMethod> method = SortMethods::fromString(title); method && *method != SortMethod::custom) {
         setSort(*method, reverse);
         return;
@@ -204,125 +207,125 @@ void SheetToolbarCommands::sortChanged()
 void SheetToolbarCommands::customSortsEdited(const QList<CustomSort> &sorts)
 {
     CustomSort::setAll(sorts);
-    if (m_main.library() && m_main.library()->sort() == SortMethod::custom) {
-        const std::optional<QString> name = m_main.library()->customName();
+    if (m_neighbours.sheet.library() && m_neighbours.sheet.library()->sort() == SortMethod::custom) {
+        const std::optional<QString> name = m_neighbours.sheet.library()->customName();
         const bool kept = name && std::any_of(sorts.cbegin(), sorts.cend(), [&](const CustomSort &sort) { return sort.name == *name; });
         if (kept)
-            setCustomSort(*name, m_main.library()->isReversed());
+            setCustomSort(*name, m_neighbours.sheet.library()->isReversed());
         else
-            setSort(SortMethod::captureTime, m_main.library()->isReversed());
+            setSort(SortMethod::captureTime, m_neighbours.sheet.library()->isReversed());
     }
     refreshToolbar();
 }
 
 void SheetToolbarCommands::setSort(SortMethod sort, bool reverse)
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+    const QList<int> selected = m_neighbours.cells->selectedPhotos();
     if (sort == SortMethod::random)
-        m_main.library()->reshuffle();
-    m_main.library()->setSort(sort);
-    m_main.library()->setReversed(reverse);
+        m_neighbours.sheet.library()->reshuffle();
+    m_neighbours.sheet.library()->setSort(sort);
+    m_neighbours.sheet.library()->setReversed(reverse);
     regroup(current, selected);
 }
 
 void SheetToolbarCommands::setCustomSort(const QString &name, bool reverse)
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
-    m_main.library()->setContextFor(SheetTargets::contextFor(m_main.library()));
-    m_main.library()->setCustomName(name);
-    m_main.library()->setSort(SortMethod::custom);
-    m_main.library()->setReversed(reverse);
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+    const QList<int> selected = m_neighbours.cells->selectedPhotos();
+    m_neighbours.sheet.library()->setContextFor(SheetTargets::contextFor(m_neighbours.sheet.library()));
+    m_neighbours.sheet.library()->setCustomName(name);
+    m_neighbours.sheet.library()->setSort(SortMethod::custom);
+    m_neighbours.sheet.library()->setReversed(reverse);
     regroup(current, selected);
     refreshToolbar();
 }
 
 void SheetToolbarCommands::stackModeChanged()
 {
-    const bool stacks = m_main.views().toolbar->stackMode()->selectedSegment() == 0;
-    if (stacks != m_main.sheetTargets().isStacked())
+    const bool stacks = m_neighbours.sheet.views().toolbar->stackMode()->selectedSegment() == 0;
+    if (stacks != m_neighbours.cells->isStacked())
         toggleStacksShown();
 }
 
 void SheetToolbarCommands::setStacked(bool on, bool remember)
 {
-    if (!m_main.library() || m_main.library()->isStacked() == on)
+    if (!m_neighbours.sheet.library() || m_neighbours.sheet.library()->isStacked() == on)
         return;
-    const std::optional<int> current = m_main.currentPhotoIndex();
-    const QList<int> selected = m_main.sheetTargets().selectedPhotos();
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+    const QList<int> selected = m_neighbours.cells->selectedPhotos();
     if (remember)
-        CullMode::saveMode(m_main.library()->key(), on);
-    m_main.library()->setStacked(on);
+        CullMode::saveMode(m_neighbours.sheet.library()->key(), on);
+    m_neighbours.sheet.library()->setStacked(on);
     if (on) {
-        m_main.library()->startStacking();
-        if (!m_main.quiet())
-            m_main.sheetTabs().waitForStacksSoon(m_main.library(), stacksAskedWait);
+        m_neighbours.sheet.library()->startStacking();
+        if (!m_neighbours.window.selfTestRun())
+            m_neighbours.tabs->waitForStacksSoon(m_neighbours.sheet.library(), stacksAskedWait);
     }
     regroup(current, selected);
 }
 
 void SheetToolbarCommands::toggleStacksShown()
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    if (!m_main.library()->filter().narrows()) {
-        setStacked(!m_main.library()->isStacked(), true);
-    } else if (m_main.library()->isStacked()) {
-        const std::optional<int> current = m_main.currentPhotoIndex();
-        const QList<int> selected = m_main.sheetTargets().selectedPhotos();
-        m_main.library()->setStackWhileFiltering(!m_main.library()->stackWhileFiltering());
+    if (!m_neighbours.sheet.library()->filter().narrows()) {
+        setStacked(!m_neighbours.sheet.library()->isStacked(), true);
+    } else if (m_neighbours.sheet.library()->isStacked()) {
+        const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+        const QList<int> selected = m_neighbours.cells->selectedPhotos();
+        m_neighbours.sheet.library()->setStackWhileFiltering(!m_neighbours.sheet.library()->stackWhileFiltering());
         regroup(current, selected);
     } else {
-        m_main.library()->setStackWhileFiltering(true);
+        m_neighbours.sheet.library()->setStackWhileFiltering(true);
         setStacked(true, false);
     }
     refreshToolbar();
-    m_main.sheetStatus().updateStatus();
+    m_neighbours.status->updateStatus();
 }
 
 void SheetToolbarCommands::cursorModeChanged()
 {
-    const bool loupe = m_main.views().toolbar->cursorMode()->selectedSegment() == 1;
-    m_main.grid()->setLoupeCursor(loupe);
-    m_main.views().toolbar->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
+    const bool loupe = m_neighbours.sheet.views().toolbar->cursorMode()->selectedSegment() == 1;
+    m_neighbours.sheet.grid()->setLoupeCursor(loupe);
+    m_neighbours.sheet.views().toolbar->cursorMode()->setSelectedSegment(loupe ? 1 : 0);
 }
 
 void SheetToolbarCommands::sizeChanged()
 {
-    const int size = m_main.views().toolbar->sizeSlider()->value();
+    const int size = m_neighbours.sheet.views().toolbar->sizeSlider()->value();
     Defaults::standard().setValue(thumbSizeKey, size);
-    m_main.grid()->setTargetWidth(size);
-    m_main.grid()->setLabelLines(int(ThumbnailLabels::stored().size()));
-    m_main.grid()->fitCells();
+    m_neighbours.sheet.grid()->setTargetWidth(size);
+    m_neighbours.sheet.grid()->setLabelLines(int(ThumbnailLabels::stored().size()));
+    m_neighbours.sheet.grid()->fitCells();
 }
 
 void SheetToolbarCommands::regroup(std::optional<int> keeping)
 {
-    regroup(keeping, m_main.sheetTargets().selectedPhotos());
+    regroup(keeping, m_neighbours.cells->selectedPhotos());
 }
 
 void SheetToolbarCommands::regroup(std::optional<int> keeping, const QList<int> &selected)
 {
-    if (!m_main.library())
+    if (!m_neighbours.sheet.library())
         return;
-    m_main.rebuildPositions();
+    m_neighbours.positions.rebuildPositions();
     refreshToolbar();
     if (!keeping || !placeCurrent(*keeping)) {
-        m_main.place().keepAt(0, 0);
+        m_neighbours.sheet.place().keepAt(0, 0);
     }
-    m_main.sheetTabs().updateTitle();
-    m_main.grid()->reloadData();
-    if (m_main.place().mode() == MainController::Mode::loupe) {
-        m_main.previewWiring().refreshLoupe();
+    m_neighbours.tabs->updateTitle();
+    m_neighbours.sheet.grid()->reloadData();
+    if (m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe) {
+        m_neighbours.loupe->refreshLoupe();
         return;
     }
     const QSet<int> photos(selected.cbegin(), selected.cend());
-    const PhotoGroups &groups = m_main.library()->groups();
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
     QSet<int> cells;
     for (qsizetype cell = 0; cell < groups.size(); ++cell)
         for (int photo : groups.at(cell))
@@ -330,17 +333,17 @@ void SheetToolbarCommands::regroup(std::optional<int> keeping, const QList<int> 
                 cells.insert(int(cell));
                 break;
             }
-    m_main.grid()->setSelection(cells);
-    m_main.sheetStatus().updateStatus();
+    m_neighbours.sheet.grid()->setSelection(cells);
+    m_neighbours.status->updateStatus();
 }
 
 bool SheetToolbarCommands::placeCurrent(int photo)
 {
-    const PhotoGroups &groups = m_main.library()->groups();
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
     for (qsizetype position = 0; position < groups.size(); ++position) {
         const std::span<const int> members = groups.at(position);
         if (const auto found = std::ranges::find(members, photo); found != members.end()) {
-            m_main.place().keepAt(int(position), int(found - members.begin()));
+            m_neighbours.sheet.place().keepAt(int(position), int(found - members.begin()));
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
+#include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/CustomSortsEditing.h"
 #include "Korvelo/MainWindow/SheetFiltering.h"
 #include "Korvelo/MainWindow/SheetRegrouping.h"
@@ -15,8 +16,15 @@
 #include <functional>
 #include <optional>
 
+class CellSelection;
+class CommandWindow;
+class CullSheet;
+class LoupeRefresh;
+class PhotoSharing;
+class SheetPositions;
+class StatusSaying;
+class TabChanges;
 struct CustomSort;
-class MainController;
 
 // The sheet toolbar's controls and what each does to the shown sheet: filters, sort,
 // stacks, thumbnail size and the pointer's tool, each change ending in a regroup around the
@@ -32,7 +40,21 @@ class SheetToolbarCommands : public QObject, public SheetFiltering, public Sheet
 public:
     // The "Edit Custom Sorts…" item; the constructor points it at openCustomSorts().
     std::function<void()> showCustomSorts;
-    explicit SheetToolbarCommands(MainController &main);
+    // What the toolbar's commands reach, each through the part of its owner they need.
+    struct Neighbours
+    {
+        // The shown sheet, the grid and toolbar it changes, and where the user is.
+        CullSheet &sheet;
+        SheetPositions &positions;
+        // Whether a self-test runs, which waits for no stacks.
+        CommandWindow &window;
+        BuiltLater<CellSelection> cells;
+        BuiltLater<StatusSaying> status;
+        BuiltLater<TabChanges> tabs;
+        BuiltLater<LoupeRefresh> loupe;
+        BuiltLater<PhotoSharing> sharing;
+    };
+    explicit SheetToolbarCommands(const Neighbours &neighbours);
 
     // Connects the toolbar's controls and the status bar's "Show All"; once, at creation.
     void setUpToolbar();
@@ -73,5 +95,5 @@ private:
     // Called after every filter change; the toolbar set-up points it at refreshToolbar().
     std::function<void()> m_onFilterChanged;
 
-    MainController &m_main;
+    Neighbours m_neighbours;
 };

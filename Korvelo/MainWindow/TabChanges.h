@@ -8,8 +8,8 @@
 class Library;
 struct SheetTab;
 
-// The changes to the window's tabs that the roles keeping sheets in step with the disk ask
-// the tabs for.
+// The changes to the window's tabs that the roles keeping sheets in step with the disk, or
+// regrouping them, ask the tabs for.
 class TabChanges
 {
 public:
@@ -24,4 +24,6 @@ public:
     virtual void ingestFinished(const QStringList &folders) = 0;
     // Shows the wait-for-stacks sheet `after` this long, unless stacking has ended by then.
     virtual void waitForStacksSoon(const std::shared_ptr<Library> &library, std::chrono::milliseconds after) = 0;
+    // Titles the window after the shown sheet and shows how far its stacking has come.
+    virtual void updateTitle() = 0;
 };

@@ -62,6 +62,7 @@ public:
     std::shared_ptr<Library> wire(std::shared_ptr<Library> library) override { return library; }
     void setLibrary(std::shared_ptr<Library> library) override { shown = std::move(library); }
     bool isCurrent(const std::weak_ptr<Library> &library) const override { return library.lock() == shown; }
+    bool homeShown() const override { return false; }
     void hideHome() override { calls << "hideHome"; }
     void setWindowTitle(const QString &title) override { calls << QStringLiteral("title ") + title; }
 

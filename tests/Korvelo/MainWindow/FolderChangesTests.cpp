@@ -66,6 +66,7 @@ public:
     {
         calls << "waitForStacksSoon";
     }
+    void updateTitle() override { calls << "updateTitle"; }
 
     QList<int> opPhotos() const override { return selection; }
     std::optional<QList<int>> needPhotos(const QString &) override { return selection; }
