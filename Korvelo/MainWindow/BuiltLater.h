@@ -22,6 +22,7 @@ public:
     }
 
     Neighbour *operator->() const { return &m_find(); }
+    Neighbour &operator*() const { return m_find(); }
 
 private:
     std::function<Neighbour &()> m_find;

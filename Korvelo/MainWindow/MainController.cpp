@@ -73,7 +73,17 @@ MainController::MainController(QObject *parent)
           std::make_unique<ThumbnailOffer>(ThumbnailOffer::Neighbours{*this, *this, *this, *m_sheetTabs, *m_windowMessages}))
     , m_previewWiring(std::make_unique<PreviewWiring>(PreviewWiring::Neighbours{
           *this, *this, *this, *m_sheetDataSource, *m_sheetDataSource, *m_sheetDataSource, *m_sheetDataSource, *m_cullPace,
-          *m_sheetStatus, [this] { emit preferencesRequested(); }}))
+          *m_sheetStatus, [this] { emit preferencesRequested(); }},
+          PreviewWiring::LaterNeighbours{
+              builtLater<LoupePaneZoom>(m_loupeTools), builtLater<LoupeZoomControl>(m_loupeTools),
+              builtLater<LoupeInfo>(m_loupeTools), builtLater<CurrentFile>(m_loupeTools),
+              builtLater<ZoomedPicture>(m_loupeTools), builtLater<ReferenceControl>(m_reference),
+              builtLater<ReferenceFollowing>(m_reference), builtLater<CropOverlay>(m_cropTool),
+              builtLater<PreviewRotation>(m_photoRotation), builtLater<InfoShowing>(m_metadataPanels),
+              builtLater<PhotoEditing>(m_sheetOutput), builtLater<PhotoSharing>(m_sheetOutput),
+              builtLater<PhotoDeleting>(m_folderChanges), builtLater<LoupeMenu>(m_photoMenus),
+              builtLater<SheetFollowing>(m_cullKeys), builtLater<SelectsHost>(m_selectsHost),
+              [this] { return commandNeighbours(); }}))
     , m_reference(std::make_unique<ReferencePhoto>(ReferencePhoto::Neighbours{
           *this, *this, *m_previewWiring, builtLater<LoupeZoomControl>(m_loupeTools), builtLater<LoupeShared>(m_loupeTools)}))
     , m_cropTool(std::make_unique<CropTool>(CropTool::Neighbours{*this, *m_sheetTargets, *m_windowMessages,
@@ -120,10 +130,6 @@ MainController::MainController(QObject *parent)
                                                                  *m_sheetStatus}))
     , m_thumbOffer(new ThumbOfferBar)
 {
-    m_previewWiring->meet(PreviewWiring::LaterNeighbours{
-        *m_loupeTools, *m_loupeTools, *m_loupeTools, *m_loupeTools, *m_loupeTools, *m_reference, *m_reference, *m_cropTool,
-        *m_photoRotation, *m_metadataPanels, *m_sheetOutput, *m_sheetOutput, *m_folderChanges, *m_photoMenus, *m_cullKeys,
-        *m_selectsHost, commandNeighbours()});
     m_sheetOutput->editorApps = [this] { return m_sheetOutput->editorChoices(); };
     m_sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
     m_sheetToolbarCommands->showCustomSorts = [this] { m_metadataPanels->openCustomSorts(); };

@@ -37,7 +37,7 @@ const QString infoViewsChanged = QStringLiteral("KorveloInfoViewsChanged");
 
 } // namespace
 
-PreviewWiring::PreviewWiring(const Neighbours &neighbours)
+PreviewWiring::PreviewWiring(const Neighbours &neighbours, const LaterNeighbours &later)
     : m_sheet(neighbours.sheet)
     , m_window(neighbours.window)
     , m_pictures(neighbours.pictures)
@@ -48,19 +48,8 @@ PreviewWiring::PreviewWiring(const Neighbours &neighbours)
     , m_pace(neighbours.pace)
     , m_status(neighbours.status)
     , m_showPreferences(neighbours.showPreferences)
+    , m_later(later)
 {
-}
-
-void PreviewWiring::meet(const LaterNeighbours &later)
-{
-    Q_ASSERT(!m_later);
-    m_later.emplace(later);
-}
-
-const PreviewWiring::LaterNeighbours &PreviewWiring::later() const
-{
-    Q_ASSERT(m_later);
-    return *m_later;
 }
 
 void PreviewWiring::wireLoupe()
@@ -71,7 +60,7 @@ void PreviewWiring::wireLoupe()
         if (self && self->m_sheet.place().mode() == SheetPlace::Mode::loupe)
             self->m_sheet.showGrid();
     };
-    window->pane()->onContextMenu = [self] { return self ? self->later().menu.loupeMenu() : nullptr; };
+    window->pane()->onContextMenu = [self] { return self ? self->m_later.menu->loupeMenu() : nullptr; };
     window->toolbar()->onAction = [self](PreviewToolbar::Action action) {
         if (!self)
             return;
@@ -80,11 +69,11 @@ void PreviewWiring::wireLoupe()
     };
     window->side()->onFold = [self] {
         if (self)
-            self->later().loupeInfo.refreshFaceStrip();
+            self->m_later.loupeInfo->refreshFaceStrip();
     };
     window->side()->faces()->onPick = [self](int cell) {
         if (self)
-            self->later().loupeInfo.pickFaceCell(cell);
+            self->m_later.loupeInfo->pickFaceCell(cell);
     };
     window->side()->onInfoViewChanged = [self] {
         if (self)
@@ -106,35 +95,35 @@ void PreviewWiring::wireLoupe()
             self->refreshPreviewChrome();
         },
         Notifications::Delivery::MainThread);
-    window->side()->showAmount(later().paneZoom.zoomAmount());
+    window->side()->showAmount(m_later.paneZoom->zoomAmount());
 
     LoupeView *pane = window->pane();
     pane->onZoomIn = [self](QPointF fraction) {
         if (self)
-            self->later().paneZoom.zoomClicked(fraction);
+            self->m_later.paneZoom->zoomClicked(fraction);
     };
     pane->onZoomOut = [self] {
         if (self)
-            self->later().paneZoom.zoomToFit();
+            self->m_later.paneZoom->zoomToFit();
     };
     pane->onZoomAmount = [self](std::optional<double> amount) {
         if (!self)
             return;
         if (amount)
-            self->later().paneZoom.presetZoom(*amount);
+            self->m_later.paneZoom->presetZoom(*amount);
         else
-            self->later().paneZoom.zoomToFit();
+            self->m_later.paneZoom->zoomToFit();
     };
     pane->onZoomStep = [self](int direction, std::optional<QPointF> fraction) {
         if (self)
-            self->later().zoom.zoomStep(direction, fraction);
+            self->m_later.zoom->zoomStep(direction, fraction);
     };
     // The part in view, sharp at full size while the whole photo is still being decoded;
     // dropped when the loupe has moved on to another photo by the time it arrives.
     pane->onSharpRegionWanted = [self, pane = QPointer<LoupeView>(pane)](QRectF fraction, QSize onScreen) {
         if (!self || !self->m_pictures.pipeline())
             return;
-        const std::optional<QString> url = self->later().currentFile.currentURL();
+        const std::optional<QString> url = self->m_later.currentFile->currentURL();
         if (!url)
             return;
         self->m_pictures.pipeline()->loadRegion(*url, fraction, onScreen, [pane, url = *url](const QImage &part, const QRectF &covered) {
@@ -192,15 +181,15 @@ std::function<void()> PreviewWiring::toolAnswer(PreviewToolbar::Action action)
     case Tool::LayoutChanged: return [this] { previewLayoutChanged(); };
     case Tool::Restore: return [this] { previewRestore(); };
     case Tool::FullView: return [this] { previewFullView(); };
-    case Tool::RotateCCW: return [this] { later().rotation.previewRotateCCW(); };
-    case Tool::RotateCW: return [this] { later().rotation.previewRotateCW(); };
-    case Tool::Swap: return [this] { later().reference.swapWithReference(); };
-    case Tool::Info: return [this] { later().info.showInfo(); };
-    case Tool::Edit: return [this] { later().editing.editPhotos(std::nullopt, false); };
-    case Tool::Copy: return [this] { FileSheets(later().commands).copyMovePhotos(); };
-    case Tool::Delete: return [this] { later().deleting.deletePhotos(); };
+    case Tool::RotateCCW: return [this] { m_later.rotation->previewRotateCCW(); };
+    case Tool::RotateCW: return [this] { m_later.rotation->previewRotateCW(); };
+    case Tool::Swap: return [this] { m_later.reference->swapWithReference(); };
+    case Tool::Info: return [this] { m_later.info->showInfo(); };
+    case Tool::Edit: return [this] { m_later.editing->editPhotos(std::nullopt, false); };
+    case Tool::Copy: return [this] { FileSheets(m_later.commands()).copyMovePhotos(); };
+    case Tool::Delete: return [this] { m_later.deleting->deletePhotos(); };
     case Tool::Share: return [this] { shareFromPreview(); };
-    case Tool::AllReviewed: return [this] { SelectsReview(later().selects).allReviewed(); };
+    case Tool::AllReviewed: return [this] { SelectsReview(*m_later.selects).allReviewed(); };
     default: return {};
     }
 }
@@ -209,7 +198,7 @@ void PreviewWiring::shareFromPreview()
 {
     // The photographer looks at the preview window: the main window's banner lies behind it.
     const QPointer<PreviewWindow> preview(m_sheet.preview());
-    later().sharing.sharePhotos(std::nullopt, std::nullopt, [preview](const QString &message, bool, bool) {
+    m_later.sharing->sharePhotos(std::nullopt, std::nullopt, [preview](const QString &message, bool, bool) {
         if (preview)
             preview->flash(message);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
 #include "Korvelo/MainWindow/LoupeRefresh.h"
 #include "Korvelo/MainWindow/LoupeStepping.h"
@@ -74,31 +75,29 @@ public:
         std::function<void()> showPreferences;
     };
     // The roles the wiring drives that are made after it, several of them from its own
-    // interfaces: the wiring and those roles know each other, so they are met once all
-    // exist, before the window is used.
+    // interfaces: the wiring and those roles know each other, so it finds them when it first
+    // reaches them.
     struct LaterNeighbours
     {
-        LoupePaneZoom &paneZoom;
-        LoupeZoomControl &zoom;
-        LoupeInfo &loupeInfo;
-        CurrentFile &currentFile;
-        ZoomedPicture &zoomed;
-        ReferenceControl &reference;
-        ReferenceFollowing &referenceFollowing;
-        CropOverlay &crop;
-        PreviewRotation &rotation;
-        InfoShowing &info;
-        PhotoEditing &editing;
-        PhotoSharing &sharing;
-        PhotoDeleting &deleting;
-        LoupeMenu &menu;
-        SheetFollowing &following;
-        SelectsHost &selects;
-        CommandNeighbours commands;
+        BuiltLater<LoupePaneZoom> paneZoom;
+        BuiltLater<LoupeZoomControl> zoom;
+        BuiltLater<LoupeInfo> loupeInfo;
+        BuiltLater<CurrentFile> currentFile;
+        BuiltLater<ZoomedPicture> zoomed;
+        BuiltLater<ReferenceControl> reference;
+        BuiltLater<ReferenceFollowing> referenceFollowing;
+        BuiltLater<CropOverlay> crop;
+        BuiltLater<PreviewRotation> rotation;
+        BuiltLater<InfoShowing> info;
+        BuiltLater<PhotoEditing> editing;
+        BuiltLater<PhotoSharing> sharing;
+        BuiltLater<PhotoDeleting> deleting;
+        BuiltLater<LoupeMenu> menu;
+        BuiltLater<SheetFollowing> following;
+        BuiltLater<SelectsHost> selects;
+        std::function<CommandNeighbours()> commands;
     };
-    explicit PreviewWiring(const Neighbours &neighbours);
-    // Hands over the later neighbours, once: the controller does it as soon as they exist.
-    void meet(const LaterNeighbours &later);
+    PreviewWiring(const Neighbours &neighbours, const LaterNeighbours &later);
 
     // ---- Loupe switching (PreviewWiring_Loupe.cpp) --------------------------------------
 
@@ -188,8 +187,6 @@ private:
     // Share, its outcome told in the preview window's own flash.
     void shareFromPreview();
 
-    // The later neighbours, met once they exist.
-    const LaterNeighbours &later() const;
 
     CullSheet &m_sheet;
     CommandWindow &m_window;
@@ -201,7 +198,7 @@ private:
     CullPace &m_pace;
     StatusLine &m_status;
     std::function<void()> m_showPreferences;
-    std::optional<LaterNeighbours> m_later;
+    LaterNeighbours m_later;
     QList<int> m_stripPositions;
     bool m_stripSelectedOnly = false;
     bool m_returningFromPreview = false;

@@ -44,7 +44,7 @@ QString PreviewWiring::zoomPercentText()
     LoupeView *pane = m_sheet.preview()->pane();
     if (pane->zoomed())
         return QString::number(std::lround(pane->zoomFactor() * 100)) + QLatin1Char('%');
-    const std::optional<double> scale = later().paneZoom.fitScale();
+    const std::optional<double> scale = m_later.paneZoom->fitScale();
     return scale ? QString::number(std::lround(*scale * 100)) + QLatin1Char('%') : QString();
 }
 

@@ -49,7 +49,7 @@ void PreviewWiring::showLoupe(int position)
     }
     window->pane()->setFocus();
     refreshLoupe();
-    later().referenceFollowing.referenceLayoutChanged();
+    m_later.referenceFollowing->referenceLayoutChanged();
 }
 
 void PreviewWiring::showInLoupe(int position, int member)
@@ -64,7 +64,7 @@ void PreviewWiring::leaveLoupe()
 {
     const bool fromLoupe = m_sheet.place().mode() == SheetPlace::Mode::loupe;
     m_sheet.place().setMode(SheetPlace::Mode::grid);
-    later().paneZoom.stopWaitingForFull();
+    m_later.paneZoom->stopWaitingForFull();
     if (m_sheet.previewIfMade()) {
         m_sheet.previewIfMade()->pane()->showFitted();
         m_sheet.previewIfMade()->pane()->showVideo(std::nullopt);
@@ -72,7 +72,7 @@ void PreviewWiring::leaveLoupe()
     }
     if (m_pictures.pipeline())
         m_pictures.pipeline()->dropFull();
-    later().zoomed.dropHeldFull();
+    m_later.zoomed->dropHeldFull();
     if (m_sheet.previewIfMade() && m_sheet.previewIfMade()->isVisible())
         m_sheet.previewIfMade()->hide();
     if (m_pictures.pipeline())
@@ -118,7 +118,7 @@ void PreviewWiring::refreshLoupe()
     pane->showVideo(isVideo && !is360 ? std::optional<QString>(url) : std::nullopt);
     pane->show360(is360 ? QStringList{url} + photo.extraFiles() : QStringList());
     showBestPicture(url);
-    later().loupeInfo.updateLoupeInfo();
+    m_later.loupeInfo->updateLoupeInfo();
     if (m_pictures.pipeline()) {
         QList<QString> kept;
         for (const int index : ringPhotos())
@@ -128,8 +128,8 @@ void PreviewWiring::refreshLoupe()
     }
     refreshPreviewChrome();
     followInGrid();
-    later().loupeInfo.refreshFaceStrip();
-    later().crop.refreshCropAndClipping();
+    m_later.loupeInfo->refreshFaceStrip();
+    m_later.crop->refreshCropAndClipping();
 }
 
 void PreviewWiring::showBestPicture(const QString &url)
@@ -152,8 +152,8 @@ void PreviewWiring::showBestPicture(const QString &url)
 void PreviewWiring::loupeImageArrived(const QString &url)
 {
     if (m_sheet.place().mode() == SheetPlace::Mode::loupe)
-        later().referenceFollowing.loupeImageArrived(url);
-    if (m_sheet.place().mode() != SheetPlace::Mode::loupe || later().currentFile.currentURL() != url || !m_pictures.pipeline())
+        m_later.referenceFollowing->loupeImageArrived(url);
+    if (m_sheet.place().mode() != SheetPlace::Mode::loupe || m_later.currentFile->currentURL() != url || !m_pictures.pipeline())
         return;
     const QImage picture = m_pictures.pipeline()->loupeImage(url);
     if (picture.isNull())
@@ -162,8 +162,8 @@ void PreviewWiring::loupeImageArrived(const QString &url)
     pane->setImage(picture, url, LoupeView::Shown::full);
     if (onLoupeShown)
         onLoupeShown(url);
-    if (const std::optional<QPointF> pending = later().paneZoom.pendingZoom(); pending && !pane->zoomed())
-        later().zoomed.zoomIn(*pending, std::nullopt);
+    if (const std::optional<QPointF> pending = m_later.paneZoom->pendingZoom(); pending && !pane->zoomed())
+        m_later.zoomed->zoomIn(*pending, std::nullopt);
     refreshPreviewChrome();
 }
 
@@ -179,7 +179,7 @@ void PreviewWiring::thumbArrived(const QString &url)
     const QImage thumb = m_pictures.pipeline()->thumbImage(url);
     m_sheet.preview()->pane()->stackPanel()->updateImage(url,
                                                         thumb.isNull() ? std::nullopt : std::optional<QImage>(thumb));
-    if (later().currentFile.currentURL() == url && m_sheet.preview()->pane()->shown() != LoupeView::Shown::full)
+    if (m_later.currentFile->currentURL() == url && m_sheet.preview()->pane()->shown() != LoupeView::Shown::full)
         refreshLoupe();
 }
 
@@ -187,7 +187,7 @@ void PreviewWiring::step(int delta)
 {
     const int target = m_sheet.place().position() + delta;
     if (target >= 0 && target < m_cells.numberOfItems())
-        later().following.previewFollowSheet(target);
+        m_later.following->previewFollowSheet(target);
 }
 
 void PreviewWiring::followInGrid()

@@ -70,7 +70,7 @@ void PreviewWiring::jumpTo(int position)
 {
     m_sheet.library()->browsing();
     m_sheet.place().enterGroup(position);
-    later().zoom.moveKeepingZoom();
+    m_later.zoom->moveKeepingZoom();
 }
 
 void PreviewWiring::selectInStack(int member)
@@ -81,7 +81,7 @@ void PreviewWiring::selectInStack(int member)
     if (member < 0 || member >= count)
         return;
     m_sheet.place().cycleTo(member, member < m_sheet.place().member() ? -1 : 1);
-    later().zoom.moveKeepingZoom();
+    m_later.zoom->moveKeepingZoom();
 }
 
 void PreviewWiring::previewSelect()

@@ -194,11 +194,9 @@ protected:
 
     static inline const QString wrapAround = QStringLiteral("wrapAround");
 
-    // The wiring meeting the roles made after it, and its preview window's controls wired.
-    void meetDrivenRoles()
+    // The wiring's preview window with its controls wired.
+    void wirePreviewControls()
     {
-        wiring.meet({driven, driven, driven, driven, driven, driven, driven, driven, driven, driven, driven, driven,
-                     driven, driven, driven, selects, commands.neighbours()});
         fakes.preview();
         wiring.wireLoupe();
     }
@@ -207,7 +205,9 @@ protected:
     DrivenRoles driven;
     UnreachedSelects selects;
     CommandFakes commands;
-    PreviewWiring wiring{fakes.neighbours()};
+    PreviewWiring wiring{fakes.neighbours(),
+                         {driven, driven, driven, driven, driven, driven, driven, driven, driven, driven, driven, driven,
+                          driven, driven, driven, selects, [this] { return commands.neighbours(); }}};
 };
 
 // Select and Deselect change the grid's selection, refresh the status line and say in the
@@ -271,7 +271,7 @@ TEST_F(PreviewWiringTest, TheToolbarButtonsReachTheirRoles)
         {Tool::Swap, QStringLiteral("swapWithReference")},   {Tool::Info, QStringLiteral("showInfo")},
         {Tool::Edit, QStringLiteral("editPhotos preferred 0")}, {Tool::Delete, QStringLiteral("deletePhotos")},
     };
-    meetDrivenRoles();
+    wirePreviewControls();
     for (const auto &[tool, call] : cases) {
         driven.calls.clear();
         fakes.preview()->toolbar()->onAction(tool);
@@ -298,7 +298,7 @@ TEST_F(PreviewWiringTest, TheStripsArrowsFollowTheSheetWrappingWhenAsked)
         {2, 1, true, {"previewFollowSheet 0"}},
         {0, -1, true, {"previewFollowSheet 2"}},
     };
-    meetDrivenRoles();
+    wirePreviewControls();
     wiring.rebuildStrip();
     for (const Case &c : cases) {
         Defaults::standard().setValue(wrapAround, c.wrap);
