@@ -1,5 +1,6 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
+#include "KorveloCore/Metadata/TextMemo.h"
 #include "KorveloCore/Metadata/XmpMarkup.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
 
@@ -28,13 +29,8 @@ const QString anyPrefix = QStringLiteral("(?<prefix>[A-Za-z_][\\w.-]*)");
 // that a scan held by a caller outlives the next text's.
 std::shared_ptr<const XmpMarkup> markupOf(const QString &text)
 {
-    thread_local QString scannedText;
-    thread_local std::shared_ptr<const XmpMarkup> scanned;
-    if (!scanned || scannedText != text) {
-        scanned = std::make_shared<const XmpMarkup>(text);
-        scannedText = text;
-    }
-    return scanned;
+    thread_local TextMemo<std::shared_ptr<const XmpMarkup>, 1> scanned;
+    return scanned.of(text, [](const QString &scannedText) { return std::make_shared<const XmpMarkup>(scannedText); });
 }
 
 QRegularExpressionMatch firstIn(const Field &field, const QString &pattern, const QString &text)
@@ -436,7 +432,9 @@ std::optional<QByteArray> utf8WithinLimit(const QString &text)
     return bytes.size() > SidecarFile::largest ? std::nullopt : std::optional<QByteArray>(std::move(bytes));
 }
 
-bool isWellFormed(const QString &text)
+namespace {
+
+bool parsesAsXmp(const QString &text)
 {
     const auto bytes = utf8WithinLimit(text);
     if (!bytes || !holdsOnlyXmlCharacters(text))
@@ -449,6 +447,16 @@ bool isWellFormed(const QString &text)
             return false;
     }
     return !reader.hasError();
+}
+
+} // namespace
+
+bool isWellFormed(const QString &text)
+{
+    // A write checks the sidecar it read and the text it made, and the next write reads
+    // that text back: each is parsed once.
+    thread_local TextMemo<bool, 4> checked;
+    return checked.of(text, parsesAsXmp);
 }
 
 } // namespace XMP

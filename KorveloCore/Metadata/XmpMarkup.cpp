@@ -1,6 +1,5 @@
 #include "KorveloCore/Metadata/XmpMarkup.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -57,14 +56,68 @@ std::optional<XmpMarkup::Tag> XmpMarkup::nextTag(QStringView text, qsizetype fro
     return std::nullopt;
 }
 
+namespace {
+
+bool isPrefixStart(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
+}
+
+bool isPrefixCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('-');
+}
+
+qsizetype skipSpaces(QStringView tag, qsizetype at)
+{
+    while (at < tag.size() && tag[at].isSpace())
+        ++at;
+    return at;
+}
+
+// The declaration whose "xmlns:" starts at `at` (after a space), and where it ends; none
+// when what follows is not `prefix = "uri"` (either quote).
+std::optional<std::pair<XmpMarkup::Declarations::value_type, qsizetype>> declarationAt(QStringView tag, qsizetype at)
+{
+    const qsizetype prefixStart = at + 6;
+    if (prefixStart >= tag.size() || !isPrefixStart(tag[prefixStart]))
+        return std::nullopt;
+    qsizetype prefixEnd = prefixStart + 1;
+    while (prefixEnd < tag.size() && isPrefixCharacter(tag[prefixEnd]))
+        ++prefixEnd;
+    qsizetype equals = skipSpaces(tag, prefixEnd);
+    if (equals >= tag.size() || tag[equals] != QLatin1Char('='))
+        return std::nullopt;
+    const qsizetype quoteAt = skipSpaces(tag, equals + 1);
+    if (quoteAt >= tag.size() || (tag[quoteAt] != QLatin1Char('"') && tag[quoteAt] != QLatin1Char('\'')))
+        return std::nullopt;
+    // A value runs to its closing quote within its line, as the declarations were always
+    // read.
+    const qsizetype closing = tag.indexOf(tag[quoteAt], quoteAt + 1);
+    if (closing < 0 || tag.sliced(quoteAt, closing - quoteAt).contains(QLatin1Char('\n')))
+        return std::nullopt;
+    return std::make_pair(std::make_pair(tag.sliced(prefixStart, prefixEnd - prefixStart).toString(),
+                                         tag.sliced(quoteAt + 1, closing - quoteAt - 1).toString()),
+                          closing + 1);
+}
+
+} // namespace
+
+// Scanned by hand: a start tag is scanned for every element of every packet read or
+// patched, and most tags declare nothing.
 XmpMarkup::Declarations XmpMarkup::declarationsOf(QStringView tag)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"re(\sxmlns:([A-Za-z_][\w.-]*)\s*=\s*(["'])(.*?)\2)re"));
+    static const QLatin1String keyword("xmlns:");
     Declarations found;
-    auto matches = pattern.globalMatch(tag.toString());
-    while (matches.hasNext()) {
-        const auto match = matches.next();
-        found.append(std::make_pair(match.captured(1), match.captured(3)));
+    qsizetype from = 1;
+    for (qsizetype at = tag.indexOf(keyword, from); at >= 0; at = tag.indexOf(keyword, from)) {
+        const auto declaration = tag[at - 1].isSpace() ? declarationAt(tag, at) : std::nullopt;
+        if (declaration) {
+            found.append(declaration->first);
+            from = declaration->second;
+        } else {
+            from = at + 1;
+        }
     }
     return found;
 }

@@ -34,3 +34,32 @@ TEST(XmpMarkup, PrefixesStandForTheNamespaceInScope)
     EXPECT_FALSE(markup.isRedeclaredWithin(QStringLiteral("q"), 0));
     EXPECT_TRUE(markup.is(markup.elements()[2], u"c", QStringLiteral("two")));
 }
+
+// What a start tag declares, written as writers write it: either quote, spaces round the
+// equals sign, several on a line or on lines of their own; and what only looks like one.
+TEST(XmpMarkup, AStartTagsDeclarationsAreReadAsWritten)
+{
+    using Declarations = XmpMarkup::Declarations;
+    const auto declared = [](const char *prefix, const char *uri) { return std::make_pair(QString::fromUtf8(prefix), QString::fromUtf8(uri)); };
+    const struct
+    {
+        const char *name;
+        QString tag;
+        Declarations expected;
+    } cases[] = {
+        {"double and single quotes", QStringLiteral("<rdf:Description xmlns:a=\"one\" xmlns:b='two'>"), {declared("a", "one"), declared("b", "two")}},
+        {"spaces round the equals sign, lines apart", QStringLiteral("<d\n  xmlns:a = \"one\"\n\txmlns:b=\n'two'/>"), {declared("a", "one"), declared("b", "two")}},
+        {"dots, dashes, digits and letters beyond ASCII in a prefix", QStringLiteral("<d xmlns:x.y-2é=\"u\">"), {declared("x.y-2é", "u")}},
+        {"the other quote inside a value", QStringLiteral("<d xmlns:a=\"it's\">"), {declared("a", "it's")}},
+        {"a default namespace declares no prefix", QStringLiteral("<d xmlns=\"u\" xmlns:a=\"one\">"), {declared("a", "one")}},
+        {"glued to the name before it", QStringLiteral("<d a:xmlns:b=\"two\">"), {}},
+        {"a prefix starting with a digit", QStringLiteral("<d xmlns:1a=\"one\">"), {}},
+        {"no equals sign", QStringLiteral("<d xmlns:a \"one\">"), {}},
+        {"a value never closed", QStringLiteral("<d xmlns:a=\"one>"), {}},
+        {"a value across a line", QStringLiteral("<d xmlns:a=\"one\ntwo\" xmlns:b=\"three\">"), {declared("b", "three")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XmpMarkup::declarationsOf(c.tag), c.expected);
+    }
+}
