@@ -1,5 +1,6 @@
 #include "Korvelo/Loupe/PanoParameters.h"
 #include "Korvelo/Loupe/QtOpenGL/PanoProgram.h"
+#include "KorveloCore/Media360/MediaFile.h"
 #include "KorveloCore/Media360/PanoPlayer.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchWidgets.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <optional>
@@ -25,6 +27,12 @@
 // builds the shader, is counted apart. OpenGL is the machine's own (Mesa's software
 // renderer under Xvfb, as the tests draw); without a display the benchmark says so and
 // skips.
+//
+// Where frames drop, two floors in the same run: the decoder alone reading both tracks as
+// fast as it can (`decode_share_of_realtime`: 1 keeps up with 30 frames a second), and the
+// renderer alone drawing an uploaded picture again (`draw_only_ms`, with no upload). The
+// viewer can draw no larger share of the frames than the slower of the two allows
+// (`drawn_share_ceiling`).
 namespace {
 
 constexpr int side = 1920;
@@ -67,6 +75,25 @@ PanoRig::Layout lenses()
         layout.lenses.append(lens);
     }
     return layout;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The decoder's pace on both tracks as the player's worker reads them, with nothing drawn.
+double decodeShareOfRealtime()
+{
+    const std::unique_ptr<MediaFile> file = MediaFile::open(lensesClip());
+    if (!file)
+        return 0;
+    const auto start = std::chrono::steady_clock::now();
+    qint64 pictures = 0;
+    while (file->nextPicture({0, 1}, QSize(8192, 8192), MediaFile::Pixels::yuvWhereDecoded))
+        ++pictures;
+    const double wanted = double(pictures) / (2.0 * rate);
+    return wanted / secondsSince(start);
 }
 
 struct Gl : OffscreenPanoProgram
@@ -138,7 +165,7 @@ static void BM_PanoViewerFrame(benchmark::State &state)
                     shown.insert(picture.seconds);
             }
             QOpenGLContext::currentContext()->functions()->glFinish();
-            uploading += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            uploading += secondsSince(start);
             uploadProcessor += threadSeconds() - startProcessor;
             gl.target->bind();
             gl.program->draw(parameters, view);
@@ -148,7 +175,7 @@ static void BM_PanoViewerFrame(benchmark::State &state)
                 uploading = uploadProcessor = 0;
                 continue;
             }
-            clipBusy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            clipBusy += secondsSince(start);
             processor += threadSeconds() - startProcessor;
         }
         state.SetIterationTime(clipBusy);
@@ -156,6 +183,16 @@ static void BM_PanoViewerFrame(benchmark::State &state)
         drawn += qint64(shown.size());
         clipFrames += qint64(rate) * seconds;
     }
+    constexpr int redraws = 30;
+    const auto redrawStart = std::chrono::steady_clock::now();
+    gl.gl.makeCurrent();
+    gl.target->bind();
+    for (int i = 0; i < redraws; ++i) {
+        gl.program->draw(parameters, view);
+        QOpenGLContext::currentContext()->functions()->glFinish();
+    }
+    const double drawOnlyMs = secondsSince(redrawStart) * 1000 / redraws;
+    const double decodeShare = decodeShareOfRealtime();
     const qint64 timed = drawn - 1; // all but the first frame
     state.counters["ms_per_frame"] = timed > 0 ? busy * 1000 / double(timed) : 0;
     state.counters["cpu_ms_per_frame"] = timed > 0 ? processor * 1000 / double(timed) : 0;
@@ -165,5 +202,8 @@ static void BM_PanoViewerFrame(benchmark::State &state)
     state.counters["vs_4ms_target"] = timed > 0 ? processor * 1000 / double(timed) / targetMilliseconds : 0;
     state.counters["first_frame_cpu_ms"] = firstFrameProcessor.value_or(0) * 1000;
     state.counters["frames_drawn_share"] = clipFrames > 0 ? double(drawn) / double(clipFrames) : 0;
+    state.counters["draw_only_ms"] = drawOnlyMs;
+    state.counters["decode_share_of_realtime"] = decodeShare;
+    state.counters["drawn_share_ceiling"] = std::min({1.0, decodeShare, 1000.0 / rate / drawOnlyMs});
 }
 BENCHMARK(BM_PanoViewerFrame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
