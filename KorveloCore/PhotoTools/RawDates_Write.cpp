@@ -4,7 +4,6 @@
 #include "Platform/FileSystemFaults.h"
 #include "Platform/SystemError.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -220,7 +219,7 @@ void setModificationTime(const QString &path, const std::optional<timespec> &mod
 bool readsBack(const QString &path, const QByteArray &contents)
 {
     try {
-        return VerifiedCopy::hashFromDisk(path) == QString::fromLatin1(QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex());
+        return VerifiedCopy::holdsOnDisk(path, contents);
     } catch (const VerifiedCopy::Failure &failure) {
         throw Failure::fileFailed(path, failure.error());
     }

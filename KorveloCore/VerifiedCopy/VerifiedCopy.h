@@ -2,6 +2,7 @@
 
 #include "Platform/Error.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -73,5 +74,10 @@ QString copy(const QByteArray &source, const QString &shown, const QStringList &
 // The SHA-256 of a file as stored on its medium (read past the page cache), as 64
 // lower-case hexadecimal digits. Throws Failure::cantRead naming the file.
 QString hashFromDisk(const QString &url);
+
+// Whether a file as stored on its medium (read past the page cache) is `expected`, byte
+// for byte; the reading stops at the first chunk that differs. Throws Failure::cantRead
+// naming the file.
+bool holdsOnDisk(const QString &url, QByteArrayView expected);
 
 } // namespace VerifiedCopy

@@ -8,6 +8,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <span>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -72,18 +75,38 @@ private:
     off_t m_offset = 0;
 };
 
+// Hands the file's chunks, as read from the medium, to `use` in order until it returns
+// false or the file ends, then leaves none of its pages cached.
+void readFromMedium(int fd, const QString &url, const std::function<bool(std::span<const char>)> &use)
+{
+    MediumReader medium(fd, url);
+    {
+        ChunkRing ring([&medium](char *buffer) { return medium.read(buffer); });
+        for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next()) {
+            if (!use(chunk))
+                break;
+        }
+    }
+    medium.dropCache();
+}
+
+FileDescriptor openToRead(const QString &url)
+{
+    FileDescriptor file(::open(QFile::encodeName(url).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
+        throw Failure::cantRead(url, errno);
+    return file;
+}
+
 } // namespace
 
 QString hashFromMedium(int fd, const QString &url)
 {
-    MediumReader medium(fd, url);
     Sha256 digest;
-    {
-        ChunkRing ring([&medium](char *buffer) { return medium.read(buffer); });
-        for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next())
-            digest.update(chunk.data(), chunk.size());
-    }
-    medium.dropCache();
+    readFromMedium(fd, url, [&digest](std::span<const char> chunk) {
+        digest.update(chunk.data(), chunk.size());
+        return true;
+    });
     return digest.finishHex();
 }
 
@@ -93,10 +116,22 @@ namespace VerifiedCopy {
 
 QString hashFromDisk(const QString &url)
 {
-    FileDescriptor file(::open(QFile::encodeName(url).constData(), O_RDONLY | O_CLOEXEC));
-    if (!file.isOpen())
-        throw Failure::cantRead(url, errno);
+    const FileDescriptor file = Internal::openToRead(url);
     return Internal::hashFromMedium(file.get(), url);
+}
+
+bool holdsOnDisk(const QString &url, QByteArrayView expected)
+{
+    const FileDescriptor file = Internal::openToRead(url);
+    qsizetype compared = 0;
+    bool same = true;
+    Internal::readFromMedium(file.get(), url, [&](std::span<const char> chunk) {
+        const auto length = qsizetype(chunk.size());
+        same = length <= expected.size() - compared && std::memcmp(chunk.data(), expected.data() + compared, chunk.size()) == 0;
+        compared += length;
+        return same;
+    });
+    return same && compared == expected.size();
 }
 
 } // namespace VerifiedCopy

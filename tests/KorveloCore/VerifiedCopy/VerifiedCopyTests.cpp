@@ -489,6 +489,43 @@ TEST(VerifiedCopyHash, ReadsTheFileFromTheMedium)
     EXPECT_EQ(unreadable.error(), EIO);
 }
 
+// A file is what was meant only when every byte on the medium is, however long it is
+// against what was meant and wherever in a chunk the bytes differ.
+TEST(VerifiedCopyHolds, ComparesTheFileOnTheMediumWithWhatWasMeant)
+{
+    QTemporaryDir dir;
+    const QByteArray meant = randomBytes(chunk + 3);
+    const auto changedAt = [&](qsizetype at) {
+        QByteArray changed = meant;
+        changed[at] = char(changed[at] ^ 1);
+        return changed;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray onDisk;
+        bool holds;
+    } cases[] = {
+        {"the same bytes", meant, true},
+        {"a byte changed in the first chunk", changedAt(10), false},
+        {"a byte changed in the last chunk", changedAt(chunk + 2), false},
+        {"shorter by a byte", meant.first(meant.size() - 1), false},
+        {"a byte longer", meant + 'x', false},
+        {"one chunk exactly, where more was meant", meant.first(chunk), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(dir.filePath("file"), c.onDisk);
+        EXPECT_EQ(VerifiedCopy::holdsOnDisk(dir.filePath("file"), meant), c.holds);
+    }
+    put(dir.filePath("empty"), QByteArray());
+    EXPECT_TRUE(VerifiedCopy::holdsOnDisk(dir.filePath("empty"), QByteArrayView()));
+
+    const VerifiedCopy::Failure failure = failureOf([&] { VerifiedCopy::holdsOnDisk(dir.filePath("missing"), meant); });
+    EXPECT_EQ(failure.kind(), VerifiedCopy::Failure::Kind::cantRead);
+    EXPECT_EQ(failure.error(), ENOENT);
+}
+
 TEST(VerifiedCopyFailure, DescribesEachCaseForTheUser)
 {
     using VerifiedCopy::Failure;
