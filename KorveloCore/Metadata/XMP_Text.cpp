@@ -1,6 +1,6 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
-#include "KorveloCore/Metadata/TextMemo.h"
+#include "KorveloCore/Metadata/RecentAnswers.h"
 #include "KorveloCore/Metadata/XmpMarkup.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
 
@@ -29,7 +29,7 @@ const QString anyPrefix = QStringLiteral("(?<prefix>[A-Za-z_][\\w.-]*)");
 // that a scan held by a caller outlives the next text's.
 std::shared_ptr<const XmpMarkup> markupOf(const QString &text)
 {
-    thread_local TextMemo<std::shared_ptr<const XmpMarkup>, 1> scanned;
+    thread_local RecentAnswers<QString, std::shared_ptr<const XmpMarkup>, 1> scanned;
     return scanned.of(text, [](const QString &scannedText) { return std::make_shared<const XmpMarkup>(scannedText); });
 }
 
@@ -455,7 +455,7 @@ bool isWellFormed(const QString &text)
 {
     // A write checks the sidecar it read and the text it made, and the next write reads
     // that text back: each is parsed once.
-    thread_local TextMemo<bool, 4> checked;
+    thread_local RecentAnswers<QString, bool, 4> checked;
     return checked.of(text, parsesAsXmp);
 }
 
