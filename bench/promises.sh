@@ -39,6 +39,9 @@ output=(
     'PeopleScanOfAWedding'
     'CaptureDateOfCameraJpegs|WriteTimesIntoRaws|ClipFactsOf400Clips|VideoIngestVsPhotoIngest'
     'SpaceSaverEstimate1000|SpaceSaverRun100'
+    'GroupingTwentyThousandFaces|LoadingAFacesFileOfFiftyThousandRecords|ReadLongGpx'
+    'PeopleWindowOpensOnTwoThousandPeople|PeopleWindowScrollsAPage'
+    'VideoClockFourClips|ClockCodeFrame'
 )
 # Its promise is made for four cores.
 four_cores=('EditMatchOf24MPRendering')
