@@ -3,10 +3,11 @@
 # process of its own (a benchmark that makes windows needs an application of its own),
 # under an X server and a session bus, with the machine's load before and after each.
 #
-#   bash bench/promises.sh [sheet|output|all] [build dir]  > promises.log
+#   bash bench/promises.sh [sheet|output|others|all] [build dir]  > promises.log
 #
 # "sheet": the sheet and the loupe, and opening big sheets; "output": the output, the
-# tools, the media and Space Saver; "all" (the default): both.
+# tools, the media and Space Saver; "others": every other promise of the README's table;
+# "all" (the default): the three.
 set -u
 set_name=${1:-all}
 build=${2:-build}
@@ -43,14 +44,38 @@ output=(
     'PeopleWindowOpensOnTwoThousandPeople|PeopleWindowScrollsAPage'
     'VideoClockFourClips|ClockCodeFrame'
 )
+others=(
+    'FolderScanAgainstFind|IngestRunVsBareCopies|VerifiedCopyVsPeers'
+    'CachingPageMeasureThumbnails'
+    'ExportRunStart|ExportRunThroughput'
+    'ExportWindowKeystroke|ExportWindowSliderStep'
+    'FieldKeystrokeWithLongLists'
+    'FindByFieldValues|SecondFindOverWords'
+    'GoPro360RigOf10Minutes|Theta360Rig|PanoMotionAt|MotionOfADamagedTrack|ThumbnailOfTwoTrackRecording'
+    'IdentifiedFacesOfACrowd|WordsOfASlide'
+    'InfoSaveAndNextHeld'
+    'LaunchWithRestoredSession'
+    'LibraryApplyFilter'
+    'MainWindowFolderBurst|MainWindowTabSwitch'
+    'MissingPrintOfACameraJpeg|StacksOfAFolderWhoseCacheIsFull'
+    'NavigatorExpandFolderOf2000'
+    'ProjectWatch1000SidecarBurst'
+    'SelectsWindowOpensOnALargeSheet'
+    'SheetMemoryPerPhoto'
+    'SpaceSaverDeepScan20000'
+    'SpaceSaverWindowOpens'
+    'TimeStripPaintTwentyFiveYears'
+    'WhereTheyGoRepaintsATick|WhereTheyGoShowsA3000RowTree'
+)
 # Its promise is made for four cores.
 four_cores=('EditMatchOf24MPRendering')
 
 case "$set_name" in
     sheet) groups=("${sheet[@]}"); narrow=() ;;
     output) groups=("${output[@]}"); narrow=("${four_cores[@]}") ;;
-    all) groups=("${sheet[@]}" "${output[@]}"); narrow=("${four_cores[@]}") ;;
-    *) echo "usage: $0 [sheet|output|all] [build dir]" >&2; exit 2 ;;
+    others) groups=("${others[@]}"); narrow=() ;;
+    all) groups=("${sheet[@]}" "${output[@]}" "${others[@]}"); narrow=("${four_cores[@]}") ;;
+    *) echo "usage: $0 [sheet|output|others|all] [build dir]" >&2; exit 2 ;;
 esac
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
