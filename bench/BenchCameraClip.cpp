@@ -32,12 +32,12 @@ QString fileName(Codec codec, int keyFrameEvery)
     return QStringLiteral("%1-gop%2.mp4").arg(codec == Codec::h264 ? "h264" : "hevc").arg(keyFrameEvery);
 }
 
-} // namespace
-
-QString made(Codec codec, int keyFrameEvery, QString &why)
+// `fileName` under the kept clips' folder, made by ffmpeg from the photograph with
+// `arguments` (the output's name comes last) when it is not there yet.
+QString madeOnce(const QString &fileName, const QStringList &arguments, QString &why)
 {
     const QString folder = BenchDisk::root() + QStringLiteral("/korvelo-camera-clips");
-    const QString path = folder + '/' + fileName(codec, keyFrameEvery);
+    const QString path = folder + '/' + fileName;
     if (QFileInfo::exists(path))
         return path;
     const QString photograph = BenchPhotos::photograph();
@@ -48,14 +48,39 @@ QString made(Codec codec, int keyFrameEvery, QString &why)
     QDir().mkpath(folder);
     // Written beside and renamed, so a run stopped while encoding leaves no half clip.
     const QString partial = path + QStringLiteral(".partial.mp4");
-    const QStringList arguments = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", photograph, "-vf", pan, "-r", "30"}
-                                  + encoding(codec) + QStringList{"-g", QString::number(keyFrameEvery), "-f", "mp4", partial};
-    if (!BenchPeer::run(QStringLiteral("ffmpeg"), arguments) || !QFile::rename(partial, path)) {
+    const QStringList command = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", photograph} + arguments
+                                + QStringList{"-f", "mp4", partial};
+    if (!BenchPeer::run(QStringLiteral("ffmpeg"), command) || !QFile::rename(partial, path)) {
         QFile::remove(partial);
         why = QStringLiteral("ffmpeg could not make the clip");
         return {};
     }
     return path;
+}
+
+} // namespace
+
+QString made(Codec codec, int keyFrameEvery, QString &why)
+{
+    return madeOnce(fileName(codec, keyFrameEvery),
+                    QStringList{"-vf", pan, "-r", "30"} + encoding(codec) + QStringList{"-g", QString::number(keyFrameEvery)}, why);
+}
+
+QString cardClip(int index, int seconds, QString &why)
+{
+    const QString frames = QString::number(30 * seconds - 1);
+    const QString length = QString::number(seconds);
+    // A slow pan that wraps at the photograph's edges, starting a fifth of the way along
+    // for each index.
+    const QString cardPan = QStringLiteral("loop=loop=%1:size=1:start=0,setpts=N/30/TB,"
+                                           "crop=1920:1080:x='mod(3*n+%2*(iw-1920)/5,iw-1920)':y='mod(n+%2*(ih-1080)/5,ih-1080)',format=yuv420p")
+                                .arg(frames)
+                                .arg(index);
+    return madeOnce(QStringLiteral("card-1080p-%1-%2s.mp4").arg(index).arg(seconds),
+                    {"-f", "lavfi", "-i", "sine=d=" + length, "-vf", cardPan, "-r", "30", "-t", length, "-c:v", "libx264",
+                     "-preset", "veryfast", "-b:v", "35M", "-maxrate", "35M", "-bufsize", "17M", "-g", "15", "-c:a", "aac",
+                     "-timecode", "10:00:00:00", "-metadata", "creation_time=2024-05-01T08:00:00Z"},
+                    why);
 }
 
 } // namespace BenchCameraClip

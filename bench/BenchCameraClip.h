@@ -15,4 +15,10 @@ enum class Codec { h264, hevc };
 // when the photograph or ffmpeg is missing.
 QString made(Codec codec, int keyFrameEvery, QString &why);
 
+// Clip `index` of a card: 1920 by 1080 H.264 at 30 frames a second and the 35 Mb/s of a
+// camera's 1080p, a key frame every half second, with sound, a timecode and a recording
+// time, `seconds` long. Each index pans from a place of its own, so a card's clips are
+// distinct files with pictures of their own.
+QString cardClip(int index, int seconds, QString &why);
+
 } // namespace BenchCameraClip

@@ -1,3 +1,4 @@
+#include "bench/BenchCameraClip.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchPeer.h"
 #include "bench/BenchTiming.h"
@@ -13,8 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-
-#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -46,14 +45,6 @@ QStringList clipsOf(const QString &clip, const QDir &folder, int count, Make mak
         names.append(name);
     }
     return names;
-}
-
-// Names linked to one clip, so that many clips take one clip's disk.
-QStringList linked(const QString &clip, const QDir &folder, int count)
-{
-    return clipsOf(clip, folder, count, [](const QString &from, const QString &to) {
-        return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-    });
 }
 
 // Copies of one clip, each its own file, as a card's clips are.
@@ -120,28 +111,31 @@ static void BM_ClipFactsOf400Clips(benchmark::State &state)
 }
 BENCHMARK(BM_ClipFactsOf400Clips)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
-// A card's clock search over four 2-minute 1080p clips that never show the clock (the
-// longest search), from a cold cache. The promise: under 20 s (`vs_target` below 1).
+// A card's clock search over four 2-minute 1080p clips of a camera's bitrate, each its own
+// file with pictures of its own, that never show the clock (the longest search), from a
+// cold cache. The promise: under 20 s (`vs_target` below 1).
 static void BM_VideoClockFourClips(benchmark::State &state)
 {
-    QTemporaryDir dir(BenchDisk::folderTemplate());
-    const QString clip = dir.filePath("source.mp4");
-    const QStringList paths = makeClip(clip, 120) ? linked(clip, QDir(dir.path()), 4) : QStringList();
-    const std::optional<VideoProject::ClipInfo> info = VideoProject::ClipInfo::read(clip);
-    if (paths.isEmpty() || !info) {
-        state.SkipWithError("could not make the clips");
-        return;
-    }
     QList<VideoClock::Clip> clips;
-    for (const QString &path : paths)
+    for (int index = 0; index < 4; ++index) {
+        QString why;
+        const QString path = BenchCameraClip::cardClip(index, 120, why);
+        const std::optional<VideoProject::ClipInfo> info = path.isEmpty() ? std::nullopt : VideoProject::ClipInfo::read(path);
+        if (!info) {
+            state.SkipWithError(qPrintable(why.isEmpty() ? QStringLiteral("a clip's facts could not be read") : why));
+            return;
+        }
         clips.append({path, *info});
+    }
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        BenchDisk::dropCache(clip);
+        for (const VideoClock::Clip &clip : clips)
+            BenchDisk::dropCache(clip.path);
         state.ResumeTiming();
         seconds += BenchTiming::secondsOf([&] { benchmark::DoNotOptimize(VideoClock::find(clips)); });
     }
+    state.counters["clip_MB"] = double(QFileInfo(clips.first().path).size()) / 1e6;
     state.counters["seconds"] = seconds / double(state.iterations());
     state.counters["vs_target"] = seconds / double(state.iterations()) / 20.0;
 }
