@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace VideoClock {
 
@@ -151,20 +152,34 @@ QList<Clip> searched(const QList<Clip> &clips)
     return {clips[0], clips[1], clips[clips.size() - 2], clips[clips.size() - 1]};
 }
 
+namespace {
+
+std::optional<Entry> entryOf(const Clip &clip)
+{
+    const std::optional<QDateTime> start = clipStart(clip.info);
+    if (!start)
+        return std::nullopt;
+    const QList<ClockSync::Shot> shots = readings(clip.path, *start, searchWindow);
+    if (shots.isEmpty())
+        return std::nullopt;
+    const std::optional<double> offset = ClockSync::offset(shots, QTimeZone::systemTimeZone());
+    if (!offset)
+        return std::nullopt;
+    return Entry{clip.info.file, shots.first().camera, *offset, int(shots.size())};
+}
+
+} // namespace
+
 std::optional<Result> find(const QList<Clip> &clips)
 {
+    // Each clip's search decodes a file of its own: the clips are searched at once.
+    std::vector<std::future<std::optional<Entry>>> searches;
+    for (const Clip &clip : searched(clips))
+        searches.push_back(std::async(std::launch::async, entryOf, clip));
     QList<Entry> entries;
-    for (const Clip &clip : searched(clips)) {
-        const std::optional<QDateTime> start = clipStart(clip.info);
-        if (!start)
-            continue;
-        const QList<ClockSync::Shot> shots = readings(clip.path, *start, searchWindow);
-        if (shots.isEmpty())
-            continue;
-        const std::optional<double> offset = ClockSync::offset(shots, QTimeZone::systemTimeZone());
-        if (!offset)
-            continue;
-        entries.append({clip.info.file, shots.first().camera, *offset, int(shots.size())});
+    for (std::future<std::optional<Entry>> &search : searches) {
+        if (const std::optional<Entry> entry = search.get())
+            entries.append(*entry);
     }
     if (entries.isEmpty())
         return std::nullopt;

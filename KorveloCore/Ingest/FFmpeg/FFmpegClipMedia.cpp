@@ -45,10 +45,10 @@ std::optional<std::uint32_t> usualCode(const AVCodecParameters *codec)
     }
 }
 
-const AVStream *firstVideo(const AVFormatContext *format)
+AVStream *firstVideo(const AVFormatContext *format)
 {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVStream *stream = format->streams[i];
+        AVStream *stream = format->streams[i];
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             return stream;
     }
@@ -81,7 +81,7 @@ QImage pictureOf(const AVFrame *frame, QSize bound, int turn)
 struct FFmpegClipMedia::Context
 {
     FFmpegParts::FormatPointer format;
-    const AVStream *video = nullptr;
+    AVStream *video = nullptr; // the index's look-ups take it mutable
 
     // The forward decoding of pictures.
     FFmpegParts::CodecPointer decoder;
@@ -98,6 +98,7 @@ struct FFmpegClipMedia::Context
         return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     }
     bool openDecoder();
+    bool nearerBySeeking(int64_t target, int64_t reached) const;
     void seek(int64_t target);
     FramePointer decodeNext();
 };
@@ -114,6 +115,18 @@ bool FFmpegClipMedia::Context::openDecoder()
     decoder = std::move(made);
     packet.reset(av_packet_alloc());
     return bool(packet);
+}
+
+// Decoding forward beats a seek for the next few seconds, unless the container's index
+// has a key frame between what was decoded last and the time asked: a seek starts there
+// and decodes fewer frames. Backwards, the key frame before the time is always nearer.
+bool FFmpegClipMedia::Context::nearerBySeeking(int64_t target, int64_t reached) const
+{
+    if (!decoding || (shown && timeOf(shown.get()) > target) || target - reached > int64_t(2 / av_q2d(video->time_base)))
+        return true;
+    const int key = av_index_search_timestamp(video, target, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry *entry = key >= 0 ? avformat_index_get_entry(video, key) : nullptr;
+    return entry && entry->timestamp > reached;
 }
 
 void FFmpegClipMedia::Context::seek(int64_t target)
@@ -257,10 +270,7 @@ std::optional<ClipMedia::Frame> FFmpegClipMedia::frame(double seconds, QSize bou
     const int64_t target = context.startTime() + int64_t(std::floor((std::max(0.0, seconds) + 1e-4) / base));
     const int64_t reached = context.ahead ? Context::timeOf(context.ahead.get())
                                           : context.shown ? Context::timeOf(context.shown.get()) : target;
-    // Decoding forward beats a seek for the next few seconds; beyond that, and backwards,
-    // the key frame before the time is nearer.
-    const bool behind = context.shown && Context::timeOf(context.shown.get()) > target;
-    if (!context.decoding || behind || target - reached > int64_t(2 / base))
+    if (context.nearerBySeeking(target, reached))
         context.seek(target);
     while (true) {
         FramePointer next = context.ahead ? std::move(context.ahead) : context.decodeNext();
