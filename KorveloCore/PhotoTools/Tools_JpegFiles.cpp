@@ -6,11 +6,12 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/PhotoTools/Tools_Temporary.h"
 
+#include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <mutex>
-#include <numeric>
 #include <vector>
 
 namespace Tools {
@@ -117,14 +118,31 @@ bool embedSRGBLocked(const QString &path, const std::optional<QString> &backupRo
 // replacement, and let go between rounds, so other writers wait one round at most.
 constexpr qsizetype sideBySide = 4;
 
+// Where each path first appears: a file named twice must never be rewritten by two
+// threads at once, and one after the other the second would find nothing left to do.
+std::vector<qsizetype> firstPlaces(const QStringList &paths)
+{
+    std::vector<qsizetype> places;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!seen.contains(paths[i])) {
+            seen.insert(paths[i]);
+            places.push_back(i);
+        }
+    }
+    return places;
+}
+
 QList<JpegRepair> repairAll(const QStringList &paths, const std::function<bool(const QString &)> &repairLocked)
 {
     QList<JpegRepair> repairs(paths.size());
+    const std::vector<qsizetype> places = firstPlaces(paths);
     QThreadPool workers;
     workers.setMaxThreadCount(int(sideBySide));
-    for (qsizetype first = 0; first < paths.size(); first += sideBySide) {
-        std::vector<qsizetype> round(size_t(std::min(sideBySide, paths.size() - first)));
-        std::iota(round.begin(), round.end(), first);
+    for (auto first = places.cbegin(); first != places.cend();) {
+        const auto last = first + std::min<std::ptrdiff_t>(sideBySide, places.cend() - first);
+        std::vector<qsizetype> round(first, last);
+        first = last;
         std::lock_guard lock(XMP::fileLock());
         QtConcurrent::blockingMap(&workers, round, [&](qsizetype file) {
             try {

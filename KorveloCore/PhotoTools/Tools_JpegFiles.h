@@ -39,7 +39,8 @@ struct JpegRepair
 
 // The same over many files at once, as a Tools batch gives them: each file as the call
 // for one, a few side by side, each file's repair in `paths`' order. A file that fails
-// stops no other. Blocks until all have run.
+// stops no other; a file named again is repaired once and its later places tell no
+// change, as a second call would. Blocks until all have run.
 QList<JpegRepair> trimJPEGs(const QStringList &paths, const std::optional<QString> &backupRoot);
 QList<JpegRepair> embedSRGBs(const QStringList &paths, const std::optional<QString> &backupRoot);
 

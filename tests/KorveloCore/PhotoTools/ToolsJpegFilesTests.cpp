@@ -179,8 +179,8 @@ TEST_F(ToolsJpegFiles, aFullDiskLeavesThePhotoAsItWas)
 }
 
 // A batch repairs each file as a call for it alone would and tells each one's outcome in
-// order; a file that fails stops no other. More files than run side by side, so rounds
-// follow one another.
+// order; a file that fails stops no other, and a file named twice is repaired once. More
+// files than run side by side, so rounds follow one another.
 TEST_F(ToolsJpegFiles, aBatchRepairsEachFileAsAloneAndTellsEachFailure)
 {
     const QByteArray picture = noisyPicture();
@@ -229,5 +229,12 @@ TEST_F(ToolsJpegFiles, aBatchRepairsEachFileAsAloneAndTellsEachFailure)
         EXPECT_EQ(contents(backupRoot() + files[i]), row.bytes) << row.name;
     }
     EXPECT_THROW(std::rethrow_exception(trims[3].failure), XMP::WriteError);
+
+    put(path("IMG_7.JPG"), picture + QByteArray(1000, 'x'));
+    const QList<Tools::JpegRepair> twice = Tools::trimJPEGs({path("IMG_7.JPG"), path("IMG_7.JPG")}, backupRoot());
+    ASSERT_EQ(twice.size(), 2);
+    EXPECT_TRUE(twice[0].changed);
+    EXPECT_FALSE(twice[1].changed || twice[1].failure) << "named again";
+    EXPECT_EQ(contents(path("IMG_7.JPG")), picture);
     EXPECT_EQ(leftovers(), QStringList());
 }
