@@ -26,13 +26,15 @@ mode_t modeFor(const QByteArray &target)
     return 0666 & ~mask;
 }
 
-int writeTemporary(const QByteArray &temporary, const QByteArray &target, const QByteArray &bytes)
+int writeTemporary(const QByteArray &temporary, const QByteArray &target, const QByteArray &bytes, int from)
 {
     FileDescriptor file(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0)
         return errno;
-    if (int error = file.writeAll(bytes.constData(), bytes.size()))
-        return error;
+    const int written = from >= 0 ? file.writeCopy(bytes.constData(), bytes.size(), from, 0)
+                                  : file.writeAll(bytes.constData(), bytes.size());
+    if (written)
+        return written;
     if (::fchmod(file.get(), modeFor(target)) != 0)
         return errno;
     if (int error = syncData(file.get()))
@@ -64,13 +66,13 @@ Failure failure(const QString &path, int error)
     return Failure(path, error, QFileInfo(path).fileName());
 }
 
-Staged::Staged(const QString &path, const QByteArray &bytes)
+Staged::Staged(const QString &path, const QByteArray &bytes, int from)
     : m_path(path)
     , m_folder(QFileInfo(path).absolutePath())
     , m_target(QFile::encodeName(QFileInfo(path).absoluteFilePath()))
     , m_temporary(temporaryBeside(m_folder))
 {
-    if (int error = writeTemporary(m_temporary, m_target, bytes)) {
+    if (int error = writeTemporary(m_temporary, m_target, bytes, from)) {
         ::unlink(m_temporary.constData());
         throw failure(path, error);
     }
@@ -114,7 +116,12 @@ void write(const QString &path, const QByteArray &bytes)
 
 void create(const QString &path, const QByteArray &bytes)
 {
-    Staged staged(path, bytes);
+    createCopy(path, bytes, -1);
+}
+
+void createCopy(const QString &path, const QByteArray &bytes, int from)
+{
+    Staged staged(path, bytes, from);
     staged.putInPlaceUnlessTaken();
     staged.flushFolder();
 }

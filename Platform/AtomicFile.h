@@ -26,6 +26,9 @@ void write(const QString &path, const QByteArray &bytes);
 // temporary is renamed with RENAME_NOREPLACE. Throws Failure with EEXIST when the name is
 // taken (the existing file is left alone), or naming the file for any other failure.
 void create(const QString &path, const QByteArray &bytes);
+// The same for the whole content of the open file `from`, read before into `bytes`: the
+// kernel copies it from the file's cached pages where it can (FileDescriptor::writeCopy).
+void createCopy(const QString &path, const QByteArray &bytes, int from);
 
 // A replacement of a file written and flushed beside it but not yet in place, so that a
 // caller holding a lock over the file's contents need hold it only over the rename: the
@@ -34,8 +37,9 @@ void create(const QString &path, const QByteArray &bytes);
 class Staged
 {
 public:
-    // Writes and flushes `bytes`; throws Failure naming `path`.
-    Staged(const QString &path, const QByteArray &bytes);
+    // Writes and flushes `bytes`, copied from the open file `from` when one is given (see
+    // createCopy); throws Failure naming `path`.
+    Staged(const QString &path, const QByteArray &bytes, int from = -1);
     ~Staged();
     Staged(const Staged &) = delete;
     Staged &operator=(const Staged &) = delete;

@@ -1,6 +1,7 @@
 #include "Platform/FileDescriptor.h"
 
 #include <cerrno>
+#include <sys/types.h>
 #include <unistd.h>
 #include <utility>
 
@@ -46,4 +47,21 @@ int FileDescriptor::writeAll(const char *data, qint64 size) noexcept
         size -= written;
     }
     return 0;
+}
+
+int FileDescriptor::writeCopy(const char *data, qint64 size, int from, qint64 offset) noexcept
+{
+    qint64 copied = 0;
+    while (copied < size) {
+        loff_t at = offset + copied;
+        const ssize_t done = ::copy_file_range(from, &at, m_fd, nullptr, size_t(size - copied), 0);
+        if (done < 0 && errno == EINTR)
+            continue;
+        // Any refusal (EXDEV, EOPNOTSUPP, ENOSYS, EINVAL) or a source that shrank: memory
+        // holds the bytes, and a failing target fails the write below the same way.
+        if (done <= 0)
+            break;
+        copied += done;
+    }
+    return writeAll(data + copied, size - copied);
 }

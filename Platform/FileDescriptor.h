@@ -24,6 +24,13 @@ public:
     // errno value.
     int writeAll(const char *data, qint64 size) noexcept;
 
+    // Writes `data`, which are the bytes of the open file `from` from `offset` on, read
+    // before: the kernel copies them from that file's cached pages, which costs a fraction
+    // of copying them in from memory. Where it can't copy between the two files (other
+    // file systems, an old kernel) or `from` ends early, the rest is written from `data`.
+    // A caller that must be sure of what landed reads it back. Returns 0 or the errno value.
+    int writeCopy(const char *data, qint64 size, int from, qint64 offset) noexcept;
+
 private:
     int m_fd;
 };

@@ -35,13 +35,12 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double coldRun(const QStringList &files, const std::function<void(const QString &)> &each)
+double coldRun(const QStringList &files, const std::function<void(const QStringList &)> &batch)
 {
     for (const QString &file : files)
         BenchDisk::dropCache(file);
     const auto start = Clock::now();
-    for (const QString &file : files)
-        each(file);
+    batch(files);
     return secondsSince(start);
 }
 
@@ -82,7 +81,8 @@ Stall longestStall(const std::function<bool()> &finished, std::chrono::milliseco
 // Trim After End of JPEGs and Embed ICC Profile into JPEGs over 100 distinct camera
 // JPEGs of 24 megapixels (about 8 MB, the camera's preview after the picture's end, no
 // colour profile), each file kept once under the backup root before its first rewrite,
-// from a cold cache; against copying every file once with cp (and syncing). The promise
+// from a cold cache, as the Tools batch runs them; against copying every file once with
+// cp (and syncing). The promise
 // is within 3 times the copy for each. About 2.5 GB of disk: the photos, their safety
 // copies and the peer's copies, removed as soon as they are timed.
 static void BM_TrimAndEmbedICCOfJpegs(benchmark::State &state)
@@ -108,8 +108,8 @@ static void BM_TrimAndEmbedICCOfJpegs(benchmark::State &state)
     double icc = 0;
     double peer = 0;
     for (auto _ : state) {
-        trim += coldRun(files, [&](const QString &file) { Tools::trimJPEG(file, backups); });
-        icc += coldRun(files, [&](const QString &file) { Tools::embedSRGB(file, backups); });
+        trim += coldRun(files, [&](const QStringList &batch) { Tools::trimJPEGs(batch, backups); });
+        icc += coldRun(files, [&](const QStringList &batch) { Tools::embedSRGBs(batch, backups); });
         peer += BenchPeer::coldCopySeconds(files, copies);
     }
     state.counters["trim_s"] = trim / double(state.iterations());

@@ -260,8 +260,10 @@ QString newSidecar(const std::optional<QString> &photo);
 // An existing copy is never replaced. Throws WriteError (backupFailed) naming `path`.
 void backupOnce(const QString &path, const QString &contents, const QString &root);
 // The same for a file's bytes (a photo before its first rewrite). The copy is written
-// through a flushed temporary and renamed into place, so it is whole or absent.
-void backupOnce(const QString &path, const QByteArray &contents, const QString &root);
+// through a flushed temporary and renamed into place, so it is whole or absent. With
+// `readFrom`, the file still open that `contents` were read from, the kernel copies them
+// from its cached pages where it can (AtomicFile::createCopy).
+void backupOnce(const QString &path, const QByteArray &contents, const QString &root, int readFrom = -1);
 
 // Where the safety copy of a file lies: /a/b/IMG_1.XMP at root/a/b/IMG_1.XMP.
 QString backupPath(const QString &path, const QString &root);

@@ -173,7 +173,7 @@ void backupOnce(const QString &path, const QString &contents, const QString &roo
     backupOnce(path, contents.toUtf8(), root);
 }
 
-void backupOnce(const QString &path, const QByteArray &contents, const QString &root)
+void backupOnce(const QString &path, const QByteArray &contents, const QString &root, int readFrom)
 {
     const QString target = backupPath(path, root);
     if (QFileInfo::exists(target))
@@ -181,7 +181,7 @@ void backupOnce(const QString &path, const QByteArray &contents, const QString &
     if (const int error = DurableFolders::make(QFileInfo(target).absolutePath()))
         throw WriteError::backupFailed(path, error);
     try {
-        AtomicFile::create(target, contents);
+        AtomicFile::createCopy(target, contents, readFrom);
     } catch (const AtomicFile::Failure &failure) {
         // A copy made meanwhile by another writer is the older one and stays.
         if (failure.error() != EEXIST)

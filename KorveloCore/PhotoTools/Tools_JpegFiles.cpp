@@ -6,7 +6,13 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/PhotoTools/Tools_Temporary.h"
 
+#include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace Tools {
 
@@ -62,17 +68,91 @@ QByteArray profileSegments(const QByteArray &profile)
 }
 
 // The one-time copy, then the checked rewrite: the picture's data must come out as it
-// went in, less the `cut` bytes at its end.
-void rewrite(const QString &path, const QByteArray &bytes, const ByteEdits &edits, qint64 cut,
+// went in, less the `cut` bytes at its end. Both are copied from the open photo.
+void rewrite(const QString &path, const PhotoRewrite::Original &original, const ByteEdits &edits, qint64 cut,
              const std::optional<QString> &backupRoot)
 {
     if (backupRoot)
-        XMP::backupOnce(path, bytes, *backupRoot);
-    const std::optional<QByteArrayView> scan = JpegSegments::scanData(bytes);
-    PhotoRewrite::replace(path, temporaryPrefix, bytes, edits, [&](const QString &, QByteArrayView written) {
+        XMP::backupOnce(path, original.bytes, *backupRoot, original.file.get());
+    const std::optional<QByteArrayView> scan = JpegSegments::scanData(original.bytes);
+    PhotoRewrite::replace(path, temporaryPrefix, original, edits, [&](const QString &, QByteArrayView written) {
         const std::optional<QByteArrayView> writtenScan = JpegSegments::scanData(written);
         return scan && writtenScan && *writtenScan == scan->chopped(cut);
     });
+}
+
+qint64 trimLocked(const QString &path, const std::optional<QString> &backupRoot)
+{
+    const PhotoRewrite::Original original = PhotoRewrite::open(path);
+    const qint64 size = original.bytes.size();
+    const std::optional<qint64> end = jpegEnd(original.bytes);
+    if (!end || *end >= size)
+        return 0;
+    rewrite(path, original, ByteEdits(*end, size - *end, {}), size - *end, backupRoot);
+    return size - *end;
+}
+
+bool embedSRGBLocked(const QString &path, const std::optional<QString> &backupRoot)
+{
+    const PhotoRewrite::Original original = PhotoRewrite::open(path);
+    const QByteArray &bytes = original.bytes;
+    if (bytes.size() < 5 || !JpegSegments::isJpeg(bytes))
+        return false;
+    qint64 insertion = 2;
+    for (const JpegSegments::Segment &segment : JpegSegments::walk(bytes).segments) {
+        if (segment.marker == 0xE2 && JpegSegments::hasSignature(bytes, segment, iccSignature))
+            return false;
+        if (segment.marker == JpegSegments::APP0 || segment.marker == JpegSegments::APP1)
+            insertion = segment.end();
+    }
+    const QByteArray profile = ColorProfiles::sRGBProfile();
+    if (profile.isEmpty())
+        return false;
+    rewrite(path, original, ByteEdits(insertion, 0, profileSegments(profile)), 0, backupRoot);
+    return true;
+}
+
+// Files side by side: each waits mostly on the flushes of its safety copy and its
+// replacement, and the disk serves a few such waits in about the time of one. The photo
+// lock is held over each round, so no other writer comes between a file's read and its
+// replacement, and let go between rounds, so other writers wait one round at most.
+constexpr qsizetype sideBySide = 4;
+
+// Where each path first appears: a file named twice must never be rewritten by two
+// threads at once, and one after the other the second would find nothing left to do.
+std::vector<qsizetype> firstPlaces(const QStringList &paths)
+{
+    std::vector<qsizetype> places;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!seen.contains(paths[i])) {
+            seen.insert(paths[i]);
+            places.push_back(i);
+        }
+    }
+    return places;
+}
+
+QList<JpegRepair> repairAll(const QStringList &paths, const std::function<bool(const QString &)> &repairLocked)
+{
+    QList<JpegRepair> repairs(paths.size());
+    const std::vector<qsizetype> places = firstPlaces(paths);
+    QThreadPool workers;
+    workers.setMaxThreadCount(int(sideBySide));
+    for (auto first = places.cbegin(); first != places.cend();) {
+        const auto last = first + std::min<std::ptrdiff_t>(sideBySide, places.cend() - first);
+        std::vector<qsizetype> round(first, last);
+        first = last;
+        std::lock_guard lock(XMP::fileLock());
+        QtConcurrent::blockingMap(&workers, round, [&](qsizetype file) {
+            try {
+                repairs[file].changed = repairLocked(paths[file]);
+            } catch (...) {
+                repairs[file].failure = std::current_exception();
+            }
+        });
+    }
+    return repairs;
 }
 
 } // namespace
@@ -104,32 +184,23 @@ std::optional<qint64> jpegEnd(QByteArrayView bytes)
 qint64 trimJPEG(const QString &path, const std::optional<QString> &backupRoot)
 {
     std::lock_guard lock(XMP::fileLock());
-    const QByteArray bytes = PhotoRewrite::readAll(path);
-    const std::optional<qint64> end = jpegEnd(bytes);
-    if (!end || *end >= bytes.size())
-        return 0;
-    rewrite(path, bytes, ByteEdits(*end, bytes.size() - *end, {}), bytes.size() - *end, backupRoot);
-    return bytes.size() - *end;
+    return trimLocked(path, backupRoot);
 }
 
 bool embedSRGB(const QString &path, const std::optional<QString> &backupRoot)
 {
     std::lock_guard lock(XMP::fileLock());
-    const QByteArray bytes = PhotoRewrite::readAll(path);
-    if (bytes.size() < 5 || !JpegSegments::isJpeg(bytes))
-        return false;
-    qint64 insertion = 2;
-    for (const JpegSegments::Segment &segment : JpegSegments::walk(bytes).segments) {
-        if (segment.marker == 0xE2 && JpegSegments::hasSignature(bytes, segment, iccSignature))
-            return false;
-        if (segment.marker == JpegSegments::APP0 || segment.marker == JpegSegments::APP1)
-            insertion = segment.end();
-    }
-    const QByteArray profile = ColorProfiles::sRGBProfile();
-    if (profile.isEmpty())
-        return false;
-    rewrite(path, bytes, ByteEdits(insertion, 0, profileSegments(profile)), 0, backupRoot);
-    return true;
+    return embedSRGBLocked(path, backupRoot);
+}
+
+QList<JpegRepair> trimJPEGs(const QStringList &paths, const std::optional<QString> &backupRoot)
+{
+    return repairAll(paths, [&](const QString &path) { return trimLocked(path, backupRoot) > 0; });
+}
+
+QList<JpegRepair> embedSRGBs(const QStringList &paths, const std::optional<QString> &backupRoot)
+{
+    return repairAll(paths, [&](const QString &path) { return embedSRGBLocked(path, backupRoot); });
 }
 
 } // namespace Tools

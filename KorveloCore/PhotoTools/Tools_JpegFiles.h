@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <exception>
 #include <optional>
 
 // The photo tools' repairs of JPEG files: the bytes after the picture cut off, and an sRGB
@@ -26,5 +29,19 @@ qint64 trimJPEG(const QString &path, const std::optional<QString> &backupRoot);
 // alone, when it is no JPEG or already carries a profile. Throws XMP::WriteError and
 // leaves the file as it was.
 bool embedSRGB(const QString &path, const std::optional<QString> &backupRoot);
+
+// What a batch did to one of its files: whether the file changed, or what stopped it.
+struct JpegRepair
+{
+    bool changed = false;
+    std::exception_ptr failure;
+};
+
+// The same over many files at once, as a Tools batch gives them: each file as the call
+// for one, a few side by side, each file's repair in `paths`' order. A file that fails
+// stops no other; a file named again is repaired once and its later places tell no
+// change, as a second call would. Blocks until all have run.
+QList<JpegRepair> trimJPEGs(const QStringList &paths, const std::optional<QString> &backupRoot);
+QList<JpegRepair> embedSRGBs(const QStringList &paths, const std::optional<QString> &backupRoot);
 
 } // namespace Tools

@@ -14,6 +14,9 @@
 #include <unistd.h>
 #include "tests/support/FileCallLog.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TmpfsMount.h"
+
+#include <fcntl.h>
 
 using TestFiles::put;
 using TestFiles::contents;
@@ -155,6 +158,41 @@ TEST(AtomicFile, CreateNeverReplacesAFile)
         EXPECT_EQ(failure.error(), EEXIST);
     }
     EXPECT_EQ(contents(path), "first");
+    EXPECT_TRUE(hiddenEntries(dir.path()).isEmpty());
+}
+
+// A copy made from an open file holds its bytes whether the kernel copies them or they
+// are written from memory: on the same disk, onto another file system, and past the end
+// of a source that shrank since it was read.
+TEST(AtomicFile, CreateCopyHoldsTheBytesHoweverTheyAreCopied)
+{
+    QTemporaryDir dir;
+    TmpfsMount otherDisk(8 * 1024 * 1024);
+    if (!otherDisk.isMounted())
+        GTEST_SKIP() << otherDisk.reason().toStdString();
+    QByteArray bytes(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 4096);
+    struct Row
+    {
+        const char *name;
+        qsizetype sourceSize;
+        QString copy;
+    };
+    const Row rows[] = {
+        {"same disk", bytes.size(), dir.filePath("same")},
+        {"another file system", bytes.size(), otherDisk.filePath("other")},
+        {"a source that shrank", bytes.size() / 2, dir.filePath("shrank")},
+    };
+    for (const Row &row : rows) {
+        const QString source = dir.filePath("source");
+        put(source, bytes.first(row.sourceSize));
+        const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(from, 0) << row.name;
+        AtomicFile::createCopy(row.copy, bytes, from);
+        ::close(from);
+        EXPECT_EQ(contents(row.copy), bytes) << row.name;
+    }
     EXPECT_TRUE(hiddenEntries(dir.path()).isEmpty());
 }
 

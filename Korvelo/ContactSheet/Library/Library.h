@@ -274,6 +274,10 @@ public:
     // follows. `done` gets the lines on the main thread. No callback, no undo.
     using Operation = std::function<void(const Photo &photo)>;
     void perform(const QList<int> &positions, Operation operation, Failures done);
+    // The same for an operation given every photo at once, so that it can run several
+    // side by side; it gives the failure lines itself (see failureLine).
+    using BatchOperation = std::function<QStringList(const QList<Photo> &photos)>;
+    void performBatch(const QList<int> &positions, BatchOperation operation, Failures done);
     // The line of one failed photo in a Failures list: its file name, ": ", the error (the
     // name once, when the error begins with it already).
     static QString failureLine(const Photo &photo, const std::exception &error);

@@ -79,20 +79,31 @@ void Library::queuePictureEdit(const Photo &photo, PictureEdit edit)
 
 void Library::perform(const QList<int> &positions, Operation operation, Failures done)
 {
+    performBatch(
+        positions,
+        [operation = std::move(operation)](const QList<Photo> &photos) {
+            QStringList failures;
+            for (const Photo &photo : photos) {
+                try {
+                    operation(photo);
+                } catch (const std::exception &error) {
+                    failures.append(failureLine(photo, error));
+                }
+            }
+            return failures;
+        },
+        std::move(done));
+}
+
+void Library::performBatch(const QList<int> &positions, BatchOperation operation, Failures done)
+{
     waitForMetadata();
     QList<Photo> photos;
     photos.reserve(positions.size());
     for (int position : positions)
         photos.append(m_photos.at(position));
     m_writes.async([photos = std::move(photos), operation = std::move(operation), done = std::move(done)] {
-        QStringList failures;
-        for (const Photo &photo : photos) {
-            try {
-                operation(photo);
-            } catch (const std::exception &error) {
-                failures.append(failureLine(photo, error));
-            }
-        }
+        const QStringList failures = operation(photos);
         MainThread::post([done, failures] {
             if (done)
                 done(failures);

@@ -18,6 +18,8 @@
 #include <QMainWindow>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -35,6 +37,49 @@ QList<int> keep(const Library &library, const QList<int> &photos, const std::fun
         if (test(library.photos().at(index)))
             kept.append(index);
     return kept;
+}
+
+// The JPEG files of the photos (their own and their companions), each with the photo it
+// belongs to.
+struct PhotoJpegs
+{
+    QStringList files;
+    QList<qsizetype> owners;
+};
+PhotoJpegs jpegFiles(const QList<Photo> &photos)
+{
+    PhotoJpegs jpegs;
+    for (qsizetype owner = 0; owner < photos.size(); ++owner) {
+        QStringList files{photos[owner].url()};
+        if (photos[owner].companionJPEG())
+            files.append(*photos[owner].companionJPEG());
+        for (const QString &file : files) {
+            if (isJpeg(file)) {
+                jpegs.files.append(file);
+                jpegs.owners.append(owner);
+            }
+        }
+    }
+    return jpegs;
+}
+
+// One line for each photo a file of which failed, the first failure's.
+QStringList failureLines(const QList<Photo> &photos, const QList<qsizetype> &owners,
+                         const QList<Tools::JpegRepair> &repairs)
+{
+    QStringList lines;
+    qsizetype lastFailed = -1;
+    for (qsizetype i = 0; i < repairs.size(); ++i) {
+        if (!repairs[i].failure || owners[i] == lastFailed)
+            continue;
+        lastFailed = owners[i];
+        try {
+            std::rethrow_exception(repairs[i].failure);
+        } catch (const std::exception &error) {
+            lines.append(Library::failureLine(photos[owners[i]], error));
+        }
+    }
+    return lines;
 }
 
 // The RAW files of the photos that are not DNGs already.
@@ -129,15 +174,15 @@ void ToolFileCommands::repairJPEGs(const QString &verb, const Repair &repair, co
         return;
     // Counted on the write queue, read once the last photo has run.
     const auto changed = std::make_shared<int>(0);
-    m_neighbours.window.library()->perform(
+    m_neighbours.window.library()->performBatch(
         *chosen,
-        [repair, changed](const Photo &photo) {
-            QStringList files{photo.url()};
-            if (photo.companionJPEG())
-                files.append(*photo.companionJPEG());
-            for (const QString &file : files)
-                if (isJpeg(file) && repair(file))
-                    ++*changed;
+        [repair, changed](const QList<Photo> &photos) {
+            const PhotoJpegs jpegs = jpegFiles(photos);
+            const QList<Tools::JpegRepair> repairs = repair(jpegs.files);
+            *changed = int(std::count_if(repairs.cbegin(), repairs.cend(), [](const Tools::JpegRepair &done) {
+                return done.changed;
+            }));
+            return failureLines(photos, jpegs.owners, repairs);
         },
         [live = LiveNeighbours(m_neighbours), changed, success](const QStringList &failures) {
             ToolBatch::reportBanner(live, success(*changed), failures);
@@ -147,7 +192,7 @@ void ToolFileCommands::repairJPEGs(const QString &verb, const Repair &repair, co
 void ToolFileCommands::trimJPEGs()
 {
     repairJPEGs(
-        QStringLiteral("trim"), [](const QString &jpeg) { return Tools::trimJPEG(jpeg, Library::backupRoot()) > 0; },
+        QStringLiteral("trim"), [](const QStringList &jpegs) { return Tools::trimJPEGs(jpegs, Library::backupRoot()); },
         [](int changed) {
             return QStringLiteral("Trimmed ") + FolderChanges::counted(changed, QStringLiteral("JPEG"))
                    + QStringLiteral("; the rest had nothing after their end.");
@@ -157,7 +202,7 @@ void ToolFileCommands::trimJPEGs()
 void ToolFileCommands::embedICC()
 {
     repairJPEGs(
-        QStringLiteral("update"), [](const QString &jpeg) { return Tools::embedSRGB(jpeg, Library::backupRoot()); },
+        QStringLiteral("update"), [](const QStringList &jpegs) { return Tools::embedSRGBs(jpegs, Library::backupRoot()); },
         [](int changed) {
             return QStringLiteral("sRGB profile added to ") + FolderChanges::counted(changed, QStringLiteral("JPEG"))
                    + QStringLiteral(" (the others had one).");

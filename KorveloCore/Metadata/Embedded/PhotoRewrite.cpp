@@ -27,21 +27,12 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-int writeAll(int fd, QByteArrayView bytes)
+// Below this a piece costs more as a call of its own than written from memory.
+constexpr qsizetype smallestCopy = 64 * 1024;
+
+bool liesIn(QByteArrayView piece, QByteArrayView whole)
 {
-    const char *data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        left -= written;
-    }
-    return 0;
+    return piece.data() >= whole.data() && piece.data() + piece.size() <= whole.data() + whole.size();
 }
 
 // Tags and comments that file managers keep in "user." attributes travel with the photo;
@@ -104,15 +95,15 @@ PhotoRewrite::PhotoRewrite(const QString &photo, const QString &prefix)
     const QFileInfo info(photo);
     m_temporary = info.absolutePath() + QLatin1Char('/') + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces)
         + QLatin1Char('-') + info.fileName();
-    m_fd = ::open(encoded(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (m_fd < 0)
+    m_file = FileDescriptor(
+        ::open(encoded(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!m_file.isOpen())
         throw XMP::WriteError::fileFailed(m_photo, errno);
 }
 
 PhotoRewrite::~PhotoRewrite()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    m_file.close();
     if (!m_committed)
         ::unlink(encoded(m_temporary).constData());
 }
@@ -124,32 +115,36 @@ void PhotoRewrite::fail(int error)
 
 void PhotoRewrite::write(QByteArrayView bytes)
 {
-    Q_ASSERT(m_fd >= 0);
-    if (const int error = writeAll(m_fd, bytes))
+    Q_ASSERT(m_file.isOpen());
+    if (const int error = m_file.writeAll(bytes.data(), bytes.size()))
         fail(error);
 }
 
-void PhotoRewrite::write(const QList<QByteArrayView> &pieces)
+void PhotoRewrite::writeKept(const QList<QByteArrayView> &pieces, QByteArrayView original, int originalFile)
 {
-    for (const QByteArrayView piece : pieces)
-        write(piece);
+    for (const QByteArrayView piece : pieces) {
+        if (originalFile < 0 || piece.size() < smallestCopy || !liesIn(piece, original)) {
+            write(piece);
+            continue;
+        }
+        if (const int error = m_file.writeCopy(piece.data(), piece.size(), originalFile, piece.data() - original.data()))
+            fail(error);
+    }
 }
 
 void PhotoRewrite::finish()
 {
-    if (const int error = copyAttributes(encoded(m_photo), m_fd))
+    if (const int error = copyAttributes(encoded(m_photo), m_file.get()))
         fail(error);
-    if (const int error = AtomicFile::syncData(m_fd))
+    if (const int error = AtomicFile::syncData(m_file.get()))
         fail(error);
-    const int result = ::close(m_fd);
-    m_fd = -1;
-    if (result != 0)
-        fail(errno);
+    if (const int error = m_file.close())
+        fail(error);
 }
 
 void PhotoRewrite::commit()
 {
-    Q_ASSERT(m_fd < 0);
+    Q_ASSERT(!m_file.isOpen());
     // Noted first, so the change event of the rename already finds the note.
     OwnWrites::note(m_photo);
     if (::rename(encoded(m_temporary).constData(), encoded(m_photo).constData()) != 0)
@@ -162,12 +157,24 @@ void PhotoRewrite::commit()
 void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArrayView original, const ByteEdits &edits,
                            const Check &check)
 {
+    replace(photo, prefix, original, -1, edits, check);
+}
+
+void PhotoRewrite::replace(const QString &photo, const QString &prefix, const Original &original, const ByteEdits &edits,
+                           const Check &check)
+{
+    replace(photo, prefix, original.bytes, original.file.get(), edits, check);
+}
+
+void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArrayView original, int originalFile,
+                           const ByteEdits &edits, const Check &check)
+{
     PhotoRewrite rewrite(photo, prefix);
     // Whatever the format, a trailer's offsets count from the start of the file.
     ByteEdits followed = edits;
     const bool trailer = AfcpTrailer::follow(original, followed);
     const QList<QByteArrayView> pieces = followed.pieces(original);
-    rewrite.write(pieces);
+    rewrite.writeKept(pieces, original, originalFile);
     rewrite.finish();
     // Read back through the file, not trusted from memory: a short write or a failing
     // disk must never be swapped in over the photo. Mapped rather than copied: the
@@ -231,30 +238,39 @@ QByteArray PhotoRewrite::readPhoto(const QString &path)
     return bytes;
 }
 
+PhotoRewrite::Original PhotoRewrite::open(const QString &path)
+{
+    Original original;
+    original.file = FileDescriptor(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!original.file.isOpen())
+        throw XMP::WriteError::fileFailed(path, errno);
+    original.bytes = readOpen(path, original.file.get(), QByteArray());
+    return original;
+}
+
 QByteArray PhotoRewrite::read(const QString &path, QByteArray bytes)
 {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const FileDescriptor file(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
         throw XMP::WriteError::fileFailed(path, errno);
+    return readOpen(path, file.get(), std::move(bytes));
+}
+
+QByteArray PhotoRewrite::readOpen(const QString &path, int fd, QByteArray bytes)
+{
     struct stat info;
     const int statError = ::fstat(fd, &info) == 0 ? 0 : errno;
-    if (statError || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (statError || !S_ISREG(info.st_mode))
         throw XMP::WriteError::fileFailed(path, statError ? statError : S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    }
     bytes.resize(info.st_size);
     qint64 total = 0;
     while (total < bytes.size()) {
         const ssize_t got = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            const int error = got < 0 ? errno : EIO; // shrank while being read
-            ::close(fd);
-            throw XMP::WriteError::fileFailed(path, error);
-        }
+        if (got <= 0) // shrank while being read
+            throw XMP::WriteError::fileFailed(path, got < 0 ? errno : EIO);
         total += got;
     }
-    ::close(fd);
     return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Support/ByteEdits.h"
+#include "Platform/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -30,7 +31,6 @@ public:
     const QString &temporary() const { return m_temporary; }
 
     void write(QByteArrayView bytes);
-    void write(const QList<QByteArrayView> &pieces);
     // Gives the temporary the photo's mode, owner and "user." extended attributes, flushes
     // its data and closes it. Call once, after the last write and before checking it.
     void finish();
@@ -44,6 +44,19 @@ public:
     // otherwise it is deleted and wouldBreakFile thrown.
     using Check = std::function<bool(const QString &temporary, QByteArrayView written)>;
     static void replace(const QString &photo, const QString &prefix, QByteArrayView original, const ByteEdits &edits,
+                        const Check &check);
+
+    // A photo's whole content together with the file it was read from, still open: a
+    // rewrite from it has the kernel copy the large runs it keeps from the file's cached
+    // pages (FileDescriptor::writeCopy), and is checked against `bytes` all the same.
+    struct Original
+    {
+        QByteArray bytes;
+        FileDescriptor file;
+    };
+    // Reads the photo and keeps it open; throws fileFailed naming it.
+    static Original open(const QString &path);
+    static void replace(const QString &photo, const QString &prefix, const Original &original, const ByteEdits &edits,
                         const Check &check);
 
     // Throws readOnly when the user locked the photo (no write permission for its owner,
@@ -61,10 +74,14 @@ public:
 
 private:
     static QByteArray read(const QString &path, QByteArray bytes);
+    static QByteArray readOpen(const QString &path, int fd, QByteArray bytes);
+    static void replace(const QString &photo, const QString &prefix, QByteArrayView original, int originalFile,
+                        const ByteEdits &edits, const Check &check);
+    void writeKept(const QList<QByteArrayView> &pieces, QByteArrayView original, int originalFile);
     void fail(int error);
 
     QString m_photo;
     QString m_temporary;
-    int m_fd = -1;
+    FileDescriptor m_file;
     bool m_committed = false;
 };

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,20 @@ protected:
         EXPECT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-ThumbnailImage<=") + thumbnail}, photo));
         QFile::remove(thumbnail);
         return photo;
+    }
+    // A picture of noise, whose data runs well past what is written from memory rather
+    // than copied by the kernel.
+    QByteArray noisyPicture() const
+    {
+        QImage image(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, quint32(x * 2654435761u ^ y * 40503u));
+        const QString file = path("noise.jpg");
+        image.save(file, "JPG", 95);
+        const QByteArray bytes = contents(file);
+        QFile::remove(file);
+        return bytes;
     }
     QStringList leftovers() const
     {
@@ -161,4 +176,65 @@ TEST_F(ToolsJpegFiles, aFullDiskLeavesThePhotoAsItWas)
     EXPECT_EQ(contents(photo), picture);
     EXPECT_EQ(QDir(volume.path()).entryList(QStringList{QStringLiteral(".kv-*")}, QDir::Files | QDir::Hidden),
               QStringList());
+}
+
+// A batch repairs each file as a call for it alone would and tells each one's outcome in
+// order; a file that fails stops no other, and a file named twice is repaired once. More
+// files than run side by side, so rounds follow one another.
+TEST_F(ToolsJpegFiles, aBatchRepairsEachFileAsAloneAndTellsEachFailure)
+{
+    const QByteArray picture = noisyPicture();
+    ASSERT_GT(picture.size(), 128 * 1024);
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+        bool locked;
+        bool trimmed;
+        bool profiled;
+    };
+    const Row rows[] = {
+        {"IMG_1.JPG", picture + QByteArray(300 * 1024, 'x'), false, true, true},
+        {"IMG_2.JPG", picture, false, false, true},
+        {"IMG_3.JPG", "not a picture", false, false, false},
+        {"IMG_4.JPG", picture + QByteArray(1000, 'y'), true, false, false},
+        {"IMG_5.JPG", picture + picture, false, true, true},
+        {"IMG_6.JPG", picture + QByteArray(10, 'z'), false, true, true},
+    };
+    QStringList files;
+    for (const Row &row : rows) {
+        files.append(path(row.name));
+        put(files.last(), row.bytes);
+        if (row.locked)
+            ASSERT_EQ(chmod(QFile::encodeName(files.last()).constData(), 0444), 0);
+    }
+
+    const QList<Tools::JpegRepair> trims = Tools::trimJPEGs(files, backupRoot());
+    const QList<Tools::JpegRepair> profiles = Tools::embedSRGBs(files, backupRoot());
+    ASSERT_EQ(trims.size(), files.size());
+    ASSERT_EQ(profiles.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const Row &row = rows[i];
+        EXPECT_EQ(trims[i].changed, row.trimmed) << row.name;
+        EXPECT_EQ(profiles[i].changed, row.profiled) << row.name;
+        EXPECT_EQ(bool(trims[i].failure), row.locked) << row.name;
+        EXPECT_EQ(bool(profiles[i].failure), row.locked) << row.name;
+        const QByteArray after = contents(files[i]);
+        if (!row.profiled) {
+            EXPECT_EQ(after, row.bytes) << row.name;
+            continue;
+        }
+        EXPECT_EQ(after.size(), picture.size() + ColorProfiles::sRGBProfile().size() + 18) << row.name;
+        EXPECT_EQ(JpegSegments::scanData(after), JpegSegments::scanData(picture)) << row.name;
+        EXPECT_EQ(contents(backupRoot() + files[i]), row.bytes) << row.name;
+    }
+    EXPECT_THROW(std::rethrow_exception(trims[3].failure), XMP::WriteError);
+
+    put(path("IMG_7.JPG"), picture + QByteArray(1000, 'x'));
+    const QList<Tools::JpegRepair> twice = Tools::trimJPEGs({path("IMG_7.JPG"), path("IMG_7.JPG")}, backupRoot());
+    ASSERT_EQ(twice.size(), 2);
+    EXPECT_TRUE(twice[0].changed);
+    EXPECT_FALSE(twice[1].changed || twice[1].failure) << "named again";
+    EXPECT_EQ(contents(path("IMG_7.JPG")), picture);
+    EXPECT_EQ(leftovers(), QStringList());
 }
