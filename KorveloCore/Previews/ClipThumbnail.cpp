@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -19,10 +20,21 @@ bool largeEnough(const QImage &picture, int maxPixel)
     return !picture.isNull() && 2 * std::max(picture.width(), picture.height()) >= maxPixel;
 }
 
+// The MPEG-4 and QuickTime family: their headers hold a cover, and FFmpeg opens them
+// without decoding anything. It learns other containers' streams by decoding their first
+// packets, which costs as much as the frame itself, for a cover they never hold.
+bool mayHoldCover(const QString &path)
+{
+    static const QSet<QString> extensions{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v")};
+    return extensions.contains(FileName::lowerExtension(path));
+}
+
 // JPEG, what cameras and most writers store, decodes straight at a reduced scale; any
 // other picture (a PNG) through Qt's readers.
 QImage coverOf(const QString &path, int maxPixel)
 {
+    if (!mayHoldCover(path))
+        return {};
     const std::unique_ptr<MediaFile> file = MediaFile::open(path);
     const QByteArray bytes = file ? file->cover() : QByteArray();
     if (bytes.isEmpty())

@@ -12,12 +12,12 @@
 namespace ClipThumbnail {
 
 // The picture for a sheet's cell of `maxPixel`, as stored (cameras and writers store these
-// upright), decoded near that size (ImageDecoders::Fit::Near): the container's cover, else
-// the camera's thumbnail beside the clip (sidecar()), each only when its long side reaches
-// half of `maxPixel`, as a HEIF file's thumbnail item does (the sheet enlarges it by less
-// than two). A sidecar counts only as a JPEG that decodes. Null when neither serves, and
-// for a 360-degree recording, whose sidecar shows the lenses' circles where the sheet
-// shows a view: the caller then takes the poster frame.
+// upright), decoded near that size (ImageDecoders::Fit::Near): the container's cover (an
+// MPEG-4 or QuickTime file's), else the camera's thumbnail beside the clip (sidecar()),
+// each only when its long side reaches half of `maxPixel`, as a HEIF file's thumbnail item
+// does (the sheet enlarges it by less than two). A sidecar counts only as a JPEG that
+// decodes. Null when neither serves, and for a 360-degree recording, whose sidecar shows
+// the lenses' circles where the sheet shows a view: the caller then takes the poster frame.
 QImage picture(const QString &path, int maxPixel);
 
 // The camera's thumbnail sidecar of a clip: the file in its folder with its base name and
