@@ -4,7 +4,7 @@
 #include "KorveloCore/Media360/MediaFile.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Theta360.h"
-#include "KorveloCore/Media360/Video.h"
+#include "KorveloCore/Previews/Preview.h"
 #include "bench/BenchCameraClip.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchKeyFrame.h"
@@ -16,6 +16,7 @@
 #include "tests/support/SampleTables.h"
 #include "tests/support/TestVideos.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -211,17 +212,57 @@ static void BM_Theta360Rig(benchmark::State &state)
 }
 BENCHMARK(BM_Theta360Rig)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// The poster frame at 256 pixels of a 4K clip as cameras record it (see BenchCameraClip),
-// each way from a cold cache: ours; the floor, libavcodec decoding that key frame alone
-// in-process; and ffmpeg taking the same key frame and scaling it. Arguments: the codec
-// (0 H.264, 1 HEVC) and the frames from one key frame to the next.
+namespace {
+
+// What a clip holds of a picture of itself besides its frames.
+enum class HeldPicture { none, cameraThumbnail, cover };
+
+// `clip` as the user has it, in `folder`: the clip itself; a copy with the camera's
+// thumbnail beside it, a 160 x 120 JPEG of its first frame as Canon and GoPro cameras
+// write one; or a copy whose container holds a 1920 x 1080 JPEG of that frame as its
+// cover, as editors and phones write one. The files to read from a cold cache, the clip
+// first; empty when ffmpeg failed.
+QStringList clipHolding(const QString &clip, HeldPicture held, const QString &folder)
+{
+    if (held == HeldPicture::none)
+        return {clip};
+    const QStringList quiet{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    if (held == HeldPicture::cameraThumbnail) {
+        const QString copy = folder + "/GOPR0042.MP4";
+        const QString thumbnail = folder + "/GOPR0042.THM";
+        if (!QFile::copy(clip, copy)
+            || !BenchPeer::run("ffmpeg", quiet + QStringList{"-i", clip, "-frames:v", "1", "-vf", "scale=160:120", "-c:v", "mjpeg", "-f", "image2", thumbnail}))
+            return {};
+        return {copy, thumbnail};
+    }
+    const QString picture = folder + "/cover.jpg";
+    const QString withCover = folder + "/cover.mp4";
+    if (!BenchPeer::run("ffmpeg", quiet + QStringList{"-i", clip, "-frames:v", "1", "-vf", "scale=1920:1080", "-q:v", "2", picture})
+        || !BenchPeer::run("ffmpeg", quiet + QStringList{"-i", clip, "-i", picture, "-map", "0", "-map", "1", "-c", "copy", "-disposition:v:1",
+                                                          "attached_pic", "-f", "mp4", withCover}))
+        return {};
+    return {withCover};
+}
+
+} // namespace
+
+// The picture at 256 pixels of a 4K clip as cameras record it (see BenchCameraClip) in a
+// sheet's cell, each way from a cold cache: ours; the floor, libavcodec decoding the key
+// frame at one second alone in-process; and ffmpeg taking the same key frame and scaling
+// it. Arguments: the codec (0 H.264, 1 HEVC), the frames from one key frame to the next,
+// and the picture the clip holds of itself (HeldPicture: 0 none, 1 the camera's
+// thumbnail beside it, 2 a cover in its container), which spares ours the key frame.
 static void BM_PosterFrameOf4KClip(benchmark::State &state)
 {
     QString why;
-    const QString path = BenchCameraClip::made(BenchCameraClip::Codec(state.range(0)), int(state.range(1)), why);
-    if (path.isEmpty())
+    const QString clip = BenchCameraClip::made(BenchCameraClip::Codec(state.range(0)), int(state.range(1)), why);
+    if (clip.isEmpty())
         return state.SkipWithError(why.toStdString().c_str());
     QTemporaryDir folder(BenchDisk::folderTemplate());
+    const QStringList files = clipHolding(clip, HeldPicture(state.range(2)), folder.path());
+    if (files.isEmpty())
+        return state.SkipWithError("ffmpeg could not add the picture");
+    const QString path = files.first();
     const QString peerOutput = folder.filePath("poster.png");
     // Video reading loads with the first video a process opens; that once is shown apart.
     const double moduleLoad = BenchTiming::secondsOf([&] { offMainThread([&] { return MediaFile::open(path) != nullptr; }); });
@@ -231,10 +272,15 @@ static void BM_PosterFrameOf4KClip(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         const bool done = BenchTiming::timeInTurn(
-            round++, seconds, [&](std::size_t) { BenchDisk::dropCache(path); },
+            round++, seconds,
+            [&](std::size_t) {
+                for (const QString &file : files)
+                    BenchDisk::dropCache(file);
+            },
             [&](std::size_t way) {
+                // The sheet's own way to a cell's picture.
                 if (way == 0)
-                    return !offMainThread([&] { return Video::posterFrame(path, 256); }).isNull();
+                    return !offMainThread([&] { return Preview::load(path, 256, std::nullopt, true); }).isNull();
                 // On a fresh thread as ours: its decoder buffers are faulted in afresh,
                 // half as much again as decoding an HEVC key frame here, where the main
                 // thread's heap would keep them from one round to the next.
@@ -256,7 +302,16 @@ static void BM_PosterFrameOf4KClip(benchmark::State &state)
     state.counters["first_open_ms"] = 1000 * moduleLoad;
     state.counters["target_ms"] = 60;
 }
-BENCHMARK(BM_PosterFrameOf4KClip)->ArgNames({"hevc", "gop"})->Args({0, 15})->Args({0, 60})->Args({1, 15})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PosterFrameOf4KClip)
+    ->ArgNames({"hevc", "gop", "held"})
+    ->Args({0, 15, 0})
+    ->Args({0, 60, 0})
+    ->Args({1, 15, 0})
+    ->Args({0, 15, 1})
+    ->Args({0, 15, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // The 1536 x 1024 thumbnail of a GoPro MAX recording from a cold cache, and its projection
 // alone: the view drawn from the two pictures already in hand.

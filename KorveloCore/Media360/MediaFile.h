@@ -56,6 +56,10 @@ public:
     virtual double duration() const = 0;
     // The file's own metadata items (key, value), in the order FFmpeg lists them.
     virtual QList<std::pair<QString, QString>> metadata() const = 0;
+    // The picture the container holds as the file's cover (an MPEG-4 "covr" item, a
+    // Matroska attachment of a picture), its file's bytes as stored: JPEG or PNG for the
+    // most part. Read with the headers, so asking costs no reading; empty when there is none.
+    virtual QByteArray cover() const = 0;
     // The picture of a video track at a time in seconds from the track's start, as 8-bit
     // RGBA at its natural size, or shrunk to fit inside `fitInside` when that is given and
     // smaller; null when the track or the picture can't be had.

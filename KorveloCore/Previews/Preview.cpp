@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Photos/CR3Preview.h"
 #include "KorveloCore/Previews/CameraJpeg.h"
+#include "KorveloCore/Previews/ClipThumbnail.h"
 #include "KorveloCore/FileFormats/JpegPreviews.h"
 #include "KorveloCore/Imaging/JpegRegion.h"
 #include "KorveloCore/Imaging/ImageDecoders.h"
@@ -36,6 +37,12 @@ int longSide(const QImage &image)
     return std::max(image.width(), image.height());
 }
 
+// A picture stored upright in `stored` (an EXIF number) turned to show in `display`.
+QImage turned(const QImage &picture, qint64 stored, int display)
+{
+    return Orientation::fromExif(stored).to(Orientation::fromExif(display)).apply(picture);
+}
+
 // A HEIF file's sheet picture from one reading of its boxes by the decoder, which turns it
 // by the transform properties; the turn from there to `display` needs them read too.
 QImage heifThumbnail(const QString &path, int maxPixel, std::optional<int> display)
@@ -53,6 +60,11 @@ QImage heifThumbnail(const QString &path, int maxPixel, std::optional<int> displ
 // when the general path should answer.
 QImage sheetThumbnail(const QString &path, int maxPixel, std::optional<int> display)
 {
+    // The photo readers below have nothing to find in a clip.
+    if (Video::isVideo(path)) {
+        const QImage picture = ClipThumbnail::picture(path, maxPixel);
+        return picture.isNull() || !display ? picture : turned(picture, OrientationFiles::ofFile(path), *display);
+    }
     if (maxPixel <= CR3Preview::size) {
         if (QImage picture = CR3Preview::picture(path, maxPixel, display); !picture.isNull())
             return picture;
@@ -171,8 +183,7 @@ QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int>
     }
     if (picture.isNull())
         return {};
-    const Orientation change = Orientation::fromExif(fileOrientation).to(Orientation::fromExif(*display));
-    return change.apply(picture);
+    return turned(picture, fileOrientation, *display);
 }
 
 QImage ownImage(const QString &path, int maxPixel, std::optional<int> display)
@@ -181,7 +192,7 @@ QImage ownImage(const QString &path, int maxPixel, std::optional<int> display)
     const QImage picture = source.thumbnail(maxPixel, ImageSource::From::Image);
     if (picture.isNull() || !display)
         return picture;
-    return Orientation::fromExif(orientationOf(path, source)).to(Orientation::fromExif(*display)).apply(picture);
+    return turned(picture, orientationOf(path, source), *display);
 }
 
 std::optional<Region> region(const QString &path, const QRectF &fraction, std::optional<int> display, QSize onScreen)

@@ -25,7 +25,8 @@ QImage load(const QString &path, ImageSource &source, std::optional<int> maxPixe
 // absent. `thumbnail` asks for a contact sheet's cell, which is drawn fitted and may be
 // served by quicker ways: the CR3 preview for sizes up to its 1620 pixels, a camera JPEG's
 // embedded preview found in its first segments and decoded near the size (within a tenth
-// either way), a HEIF thumbnail item of at least half the size.
+// either way), a HEIF thumbnail item of at least half the size, a video clip's cover or its
+// camera's thumbnail sidecar of at least half the size (ClipThumbnail).
 QImage load(const QString &path, std::optional<int> maxPixel, std::optional<int> display, bool thumbnail);
 
 // The file's own image, never a preview embedded in it (an editor may have left that

@@ -243,6 +243,17 @@ QList<std::pair<QString, QString>> FFmpegMediaFile::metadata() const
     return items;
 }
 
+QByteArray FFmpegMediaFile::cover() const
+{
+    const AVFormatContext *format = m_context->format.get();
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVPacket &picture = format->streams[i]->attached_pic;
+        if ((format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) && picture.data && picture.size > 0)
+            return QByteArray(reinterpret_cast<const char *>(picture.data), picture.size);
+    }
+    return {};
+}
+
 QImage FFmpegMediaFile::frame(qsizetype track, double seconds, Seek seek, QSize fitInside)
 {
     checkOffMainThread();

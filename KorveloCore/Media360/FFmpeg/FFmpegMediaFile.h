@@ -17,6 +17,7 @@ public:
     bool hasAudio() const override;
     double duration() const override;
     QList<std::pair<QString, QString>> metadata() const override;
+    QByteArray cover() const override;
     QImage frame(qsizetype track, double seconds, Seek seek, QSize fitInside = QSize()) override;
     std::optional<Picture> nextPicture(const QList<qsizetype> &tracks, QSize fitInside = QSize(), Pixels pixels = Pixels::rgba) override;
     void rewind(double seconds) override;

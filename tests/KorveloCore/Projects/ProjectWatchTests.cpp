@@ -12,6 +12,7 @@
 #include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
 #include "tests/support/BackupTestMount.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
 
@@ -30,11 +31,7 @@
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::contents;
 
 void write(const QString &path, const QByteArray &bytes)
 {
