@@ -81,9 +81,10 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
     // Each photo's failure line, in the photos' order, from its copy or from what followed.
     auto failuresByPhoto = std::make_shared<std::vector<std::optional<QString>>>(std::size_t(photos.size()));
     // What follows a copy (the template, the backup) runs one photo after the other, in
-    // the photos' order, while the next photo is copied: the template reads the copy and
-    // flushes its sidecar and folder, waits on the disk the next copy need not take turns
-    // with. The run ends only once every follow-up has.
+    // the photos' order, while the next photo is copied: the template reads the copy's
+    // metadata and flushes its sidecar and the folder, each flush a wait on the file
+    // system's journal, and the next copy need not queue behind them. The run reports
+    // only once every follow-up has ended.
     auto followUps = std::make_shared<OperationQueue>(QStringLiteral("copy run follow-ups"), 1);
     const ProjectBackup::FailureHandler tell = m_failures.redBanner();
     const bool move = model.move;
@@ -97,9 +98,9 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
         const bool last = i == photos.size() - 1;
         steps.append([=]() -> std::optional<QString> {
             std::optional<QString> &failure = (*failuresByPhoto)[index];
-            if (!target)
+            if (!target) {
                 failure = QFileInfo(photo.url()).fileName() + QStringLiteral(": no destination");
-            else
+            } else {
                 try {
                     const FileOps::Copied done = FileOps::copyReporting(photo, *target, stem, options, (*taken)[*target]);
                     copies->append(done.main);
@@ -118,6 +119,7 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
                 } catch (const std::exception &error) {
                     failure = QString::fromUtf8(error.what());
                 }
+            }
             if (last)
                 followUps->waitUntilIdle();
             return std::nullopt;
@@ -128,6 +130,8 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
     const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + QString::number(count)
                           + QStringLiteral(" photos");
     const bool openAfter = model.openAfter;
+    // The steps give no failure lines of their own: a template's failure comes after its
+    // step has ended, so every line is kept by photo.
     runFileTask(title, steps, [=, this](const QStringList &) {
         QStringList failures;
         for (const std::optional<QString> &failure : *failuresByPhoto) {
