@@ -12,10 +12,12 @@
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
+#include "Platform/OperationQueue.h"
 
 #include <QFileInfo>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,14 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
     auto taken = std::make_shared<QHash<QString, QSet<QString>>>();
     auto copies = std::make_shared<QStringList>();
     auto copied = std::make_shared<std::atomic<int>>(0);
+    // Each photo's failure line, in the photos' order, from its copy or from what followed.
+    auto failuresByPhoto = std::make_shared<std::vector<std::optional<QString>>>(std::size_t(photos.size()));
+    // What follows a copy (the template, the backup) runs one photo after the other, in
+    // the photos' order, while the next photo is copied: the template reads the copy's
+    // metadata and flushes its sidecar and the folder, each flush a wait on the file
+    // system's journal, and the next copy need not queue behind them. The run reports
+    // only once every follow-up has ended.
+    auto followUps = std::make_shared<OperationQueue>(QStringLiteral("copy run follow-ups"), 1);
     const ProjectBackup::FailureHandler tell = m_failures.redBanner();
     const bool move = model.move;
     const QString verb = move ? QStringLiteral("moved") : QStringLiteral("copied");
@@ -84,25 +94,34 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
         const Photo photo = photos.at(i);
         const std::optional<QString> target = model.target(int(i), picked);
         const std::optional<QString> stem = stems.at(i);
+        const std::size_t index = std::size_t(i);
+        const bool last = i == photos.size() - 1;
         steps.append([=]() -> std::optional<QString> {
-            if (!target)
-                return QFileInfo(photo.url()).fileName() + QStringLiteral(": no destination");
-            FileOps::Copied done;
-            try {
-                done = FileOps::copyReporting(photo, *target, stem, options, (*taken)[*target]);
-            } catch (const std::exception &error) {
-                return QString::fromUtf8(error.what());
+            std::optional<QString> &failure = (*failuresByPhoto)[index];
+            if (!target) {
+                failure = QFileInfo(photo.url()).fileName() + QStringLiteral(": no destination");
+            } else {
+                try {
+                    const FileOps::Copied done = FileOps::copyReporting(photo, *target, stem, options, (*taken)[*target]);
+                    copies->append(done.main);
+                    followUps->add([=] {
+                        const std::optional<QString> templateFailure =
+                            metadataTemplate ? applyTemplate(*metadataTemplate, done.main) : std::nullopt;
+                        // The files are at their new place whatever became of the template:
+                        // the backup goes there too, or it no longer matches the project.
+                        followBackup(done, move, tell);
+                        if (templateFailure)
+                            (*failuresByPhoto)[index] = QFileInfo(done.main).fileName() + u' ' + verb
+                                                        + QStringLiteral(" without the template: ") + *templateFailure;
+                        else
+                            ++*copied;
+                    });
+                } catch (const std::exception &error) {
+                    failure = QString::fromUtf8(error.what());
+                }
             }
-            copies->append(done.main);
-            const std::optional<QString> templateFailure =
-                metadataTemplate ? applyTemplate(*metadataTemplate, done.main) : std::nullopt;
-            // The files are at their new place whatever became of the template: the
-            // backup goes there too, or it no longer matches the project.
-            followBackup(done, move, tell);
-            if (templateFailure)
-                return QFileInfo(done.main).fileName() + u' ' + verb + QStringLiteral(" without the template: ")
-                       + *templateFailure;
-            ++*copied;
+            if (last)
+                followUps->waitUntilIdle();
             return std::nullopt;
         });
     }
@@ -111,7 +130,14 @@ void FolderChanges::copyPhotos(const CopyModel &model, const std::optional<QStri
     const QString title = (move ? QStringLiteral("Moving ") : QStringLiteral("Copying ")) + QString::number(count)
                           + QStringLiteral(" photos");
     const bool openAfter = model.openAfter;
-    runFileTask(title, steps, [=, this](const QStringList &failures) {
+    // The steps give no failure lines of their own: a template's failure comes after its
+    // step has ended, so every line is kept by photo.
+    runFileTask(title, steps, [=, this](const QStringList &) {
+        QStringList failures;
+        for (const std::optional<QString> &failure : *failuresByPhoto) {
+            if (failure)
+                failures.append(*failure);
+        }
         if (move && m_showing.isCurrent(sheet))
             dropVanished(photos);
         reportBatch(failures,

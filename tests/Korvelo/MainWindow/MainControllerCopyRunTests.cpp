@@ -154,6 +154,27 @@ TEST_F(MainControllerCopyRun, TheTemplateNumbersTheCopiesWithoutRewindingNumbers
     EXPECT_TRUE(alerts.isEmpty());
 }
 
+// The template follows each copy while the next photo is copied: its numbers still go to
+// the photos in their order, and every sidecar holds its value once the run has reported.
+TEST_F(MainControllerCopyRun, TheTemplateNumbersTheCopiesInThePhotosOrderBeforeTheRunReports)
+{
+    for (const char *stem : {"A", "B", "C"})
+        QFile::remove(folder() + "/shoot/" + stem + ".XMP");
+    MetadataTemplate numbered;
+    numbered.values = {{QStringLiteral("Headline"), QStringLiteral("Shot {seqn}")}};
+    numbered.apply = {QStringLiteral("Headline")};
+    MetadataTemplate::setGlobal(numbered);
+    CopyModel copy = model();
+    copy.applyTemplate = true;
+    ASSERT_TRUE(runs(copy, folder() + "/picks"));
+    QStringList headlines;
+    for (const char *stem : {"A", "B", "C"})
+        headlines.append(IPTC::read(QString::fromUtf8(read(folder() + "/picks/" + stem + ".XMP"))).value("Headline"));
+    EXPECT_EQ(headlines, (QStringList{"Shot 0001", "Shot 0002", "Shot 0003"}));
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), "3 photos copied (verified)");
+}
+
 TEST_F(MainControllerCopyRun, AFileAtTheDestinationIsNeverReplacedUnlessAsked)
 {
     write(folder() + "/picks/A.CR3", "another photographer's raw");
