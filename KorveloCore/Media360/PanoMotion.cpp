@@ -5,6 +5,8 @@
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -17,6 +19,14 @@ constexpr double binLength = 0.01;
 // A gap this long, or a step back in time, turns nothing: the rates no longer describe it.
 constexpr float longestStep = 0.1f;
 constexpr qsizetype fewestGyroSamples = 11;
+// A step turning less than this (radians, squared) leaves the orientation as it is.
+constexpr float smallestTurnSquared = 1e-18f;
+// Up to this half angle (squared), the series of sin(x)/x and cos(x) cut after x^4 are
+// exact to float rounding: the first terms left out, x^6/5040 and x^6/720, stay below 2e-9.
+constexpr float seriesHalfAngleSquared = 0.01f;
+// Outputs smoothed together: their sums and the values they read stay in the first-level
+// cache while the kernel's hundreds of weights pass over them.
+constexpr qsizetype smoothingRun = 2048;
 
 glm::quat normalisedOrIdentity(glm::quat q)
 {
@@ -54,6 +64,29 @@ glm::vec3 rotated(glm::quat q, glm::vec3 v)
     return q * v;
 }
 
+// The rotation by a rotation vector (axis times angle). One gyroscope step turns by a rate
+// times a millisecond, a tiny angle: there the series take the place of the square root,
+// the sine and the cosine, which cost more than the rest of a sample's integration.
+glm::quat rotationBy(glm::vec3 turn)
+{
+    const float halfAngleSquared = glm::dot(turn, turn) / 4;
+    if (halfAngleSquared <= seriesHalfAngleSquared) {
+        const float sinXOverX = 1 - halfAngleSquared / 6 * (1 - halfAngleSquared / 20);
+        const float cosX = 1 - halfAngleSquared / 2 * (1 - halfAngleSquared / 12);
+        return Quaternion::make(turn * (sinXOverX / 2), cosX);
+    }
+    const float halfAngle = std::sqrt(halfAngleSquared);
+    return Quaternion::make(turn * (std::sin(halfAngle) / (2 * halfAngle)), std::cos(halfAngle));
+}
+
+// A product of unit quaternions is off unit length by a few float roundings; one Newton
+// step towards length 1 takes that off as exactly as dividing by the length would, without
+// a square root or a division on the path from one sample to the next.
+glm::quat renormalised(glm::quat q)
+{
+    return q * ((3 - glm::dot(q, q)) / 2);
+}
+
 float sinc(float x)
 {
     return x == 0 ? 1.0f : std::sin(x) / x;
@@ -74,6 +107,41 @@ glm::quat interpolate(glm::quat q0, glm::quat q1, float u)
     const float angle = 2 * std::atan2(glm::length(a - b), glm::length(a + b));
     const glm::vec4 mixed = (sinc((1 - u) * angle) * (1 - u) * a + sinc(u * angle) * u * b) / sinc(angle);
     return normalisedOrIdentity(Quaternion::make(glm::vec3(mixed), mixed.w));
+}
+
+// The kernel's sums of outputs `from` to `to` of a smoothing (output j at i = j - from), the
+// ends of `values` repeated. Each output sums its terms with k ascending, as a loop over j
+// then k would; taking k outside lets the long middle run without clamping, which the
+// compiler vectorises.
+std::vector<float> kernelSums(const QList<float> &values, const std::vector<float> &weights, qsizetype from, qsizetype to)
+{
+    const qsizetype n = values.size();
+    const qsizetype count = to - from;
+    const qsizetype reach = qsizetype(weights.size() / 2);
+    std::vector<float> sums(size_t(count), 0.0f);
+    float *sum = sums.data();
+    const float *v = values.constData();
+    const float first = values.front();
+    const float last = values.back();
+    for (qsizetype k = -reach; k <= reach; ++k) {
+        const float w = weights[size_t(k + reach)];
+        const qsizetype inside = std::clamp<qsizetype>(-k - from, 0, count); // before it, j + k < 0
+        const qsizetype beyond = std::clamp<qsizetype>(n - k - from, 0, count); // from it, j + k > n - 1
+        for (qsizetype i = 0; i < inside; ++i)
+            sum[i] += w * first;
+        qsizetype i = inside;
+        for (; i + 4 <= beyond; i += 4) { // four at a time: one vector operation
+            float *__restrict four = sum + i;
+            const float *__restrict value = v + from + i + k;
+            const float next[4] = {four[0] + w * value[0], four[1] + w * value[1], four[2] + w * value[2], four[3] + w * value[3]};
+            std::copy(next, next + 4, four);
+        }
+        for (; i < beyond; ++i)
+            sum[i] += w * v[from + i + k];
+        for (i = beyond; i < count; ++i)
+            sum[i] += w * last;
+    }
+    return sums;
 }
 
 } // namespace
@@ -97,11 +165,9 @@ void PanoMotion::GyroscopeFeed::add(double time, glm::vec3 gyro, glm::vec3 accel
     if (m_samples > 0) {
         const float dt = float(time - m_lastTime);
         if (dt > 0 && dt < longestStep) {
-            const glm::vec3 rate = (gyro + m_lastGyro) * 0.5f;
-            const float theta = glm::length(rate) * dt;
-            if (theta > 1e-9f)
-                m_orientation = normalisedOrIdentity(
-                    m_orientation * Quaternion::make(rate / glm::length(rate) * std::sin(theta / 2), std::cos(theta / 2)));
+            const glm::vec3 turn = (gyro + m_lastGyro) * (0.5f * dt);
+            if (glm::dot(turn, turn) > smallestTurnSquared)
+                m_orientation = renormalised(m_orientation * rotationBy(turn));
         }
     }
     if (m_binSamples == 0) {
@@ -182,39 +248,23 @@ QList<float> PanoMotion::smooth(const QList<float> &values, int sigma)
     if (n < 3 || sigma < 1)
         return values;
     const int reach = 3 * sigma;
-    QList<float> weights;
+    std::vector<float> weights;
     float total = 0;
     for (int k = -reach; k <= reach; ++k) {
-        weights.append(std::exp(-float(k * k) / float(2 * sigma * sigma)));
+        weights.push_back(std::exp(-float(k * k) / float(2 * sigma * sigma)));
         total += weights.back();
     }
-    // Each output sums its terms with k ascending, as a loop over j then k would; taking
-    // k outside lets the long middle run without clamping, which the compiler vectorises.
-    std::vector<float> sums(size_t(n), 0.0f);
-    const float *v = values.constData();
-    const float first = values.front();
-    const float last = values.back();
-    for (int k = -reach; k <= reach; ++k) {
-        const float w = weights[k + reach];
-        const qsizetype inside = std::clamp<qsizetype>(-k, 0, n); // before it, j + k < 0
-        const qsizetype beyond = std::clamp<qsizetype>(n - k, 0, n); // from it, j + k > n - 1
-        for (qsizetype j = 0; j < inside; ++j)
-            sums[size_t(j)] += w * first;
-        qsizetype j = inside;
-        for (; j + 4 <= beyond; j += 4) { // four at a time: one vector operation
-            float *__restrict sum = sums.data() + j;
-            const float *__restrict value = v + j + k;
-            const float next[4] = {sum[0] + w * value[0], sum[1] + w * value[1], sum[2] + w * value[2], sum[3] + w * value[3]};
-            std::copy(next, next + 4, sum);
-        }
-        for (; j < beyond; ++j)
-            sums[size_t(j)] += w * v[j + k];
-        for (qsizetype j = beyond; j < n; ++j)
-            sums[size_t(j)] += w * last;
-    }
+    // Every output is a sum of its own: runs of them are smoothed at once, each as alone.
+    std::vector<qsizetype> runs;
+    for (qsizetype from = 0; from < n; from += smoothingRun)
+        runs.push_back(from);
     QList<float> out(n);
-    for (qsizetype j = 0; j < n; ++j)
-        out[j] = sums[size_t(j)] / total;
+    QtConcurrent::blockingMap(runs, [&](qsizetype from) {
+        const qsizetype to = std::min(from + smoothingRun, n);
+        const std::vector<float> sums = kernelSums(values, weights, from, to);
+        for (qsizetype j = from; j < to; ++j)
+            out[j] = sums[size_t(j - from)] / total;
+    });
     return out;
 }
 
