@@ -24,9 +24,11 @@ constexpr float smallestTurnSquared = 1e-18f;
 // Up to this half angle (squared), the series of sin(x)/x and cos(x) cut after x^4 are
 // exact to float rounding: the first terms left out, x^6/5040 and x^6/720, stay below 2e-9.
 constexpr float seriesHalfAngleSquared = 0.01f;
-// Outputs smoothed together: their sums and the values they read stay in the first-level
-// cache while the kernel's hundreds of weights pass over them.
+// Outputs smoothed by one thread at a time: enough runs to share a long series among every
+// core.
 constexpr qsizetype smoothingRun = 2048;
+// Outputs summed side by side, in eight vector registers.
+constexpr qsizetype sideBySide = 32;
 
 glm::quat normalisedOrIdentity(glm::quat q)
 {
@@ -71,8 +73,8 @@ glm::quat rotationBy(glm::vec3 turn)
 {
     const float halfAngleSquared = glm::dot(turn, turn) / 4;
     if (halfAngleSquared <= seriesHalfAngleSquared) {
-        const float sinXOverX = 1 - halfAngleSquared / 6 * (1 - halfAngleSquared / 20);
-        const float cosX = 1 - halfAngleSquared / 2 * (1 - halfAngleSquared / 12);
+        const float sinXOverX = 1 - halfAngleSquared * (1.0f / 6 - halfAngleSquared * (1.0f / 120));
+        const float cosX = 1 - halfAngleSquared * (0.5f - halfAngleSquared * (1.0f / 24));
         return Quaternion::make(turn * (sinXOverX / 2), cosX);
     }
     const float halfAngle = std::sqrt(halfAngleSquared);
@@ -109,39 +111,42 @@ glm::quat interpolate(glm::quat q0, glm::quat q1, float u)
     return normalisedOrIdentity(Quaternion::make(glm::vec3(mixed), mixed.w));
 }
 
-// The kernel's sums of outputs `from` to `to` of a smoothing (output j at i = j - from), the
-// ends of `values` repeated. Each output sums its terms with k ascending, as a loop over j
-// then k would; taking k outside lets the long middle run without clamping, which the
-// compiler vectorises.
-std::vector<float> kernelSums(const QList<float> &values, const std::vector<float> &weights, qsizetype from, qsizetype to)
+// `values` with the first repeated `reach` times before them and the last after them: the
+// smoothing's view of the ends.
+std::vector<float> withEndsRepeated(const QList<float> &values, qsizetype reach)
 {
-    const qsizetype n = values.size();
-    const qsizetype count = to - from;
-    const qsizetype reach = qsizetype(weights.size() / 2);
-    std::vector<float> sums(size_t(count), 0.0f);
-    float *sum = sums.data();
-    const float *v = values.constData();
-    const float first = values.front();
-    const float last = values.back();
-    for (qsizetype k = -reach; k <= reach; ++k) {
-        const float w = weights[size_t(k + reach)];
-        const qsizetype inside = std::clamp<qsizetype>(-k - from, 0, count); // before it, j + k < 0
-        const qsizetype beyond = std::clamp<qsizetype>(n - k - from, 0, count); // from it, j + k > n - 1
-        for (qsizetype i = 0; i < inside; ++i)
-            sum[i] += w * first;
-        qsizetype i = inside;
-        for (; i + 4 <= beyond; i += 4) { // four at a time: one vector operation
-            float *__restrict four = sum + i;
-            const float *__restrict value = v + from + i + k;
-            const float next[4] = {four[0] + w * value[0], four[1] + w * value[1], four[2] + w * value[2], four[3] + w * value[3]};
-            std::copy(next, next + 4, four);
+    std::vector<float> padded(size_t(reach), values.front());
+    padded.insert(padded.end(), values.cbegin(), values.cend());
+    padded.insert(padded.end(), size_t(reach), values.back());
+    return padded;
+}
+
+// Outputs `from` to `to` of a smoothing, read from the values with their ends repeated. Each
+// output sums its terms with k ascending, as a loop over j then k would. Each sum waits on
+// its previous term: many outputs summed side by side keep the adder busy, four in each
+// vector operation.
+void smoothRun(const std::vector<float> &padded, const std::vector<float> &weights, float total, qsizetype from, qsizetype to, float *out)
+{
+    qsizetype j = from;
+    for (; j + sideBySide <= to; j += sideBySide) {
+        float sums[sideBySide] = {};
+        for (size_t k = 0; k < weights.size(); ++k) {
+            const float w = weights[k];
+            const float *value = padded.data() + j + qsizetype(k);
+            for (qsizetype l = 0; l < sideBySide; l += 4) {
+                const float next[4] = {sums[l] + w * value[l], sums[l + 1] + w * value[l + 1], sums[l + 2] + w * value[l + 2], sums[l + 3] + w * value[l + 3]};
+                std::copy(next, next + 4, sums + l);
+            }
         }
-        for (; i < beyond; ++i)
-            sum[i] += w * v[from + i + k];
-        for (i = beyond; i < count; ++i)
-            sum[i] += w * last;
+        for (qsizetype l = 0; l < sideBySide; ++l)
+            out[j + l] = sums[l] / total;
     }
-    return sums;
+    for (; j < to; ++j) {
+        float sum = 0;
+        for (size_t k = 0; k < weights.size(); ++k)
+            sum += weights[k] * padded[size_t(j) + k];
+        out[j] = sum / total;
+    }
 }
 
 } // namespace
@@ -258,13 +263,10 @@ QList<float> PanoMotion::smooth(const QList<float> &values, int sigma)
     std::vector<qsizetype> runs;
     for (qsizetype from = 0; from < n; from += smoothingRun)
         runs.push_back(from);
+    const std::vector<float> padded = withEndsRepeated(values, reach);
     QList<float> out(n);
-    QtConcurrent::blockingMap(runs, [&](qsizetype from) {
-        const qsizetype to = std::min(from + smoothingRun, n);
-        const std::vector<float> sums = kernelSums(values, weights, from, to);
-        for (qsizetype j = from; j < to; ++j)
-            out[j] = sums[size_t(j - from)] / total;
-    });
+    float *outputs = out.data();
+    QtConcurrent::blockingMap(runs, [&](qsizetype from) { smoothRun(padded, weights, total, from, std::min(from + smoothingRun, n), outputs); });
     return out;
 }
 
