@@ -116,8 +116,10 @@ TEST(PanoMotion, ThirtyMinutesOfFastTurnsStayOnTheExactRotation)
 {
     // 30 minutes at 1 kHz about one tilted axis, the rate swinging between 0 and 30 rad/s
     // (near a camera gyroscope's full scale) every 2 s, gravity read as the turning rig
-    // sees it. The rotation is known exactly: every step's small-angle rotation and
-    // renormalisation must leave no more than float rounding's drift after 1.8 million.
+    // sees it. The rotation is known exactly: after 1.8 million steps and 27,000 radians,
+    // the small-angle rotations and their renormalisation leave no more than the drift that
+    // float time steps bring (a millisecond is no float), about a milliradian; a series
+    // with one wrong term would leave radians.
     const glm::dvec3 axis = glm::normalize(glm::dvec3(1, 2, 2));
     const double halfRate = 15;
     const double period = 2;
@@ -135,7 +137,7 @@ TEST(PanoMotion, ThirtyMinutesOfFastTurnsStayOnTheExactRotation)
         SCOPED_TRACE(motion.times[k]);
         // The angle of the rotation between the two, from its vector part: exact for small ones.
         const glm::dquat between = glm::dquat(motion.orientations[k]) * glm::inverse(exact(motion.times[k]));
-        EXPECT_LT(2 * std::asin(glm::length(glm::dvec3(between.x, between.y, between.z))), 1e-3);
+        EXPECT_LT(2 * std::asin(glm::length(glm::dvec3(between.x, between.y, between.z))), 2e-3);
     }
 }
 
