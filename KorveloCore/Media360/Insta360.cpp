@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <fcntl.h>
+
 #include <limits>
 #include <mutex>
 
@@ -215,6 +217,36 @@ std::optional<QByteArray> read(const QString &path, RecordRange range)
     if (!file.open(QIODevice::ReadOnly) || range.offset > quint64(std::numeric_limits<qint64>::max()))
         return std::nullopt;
     return readAt(file, qint64(range.offset), range.size);
+}
+
+bool readInPieces(const QString &path, RecordRange range, qint64 pieceSize, const std::function<void(QByteArrayView)> &take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || range.offset > quint64(std::numeric_limits<qint64>::max())
+        || !file.seek(qint64(range.offset)))
+        return false;
+    // The whole record is asked for at once: the kernel reads it in the background while the
+    // first pieces are worked on, instead of one read-ahead window at a time.
+    ::posix_fadvise(file.handle(), off_t(range.offset), off_t(range.size), POSIX_FADV_WILLNEED);
+    QByteArray piece(pieceSize, Qt::Uninitialized);
+    for (qint64 left = range.size; left > 0;) {
+        const qint64 wanted = std::min(left, pieceSize);
+        qint64 filled = 0;
+        while (filled < wanted) {
+            const qint64 got = file.read(piece.data() + filled, wanted - filled);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        if (filled > 0)
+            take(QByteArrayView(piece.constData(), filled));
+        if (filled < wanted) // the file ends sooner
+            return true;
+        left -= filled;
+    }
+    return true;
 }
 
 } // namespace Insta360

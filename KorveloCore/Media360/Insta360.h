@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Insta360 camera files: the names that tie one recording's files together, and the
@@ -55,6 +56,10 @@ QMap<quint8, RecordRange> records(const QString &path);
 // Up to `range.size` bytes of one record (fewer when the file ends sooner); none when the
 // file can't be opened or read.
 std::optional<QByteArray> read(const QString &path, RecordRange range);
+// The same bytes handed to `take` in pieces of `pieceSize` bytes, the last fewer, while the
+// disk reads the rest ahead: a record of tens of megabytes is worked on as it arrives and
+// never held whole. False when the file can't be opened or read, after the pieces before.
+bool readInPieces(const QString &path, RecordRange range, qint64 pieceSize, const std::function<void(QByteArrayView)> &take);
 
 // The rig of one recording's files (both lenses' videos, the preview): lens pictures and
 // calibration, the frame clock and the gyroscope's motion; none without the records file,

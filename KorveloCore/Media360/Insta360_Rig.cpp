@@ -34,6 +34,8 @@ constexpr quint8 frameTimesRecord = 4;
 constexpr qsizetype motionSampleSize = 20;
 constexpr qsizetype frameTimeSize = 16;
 constexpr qsizetype fewestMotionSamples = 11;
+// The motion record is read this many samples (about 650 kB) at a time.
+constexpr qint64 samplesPerPiece = 32768;
 
 std::optional<quint64> varint(const QList<Protobuf::Field> &fields, quint64 number)
 {
@@ -71,6 +73,51 @@ QStringList withCompanionLens(QStringList paths)
         paths.append(companion);
     return paths;
 }
+
+// The motion record's samples, carried into the rig's axes and units and integrated as they
+// come: a 30-minute recording holds about two million, never kept.
+class MotionSamples
+{
+public:
+    MotionSamples(float accelRange, float gyroRange, const glm::mat3 &axes)
+        : m_accelScale(accelRange * std::ldexp(1.0f, -15))
+        , m_gyroScale(gyroRange * std::ldexp(1.0f, -15) * Quaternion::pi / 180)
+        , m_axes(axes)
+    {
+    }
+
+    // Whole samples; the bytes after the last are left.
+    void add(QByteArrayView bytes)
+    {
+        const auto *data = reinterpret_cast<const uchar *>(bytes.data());
+        for (qsizetype at = 0; at + motionSampleSize <= bytes.size(); at += motionSampleSize) {
+            m_feed.add(double(qFromLittleEndian<quint64>(data + at)) / 1e6, m_gyroScale * reading(data + at + 14),
+                       m_accelScale * reading(data + at + 8));
+            ++m_count;
+        }
+    }
+
+    std::optional<PanoMotion> motion() const
+    {
+        return m_count < fewestMotionSamples ? std::nullopt : std::optional<PanoMotion>(m_feed.motion());
+    }
+
+private:
+    // Three readings centred on 32768, in the sensor's axes.
+    glm::vec3 reading(const uchar *at) const
+    {
+        glm::vec3 v;
+        for (int axis = 0; axis < 3; ++axis)
+            v[axis] = float(qFromLittleEndian<quint16>(at + 2 * axis)) - 32768.0f;
+        return m_axes * v;
+    }
+
+    float m_accelScale;
+    float m_gyroScale;
+    glm::mat3 m_axes;
+    PanoMotion::GyroscopeFeed m_feed;
+    qsizetype m_count = 0;
+};
 
 struct Pictures
 {
@@ -158,10 +205,10 @@ std::optional<PanoMotion> motionOf(const QString &records, RecordRange range, co
     if (axes == sensorAxes().constEnd())
         return std::nullopt;
     const QList<Protobuf::Field> ranges = nested(fields, sensorRangesField);
-    const std::optional<QByteArray> bytes = read(records, range);
-    if (!bytes)
+    MotionSamples samples(float(varint(ranges, 1).value_or(32)), float(varint(ranges, 2).value_or(2000)), *axes);
+    if (!readInPieces(records, range, samplesPerPiece * motionSampleSize, [&samples](QByteArrayView piece) { samples.add(piece); }))
         return std::nullopt;
-    return motion(*bytes, float(varint(ranges, 1).value_or(32)), float(varint(ranges, 2).value_or(2000)), *axes);
+    return samples.motion();
 }
 
 } // namespace
@@ -185,23 +232,9 @@ int videoTracks(const QString &path)
 
 std::optional<PanoMotion> motion(const QByteArray &record, float accelRange, float gyroRange, const glm::mat3 &axes)
 {
-    if (record.size() < fewestMotionSamples * motionSampleSize)
-        return std::nullopt;
-    const float accelScale = accelRange * std::ldexp(1.0f, -15);
-    const float gyroScale = gyroRange * std::ldexp(1.0f, -15) * Quaternion::pi / 180;
-    // A 30-minute recording holds about two million samples: each is integrated as it is
-    // read, never kept.
-    const auto *bytes = reinterpret_cast<const uchar *>(record.constData());
-    const auto reading = [&axes, bytes](qsizetype at) {
-        glm::vec3 v;
-        for (int axis = 0; axis < 3; ++axis)
-            v[axis] = float(qFromLittleEndian<quint16>(bytes + at + 2 * axis)) - 32768.0f;
-        return axes * v;
-    };
-    PanoMotion::GyroscopeFeed feed;
-    for (qsizetype at = 0; at + motionSampleSize <= record.size(); at += motionSampleSize)
-        feed.add(double(qFromLittleEndian<quint64>(bytes + at)) / 1e6, gyroScale * reading(at + 14), accelScale * reading(at + 8));
-    return feed.motion();
+    MotionSamples samples(accelRange, gyroRange, axes);
+    samples.add(record);
+    return samples.motion();
 }
 
 std::optional<PanoRig> rig(const QStringList &given)

@@ -5,6 +5,8 @@
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -17,6 +19,16 @@ constexpr double binLength = 0.01;
 // A gap this long, or a step back in time, turns nothing: the rates no longer describe it.
 constexpr float longestStep = 0.1f;
 constexpr qsizetype fewestGyroSamples = 11;
+// A step turning less than this (radians, squared) leaves the orientation as it is.
+constexpr float smallestTurnSquared = 1e-18f;
+// Up to this half angle (squared), the series of sin(x)/x and cos(x) cut after x^4 are
+// exact to float rounding: the first terms left out, x^6/5040 and x^6/720, stay below 2e-9.
+constexpr float seriesHalfAngleSquared = 0.01f;
+// Outputs smoothed by one thread at a time: enough runs to share a long series among every
+// core.
+constexpr qsizetype smoothingRun = 2048;
+// Outputs summed side by side, in eight vector registers.
+constexpr qsizetype sideBySide = 32;
 
 glm::quat normalisedOrIdentity(glm::quat q)
 {
@@ -54,6 +66,29 @@ glm::vec3 rotated(glm::quat q, glm::vec3 v)
     return q * v;
 }
 
+// The rotation by a rotation vector (axis times angle). One gyroscope step turns by a rate
+// times a millisecond, a tiny angle: there the series take the place of the square root,
+// the sine and the cosine, which cost more than the rest of a sample's integration.
+glm::quat rotationBy(glm::vec3 turn)
+{
+    const float halfAngleSquared = glm::dot(turn, turn) / 4;
+    if (halfAngleSquared <= seriesHalfAngleSquared) {
+        const float sinXOverX = 1 - halfAngleSquared * (1.0f / 6 - halfAngleSquared * (1.0f / 120));
+        const float cosX = 1 - halfAngleSquared * (0.5f - halfAngleSquared * (1.0f / 24));
+        return Quaternion::make(turn * (sinXOverX / 2), cosX);
+    }
+    const float halfAngle = std::sqrt(halfAngleSquared);
+    return Quaternion::make(turn * (std::sin(halfAngle) / (2 * halfAngle)), std::cos(halfAngle));
+}
+
+// A product of unit quaternions is off unit length by a few float roundings; one Newton
+// step towards length 1 takes that off as exactly as dividing by the length would, without
+// a square root or a division on the path from one sample to the next.
+glm::quat renormalised(glm::quat q)
+{
+    return q * ((3 - glm::dot(q, q)) / 2);
+}
+
 float sinc(float x)
 {
     return x == 0 ? 1.0f : std::sin(x) / x;
@@ -74,6 +109,44 @@ glm::quat interpolate(glm::quat q0, glm::quat q1, float u)
     const float angle = 2 * std::atan2(glm::length(a - b), glm::length(a + b));
     const glm::vec4 mixed = (sinc((1 - u) * angle) * (1 - u) * a + sinc(u * angle) * u * b) / sinc(angle);
     return normalisedOrIdentity(Quaternion::make(glm::vec3(mixed), mixed.w));
+}
+
+// `values` with the first repeated `reach` times before them and the last after them: the
+// smoothing's view of the ends.
+std::vector<float> withEndsRepeated(const QList<float> &values, qsizetype reach)
+{
+    std::vector<float> padded(size_t(reach), values.front());
+    padded.insert(padded.end(), values.cbegin(), values.cend());
+    padded.insert(padded.end(), size_t(reach), values.back());
+    return padded;
+}
+
+// Outputs `from` to `to` of a smoothing, read from the values with their ends repeated. Each
+// output sums its terms with k ascending, as a loop over j then k would. Each sum waits on
+// its previous term: many outputs summed side by side keep the adder busy, four in each
+// vector operation.
+void smoothRun(const std::vector<float> &padded, const std::vector<float> &weights, float total, qsizetype from, qsizetype to, float *out)
+{
+    qsizetype j = from;
+    for (; j + sideBySide <= to; j += sideBySide) {
+        float sums[sideBySide] = {};
+        for (size_t k = 0; k < weights.size(); ++k) {
+            const float w = weights[k];
+            const float *value = padded.data() + j + qsizetype(k);
+            for (qsizetype l = 0; l < sideBySide; l += 4) {
+                const float next[4] = {sums[l] + w * value[l], sums[l + 1] + w * value[l + 1], sums[l + 2] + w * value[l + 2], sums[l + 3] + w * value[l + 3]};
+                std::copy(next, next + 4, sums + l);
+            }
+        }
+        for (qsizetype l = 0; l < sideBySide; ++l)
+            out[j + l] = sums[l] / total;
+    }
+    for (; j < to; ++j) {
+        float sum = 0;
+        for (size_t k = 0; k < weights.size(); ++k)
+            sum += weights[k] * padded[size_t(j) + k];
+        out[j] = sum / total;
+    }
 }
 
 } // namespace
@@ -97,11 +170,9 @@ void PanoMotion::GyroscopeFeed::add(double time, glm::vec3 gyro, glm::vec3 accel
     if (m_samples > 0) {
         const float dt = float(time - m_lastTime);
         if (dt > 0 && dt < longestStep) {
-            const glm::vec3 rate = (gyro + m_lastGyro) * 0.5f;
-            const float theta = glm::length(rate) * dt;
-            if (theta > 1e-9f)
-                m_orientation = normalisedOrIdentity(
-                    m_orientation * Quaternion::make(rate / glm::length(rate) * std::sin(theta / 2), std::cos(theta / 2)));
+            const glm::vec3 turn = (gyro + m_lastGyro) * (0.5f * dt);
+            if (glm::dot(turn, turn) > smallestTurnSquared)
+                m_orientation = renormalised(m_orientation * rotationBy(turn));
         }
     }
     if (m_binSamples == 0) {
@@ -182,39 +253,20 @@ QList<float> PanoMotion::smooth(const QList<float> &values, int sigma)
     if (n < 3 || sigma < 1)
         return values;
     const int reach = 3 * sigma;
-    QList<float> weights;
+    std::vector<float> weights;
     float total = 0;
     for (int k = -reach; k <= reach; ++k) {
-        weights.append(std::exp(-float(k * k) / float(2 * sigma * sigma)));
+        weights.push_back(std::exp(-float(k * k) / float(2 * sigma * sigma)));
         total += weights.back();
     }
-    // Each output sums its terms with k ascending, as a loop over j then k would; taking
-    // k outside lets the long middle run without clamping, which the compiler vectorises.
-    std::vector<float> sums(size_t(n), 0.0f);
-    const float *v = values.constData();
-    const float first = values.front();
-    const float last = values.back();
-    for (int k = -reach; k <= reach; ++k) {
-        const float w = weights[k + reach];
-        const qsizetype inside = std::clamp<qsizetype>(-k, 0, n); // before it, j + k < 0
-        const qsizetype beyond = std::clamp<qsizetype>(n - k, 0, n); // from it, j + k > n - 1
-        for (qsizetype j = 0; j < inside; ++j)
-            sums[size_t(j)] += w * first;
-        qsizetype j = inside;
-        for (; j + 4 <= beyond; j += 4) { // four at a time: one vector operation
-            float *__restrict sum = sums.data() + j;
-            const float *__restrict value = v + j + k;
-            const float next[4] = {sum[0] + w * value[0], sum[1] + w * value[1], sum[2] + w * value[2], sum[3] + w * value[3]};
-            std::copy(next, next + 4, sum);
-        }
-        for (; j < beyond; ++j)
-            sums[size_t(j)] += w * v[j + k];
-        for (qsizetype j = beyond; j < n; ++j)
-            sums[size_t(j)] += w * last;
-    }
+    // Every output is a sum of its own: runs of them are smoothed at once, each as alone.
+    std::vector<qsizetype> runs;
+    for (qsizetype from = 0; from < n; from += smoothingRun)
+        runs.push_back(from);
+    const std::vector<float> padded = withEndsRepeated(values, reach);
     QList<float> out(n);
-    for (qsizetype j = 0; j < n; ++j)
-        out[j] = sums[size_t(j)] / total;
+    float *outputs = out.data();
+    QtConcurrent::blockingMap(runs, [&](qsizetype from) { smoothRun(padded, weights, total, from, std::min(from + smoothingRun, n), outputs); });
     return out;
 }
 

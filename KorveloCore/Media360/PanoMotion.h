@@ -66,7 +66,8 @@ struct PanoMotion
     std::optional<Pose> at(double time) const;
 
     // Gaussian smoothing over ±3 sigma samples, the ends repeated; unchanged for fewer
-    // than 3 values or sigma below 1.
+    // than 3 values or sigma below 1. A long series is shared among the global thread
+    // pool's threads, the calling one with them; the call returns when all are done.
     static QList<float> smooth(const QList<float> &values, int sigma);
     static QList<glm::vec3> smooth3(const QList<glm::vec3> &values, int sigma);
     // The headings of orientations, unwrapped into a continuous series, then smoothed.

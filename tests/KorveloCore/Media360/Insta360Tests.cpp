@@ -114,6 +114,42 @@ TEST(Insta360, RecordTable)
     EXPECT_EQ(table.keys(), QList<quint8>{1});
 }
 
+TEST(Insta360, RecordsReadInPiecesAreTheRecordsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.insv");
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += char('A' + i);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const struct
+    {
+        const char *name;
+        Insta360::RecordRange range;
+        QList<qsizetype> pieceSizes;
+    } rows[] = {
+        {"within the file", {5, 25}, {10, 10, 5}},
+        {"whole pieces", {0, 20}, {10, 10}},
+        {"ending sooner than the record", {5, 1000}, {10, 10, 10, 5}},
+        {"beyond the file's end", {100, 10}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray joined;
+        QList<qsizetype> pieceSizes;
+        EXPECT_TRUE(Insta360::readInPieces(path, row.range, 10, [&](QByteArrayView piece) {
+            joined += piece;
+            pieceSizes.append(piece.size());
+        }));
+        EXPECT_EQ(pieceSizes, row.pieceSizes);
+        EXPECT_EQ(joined, Insta360::read(path, row.range).value());
+    }
+    EXPECT_FALSE(Insta360::readInPieces(dir.filePath("missing.insv"), {0, 10}, 10, [](QByteArrayView) { ADD_FAILURE(); }));
+}
+
 TEST(Insta360, IndexRecordOverridesTheWalk)
 {
     QTemporaryDir dir;

@@ -112,6 +112,35 @@ TEST(PanoMotion, GapsAndStepsBackTurnNothing)
     }
 }
 
+TEST(PanoMotion, ThirtyMinutesOfFastTurnsStayOnTheExactRotation)
+{
+    // 30 minutes at 1 kHz about one tilted axis, the rate swinging between 0 and 30 rad/s
+    // (near a camera gyroscope's full scale) every 2 s, gravity read as the turning rig
+    // sees it. The rotation is known exactly: after 1.8 million steps and 27,000 radians,
+    // the small-angle rotations and their renormalisation leave no more than the drift that
+    // float time steps bring (a millisecond is no float), about a milliradian; a series
+    // with one wrong term would leave radians.
+    const glm::dvec3 axis = glm::normalize(glm::dvec3(1, 2, 2));
+    const double halfRate = 15;
+    const double period = 2;
+    const auto turnedBy = [&](double t) { return halfRate * (t - period / (2 * Quaternion::pi) * std::sin(2 * Quaternion::pi * t / period)); };
+    const auto exact = [&](double t) { return glm::angleAxis(turnedBy(t), axis); };
+    PanoMotion::GyroscopeFeed feed;
+    for (qint64 i = 0; i <= 30 * 60 * 1000; ++i) {
+        const double t = double(i) / 1000;
+        const double rate = halfRate * (1 - std::cos(2 * Quaternion::pi * t / period));
+        feed.add(t, glm::vec3(axis * rate), glm::vec3(glm::inverse(exact(t)) * glm::dvec3(0, -9.81, 0)));
+    }
+    const PanoMotion motion = feed.motion();
+    ASSERT_GT(motion.times.size(), 100'000);
+    for (qsizetype k = 0; k < motion.times.size(); k += motion.times.size() / 20) {
+        SCOPED_TRACE(motion.times[k]);
+        // The angle of the rotation between the two, from its vector part: exact for small ones.
+        const glm::dquat between = glm::dquat(motion.orientations[k]) * glm::inverse(exact(motion.times[k]));
+        EXPECT_LT(2 * std::asin(glm::length(glm::dvec3(between.x, between.y, between.z))), 2e-3);
+    }
+}
+
 TEST(PanoMotion, Smoothing)
 {
     EXPECT_EQ(PanoMotion::smooth({2, 2, 2, 2, 2}, 1), (QList<float>{2, 2, 2, 2, 2}));
