@@ -42,7 +42,7 @@ output=(
     'SpaceSaverEstimate1000|SpaceSaverRun100'
     'GroupingTwentyThousandFaces|LoadingAFacesFileOfFiftyThousandRecords|ReadLongGpx'
     'PeopleWindowOpensOnTwoThousandPeople|PeopleWindowScrollsAPage'
-    'VideoClockFourClips|ClockCodeFrame'
+    'ClockCodeFrame'
 )
 others=(
     'FolderScanAgainstFind|IngestRunVsBareCopies|VerifiedCopyVsPeers'
@@ -67,14 +67,15 @@ others=(
     'TimeStripPaintTwentyFiveYears'
     'WhereTheyGoRepaintsATick|WhereTheyGoShowsA3000RowTree'
 )
-# Its promise is made for four cores.
+# Their promises are made for four cores and for two.
 four_cores=('EditMatchOf24MPRendering')
+two_cores=('VideoClockFourClips')
 
 case "$set_name" in
-    sheet) groups=("${sheet[@]}"); narrow=() ;;
-    output) groups=("${output[@]}"); narrow=("${four_cores[@]}") ;;
-    others) groups=("${others[@]}"); narrow=() ;;
-    all) groups=("${sheet[@]}" "${output[@]}" "${others[@]}"); narrow=("${four_cores[@]}") ;;
+    sheet) groups=("${sheet[@]}"); narrow=(); narrower=() ;;
+    output) groups=("${output[@]}"); narrow=("${four_cores[@]}"); narrower=("${two_cores[@]}") ;;
+    others) groups=("${others[@]}"); narrow=(); narrower=() ;;
+    all) groups=("${sheet[@]}" "${output[@]}" "${others[@]}"); narrow=("${four_cores[@]}"); narrower=("${two_cores[@]}") ;;
     *) echo "usage: $0 [sheet|output|others|all] [build dir]" >&2; exit 2 ;;
 esac
 
@@ -94,4 +95,7 @@ for filter in "${groups[@]}"; do
 done
 for filter in "${narrow[@]}"; do
     run_group "$filter" taskset -c 0-3
+done
+for filter in "${narrower[@]}"; do
+    run_group "$filter" taskset -c 4,5
 done
