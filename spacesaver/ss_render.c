@@ -133,7 +133,8 @@ static void neighbours(int at, int factor, int count, int *near, int *far, float
 }
 
 /* The component's size and place in the tile, and the rows of it that the tile's rows
- * `first` to `last` take. */
+ * `first` to `last` take: near the tile's edge a row's neighbours are clamped, so they are
+ * asked of each row. */
 static void lay_out_component(const struct jpeg_decompress_struct *info, int index, const ss_tile *tile, int first,
                               int last, plane *out)
 {
@@ -144,9 +145,16 @@ static void lay_out_component(const struct jpeg_decompress_struct *info, int ind
     out->across = info->max_h_samp_factor / hc;
     out->down = info->max_v_samp_factor / vc;
     out->stride = (size_t)(out->width + 7) / 8 * 8;
-    const int blended = out->down == 2;
-    out->first = clamp(first / out->down - blended, 0, out->height - 1);
-    out->last = clamp(last / out->down + blended, 0, out->height - 1);
+    out->first = out->height - 1;
+    out->last = 0;
+    for (int r = first; r <= last; ++r) {
+        int near, far;
+        float weight;
+        neighbours(r, out->down, out->height, &near, &far, &weight);
+        const int lower = near < far ? near : far, higher = near > far ? near : far;
+        out->first = lower < out->first ? lower : out->first;
+        out->last = higher > out->last ? higher : out->last;
+    }
 }
 
 /* The component's blocks holding its rows from `first` to `last`, each block dequantised
