@@ -27,6 +27,7 @@ enum { quantities = 5 };
  * last scale, so a band holds whole rows of every scale and only the picture's last band
  * has an odd row to repeat, as the metric repeats it. */
 enum { band_rows = 64, bands_at_once = 4 };
+_Static_assert(band_rows % (1 << (ss_metric_scales - 1)) == 0, "a band's rows must halve evenly to the last scale");
 
 /* One scale of one plane's comparison, fed a row of both pictures at a time. */
 typedef struct level {
