@@ -55,9 +55,10 @@ int ss_already_saved(const ss_handle *handle);
  * as there are processors the process's other scores leave idle. */
 double ss_score(ss_handle *handle, double scale);
 /* The SSIMULACRA2 score of the whole picture at `scale` against the picture as it is, as
- * ss_ssimulacra2_rgb scores the two decoded pictures, measured a band of rows at a time in
- * a few megabytes; -1 when out of memory. Slower than ss_score by the picture's size over
- * the tiles', and lower than it on large pictures of even fine texture. */
+ * ss_ssimulacra2_rgb scores the two decoded pictures, measured a band of rows at a time
+ * (about a hundred megabytes for a camera's picture); -1 when out of memory. Slower than
+ * ss_score by the picture's size over the tiles', and lower than it on large pictures of
+ * even fine texture. */
 double ss_whole_score(ss_handle *handle, double scale);
 /* SSIMULACRA2 of two interleaved linear-light RGB images: 100 means no difference, lower
  * is worse; it can fall below 0. */

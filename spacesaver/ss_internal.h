@@ -77,8 +77,19 @@ void ss_tables_for(const uint16_t source[DCTSIZE2], const uint16_t base[DCTSIZE2
 /* The base table of component `index`: luminance when it shares the first component's
  * table slot. */
 const uint16_t *ss_base_for(const struct jpeg_decompress_struct *decompressor, uint16_t base[2][DCTSIZE2], int index);
-/* A stored coefficient as the requantised file holds it. */
-JCOEF ss_requantised(JCOEF coefficient, uint16_t source, uint16_t coarser);
+/* A stored coefficient as the requantised file holds it. Inline: the renderer asks it of
+ * every coefficient other than zero of every block it renders. */
+static inline JCOEF ss_requantised(JCOEF coefficient, uint16_t source, uint16_t coarser)
+{
+    if (coefficient == 0 || coarser == source)
+        return coefficient;
+    /* The quotient rounded half away from zero, in whole numbers: what rounding it in
+     * double precision gives (a quotient of such numbers is never within a double's
+     * rounding of a half), without a library call per coefficient. */
+    const int64_t value = (int64_t)coefficient * source, magnitude = value < 0 ? -value : value;
+    const int64_t rounded = (2 * magnitude + coarser) / (2 * (int64_t)coarser);
+    return (JCOEF)(value < 0 ? -rounded : rounded);
+}
 /* Requantises every component's coefficients in place and gives the compressor the new
  * tables. */
 void ss_requant_all(struct jpeg_decompress_struct *decompressor, jvirt_barray_ptr *coefficients,
@@ -110,6 +121,10 @@ void ss_init_tables_once(void);
 /* Renders a tile at `scale` into width x height x 3 linear RGB floats, working in
  * `space`; 0 when out of memory. */
 int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale, ss_floats *space);
+/* The same for `count` of the tile's rows from row `first` on: the rows a rendering of
+ * the whole tile holds there, into count x width x 3 floats. */
+int ss_render_rows(ss_handle *handle, const ss_tile *tile, int first, int count, float *out, double scale,
+                   ss_floats *space);
 
 /* What one thread scoring or rendering tiles works in. */
 typedef struct ss_worker {

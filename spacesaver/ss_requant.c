@@ -39,18 +39,6 @@ const uint16_t *ss_base_for(const struct jpeg_decompress_struct *decompressor, u
     return decompressor->comp_info[index].quant_tbl_no == decompressor->comp_info[0].quant_tbl_no ? base[0] : base[1];
 }
 
-JCOEF ss_requantised(JCOEF coefficient, uint16_t source, uint16_t coarser)
-{
-    if (coefficient == 0 || coarser == source)
-        return coefficient;
-    /* The quotient rounded half away from zero, in whole numbers: what rounding it in
-     * double precision gives (a quotient of such numbers is never within a double's
-     * rounding of a half), without a library call per coefficient. */
-    const int64_t value = (int64_t)coefficient * source, magnitude = value < 0 ? -value : value;
-    const int64_t rounded = (2 * magnitude + coarser) / (2 * (int64_t)coarser);
-    return (JCOEF)(value < 0 ? -rounded : rounded);
-}
-
 int ss_copy_source_tables(const struct jpeg_decompress_struct *decompressor, uint16_t tables[4][DCTSIZE2])
 {
     for (int c = 0; c < decompressor->num_components; ++c) {

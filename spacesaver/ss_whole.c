@@ -5,13 +5,14 @@
  * several points below every tile cut from it.
  *
  * The picture is rendered a few bands of rows at a time, the bands on threads of their
- * own, each band turned to XYB and halved for the next scale there. Each scale of the
- * metric's pyramid then takes its rows as they come, a thread for each plane of XYB: a
- * row is blurred along and stepped down the columns' recursion once the rows below it
- * that the recursion adds have arrived. A camera-sized
- * picture so needs tens of megabytes where the metric over whole planes needs over eighty
- * bytes a pixel, and the figures are those of ss_ssimulacra2_rgb on the two decoded
- * pictures. */
+ * own, each band halved there down every scale of the metric's pyramid and turned to XYB
+ * once. Each scale of each plane of XYB then takes its rows as they come, on a thread of
+ * its own (the smaller scales of a plane together): a row is blurred along and stepped
+ * down the columns' recursion once the rows below it that the recursion adds have
+ * arrived. While one set of bands is measured the next is rendered. A camera-sized
+ * picture so needs about a hundred megabytes where the metric over whole planes needs
+ * over eighty bytes a pixel, and the figures are those of ss_ssimulacra2_rgb on the two
+ * decoded pictures. */
 #include "spacesaver/ss_internal.h"
 
 #include <stdlib.h>
@@ -21,26 +22,24 @@
  * squares and their product. */
 enum { quantities = 5 };
 /* Picture rows per band, and bands rendered at once: the renderer upsamples chroma within
- * what it renders, a decoder across rows, so each band is rendered with an MCU row more
- * above and below it. */
+ * what it renders, a decoder across rows, so each band's rows are rendered as part of a
+ * region an MCU row taller above and below them. A band's rows halve evenly down to the
+ * last scale, so a band holds whole rows of every scale and only the picture's last band
+ * has an odd row to repeat, as the metric repeats it. */
 enum { band_rows = 64, bands_at_once = 4 };
+_Static_assert(band_rows % (1 << (ss_metric_scales - 1)) == 0, "a band's rows must halve evenly to the last scale");
 
 /* One scale of one plane's comparison, fed a row of both pictures at a time. */
 typedef struct level {
-    int plane, width, height, received;
+    int width, height, received;
     int reach, ring; /* the blur's reach; rows kept, the recursion's span and the newest */
-    float *xyb;      /* the newest row's six XYB rows, both pictures (the smaller scales) */
-    float *kept;     /* per kept row: the plane's row of each picture */
-    float *block;    /* the newest row's quantities, before their blur */
+    float *kept;     /* per kept row: its quantities, before their blur */
     float *blurred;  /* per kept row: its quantities, blurred along */
     float *state;    /* each quantity's column recursion */
     float *zeros;    /* the rows beyond the picture */
     float *columns;  /* the quantities' row the columns' step gives */
     float *row_space;
-    float *pair;   /* two rows of both pictures, each plane's two together */
-    float *halved; /* both pictures' row at the next scale, three planes each */
     double sums[6][ss_sum_lanes];
-    struct level *next;
 } level;
 
 static size_t row_floats(const level *l, size_t rows)
@@ -48,55 +47,27 @@ static size_t row_floats(const level *l, size_t rows)
     return rows * (size_t)l->width;
 }
 
-static void free_levels(level *l)
-{
-    while (l) {
-        level *next = l->next;
-        free(l->xyb);
-        free(l);
-        l = next;
-    }
-}
-
 static void lay_out(level *l)
 {
-    l->kept = l->xyb + row_floats(l, 6);
-    l->block = l->kept + row_floats(l, 2 * (size_t)l->ring);
-    l->blurred = l->block + row_floats(l, quantities);
+    l->blurred = l->kept + row_floats(l, quantities * (size_t)l->ring);
     l->state = l->blurred + row_floats(l, quantities * (size_t)l->ring);
     l->zeros = l->state + row_floats(l, quantities * ss_blur_state_rows);
     l->columns = l->zeros + row_floats(l, 1);
-    l->pair = l->columns + row_floats(l, quantities);
-    l->row_space = l->pair + row_floats(l, 12);
-    l->halved = l->row_space + ss_blur_rows_space(l->width);
+    l->row_space = l->columns + row_floats(l, quantities);
 }
 
-/* Plane `which`'s scales of a width x height comparison from `scale` on, as
- * ss_ssimulacra2_within measures them: a scale is halved while it is at least 8 pixels
- * each way. */
-static level *make_levels(int which, int width, int height, int scale)
+/* A width x height scale of one plane's comparison; 0 when out of memory. */
+static int make_level(level *l, int width, int height)
 {
-    level *l = calloc(1, sizeof *l);
-    if (!l)
-        return NULL;
-    *l = (level){.plane = which, .width = width, .height = height, .reach = ss_blur_reach()};
+    *l = (level){.width = width, .height = height, .reach = ss_blur_reach()};
     l->ring = 2 * l->reach + 1;
-    const size_t rows = 6 + 2 * (size_t)l->ring + quantities + quantities * (size_t)l->ring +
-                        quantities * ss_blur_state_rows + 1 + quantities + 12;
-    l->xyb = calloc(row_floats(l, rows) + ss_blur_rows_space(width) + 6 * ((size_t)width + 1) / 2, sizeof(float));
-    if (!l->xyb) {
-        free(l);
-        return NULL;
-    }
+    const size_t rows = 2 * quantities * (size_t)l->ring +
+                        quantities * ss_blur_state_rows + 1 + quantities;
+    l->kept = calloc(row_floats(l, rows) + ss_blur_rows_space(width), sizeof(float));
+    if (!l->kept)
+        return 0;
     lay_out(l);
-    if (width >= 8 && height >= 8 && scale + 1 < ss_metric_scales) {
-        l->next = make_levels(which, (width + 1) / 2, (height + 1) / 2, scale + 1);
-        if (!l->next) {
-            free_levels(l);
-            return NULL;
-        }
-    }
-    return l;
+    return 1;
 }
 
 static float *kept_row(float *rows, const level *l, int row, size_t rows_each)
@@ -118,66 +89,25 @@ static void step_down(level *l, int n)
                             l->width);
     if (n < 0)
         return;
-    const float *pictures = kept_row(l->kept, l, n, 2), *blur = l->columns;
+    const float *pictures = kept_row(l->kept, l, n, quantities), *blur = l->columns;
     ss_terms_add(pictures, pictures + l->width, blur, blur + l->width, blur + row_floats(l, 2), blur + row_floats(l, 3),
                  blur + row_floats(l, 4), (size_t)l->width, l->sums);
 }
 
-/* A row of the plane of both pictures: kept, and blurred along with their squares and
- * their product, then the columns' step it completes. */
+/* A row of the plane of both pictures: kept with their squares and their product, all
+ * five blurred along, then the columns' step it completes. */
 static void take_row(level *l, const float *reference, const float *distorted)
 {
     const size_t w = (size_t)l->width;
-    float *kept = kept_row(l->kept, l, l->received, 2), *rows = l->block;
+    float *kept = kept_row(l->kept, l, l->received, quantities);
     memcpy(kept, reference, w * sizeof(float));
     memcpy(kept + w, distorted, w * sizeof(float));
-    memcpy(rows, kept, 2 * w * sizeof(float));
-    ss_multiply(kept, kept, rows + 2 * w, w);
-    ss_multiply(kept + w, kept + w, rows + 3 * w, w);
-    ss_multiply(kept, kept + w, rows + 4 * w, w);
-    ss_blur_rows(rows, kept_row(l->blurred, l, l->received, quantities), l->row_space, l->width, quantities);
+    ss_multiply(kept, kept, kept + 2 * w, w);
+    ss_multiply(kept + w, kept + w, kept + 3 * w, w);
+    ss_multiply(kept, kept + w, kept + 4 * w, w);
+    ss_blur_rows(kept, kept_row(l->blurred, l, l->received, quantities), l->row_space, l->width, quantities);
     step_down(l, l->received - l->reach + 1);
     ++l->received;
-}
-
-/* Keeps a row of both pictures, three planes each, as the halving reads a pair of rows:
- * each plane's two rows together. */
-static void keep_for_halving(level *l, int which, const float *const reference[3], const float *const distorted[3])
-{
-    const size_t w = (size_t)l->width;
-    for (int p = 0; p < 2; ++p)
-        for (int c = 0; c < 3; ++c)
-            memcpy(l->pair + 6 * w * (size_t)p + 2 * w * (size_t)c + w * (size_t)which, (p ? distorted : reference)[c],
-                   w * sizeof(float));
-}
-
-static void feed(level *l, const float *const reference[3], const float *const distorted[3]);
-
-/* The kept pair (or the last row alone) halved into the next scale's row. */
-static void halve(level *l, int rows)
-{
-    const size_t w = (size_t)l->width, half = (size_t)(l->width + 1) / 2;
-    for (int p = 0; p < 6; ++p)
-        ss_downsample_apart(l->pair + 2 * w * (size_t)p, l->width, rows, l->halved + half * (size_t)p);
-    const float *halved[6];
-    for (int p = 0; p < 6; ++p)
-        halved[p] = l->halved + half * (size_t)p;
-    feed(l->next, halved, halved + 3);
-}
-
-/* A row of both pictures at a smaller scale, three planes of linear RGB each. */
-static void feed(level *l, const float *const reference[3], const float *const distorted[3])
-{
-    if (l->next) {
-        keep_for_halving(l, l->received % 2, reference, distorted);
-        if (l->received % 2)
-            halve(l, 2);
-    }
-    const size_t w = (size_t)l->width;
-    float *a[3] = {l->xyb, l->xyb + w, l->xyb + 2 * w}, *b[3] = {l->xyb + 3 * w, l->xyb + 4 * w, l->xyb + 5 * w};
-    ss_xyb_apart(reference, w, a);
-    ss_xyb_apart(distorted, w, b);
-    take_row(l, a[l->plane], b[l->plane]);
 }
 
 /* The steps whose lower row lies beyond the picture. */
@@ -187,32 +117,28 @@ static void finish_steps(level *l)
         step_down(l, n);
 }
 
-/* The same at a smaller scale and the ones below it, the last row halved alone when the
- * scale has an odd number. */
-static void finish(level *l)
-{
-    finish_steps(l);
-    if (!l->next)
-        return;
-    if (l->received % 2)
-        halve(l, 1);
-    finish(l->next);
-}
+/* Sets of bands in memory: one measured while the next is rendered. */
+enum { band_sets = 2 };
 
-/* What the threads share: the handle, each plane's scales, and the bands being measured. */
+/* What the threads share: the handle, each plane's scales, and the bands being rendered
+ * and measured. */
 typedef struct whole {
     double scale;
     int width, height, mcu_height;
-    level *planes[3];
-    /* Per band at once: the picture as it is and at the scale, rendered in linear RGB and
-     * turned to XYB a row at a time (three planes in each row's place), then both
-     * halved for the next scale, three planes each. */
+    /* The metric's scales, as ss_ssimulacra2_within measures them: a scale is halved
+     * while it is at least 8 pixels each way. */
+    int scales, widths[ss_metric_scales], heights[ss_metric_scales];
+    level levels[3][ss_metric_scales];
+    /* Per band in memory, per scale: the band's rows of the picture as it is, then of the
+     * picture at the scale, in XYB, each row's three planes in its place. */
     float *bands;
-    size_t picture_floats, half_plane_floats, band_floats;
-    int first_band, bands_now;
+    size_t band_floats, scale_offsets[ss_metric_scales];
+    /* Linear RGB of the smaller scales of one band's picture, three planes each. */
+    size_t smaller_floats, smaller_offsets[ss_metric_scales];
+    int band_count, measuring, rendering; /* the sets' first bands; -1 for none */
 } whole;
 
-/* Rows `from` to `to` rendered for band `band`, its own rows `top` to `last`. */
+/* Band `band`'s own rows `top` to `last`, rendered as part of the rows `from` to `to`. */
 typedef struct band {
     int from, to, top, last;
 } band;
@@ -227,123 +153,194 @@ static band band_at(const whole *w, int index)
     return b;
 }
 
-static float *band_memory(const whole *w, int index)
+/* The band's rows at `scale`: each scale's rows are the one before's halved, the odd last
+ * one alone. */
+static int rows_at(const band *b, int scale)
 {
-    return w->bands + w->band_floats * (size_t)index;
+    int rows = b->last - b->top;
+    for (int s = 0; s < scale; ++s)
+        rows = (rows + 1) / 2;
+    return rows;
 }
 
-/* The band's own rows of a rendered picture halved, and then each turned to XYB in place. */
-static int halve_and_turn(const whole *w, const band *b, float *picture, float *halves, ss_floats *scratch)
+static float *band_memory(const whole *w, int index)
 {
-    const size_t row = 3 * (size_t)w->width, width = (size_t)w->width;
-    float *own = picture + row * (size_t)(b->top - b->from);
-    if (w->planes[0]->next)
-        for (int c = 0; c < 3; ++c)
-            ss_downsample_interleaved(own + c, w->width, b->last - b->top, halves + w->half_plane_floats * (size_t)c);
+    return w->bands + w->band_floats * (size_t)(index % (band_sets * bands_at_once));
+}
+
+/* Row `row` of picture `picture` (0 as it is, 1 at the scale) of a band at `scale`: three
+ * rows, one per plane. */
+static float *band_row(const whole *w, float *memory, const band *b, int scale, int picture, int row)
+{
+    const size_t width = (size_t)w->widths[scale];
+    return memory + w->scale_offsets[scale] + 3 * width * ((size_t)picture * (size_t)rows_at(b, scale) + (size_t)row);
+}
+
+/* A rendered picture's rows in linear RGB, interleaved, turned to XYB in place. */
+static int turn_interleaved(float *rows, int count, int width, ss_floats *scratch)
+{
+    const size_t row = 3 * (size_t)width;
     float *xyb = ss_floats_reserve(scratch, row);
     if (!xyb)
         return 0;
-    for (int y = b->top; y < b->last; ++y, own += row) {
-        float *planes[3] = {xyb, xyb + width, xyb + 2 * width};
-        ss_xyb_interleaved(own, width, planes);
-        memcpy(own, xyb, row * sizeof(float));
+    for (int y = 0; y < count; ++y, rows += row) {
+        float *planes[3] = {xyb, xyb + width, xyb + 2 * (size_t)width};
+        ss_xyb_interleaved(rows, (size_t)width, planes);
+        memcpy(rows, xyb, row * sizeof(float));
     }
     return 1;
 }
 
-static int render_band(ss_handle *handle, int index, ss_worker *worker, void *context)
+/* One picture of a band: rendered, halved down the smaller scales and turned to XYB at
+ * each. */
+static int band_picture(ss_handle *handle, const whole *w, float *memory, const band *b, int picture,
+                        ss_worker *worker)
 {
-    const whole *w = context;
-    const band b = band_at(w, w->first_band + index);
-    const ss_tile region = {0, b.from, w->width, b.to - b.from};
-    float *pictures[2] = {band_memory(w, index), band_memory(w, index) + w->picture_floats};
-    float *halves = pictures[1] + w->picture_floats;
-    for (int p = 0; p < 2; ++p)
-        if (!ss_render_tile(handle, &region, pictures[p], p ? w->scale : 0, &worker->render_space) ||
-            !halve_and_turn(w, &b, pictures[p], halves + 3 * w->half_plane_floats * (size_t)p, &worker->rendering))
-            return 0;
-    return 1;
-}
-
-static int measure_plane(ss_handle *handle, int which, ss_worker *worker, void *context)
-{
-    (void)handle;
-    (void)worker;
-    const whole *w = context;
-    level *first = w->planes[which];
-    const size_t row = 3 * (size_t)w->width, offset = (size_t)which * (size_t)w->width;
-    const size_t half_width = (size_t)(w->width + 1) / 2;
-    for (int index = 0; index < w->bands_now; ++index) {
-        const band b = band_at(w, w->first_band + index);
-        const float *reference = band_memory(w, index) + row * (size_t)(b.top - b.from) + offset;
-        const float *distorted = reference + w->picture_floats;
-        for (int y = b.top; y < b.last; ++y)
-            take_row(first, reference + row * (size_t)(y - b.top), distorted + row * (size_t)(y - b.top));
-        if (!first->next)
-            continue;
-        const float *halves = band_memory(w, index) + 2 * w->picture_floats;
-        for (int k = 0; k < (b.last - b.top + 1) / 2; ++k) {
-            const float *rows[6];
-            for (int p = 0; p < 6; ++p)
-                rows[p] = halves + w->half_plane_floats * (size_t)p + half_width * (size_t)k;
-            feed(first->next, rows, rows + 3);
+    const ss_tile region = {0, b->from, w->width, b->to - b->from};
+    float *first = band_row(w, memory, b, 0, picture, 0);
+    if (!ss_render_rows(handle, &region, b->top - b->from, b->last - b->top, first, picture ? w->scale : 0,
+                        &worker->render_space))
+        return 0;
+    float *smaller = ss_floats_reserve(&worker->metric_space, w->smaller_floats);
+    if (!smaller)
+        return 0;
+    for (int s = 1; s < w->scales; ++s) {
+        const size_t plane_floats = (size_t)w->widths[s] * (size_t)rows_at(b, s);
+        const size_t above = (size_t)w->widths[s - 1] * (size_t)rows_at(b, s - 1);
+        for (int c = 0; c < 3; ++c) {
+            float *out = smaller + w->smaller_offsets[s] + plane_floats * (size_t)c;
+            if (s == 1)
+                ss_downsample_interleaved(first + c, w->width, rows_at(b, 0), out);
+            else
+                ss_downsample_apart(smaller + w->smaller_offsets[s - 1] + above * (size_t)c, w->widths[s - 1],
+                                    rows_at(b, s - 1), out);
+        }
+        for (int r = 0; r < rows_at(b, s); ++r) {
+            const size_t at = w->smaller_offsets[s] + (size_t)r * (size_t)w->widths[s];
+            const float *linear[3] = {smaller + at, smaller + at + plane_floats, smaller + at + 2 * plane_floats};
+            float *row = band_row(w, memory, b, s, picture, r);
+            float *planes[3] = {row, row + w->widths[s], row + 2 * (size_t)w->widths[s]};
+            ss_xyb_apart(linear, (size_t)w->widths[s], planes);
         }
     }
-    return 1;
+    return turn_interleaved(first, rows_at(b, 0), w->width, &worker->rendering);
 }
 
-static int finish_plane(ss_handle *handle, int which, ss_worker *worker, void *context)
+static int render_band(ss_handle *handle, const whole *w, int index, ss_worker *worker)
 {
-    (void)handle;
-    (void)worker;
-    level *first = ((whole *)context)->planes[which];
-    finish_steps(first);
-    if (first->next)
-        finish(first->next);
-    return 1;
+    const band b = band_at(w, index);
+    float *memory = band_memory(w, index);
+    return band_picture(handle, w, memory, &b, 0, worker) && band_picture(handle, w, memory, &b, 1, worker);
 }
 
-static double score_planes(level *const planes[3])
+static int bands_from(const whole *w, int first)
 {
-    ss_averages measured[ss_metric_scales][3];
-    int scales = 0;
-    for (int c = 0; c < 3; ++c) {
-        scales = 0;
-        for (const level *l = planes[c]; l; l = l->next, ++scales)
-            ss_terms_average((const double(*)[ss_sum_lanes])l->sums, (size_t)l->width * (size_t)l->height,
-                             &measured[scales][c]);
+    if (first < 0)
+        return 0;
+    return w->band_count - first < bands_at_once ? w->band_count - first : bands_at_once;
+}
+
+/* The measured set's rows of plane `which`, at the scales `from` to `to`. */
+static void measure_scales(whole *w, int which, int from, int to)
+{
+    for (int index = w->measuring; index < w->measuring + bands_from(w, w->measuring); ++index) {
+        const band b = band_at(w, index);
+        float *memory = band_memory(w, index);
+        for (int s = from; s < to; ++s) {
+            const size_t at = (size_t)which * (size_t)w->widths[s];
+            for (int r = 0; r < rows_at(&b, s); ++r)
+                take_row(&w->levels[which][s], band_row(w, memory, &b, s, 0, r) + at, band_row(w, memory, &b, s, 1, r) + at);
+        }
     }
-    return ss_metric_score((const ss_averages(*)[3])measured, scales);
 }
 
+/* One piece of a round: the first scale of each plane (the largest pieces, first), the
+ * bands of the next set, then the smaller scales of each plane. */
+static int round_piece(ss_handle *handle, int index, ss_worker *worker, void *context)
+{
+    whole *w = context;
+    const int planes = w->measuring >= 0 ? 3 : 0, rendered = bands_from(w, w->rendering);
+    if (index < planes)
+        measure_scales(w, index, 0, 1);
+    else if (index < planes + rendered)
+        return render_band(handle, w, w->rendering + index - planes, worker);
+    else
+        measure_scales(w, index - planes - rendered, 1, w->scales);
+    return 1;
+}
+
+/* Round k renders set k and measures set k - 1. */
 static int measure(ss_handle *handle, whole *w)
 {
-    const int bands = (w->height + band_rows - 1) / band_rows;
-    for (w->first_band = 0; w->first_band < bands; w->first_band += bands_at_once) {
-        w->bands_now = bands - w->first_band < bands_at_once ? bands - w->first_band : bands_at_once;
-        if (!ss_each(handle, w->bands_now, render_band, w) || !ss_each(handle, 3, measure_plane, w))
+    for (int first = 0; first < w->band_count + bands_at_once; first += bands_at_once) {
+        w->rendering = first < w->band_count ? first : -1;
+        w->measuring = first >= bands_at_once ? first - bands_at_once : -1;
+        const int measured = w->measuring >= 0 ? 6 : 0;
+        if (!ss_each(handle, measured + bands_from(w, w->rendering), round_piece, w))
             return 0;
     }
-    return ss_each(handle, 3, finish_plane, w);
+    return 1;
+}
+
+static double score_levels(whole *w)
+{
+    ss_averages measured[ss_metric_scales][3];
+    for (int c = 0; c < 3; ++c)
+        for (int s = 0; s < w->scales; ++s) {
+            level *l = &w->levels[c][s];
+            finish_steps(l);
+            ss_terms_average((const double(*)[ss_sum_lanes])l->sums, (size_t)l->width * (size_t)l->height,
+                             &measured[s][c]);
+        }
+    return ss_metric_score((const ss_averages(*)[3])measured, w->scales);
+}
+
+/* The pyramid's sizes and the bands' layout. */
+static void plan(whole *w)
+{
+    int width = w->width, height = w->height;
+    while (w->scales < ss_metric_scales) {
+        w->widths[w->scales] = width;
+        w->heights[w->scales] = height;
+        ++w->scales;
+        if (width < 8 || height < 8)
+            break;
+        width = (width + 1) / 2;
+        height = (height + 1) / 2;
+    }
+    const band full = {0, 0, 0, band_rows};
+    for (int s = 0; s < w->scales; ++s) {
+        const size_t plane_floats = (size_t)w->widths[s] * (size_t)rows_at(&full, s);
+        w->scale_offsets[s] = w->band_floats;
+        w->band_floats += 6 * plane_floats;
+        w->smaller_offsets[s] = w->smaller_floats;
+        if (s > 0)
+            w->smaller_floats += 3 * plane_floats;
+    }
+    w->band_count = (w->height + band_rows - 1) / band_rows;
 }
 
 double ss_whole_score(ss_handle *handle, double scale)
 {
     ss_blur_init_once();
-    whole w = {scale, (int)handle->decompressor.image_width, (int)handle->decompressor.image_height,
-               8 * handle->decompressor.max_v_samp_factor, {NULL, NULL, NULL}, NULL, 0, 0, 0, 0, 0};
+    whole w;
+    memset(&w, 0, sizeof w);
+    w.scale = scale;
+    w.width = (int)handle->decompressor.image_width;
+    w.height = (int)handle->decompressor.image_height;
+    w.mcu_height = 8 * handle->decompressor.max_v_samp_factor;
     if (w.width < 8 || w.height < 8)
         return 100;
-    w.picture_floats = 3 * (size_t)w.width * (size_t)(band_rows + 2 * w.mcu_height);
-    w.half_plane_floats = (size_t)(w.width + 1) / 2 * (band_rows / 2);
-    w.band_floats = 2 * w.picture_floats + 6 * w.half_plane_floats;
-    w.bands = malloc(w.band_floats * bands_at_once * sizeof(float));
+    plan(&w);
+    w.bands = malloc(w.band_floats * band_sets * bands_at_once * sizeof(float));
     int made = w.bands != NULL;
     for (int c = 0; c < 3; ++c)
-        made = made && (w.planes[c] = make_levels(c, w.width, w.height, 0)) != NULL;
-    const double score = made && measure(handle, &w) ? score_planes(w.planes) : -1;
+        for (int s = 0; s < w.scales; ++s)
+            made = made && make_level(&w.levels[c][s], w.widths[s], w.heights[s]);
+    const double score = made && measure(handle, &w) ? score_levels(&w) : -1;
     for (int c = 0; c < 3; ++c)
-        free_levels(w.planes[c]);
+        for (int s = 0; s < w.scales; ++s)
+            free(w.levels[c][s].kept);
     free(w.bands);
     return score;
 }

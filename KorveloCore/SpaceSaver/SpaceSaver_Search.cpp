@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace SpaceSaver {
 
@@ -58,13 +60,33 @@ Next after(const Bracket &b, double target)
     return {*b.lo + (*b.hi - *b.lo) * t, std::nullopt, false};
 }
 
+// The tiles' scores by scale: every search starts where the one before started, and may
+// probe other scales it probed too.
+class TileScores
+{
+public:
+    explicit TileScores(ss_handle *handle) : m_handle(handle) {}
+    double at(double scale)
+    {
+        for (const auto &[known, score] : m_scores)
+            if (known == scale)
+                return score;
+        m_scores.emplace_back(scale, ss_score(m_handle, scale));
+        return m_scores.back().second;
+    }
+
+private:
+    ss_handle *m_handle;
+    std::vector<std::pair<double, double>> m_scores;
+};
+
 // The coarsest scale whose tiles reach `target`, and their score there.
-std::optional<Found> searchTiles(ss_handle *handle, double target)
+std::optional<Found> searchTiles(TileScores &scores, double target)
 {
     Bracket bracket;
     double p = std::log(25.0);
     for (int probe = 0; probe < mostProbes; ++probe) {
-        const double score = ss_score(handle, std::exp(p));
+        const double score = scores.at(std::exp(p));
         // The engine's -1 (a rendering failure) fails like any low score.
         if (score >= target && (!bracket.lo || p > *bracket.lo)) {
             bracket.lo = p;
@@ -90,8 +112,9 @@ std::optional<double> autoScale(ss_handle *handle, double target)
     // up along whole rows and columns. Each miss asks the tiles for what they promised
     // over the whole picture on top of the target, and searches again.
     double tilesTarget = target;
+    TileScores scores(handle);
     for (int check = 0; check < mostWholeChecks; ++check) {
-        const std::optional<Found> found = searchTiles(handle, tilesTarget);
+        const std::optional<Found> found = searchTiles(scores, tilesTarget);
         if (!found)
             return std::nullopt;
         const double whole = ss_whole_score(handle, found->scale);
