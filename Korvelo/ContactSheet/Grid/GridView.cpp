@@ -243,12 +243,19 @@ void GridView::updateScrollBars()
 
 void GridView::updateItems(const QSet<int> &items)
 {
+    // A cell's shadow is the same in every state of the cell. On whole device pixels the
+    // cell covers its own pixels and a paint brings back what of its neighbours' shadows
+    // falls on them (itemsReaching()), so those pixels are all that change: dirtying the
+    // shadow's reach too would repaint every neighbour for each thumbnail that arrives.
+    // Elsewhere the cell's edge pixels blend with the sheet and the shadows under them, and
+    // the sheet is laid under the whole dirtied part (sheetRegion()), so the shadow's reach
+    // is painted again, with slack for rounding.
+    const int margin = onWholePixels() ? 0 : 8;
     const QRect visible = viewport()->rect();
     for (int item : items) {
         if (item < 0 || item >= m_layout.count)
             continue;
-        // The shadow reaches a little beyond the cell.
-        const QRect rect = visualRect(item).adjusted(-8, -8, 8, 8);
+        const QRect rect = visualRect(item).adjusted(-margin, -margin, margin, margin);
         if (rect.intersects(visible))
             viewport()->update(rect);
     }
@@ -331,11 +338,13 @@ void GridView::notePaintedPictures(const QList<int> &items)
 QList<int> GridView::itemsReaching(const QRegion &dirty) const
 {
     // Arrivals dirty cells scattered over the view, whose bounding rectangle holds most of
-    // it: only the cells whose shadows reach a dirtied part are painted.
+    // it: only the cells that, with their shadows, reach a dirtied part are painted (with
+    // slack for rounding where cells do not fall on whole device pixels).
     const double top = verticalScrollBar()->value();
+    const double reach = !onWholePixels() ? 8 : Finish::on() ? PMCellView::shadowReach : 0;
     QList<int> items;
     for (const QRect &rect : dirty)
-        items += m_layout.itemsIn(QRectF(rect).adjusted(-8, -8, 8, 8).translated(0, top));
+        items += m_layout.itemsIn(QRectF(rect).adjusted(-reach, -reach, reach, reach).translated(0, top));
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
     return items;
@@ -346,15 +355,20 @@ QRegion GridView::sheetRegion(const QRegion &dirty, const QList<int> &items) con
     // Cells cover most of the view, and laying the sheet under them only for the cells to
     // paint over it doubles what a frame writes. A cell covers its pixels only where its
     // edges fall on whole device pixels; elsewhere the sheet goes under everything.
-    const auto whole = [](qreal value) { return value == std::floor(value); };
     QRegion region = dirty;
-    if (!whole(viewport()->devicePixelRatioF()) || !whole(m_layout.gap) || !whole(m_layout.cell.width())
-        || !whole(m_layout.cell.height()))
+    if (!onWholePixels())
         return region;
     const int top = verticalScrollBar()->value();
     for (int item : items)
         region -= m_layout.cellRect(item).toRect().translated(0, -top);
     return region;
+}
+
+bool GridView::onWholePixels() const
+{
+    const auto whole = [](qreal value) { return value == std::floor(value); };
+    return whole(viewport()->devicePixelRatioF()) && whole(m_layout.gap) && whole(m_layout.cell.width())
+           && whole(m_layout.cell.height());
 }
 
 const QPixmap &GridView::backdropImage()

@@ -175,6 +175,8 @@ private:
     // The cells to paint for a dirtied region, in order.
     QList<int> itemsReaching(const QRegion &dirty) const;
     QRegion sheetRegion(const QRegion &dirty, const QList<int> &items) const;
+    // Whether every cell's edges fall on whole device pixels.
+    bool onWholePixels() const;
     // Notes the items just painted with their pictures, and tells when they complete a
     // screen.
     void notePaintedPictures(const QList<int> &items);

@@ -20,7 +20,7 @@ using Symbols::Symbol;
 constexpr double shadowAlpha = 0.275;
 constexpr double shadowSigma = 3.5 / 2;
 constexpr double shadowDrop = 1.5;
-constexpr int shadowMargin = 6;
+constexpr int shadowMargin = PMCellView::shadowReach;
 
 // The blurred edge of a box from `start` to `end` along one axis: a Gaussian blur of a
 // rectangle is the product of two such profiles, so no image needs blurring.
