@@ -290,9 +290,12 @@ void GridView::paintEvent(QPaintEvent *event)
     const qreal ratio = viewport()->devicePixelRatioF();
     const QRegion &dirty = event->region();
     const QList<int> items = itemsReaching(dirty);
-    for (const QRect &rect : sheetRegion(dirty, items)) {
+    const QRegion sheet = sheetRegion(dirty, items);
+    // Looked up once: the sheet shows in a strip for every gap between cells.
+    const QPixmap backdrop = m_backdrop && !sheet.isEmpty() ? backdropImage() : QPixmap();
+    for (const QRect &rect : sheet) {
         if (m_backdrop)
-            painter.drawPixmap(rect, backdropImage(), QRectF(rect.topLeft() * ratio, rect.size() * ratio));
+            painter.drawPixmap(rect, backdrop, QRectF(rect.topLeft() * ratio, rect.size() * ratio));
         else
             painter.fillRect(rect, SheetBackdrop::sheetColor());
     }
