@@ -33,7 +33,7 @@ GridView::GridView(QWidget *parent)
     viewport()->setMouseTracking(true);
     viewport()->setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&m_fitted, &FittedThumbs::ready, this, [this](int item) { updateItems({item}); });
+    connect(&m_fitted, &FittedThumbs::ready, this, [this](int item) { updateItems({item}, CellPart::PictureArea); });
     m_layout.gap = SheetLook::gap();
     applyBackdrop();
     GridAccessible::install();
@@ -115,6 +115,13 @@ void GridView::reloadItems(const QList<int> &items)
     for (int item : items)
         m_fitted.forget(item);
     updateItems(QSet<int>(items.begin(), items.end()));
+}
+
+void GridView::reloadPictures(const QList<int> &items)
+{
+    for (int item : items)
+        m_fitted.forget(item);
+    updateItems(QSet<int>(items.begin(), items.end()), CellPart::PictureArea);
 }
 
 QList<int> GridView::selectedItems() const
@@ -241,7 +248,7 @@ void GridView::updateScrollBars()
     bar->setSingleStep(std::max(1, int(m_layout.cell.height() / 4)));
 }
 
-void GridView::updateItems(const QSet<int> &items)
+void GridView::updateItems(const QSet<int> &items, CellPart part)
 {
     // A cell's shadow is the same in every state of the cell. On whole device pixels the
     // cell covers its own pixels and a paint brings back what of its neighbours' shadows
@@ -250,15 +257,28 @@ void GridView::updateItems(const QSet<int> &items)
     // Elsewhere the cell's edge pixels blend with the sheet and the shadows under them, and
     // the sheet is laid under the whole dirtied part (sheetRegion()), so the shadow's reach
     // is painted again, with slack for rounding.
-    const int margin = onWholePixels() ? 0 : 8;
     const QRect visible = viewport()->rect();
     for (int item : items) {
-        if (item < 0 || item >= m_layout.count)
+        if (item < 0 || item >= m_layout.count || !visualRect(item).intersects(visible))
             continue;
-        const QRect rect = visualRect(item).adjusted(-margin, -margin, margin, margin);
-        if (rect.intersects(visible))
-            viewport()->update(rect);
+        viewport()->update(dirtyRect(item, part));
     }
+}
+
+QRect GridView::dirtyRect(int item, CellPart part)
+{
+    if (!onWholePixels())
+        return visualRect(item).adjusted(-8, -8, 8, 8);
+    if (part == CellPart::Whole || !m_dataSource)
+        return visualRect(item);
+    // The picture area depends on the cell's own label lines. A thumbnail's arrival
+    // repainting the picture alone leaves the cell's background, name, pill and stars,
+    // most of what a cell costs to paint, as the first paint left them.
+    PMCellView probe;
+    m_dataSource->fillCell(item, probe);
+    probe.size = m_layout.cell;
+    const QPointF corner = m_layout.cellRect(item).topLeft() - QPointF(0, verticalScrollBar()->value());
+    return probe.pictureArea().translated(corner).toAlignedRect();
 }
 
 void GridView::syncHover()

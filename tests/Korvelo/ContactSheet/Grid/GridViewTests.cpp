@@ -468,7 +468,7 @@ TEST_F(GridViewTest, ARepaintOfScatteredCellsPaintsThoseCellsAndTheirNeighboursA
     EXPECT_FALSE(sheet.filled.intersects(far)) << "painted cells the arrivals did not touch";
 }
 
-// A cell's shadow never changes, so a thumbnail's arrival repaints its cell's own pixels:
+// A cell's shadow never changes, so a thumbnail's arrival repaints its cell's picture area:
 // with the gap wider than the shadow's reach no neighbour is painted again, and where the
 // neighbours' shadows fall on the cell the screen still ends as a full repaint draws it.
 TEST_F(GridViewTest, AnArrivalRepaintsItsCellAloneAndTheScreenAsAFullRepaintWould)
@@ -493,7 +493,7 @@ TEST_F(GridViewTest, AnArrivalRepaintsItsCellAloneAndTheScreenAsAFullRepaintWoul
         grid.viewport()->repaint();
         ASSERT_TRUE(settled());
         sheet.loaded->insert(arriving);
-        grid.reloadItems({arriving});
+        grid.reloadPictures({arriving});
         ASSERT_TRUE(Wait::until([this, arriving] { return sheet.filled.contains(arriving); }));
         if (row.alone)
             EXPECT_EQ(sheet.filled, QSet<int>({arriving}));
