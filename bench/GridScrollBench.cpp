@@ -91,7 +91,7 @@ public:
         const QStringList &files = thumbFiles();
         for (int i = 0; i < files.size(); ++i)
             m_items.insert(files.at(i), i);
-        pipeline.setOnThumbReady([this](const QString &file) { m_grid.reloadItems({m_items.value(file)}); });
+        pipeline.setOnThumbReady([this](const QString &file) { m_grid.reloadPictures({m_items.value(file)}); });
         grid.onPictureBoxChanged = [this](QSize box) {
             m_fitted.clear();
             m_pipeline.setThumbFit(m_fitsThumbs ? box : QSize());

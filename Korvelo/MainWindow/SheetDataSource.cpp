@@ -251,7 +251,7 @@ void SheetDataSource::thumbReady(const QString &file)
             items.append(int(item));
     }
     if (!items.isEmpty())
-        m_neighbours.grid.grid()->reloadItems(items);
+        m_neighbours.grid.grid()->reloadPictures(items);
 }
 
 QList<int> SheetDataSource::cellTargets(int index, bool option) const

@@ -33,7 +33,7 @@ GridView::GridView(QWidget *parent)
     viewport()->setMouseTracking(true);
     viewport()->setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&m_fitted, &FittedThumbs::ready, this, [this](int item) { updateItems({item}); });
+    connect(&m_fitted, &FittedThumbs::ready, this, [this](int item) { updateItems({item}, CellPart::PictureArea); });
     m_layout.gap = SheetLook::gap();
     applyBackdrop();
     GridAccessible::install();
@@ -115,6 +115,13 @@ void GridView::reloadItems(const QList<int> &items)
     for (int item : items)
         m_fitted.forget(item);
     updateItems(QSet<int>(items.begin(), items.end()));
+}
+
+void GridView::reloadPictures(const QList<int> &items)
+{
+    for (int item : items)
+        m_fitted.forget(item);
+    updateItems(QSet<int>(items.begin(), items.end()), CellPart::PictureArea);
 }
 
 QList<int> GridView::selectedItems() const
@@ -241,17 +248,37 @@ void GridView::updateScrollBars()
     bar->setSingleStep(std::max(1, int(m_layout.cell.height() / 4)));
 }
 
-void GridView::updateItems(const QSet<int> &items)
+void GridView::updateItems(const QSet<int> &items, CellPart part)
 {
+    // A cell's shadow is the same in every state of the cell. On whole device pixels the
+    // cell covers its own pixels and a paint brings back what of its neighbours' shadows
+    // falls on them (itemsReaching()), so those pixels are all that change: dirtying the
+    // shadow's reach too would repaint every neighbour for each thumbnail that arrives.
+    // Elsewhere the cell's edge pixels blend with the sheet and the shadows under them, and
+    // the sheet is laid under the whole dirtied part (sheetRegion()), so the shadow's reach
+    // is painted again, with slack for rounding.
     const QRect visible = viewport()->rect();
     for (int item : items) {
-        if (item < 0 || item >= m_layout.count)
+        if (item < 0 || item >= m_layout.count || !visualRect(item).intersects(visible))
             continue;
-        // The shadow reaches a little beyond the cell.
-        const QRect rect = visualRect(item).adjusted(-8, -8, 8, 8);
-        if (rect.intersects(visible))
-            viewport()->update(rect);
+        viewport()->update(dirtyRect(item, part));
     }
+}
+
+QRect GridView::dirtyRect(int item, CellPart part)
+{
+    if (!onWholePixels())
+        return visualRect(item).adjusted(-8, -8, 8, 8);
+    if (part == CellPart::Whole || !m_dataSource)
+        return visualRect(item);
+    // The picture area depends on the cell's own label lines. A thumbnail's arrival
+    // repainting the picture alone leaves the cell's background, name, pill and stars,
+    // most of what a cell costs to paint, as the first paint left them.
+    PMCellView probe;
+    m_dataSource->fillCell(item, probe);
+    probe.size = m_layout.cell;
+    const QPointF corner = m_layout.cellRect(item).topLeft() - QPointF(0, verticalScrollBar()->value());
+    return probe.pictureArea().translated(corner).toAlignedRect();
 }
 
 void GridView::syncHover()
@@ -283,9 +310,12 @@ void GridView::paintEvent(QPaintEvent *event)
     const qreal ratio = viewport()->devicePixelRatioF();
     const QRegion &dirty = event->region();
     const QList<int> items = itemsReaching(dirty);
-    for (const QRect &rect : sheetRegion(dirty, items)) {
+    const QRegion sheet = sheetRegion(dirty, items);
+    // Looked up once: the sheet shows in a strip for every gap between cells.
+    const QPixmap backdrop = m_backdrop && !sheet.isEmpty() ? backdropImage() : QPixmap();
+    for (const QRect &rect : sheet) {
         if (m_backdrop)
-            painter.drawPixmap(rect, backdropImage(), QRectF(rect.topLeft() * ratio, rect.size() * ratio));
+            painter.drawPixmap(rect, backdrop, QRectF(rect.topLeft() * ratio, rect.size() * ratio));
         else
             painter.fillRect(rect, SheetBackdrop::sheetColor());
     }
@@ -331,11 +361,13 @@ void GridView::notePaintedPictures(const QList<int> &items)
 QList<int> GridView::itemsReaching(const QRegion &dirty) const
 {
     // Arrivals dirty cells scattered over the view, whose bounding rectangle holds most of
-    // it: only the cells whose shadows reach a dirtied part are painted.
+    // it: only the cells that, with their shadows, reach a dirtied part are painted (with
+    // slack for rounding where cells do not fall on whole device pixels).
     const double top = verticalScrollBar()->value();
+    const double reach = !onWholePixels() ? 8 : Finish::on() ? PMCellView::shadowReach : 0;
     QList<int> items;
     for (const QRect &rect : dirty)
-        items += m_layout.itemsIn(QRectF(rect).adjusted(-8, -8, 8, 8).translated(0, top));
+        items += m_layout.itemsIn(QRectF(rect).adjusted(-reach, -reach, reach, reach).translated(0, top));
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
     return items;
@@ -346,15 +378,20 @@ QRegion GridView::sheetRegion(const QRegion &dirty, const QList<int> &items) con
     // Cells cover most of the view, and laying the sheet under them only for the cells to
     // paint over it doubles what a frame writes. A cell covers its pixels only where its
     // edges fall on whole device pixels; elsewhere the sheet goes under everything.
-    const auto whole = [](qreal value) { return value == std::floor(value); };
     QRegion region = dirty;
-    if (!whole(viewport()->devicePixelRatioF()) || !whole(m_layout.gap) || !whole(m_layout.cell.width())
-        || !whole(m_layout.cell.height()))
+    if (!onWholePixels())
         return region;
     const int top = verticalScrollBar()->value();
     for (int item : items)
         region -= m_layout.cellRect(item).toRect().translated(0, -top);
     return region;
+}
+
+bool GridView::onWholePixels() const
+{
+    const auto whole = [](qreal value) { return value == std::floor(value); };
+    return whole(viewport()->devicePixelRatioF()) && whole(m_layout.gap) && whole(m_layout.cell.width())
+           && whole(m_layout.cell.height());
 }
 
 const QPixmap &GridView::backdropImage()

@@ -85,6 +85,9 @@ public:
     void reloadData();
     // Repaints the cells of these items.
     void reloadItems(const QList<int> &items);
+    // Repaints the pictures of these items' cells: all that a thumbnail's arrival, or the
+    // news that there is none, changes (the picture, its note, the marks and buttons on it).
+    void reloadPictures(const QList<int> &items);
 
     // The selected items in ascending order.
     QList<int> selectedItems() const;
@@ -175,12 +178,17 @@ private:
     // The cells to paint for a dirtied region, in order.
     QList<int> itemsReaching(const QRegion &dirty) const;
     QRegion sheetRegion(const QRegion &dirty, const QList<int> &items) const;
+    // Whether every cell's edges fall on whole device pixels.
+    bool onWholePixels() const;
     // Notes the items just painted with their pictures, and tells when they complete a
     // screen.
     void notePaintedPictures(const QList<int> &items);
     const QPixmap &backdropImage();
     void updateScrollBars();
-    void updateItems(const QSet<int> &items);
+    enum class CellPart { Whole, PictureArea };
+    void updateItems(const QSet<int> &items, CellPart part = CellPart::Whole);
+    // What of an item's cell to repaint for a change of `part`, in viewport coordinates.
+    QRect dirtyRect(int item, CellPart part);
     void setHoverItem(std::optional<int> item);
     void press(QMouseEvent *event, int clickCount);
     bool pressCell(int item, QPointF contentPoint, Qt::KeyboardModifiers modifiers);

@@ -116,6 +116,8 @@ struct PMCellView
     void paint(QPainter &painter) const;
     // The new look's drop shadow of a cell of `size`, drawn around (0, 0) before the cell.
     static void paintShadow(QPainter &painter, QSizeF size);
+    // How far the drop shadow reaches beyond the cell on every side, in points.
+    static constexpr int shadowReach = 6;
 
 private:
     std::optional<QRectF> fittedPicture() const;

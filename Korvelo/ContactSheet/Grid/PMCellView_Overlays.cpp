@@ -20,7 +20,7 @@ using Symbols::Symbol;
 constexpr double shadowAlpha = 0.275;
 constexpr double shadowSigma = 3.5 / 2;
 constexpr double shadowDrop = 1.5;
-constexpr int shadowMargin = 6;
+constexpr int shadowMargin = PMCellView::shadowReach;
 
 // The blurred edge of a box from `start` to `end` along one axis: a Gaussian blur of a
 // rectangle is the product of two such profiles, so no image needs blurring.
@@ -174,8 +174,9 @@ void PMCellView::paintSeal(QPainter &painter, const QRectF &rect) const
 void PMCellView::paintShadow(QPainter &painter, QSizeF size)
 {
     const qreal ratio = painter.device()->devicePixelRatioF();
-    static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
+    // Numbers rather than a formatted text: a key is made for every cell on every frame.
+    static QHash<std::pair<std::pair<double, double>, qreal>, QPixmap> cache;
+    const std::pair key(std::pair(size.width(), size.height()), ratio);
     auto found = cache.find(key);
     if (found == cache.end()) {
         if (cache.size() > 8)

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <vector>
 
 #include <unistd.h>
 
@@ -214,20 +215,24 @@ void ImagePipeline::thumbArrived(const ThumbResult &result)
         m_onThumbReady(result.file);
 }
 
-// The slack of 200 keeps the sort off the path of every store.
+// The slack of 200 keeps the sweep off the path of every store. The sweep runs on the main
+// thread amid a scroll's arrivals, so each thumbnail's last use is looked up once, not at
+// every comparison of a sort, and only the least recently used are set apart, unordered.
 void ImagePipeline::trimThumbs()
 {
     if (m_thumbs.size() <= m_thumbLimit + 200)
         return;
-    QList<QString> files = m_thumbs.keys();
-    std::sort(files.begin(), files.end(), [this](const QString &a, const QString &b) {
-        return m_thumbUsed.value(a, 0) < m_thumbUsed.value(b, 0);
-    });
-    const qsizetype excess = files.size() - m_thumbLimit;
-    for (qsizetype i = 0; i < excess; ++i) {
-        m_thumbs.remove(files.at(i));
-        m_thumbFitted.remove(files.at(i));
-        m_thumbUsed.remove(files.at(i));
+    std::vector<std::pair<qint64, QString>> uses;
+    uses.reserve(size_t(m_thumbs.size()));
+    for (auto it = m_thumbs.cbegin(); it != m_thumbs.cend(); ++it)
+        uses.emplace_back(m_thumbUsed.value(it.key(), 0), it.key());
+    const auto excess = qsizetype(uses.size()) - m_thumbLimit;
+    std::nth_element(uses.begin(), uses.begin() + excess, uses.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto it = uses.cbegin(); it != uses.cbegin() + excess; ++it) {
+        m_thumbs.remove(it->second);
+        m_thumbFitted.remove(it->second);
+        m_thumbUsed.remove(it->second);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -118,6 +120,19 @@ protected:
         const QList<int> items = grid.selectedItems();
         return QSet<int>(items.begin(), items.end());
     }
+    // Waits until no cell has been painted for a while: the grid's own fitted copies have
+    // arrived and repainted their cells.
+    bool settled()
+    {
+        return Wait::until([this] {
+            sheet.filled.clear();
+            QTest::qWait(100);
+            return sheet.filled.isEmpty();
+        });
+    }
+    // What the screen shows of the grid now: the window's backing store, which keeps what
+    // earlier paints left outside the part a paint dirtied.
+    QImage screen() const { return QGuiApplication::primaryScreen()->grabWindow(grid.winId()).toImage(); }
 
     FakeSheet sheet{40};
     GridView grid;
@@ -447,14 +462,47 @@ TEST_F(GridViewTest, ARepaintOfScatteredCellsPaintsThoseCellsAndTheirNeighboursA
 
     // The grid's own fitted copies of the first screen arrive and repaint their cells first.
     grid.viewport()->repaint();
-    ASSERT_TRUE(Wait::until([this] {
-        sheet.filled.clear();
-        QTest::qWait(100);
-        return sheet.filled.isEmpty();
-    }));
+    ASSERT_TRUE(settled());
     grid.reloadItems({first, last});
     ASSERT_TRUE(Wait::until([this, first, last] { return sheet.filled.contains(first) && sheet.filled.contains(last); }));
     EXPECT_FALSE(sheet.filled.intersects(far)) << "painted cells the arrivals did not touch";
+}
+
+// A cell's shadow never changes, so a thumbnail's arrival repaints its cell's picture area:
+// with the gap wider than the shadow's reach no neighbour is painted again, and where the
+// neighbours' shadows fall on the cell the screen still ends as a full repaint draws it.
+TEST_F(GridViewTest, AnArrivalRepaintsItsCellAloneAndTheScreenAsAFullRepaintWould)
+{
+    struct Row
+    {
+        const char *name;
+        double gap;
+        bool alone; // no other cell is painted
+    };
+    const QList<Row> rows{{"gap wider than the shadow", 8, true},
+                          {"no gap: the neighbours' shadows fall on the cell", 0, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Defaults::standard().setValue(QStringLiteral("sheetLook.gap"), row.gap);
+        grid.applyLook();
+        const QList<int> inView = grid.visibleItems();
+        ASSERT_GT(inView.size(), 8);
+        const int arriving = inView.at(5);
+        sheet.loaded = QSet<int>(inView.cbegin(), inView.cend());
+        sheet.loaded->remove(arriving);
+        grid.viewport()->repaint();
+        ASSERT_TRUE(settled());
+        sheet.loaded->insert(arriving);
+        grid.reloadPictures({arriving});
+        ASSERT_TRUE(Wait::until([this, arriving] { return sheet.filled.contains(arriving); }));
+        if (row.alone)
+            EXPECT_EQ(sheet.filled, QSet<int>({arriving}));
+        ASSERT_TRUE(settled());
+        const QImage arrived = screen();
+        grid.viewport()->repaint();
+        EXPECT_EQ(arrived, screen());
+    }
+    Defaults::standard().remove(QStringLiteral("sheetLook.gap"));
 }
 
 TEST_F(GridViewTest, DraggingASelectedPhotoAsksTheDelegateFirst)
