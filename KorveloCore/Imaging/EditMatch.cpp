@@ -26,11 +26,19 @@ void Clock::lap(const QString &label)
 }
 
 Bitmap::Bitmap(int width, int height)
-    : width(std::max(width, 0))
-    , height(std::max(height, 0))
-    , row(this->width * 4)
-    , data(std::size_t(row) * std::size_t(this->height), 255)
+    : Bitmap(unfilled(width, height))
 {
+    std::fill(data.begin(), data.end(), 255);
+}
+
+Bitmap Bitmap::unfilled(int width, int height)
+{
+    Bitmap out;
+    out.width = std::max(width, 0);
+    out.height = std::max(height, 0);
+    out.row = out.width * 4;
+    out.data.resize(std::size_t(out.row) * std::size_t(out.height));
+    return out;
 }
 
 Bitmap Bitmap::resized(QSize size) const
@@ -51,7 +59,7 @@ std::optional<Bitmap> Bitmap::drawn(const QImage &image, std::optional<QSize> si
         return std::nullopt;
     // Opaque first: a premultiplied pixel is then its own colour, alpha 255 throughout.
     QImage opaque = image.convertToFormat(QImage::Format_RGB32);
-    Bitmap own(opaque.width(), opaque.height());
+    Bitmap own = unfilled(opaque.width(), opaque.height());
     for (int y = 0; y < own.height; ++y)
         std::copy_n(opaque.constScanLine(y), own.row, own.pixel(0, y));
     if (!size || *size == own.size())
@@ -143,16 +151,21 @@ Gray Gray::edges() const
     return out;
 }
 
+Warp::Frame::Frame(int w, int h)
+    : cx(float(w - 1) / 2)
+    , cy(float(h - 1) / 2)
+{
+    const float radius = std::sqrt(cx * cx + cy * cy);
+    radius2 = radius * radius;
+}
+
 QPointF Warp::map(double x, double y, int w, int h) const
 {
-    const float cx = float(w - 1) / 2;
-    const float cy = float(h - 1) / 2;
-    const float radius = std::sqrt(cx * cx + cy * cy);
-    const float dx = float(x) - cx;
-    const float dy = float(y) - cy;
-    const float rho2 = radius > 0 ? (dx * dx + dy * dy) / (radius * radius) : 0.0f;
-    const float bend = 1 + k1 * rho2;
-    return {a * (cx + dx * bend) - ox, a * (cy + dy * bend) - oy};
+    const Frame frame(w, h);
+    const float dx = float(x) - frame.cx;
+    const float dy = float(y) - frame.cy;
+    const auto [qx, qy] = mapped(dx, dy, dy * dy, frame);
+    return {qx, qy};
 }
 
 QString Warp::text() const

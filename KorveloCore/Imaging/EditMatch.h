@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorveloCore/Support/UnfilledAllocator.h"
+
 #include <QColorSpace>
 #include <QElapsedTimer>
 #include <QImage>
@@ -46,10 +48,12 @@ struct Bitmap
     int width = 0;
     int height = 0;
     int row = 0;
-    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>> data;
 
     Bitmap() = default;
     Bitmap(int width, int height);
+    // A bitmap whose bytes are left unset, for one whose every byte is written next.
+    static Bitmap unfilled(int width, int height);
     // The picture in its own colour space, drawn over a bitmap of `size` (its own without
     // one): area-averaged when shrinking, bicubic when enlarging. None for a null image.
     static std::optional<Bitmap> drawn(const QImage &image, std::optional<QSize> size = std::nullopt);
@@ -84,12 +88,30 @@ struct Gray
 // the half-diagonal.
 struct Warp
 {
+    // The centre and half-diagonal of a w × h picture, worked out once for the many points
+    // mapped over one picture.
+    struct Frame
+    {
+        float cx = 0;
+        float cy = 0;
+        float radius2 = 0;
+
+        Frame(int w, int h);
+    };
+
     float a = 1;
     float k1 = 0;
     float ox = 0;
     float oy = 0;
 
     QPointF map(double x, double y, int w, int h) const;
+    // The same as map, in single precision; dy2 is dy × dy, shared by the points of a row.
+    std::pair<float, float> mapped(float dx, float dy, float dy2, const Frame &frame) const
+    {
+        const float rho2 = frame.radius2 > 0 ? (dx * dx + dy2) / frame.radius2 : 0.0f;
+        const float bend = 1 + k1 * rho2;
+        return {a * (frame.cx + dx * bend) - ox, a * (frame.cy + dy * bend) - oy};
+    }
     QString text() const;
 };
 

@@ -2,6 +2,8 @@
 // small edge picture, then a refinement of scale, distortion and offset level by level.
 #include "KorveloCore/Imaging/EditMatch.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,10 +18,11 @@ constexpr int coarsestSide = 160;
 constexpr int distortionSide = 400;
 constexpr int mostSweeps = 300;
 
+// x and y are at least 0, so cutting them to whole numbers rounds them down.
 float bilinear(const Gray &picture, float x, float y)
 {
-    const int x0 = int(std::floor(x));
-    const int y0 = int(std::floor(y));
+    const int x0 = int(x);
+    const int y0 = int(y);
     const float fx = x - float(x0);
     const float fy = y - float(y0);
     const float top = (1 - fx) * picture.at(x0, y0) + fx * picture.at(x0 + 1, y0);
@@ -46,40 +49,86 @@ Warp scaledOffsets(Warp warp, float factor)
     return warp;
 }
 
+struct Trial
+{
+    Warp warp;
+    float score = -1;
+};
+
+// The trials are independent, so they are scored on all cores at once.
+void scoreAll(const Gray &plain, const Gray &reference, std::vector<Trial> &trials)
+{
+    QtConcurrent::blockingMap(trials, [&](Trial &trial) { trial.score = ncc(plain, reference, trial.warp); });
+}
+
+// A trial move of one term of the warp by a signed step.
+struct Move
+{
+    int term = 0;
+    float step = 0;
+
+    Warp from(const Warp &best, const Gray &reference) const
+    {
+        Warp trial = best;
+        if (term == 0)
+            trial = rescaled(best, best.a + step, reference);
+        else if (term == 1)
+            trial.k1 += step;
+        else if (term == 2)
+            trial.ox += step;
+        else
+            trial.oy += step;
+        return trial;
+    }
+};
+
+// One sweep's moves in their order: each term lowered, then raised.
+std::vector<Move> movesOf(const std::array<float, 4> &steps, bool withDistortion)
+{
+    std::vector<Move> moves;
+    for (int term = 0; term < 4; ++term) {
+        if (term == 1 && !withDistortion)
+            continue;
+        for (const float sign : {-1.0f, 1.0f})
+            moves.push_back({term, sign * steps[std::size_t(term)]});
+    }
+    return moves;
+}
+
+// Tries the moves in order, each from the best warp so far, keeping a move that beats the
+// best score. All the moves still to try are scored at once from the current best; the
+// first one that wins makes the later scores stale, so those are scored again from it.
+// Most moves lose, so this mostly scores a whole sweep at once, with the same outcome as
+// trying them one by one.
+bool swept(const Gray &plain, const Gray &reference, const std::vector<Move> &moves, Warp &best, float &bestScore)
+{
+    bool improved = false;
+    for (std::size_t next = 0; next < moves.size();) {
+        std::vector<Trial> trials;
+        for (std::size_t i = next; i < moves.size(); ++i)
+            trials.push_back({moves[i].from(best, reference)});
+        scoreAll(plain, reference, trials);
+        const auto winner = std::find_if(trials.begin(), trials.end(), [&](const Trial &trial) { return trial.score > bestScore + 1e-6f; });
+        if (winner == trials.end())
+            break;
+        best = winner->warp;
+        bestScore = winner->score;
+        improved = true;
+        next += std::size_t(winner - trials.begin()) + 1;
+    }
+    return improved;
+}
+
 // Sweeps over the four terms at one level until the steps are fine enough.
 std::pair<Warp, float> refined(const Gray &plain, const Gray &reference, Warp best)
 {
     float bestScore = ncc(plain, reference, best);
     std::array<float, 4> steps{0.004f, 0.008f, 1.0f, 1.0f};
     const bool withDistortion = std::max(plain.w, plain.h) >= distortionSide;
-    for (int sweep = 0; sweep < mostSweeps && steps[2] >= 0.05f; ++sweep) {
-        bool improved = false;
-        for (int term = 0; term < 4; ++term) {
-            if (term == 1 && !withDistortion)
-                continue;
-            for (const float sign : {-1.0f, 1.0f}) {
-                const float step = sign * steps[std::size_t(term)];
-                Warp trial = best;
-                if (term == 0)
-                    trial = rescaled(best, best.a + step, reference);
-                else if (term == 1)
-                    trial.k1 += step;
-                else if (term == 2)
-                    trial.ox += step;
-                else
-                    trial.oy += step;
-                const float score = ncc(plain, reference, trial);
-                if (score > bestScore + 1e-6f) {
-                    best = trial;
-                    bestScore = score;
-                    improved = true;
-                }
-            }
-        }
-        if (!improved)
+    for (int sweep = 0; sweep < mostSweeps && steps[2] >= 0.05f; ++sweep)
+        if (!swept(plain, reference, movesOf(steps, withDistortion), best, bestScore))
             for (float &step : steps)
                 step /= 2;
-    }
     return {best, bestScore};
 }
 
@@ -90,15 +139,19 @@ float ncc(const Gray &plain, const Gray &reference, const Warp &warp)
     if (plain.h <= 4)
         return -1;
     const int step = std::max(1, int(std::sqrt(double(plain.w) * plain.h / latticePoints)));
+    const Warp::Frame frame(plain.w, plain.h);
+    const float lastX = float(reference.w - 2);
+    const float lastY = float(reference.h - 2);
     double n = 0, sp = 0, sq = 0, spp = 0, sqq = 0, spq = 0;
     for (int y = 2; y < plain.h - 2; y += step) {
+        const float dy = float(y) - frame.cy;
+        const float dy2 = dy * dy;
+        const float *row = plain.v.data() + std::size_t(y) * plain.w;
         for (int x = 2; x < plain.w - 2; x += step) {
-            const QPointF q = warp.map(x, y, plain.w, plain.h);
-            const float qx = float(q.x());
-            const float qy = float(q.y());
-            if (!(qx >= 0 && qx <= float(reference.w - 2) && qy >= 0 && qy <= float(reference.h - 2)))
+            const auto [qx, qy] = warp.mapped(float(x) - frame.cx, dy, dy2, frame);
+            if (!(qx >= 0 && qx <= lastX && qy >= 0 && qy <= lastY))
                 continue;
-            const double p = plain.at(x, y);
+            const double p = row[x];
             const double r = bilinear(reference, qx, qy);
             n += 1;
             sp += p;
@@ -135,16 +188,17 @@ std::pair<Warp, float> lineUp(const Bitmap &plain, const Bitmap &preview)
     const Gray &smallReference = references.back();
     const int dw = small.w - smallReference.w;
     const int dh = small.h - smallReference.h;
+    std::vector<Trial> offsets;
+    for (int oy = std::min(dh, 0) - 2; oy <= std::max(dh, 0) + 2; ++oy)
+        for (int ox = std::min(dw, 0) - 2; ox <= std::max(dw, 0) + 2; ++ox)
+            offsets.push_back({Warp{1, 0, float(ox), float(oy)}});
+    scoreAll(small, smallReference, offsets);
     Warp best;
     float bestScore = -2;
-    for (int oy = std::min(dh, 0) - 2; oy <= std::max(dh, 0) + 2; ++oy) {
-        for (int ox = std::min(dw, 0) - 2; ox <= std::max(dw, 0) + 2; ++ox) {
-            const Warp trial{1, 0, float(ox), float(oy)};
-            const float score = ncc(small, smallReference, trial);
-            if (score > bestScore) {
-                best = trial;
-                bestScore = score;
-            }
+    for (const Trial &trial : offsets) {
+        if (trial.score > bestScore) {
+            best = trial.warp;
+            bestScore = trial.score;
         }
     }
     best = scaledOffsets(best, float(1 << coarsest));
