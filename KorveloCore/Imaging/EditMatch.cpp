@@ -1,6 +1,7 @@
 #include "KorveloCore/Imaging/EditMatch.h"
 
 #include "KorveloCore/Support/PixelResize.h"
+#include "KorveloCore/Support/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,12 +111,12 @@ Gray::Gray(int w, int h)
 Gray::Gray(const Bitmap &bitmap)
     : Gray(bitmap.width, bitmap.height)
 {
-    for (int y = 0; y < h; ++y) {
+    RowBands::forEachRow(h, [&](int y) {
         for (int x = 0; x < w; ++x) {
             const std::uint8_t *p = bitmap.pixel(x, y);
             v[std::size_t(y) * w + x] = float(p[0]) / 255.0f * 0.25f + float(p[1]) / 255.0f * 0.5f + float(p[2]) / 255.0f * 0.25f;
         }
-    }
+    });
 }
 
 Gray Gray::half() const
@@ -123,23 +124,26 @@ Gray Gray::half() const
     Gray out(w < 2 ? 1 : w / 2, h < 2 ? 1 : h / 2);
     const std::size_t last = v.size() - 1;
     const auto value = [&](std::size_t index) { return v[std::min(index, last)]; };
-    for (int y = 0; y < out.h; ++y) {
+    RowBands::forEachRow(out.h, [&](int y) {
         for (int x = 0; x < out.w; ++x) {
             const std::size_t k = std::size_t(2 * y) * w + std::size_t(2 * x);
             out.v[std::size_t(y) * out.w + x] = (value(k) + value(k + 1) + value(k + w) + value(k + w + 1)) / 4.0f;
         }
-    }
+    });
     return out;
 }
 
 Gray Gray::edges() const
 {
     Gray gradient(w, h);
-    for (int y = 1; y + 1 < h; ++y)
+    RowBands::forEachRow(h - 2, [&](int row) {
+        const int y = row + 1;
         for (int x = 1; x + 1 < w; ++x)
             gradient.v[std::size_t(y) * w + x] = std::abs(at(x + 1, y) - at(x - 1, y)) + std::abs(at(x, y + 1) - at(x, y - 1));
+    });
     Gray out(w, h);
-    for (int y = 1; y + 1 < h; ++y) {
+    RowBands::forEachRow(h - 2, [&](int row) {
+        const int y = row + 1;
         for (int x = 1; x + 1 < w; ++x) {
             float sum = 0;
             for (int dy = -1; dy <= 1; ++dy)
@@ -147,7 +151,7 @@ Gray Gray::edges() const
                     sum += gradient.at(x + dx, y + dy);
             out.v[std::size_t(y) * w + x] = sum / 9.0f;
         }
-    }
+    });
     return out;
 }
 

@@ -19,6 +19,8 @@ namespace {
 const Matrix43 identity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
 using Rgb = std::array<float, 3>;
+// Four floats worked on at once.
+using Lanes = float __attribute__((vector_size(16)));
 // A value a pixel of a small picture, every one of them written before it is read.
 using RgbField = std::vector<Rgb, UnfilledAllocator<Rgb>>;
 
@@ -317,7 +319,6 @@ Bitmap apply(const Grid &grid, const Bitmap &bitmap, float scale, std::optional<
 {
     const QRect area = region.value_or(QRect(0, 0, bitmap.width, bitmap.height));
     Bitmap out = Bitmap::unfilled(area.width(), area.height());
-    const int sliceSize = grid.gx * grid.gz * 12;
     const auto at = [&](int x, int y, int z) { return std::size_t(12) * std::size_t((z * grid.gy + y) * grid.gx + x); };
     std::vector<std::pair<int, float>> columns(std::size_t(out.width));
     for (int column = 0; column < out.width; ++column)
@@ -325,11 +326,13 @@ Bitmap apply(const Grid &grid, const Bitmap &bitmap, float scale, std::optional<
     RowBands::forEachRow(out.height, [&](int row) {
         const int Y = area.top() + row;
         const auto [y0, fy] = lower(onGrid(scale, Y, grid.cs), grid.gy, true);
-        std::vector<float> slice(static_cast<std::size_t>(sliceSize));
+        // Each matrix row as the lanes red, green, blue and an unused one, so one pixel's
+        // three channels are worked out together, each lane rounded as a lone float would be.
+        std::vector<Lanes> slice(std::size_t(grid.gz) * grid.gx * 4);
         for (int z = 0; z < grid.gz; ++z)
             for (int x = 0; x < grid.gx; ++x)
                 for (std::size_t k = 0; k < 12; ++k)
-                    slice[std::size_t((z * grid.gx + x) * 12) + k] =
+                    slice[std::size_t((z * grid.gx + x) * 4) + k / 3][k % 3] =
                         (1 - fy) * grid.a[at(x, y0, z) + k] + fy * grid.a[at(x, y0 + 1, z) + k];
         const std::uint8_t *from = bitmap.pixel(area.left(), Y);
         std::uint8_t *to = out.pixel(0, row);
@@ -337,15 +340,14 @@ Bitmap apply(const Grid &grid, const Bitmap &bitmap, float scale, std::optional<
             const Rgb p = colourOf(from + std::size_t(column) * 4);
             const auto [x0, fx] = columns[std::size_t(column)];
             const auto [z0, fz] = lower(float(grid.gz - 1) * brightness(p), grid.gz, true);
-            Rgb result{};
+            Lanes result{};
             for (int corner = 0; corner < 4; ++corner) {
                 const int dx = corner & 1, dz = corner >> 1;
                 const float weight = (dx ? fx : 1 - fx) * (dz ? fz : 1 - fz);
-                const float *m = slice.data() + ((z0 + dz) * grid.gx + x0 + dx) * 12;
-                for (int c = 0; c < 3; ++c)
-                    result[std::size_t(c)] += weight * (p[0] * m[c] + p[1] * m[3 + c] + p[2] * m[6 + c] + m[9 + c]);
+                const Lanes *m = slice.data() + ((z0 + dz) * grid.gx + x0 + dx) * 4;
+                result += weight * (p[0] * m[0] + p[1] * m[1] + p[2] * m[2] + m[3]);
             }
-            store(to + std::size_t(column) * 4, result);
+            store(to + std::size_t(column) * 4, {result[0], result[1], result[2]});
         }
     });
     return out;

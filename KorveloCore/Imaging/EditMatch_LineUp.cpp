@@ -2,6 +2,8 @@
 // small edge picture, then a refinement of scale, distortion and offset level by level.
 #include "KorveloCore/Imaging/EditMatch.h"
 
+#include "KorveloCore/Support/RowBands.h"
+
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -214,20 +216,27 @@ std::pair<Warp, float> lineUp(const Bitmap &plain, const Bitmap &preview)
 std::pair<Bitmap, std::vector<bool>> align(const Bitmap &preview, QSize size, const Warp &warp)
 {
     Bitmap aligned(size.width(), size.height());
-    std::vector<bool> mask(std::size_t(aligned.width) * std::size_t(aligned.height), false);
-    for (int y = 0; y < aligned.height; ++y) {
+    // A byte a pixel while rows are worked on at once: neighbouring bits of a vector<bool>
+    // share a word, so two rows could not set theirs at the same time.
+    std::vector<std::uint8_t> inside(std::size_t(aligned.width) * std::size_t(aligned.height), 0);
+    const Warp::Frame frame(aligned.width, aligned.height);
+    const float lastX = float(preview.width - 1);
+    const float lastY = float(preview.height - 1);
+    RowBands::forEachRow(aligned.height, [&](int y) {
+        const float dy = float(y) - frame.cy;
+        const float dy2 = dy * dy;
         for (int x = 0; x < aligned.width; ++x) {
-            const QPointF q = warp.map(x, y, aligned.width, aligned.height);
-            if (!(q.x() >= 0 && q.x() <= preview.width - 1 && q.y() >= 0 && q.y() <= preview.height - 1))
+            const auto [qx, qy] = warp.mapped(float(x) - frame.cx, dy, dy2, frame);
+            if (!(qx >= 0 && qx <= lastX && qy >= 0 && qy <= lastY))
                 continue;
-            const std::array<float, 3> rgb = preview.sample(float(q.x()), float(q.y()));
+            const std::array<float, 3> rgb = preview.sample(qx, qy);
             std::uint8_t *out = aligned.pixel(x, y);
             for (int channel = 0; channel < 3; ++channel)
                 out[2 - channel] = std::uint8_t(std::clamp(rgb[std::size_t(channel)] * 255 + 0.5f, 0.0f, 255.0f));
-            mask[std::size_t(y) * aligned.width + x] = true;
+            inside[std::size_t(y) * aligned.width + x] = 1;
         }
-    }
-    return {aligned, mask};
+    });
+    return {aligned, std::vector<bool>(inside.begin(), inside.end())};
 }
 
 QRectF covered(QSize size, QSize preview, const Warp &warp)
