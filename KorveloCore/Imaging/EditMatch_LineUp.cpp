@@ -144,25 +144,37 @@ float ncc(const Gray &plain, const Gray &reference, const Warp &warp)
     const Warp::Frame frame(plain.w, plain.h);
     const float lastX = float(reference.w - 2);
     const float lastY = float(reference.h - 2);
-    double n = 0, sp = 0, sq = 0, spp = 0, sqq = 0, spq = 0;
+    // A row's pairs of values are gathered first and added up after, in the lattice's order:
+    // the six sums then stay in registers while they grow.
+    std::vector<float> plainValues(std::size_t(plain.w / step + 1));
+    std::vector<float> referenceValues(plainValues.size());
+    std::size_t count = 0;
+    double sp = 0, sq = 0, spp = 0, sqq = 0, spq = 0;
     for (int y = 2; y < plain.h - 2; y += step) {
         const float dy = float(y) - frame.cy;
         const float dy2 = dy * dy;
         const float *row = plain.v.data() + std::size_t(y) * plain.w;
+        std::size_t inRow = 0;
         for (int x = 2; x < plain.w - 2; x += step) {
             const auto [qx, qy] = warp.mapped(float(x) - frame.cx, dy, dy2, frame);
             if (!(qx >= 0 && qx <= lastX && qy >= 0 && qy <= lastY))
                 continue;
-            const double p = row[x];
-            const double r = bilinear(reference, qx, qy);
-            n += 1;
+            plainValues[inRow] = row[x];
+            referenceValues[inRow] = bilinear(reference, qx, qy);
+            ++inRow;
+        }
+        for (std::size_t i = 0; i < inRow; ++i) {
+            const double p = plainValues[i];
+            const double r = referenceValues[i];
             sp += p;
             sq += r;
             spp += p * p;
             sqq += r * r;
             spq += p * r;
         }
+        count += inRow;
     }
+    const double n = double(count);
     if (n <= 200)
         return -1;
     const double mp = sp / n;
