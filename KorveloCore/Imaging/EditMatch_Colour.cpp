@@ -37,6 +37,11 @@ Rgb colourOf(const std::uint8_t *pixel)
     return {levels[pixel[2]], levels[pixel[1]], levels[pixel[0]]};
 }
 
+Lanes lanesOf(const Rgb &rgb)
+{
+    return Lanes{rgb[0], rgb[1], rgb[2], 0};
+}
+
 float brightness(const Rgb &rgb)
 {
     return 0.25f * rgb[0] + 0.5f * rgb[1] + 0.25f * rgb[2];
@@ -64,34 +69,37 @@ std::pair<int, float> lower(float position, int count, bool capFraction)
     return {low, capFraction ? std::min(fraction, 1.0f) : fraction};
 }
 
-// Each triple the mean of the triples within `radius` along the row, then along the column.
+// The mean of the triples of `values` from index `first` to `last`, `stride` apart, summed
+// in that order.
+template<typename Values>
+Rgb meanOf(const Values &values, std::size_t first, std::size_t last, std::size_t stride)
+{
+    Rgb sum{};
+    int count = 0;
+    for (std::size_t i = first; i <= last; i += stride, ++count)
+        for (std::size_t c = 0; c < 3; ++c)
+            sum[c] += values[i][c];
+    for (float &channel : sum)
+        channel /= float(count);
+    return sum;
+}
+
+// Each triple the mean of the triples within `radius` along the row, then along the column
+// (only those inside the picture).
 RgbField boxMean(const RgbField &values, int w, int h, int radius)
 {
     RgbField across(values.size());
     RowBands::forEachRow(h, [&](int y) {
-        for (int x = 0; x < w; ++x) {
-            Rgb sum{};
-            int count = 0;
-            for (int i = std::max(0, x - radius); i <= std::min(w - 1, x + radius); ++i, ++count)
-                for (int c = 0; c < 3; ++c)
-                    sum[std::size_t(c)] += values[std::size_t(y) * w + i][std::size_t(c)];
-            for (float &channel : sum)
-                channel /= float(count);
-            across[std::size_t(y) * w + x] = sum;
-        }
+        const std::size_t start = std::size_t(y) * w;
+        for (int x = 0; x < w; ++x)
+            across[start + x] = meanOf(values, start + std::max(0, x - radius), start + std::min(w - 1, x + radius), 1);
     });
     RgbField down(values.size());
     RowBands::forEachRow(h, [&](int y) {
-        for (int x = 0; x < w; ++x) {
-            Rgb sum{};
-            int count = 0;
-            for (int i = std::max(0, y - radius); i <= std::min(h - 1, y + radius); ++i, ++count)
-                for (int c = 0; c < 3; ++c)
-                    sum[std::size_t(c)] += across[std::size_t(i) * w + x][std::size_t(c)];
-            for (float &channel : sum)
-                channel /= float(count);
-            down[std::size_t(y) * w + x] = sum;
-        }
+        const std::size_t first = std::size_t(std::max(0, y - radius)) * w;
+        const std::size_t last = std::size_t(std::min(h - 1, y + radius)) * w;
+        for (int x = 0; x < w; ++x)
+            down[std::size_t(y) * w + x] = meanOf(across, first + x, last + x, std::size_t(w));
     });
     return down;
 }
@@ -391,6 +399,11 @@ float correct(Bitmap &image, const Grid &grid, const Bitmap &plainSmall, const B
         healedInRow[std::size_t(y)] = healed;
     });
     const int healed = std::accumulate(healedInRow.begin(), healedInRow.end(), 0);
+    std::vector<Lanes> smoothLanes(smooth.size());
+    RowBands::forEachRow(h, [&](int y) {
+        for (std::size_t i = std::size_t(y) * w; i < std::size_t(y + 1) * w; ++i)
+            smoothLanes[i] = lanesOf(smooth[i]);
+    });
 
     std::vector<Place> columns(std::size_t(image.width));
     for (int column = 0; column < image.width; ++column)
@@ -401,18 +414,14 @@ float correct(Bitmap &image, const Grid &grid, const Bitmap &plainSmall, const B
         std::uint8_t *pixel = image.pixel(0, row);
         for (const Place &across : columns) {
             const float fx = across.fraction;
-            const auto [r00, r10, r01, r11] = cornersOf(smooth, w, across.low, down.low);
+            const auto [r00, r10, r01, r11] = cornersOf(smoothLanes, w, across.low, down.low);
             const auto [u00, u10, u01, u11] = cornersOf(weight, w, across.low, down.low);
-            Rgb colour = colourOf(pixel);
-            for (std::size_t c = 0; c < 3; ++c)
-                colour[c] += (1 - fy) * ((1 - fx) * r00[c] + fx * r10[c]) + fy * ((1 - fx) * r01[c] + fx * r11[c]);
+            Lanes colour = lanesOf(colourOf(pixel));
+            colour += (1 - fy) * ((1 - fx) * r00 + fx * r10) + fy * ((1 - fx) * r01 + fx * r11);
             const float u = (1 - fy) * ((1 - fx) * u00 + fx * u10) + fy * ((1 - fx) * u01 + fx * u11);
-            if (u > 0.001f) {
-                const Rgb e = edited.sample(across.position, down.position);
-                for (std::size_t c = 0; c < 3; ++c)
-                    colour[c] = (1 - u) * colour[c] + u * e[c];
-            }
-            store(pixel, colour);
+            if (u > 0.001f)
+                colour = (1 - u) * colour + u * lanesOf(edited.sample(across.position, down.position));
+            store(pixel, {colour[0], colour[1], colour[2]});
             pixel += 4;
         }
     });

@@ -4,6 +4,7 @@
 
 #include "KorveloCore/Support/RowBands.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -98,21 +99,24 @@ std::vector<Move> movesOf(const std::array<float, 4> &steps, bool withDistortion
 }
 
 // Tries the moves in order, each from the best warp so far, keeping a move that beats the
-// best score. All the moves still to try are scored at once from the current best; the
-// first one that wins makes the later scores stale, so those are scored again from it.
-// Most moves lose, so this mostly scores a whole sweep at once, with the same outcome as
-// trying them one by one.
+// best score. The next moves, one for each worker thread, are scored at once from the
+// current best; the first one that wins makes the later scores stale, so those are scored
+// again from it. Most moves lose, so this mostly scores several at once, with the same
+// outcome as trying them one by one.
 bool swept(const Gray &plain, const Gray &reference, const std::vector<Move> &moves, Warp &best, float &bestScore)
 {
+    const std::size_t atOnce = std::size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
     bool improved = false;
     for (std::size_t next = 0; next < moves.size();) {
         std::vector<Trial> trials;
-        for (std::size_t i = next; i < moves.size(); ++i)
+        for (std::size_t i = next; i < std::min(moves.size(), next + atOnce); ++i)
             trials.push_back({moves[i].from(best, reference)});
         scoreAll(plain, reference, trials);
         const auto winner = std::find_if(trials.begin(), trials.end(), [&](const Trial &trial) { return trial.score > bestScore + 1e-6f; });
-        if (winner == trials.end())
-            break;
+        if (winner == trials.end()) {
+            next += trials.size();
+            continue;
+        }
         best = winner->warp;
         bestScore = winner->score;
         improved = true;
