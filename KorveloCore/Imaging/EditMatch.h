@@ -28,6 +28,9 @@
 // pool and return when all are done. Any thread may call them.
 namespace EditMatch {
 
+// Four floats worked on at once, each lane rounded as a lone float would be.
+using Lanes = float __attribute__((vector_size(16)));
+
 // Prints how long each stage took, one line a lap, when asked to (on).
 class Clock
 {
@@ -105,11 +108,13 @@ struct Warp
     float oy = 0;
 
     QPointF map(double x, double y, int w, int h) const;
-    // The same as map, in single precision; dy2 is dy × dy, shared by the points of a row.
-    std::pair<float, float> mapped(float dx, float dy, float dy2, const Frame &frame) const
+    // The same as map, in single precision, for one point or for Lanes of points of one row
+    // at once; dx and dy from the centre, dy2 is dy × dy.
+    template<typename Value>
+    std::pair<Value, Value> mapped(Value dx, float dy, float dy2, const Frame &frame) const
     {
-        const float rho2 = frame.radius2 > 0 ? (dx * dx + dy2) / frame.radius2 : 0.0f;
-        const float bend = 1 + k1 * rho2;
+        const Value rho2 = frame.radius2 > 0 ? Value((dx * dx + dy2) / frame.radius2) : Value{};
+        const Value bend = 1.0f + k1 * rho2;
         return {a * (frame.cx + dx * bend) - ox, a * (frame.cy + dy * bend) - oy};
     }
     QString text() const;

@@ -19,8 +19,6 @@ namespace {
 const Matrix43 identity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
 using Rgb = std::array<float, 3>;
-// Four floats worked on at once.
-using Lanes = float __attribute__((vector_size(16)));
 // A value a pixel of a small picture, every one of them written before it is read.
 using RgbField = std::vector<Rgb, UnfilledAllocator<Rgb>>;
 

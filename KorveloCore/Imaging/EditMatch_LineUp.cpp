@@ -159,13 +159,18 @@ float ncc(const Gray &plain, const Gray &reference, const Warp &warp)
         const float dy2 = dy * dy;
         const float *row = plain.v.data() + std::size_t(y) * plain.w;
         std::size_t inRow = 0;
-        for (int x = 2; x < plain.w - 2; x += step) {
-            const auto [qx, qy] = warp.mapped(float(x) - frame.cx, dy, dy2, frame);
-            if (!(qx >= 0 && qx <= lastX && qy >= 0 && qy <= lastY))
-                continue;
-            plainValues[inRow] = row[x];
-            referenceValues[inRow] = bilinear(reference, qx, qy);
-            ++inRow;
+        for (int x = 2; x < plain.w - 2; x += 4 * step) {
+            Lanes dx;
+            for (int lane = 0; lane < 4; ++lane)
+                dx[lane] = float(x + lane * step) - frame.cx;
+            const auto [qx, qy] = warp.mapped(dx, dy, dy2, frame);
+            for (int lane = 0; lane < 4 && x + lane * step < plain.w - 2; ++lane) {
+                if (!(qx[lane] >= 0 && qx[lane] <= lastX && qy[lane] >= 0 && qy[lane] <= lastY))
+                    continue;
+                plainValues[inRow] = row[x + lane * step];
+                referenceValues[inRow] = bilinear(reference, qx[lane], qy[lane]);
+                ++inRow;
+            }
         }
         for (std::size_t i = 0; i < inRow; ++i) {
             const double p = plainValues[i];
