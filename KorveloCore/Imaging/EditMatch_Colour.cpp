@@ -148,6 +148,14 @@ struct Normal
     }
 };
 
+// What a fit sums over all the pixels it counts.
+struct Whole
+{
+    Normal normal;
+    double difference = 0;
+    double n = 0;
+};
+
 // The plain and reference colours of a pixel the fit counts.
 struct Pair
 {
@@ -243,9 +251,7 @@ Grid fit(const Bitmap &plain, const Bitmap &edited, const std::vector<bool> *mas
         columns[std::size_t(x)] = lower(float(x) / grid.cs, grid.gx, false);
 
     std::vector<Normal> local(vertices);
-    Normal global;
-    double difference = 0;
-    double n = 0;
+    Whole whole;
     // Task 0 sums over the whole picture; task 1 + r fills the vertices of grid row r from
     // the pixels of the cells beside it. A sum thus takes its pixels in the order of one pass
     // over the picture, and comes out the same to the last bit whatever order the tasks run in.
@@ -253,6 +259,9 @@ Grid fit(const Bitmap &plain, const Bitmap &edited, const std::vector<bool> *mas
     std::iota(tasks.begin(), tasks.end(), 0);
     QtConcurrent::blockingMap(tasks, [&](int task) {
         if (task == 0) {
+            // Summed apart and handed over once: sums written pixel by pixel beside what the
+            // other tasks keep reading would make their cache lines bounce between cores.
+            Whole sums;
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     if (!counted(x, y))
@@ -260,11 +269,12 @@ Grid fit(const Bitmap &plain, const Bitmap &edited, const std::vector<bool> *mas
                     const Pair pair = pairAt(x, y);
                     const Rgb &p = pair.plain;
                     const Rgb &t = pair.reference;
-                    difference += std::abs(p[0] - t[0]) + std::abs(p[1] - t[1]) + std::abs(p[2] - t[2]);
-                    n += 1;
-                    global.add(pair.features(), t, 1);
+                    sums.difference += std::abs(p[0] - t[0]) + std::abs(p[1] - t[1]) + std::abs(p[2] - t[2]);
+                    sums.n += 1;
+                    sums.normal.add(pair.features(), t, 1);
                 }
             }
+            whole = sums;
             return;
         }
         const int vertexRow = task - 1;
@@ -291,8 +301,8 @@ Grid fit(const Bitmap &plain, const Bitmap &edited, const std::vector<bool> *mas
             }
         }
     });
-    n = std::max(n, 1.0);
-    const Matrix43 overall = solve(global.ff, global.ft, identity, n * 1e-6).value_or(identity);
+    const double n = std::max(whole.n, 1.0);
+    const Matrix43 overall = solve(whole.normal.ff, whole.normal.ft, identity, n * 1e-6).value_or(identity);
     const double lambda = n * 0.02 / (double(grid.gx) * grid.gy * bins);
     grid.a.resize(vertices * 12);
     for (std::size_t vertex = 0; vertex < vertices; ++vertex) {
@@ -301,7 +311,7 @@ Grid fit(const Bitmap &plain, const Bitmap &edited, const std::vector<bool> *mas
             grid.a[vertex * 12 + k] = float(m[k]);
     }
     grid.a = blur(blur(grid.a, grid.gx, grid.gy, grid.gz), grid.gx, grid.gy, grid.gz);
-    grid.change = float(difference / (3 * n) * 255);
+    grid.change = float(whole.difference / (3 * n) * 255);
 
     const Bitmap out = apply(grid, plain, 1);
     std::vector<std::int64_t> rowErrors(std::size_t(std::max(h, 0)));
