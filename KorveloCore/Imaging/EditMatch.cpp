@@ -1,6 +1,7 @@
 #include "KorveloCore/Imaging/EditMatch.h"
 
 #include "KorveloCore/Support/PixelResize.h"
+#include "KorveloCore/Support/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +27,19 @@ void Clock::lap(const QString &label)
 }
 
 Bitmap::Bitmap(int width, int height)
-    : width(std::max(width, 0))
-    , height(std::max(height, 0))
-    , row(this->width * 4)
-    , data(std::size_t(row) * std::size_t(this->height), 255)
+    : Bitmap(unfilled(width, height))
 {
+    std::fill(data.begin(), data.end(), 255);
+}
+
+Bitmap Bitmap::unfilled(int width, int height)
+{
+    Bitmap out;
+    out.width = std::max(width, 0);
+    out.height = std::max(height, 0);
+    out.row = out.width * 4;
+    out.data.resize(std::size_t(out.row) * std::size_t(out.height));
+    return out;
 }
 
 Bitmap Bitmap::resized(QSize size) const
@@ -51,7 +60,7 @@ std::optional<Bitmap> Bitmap::drawn(const QImage &image, std::optional<QSize> si
         return std::nullopt;
     // Opaque first: a premultiplied pixel is then its own colour, alpha 255 throughout.
     QImage opaque = image.convertToFormat(QImage::Format_RGB32);
-    Bitmap own(opaque.width(), opaque.height());
+    Bitmap own = unfilled(opaque.width(), opaque.height());
     for (int y = 0; y < own.height; ++y)
         std::copy_n(opaque.constScanLine(y), own.row, own.pixel(0, y));
     if (!size || *size == own.size())
@@ -102,12 +111,12 @@ Gray::Gray(int w, int h)
 Gray::Gray(const Bitmap &bitmap)
     : Gray(bitmap.width, bitmap.height)
 {
-    for (int y = 0; y < h; ++y) {
+    RowBands::forEachRow(h, [&](int y) {
         for (int x = 0; x < w; ++x) {
             const std::uint8_t *p = bitmap.pixel(x, y);
             v[std::size_t(y) * w + x] = float(p[0]) / 255.0f * 0.25f + float(p[1]) / 255.0f * 0.5f + float(p[2]) / 255.0f * 0.25f;
         }
-    }
+    });
 }
 
 Gray Gray::half() const
@@ -115,23 +124,26 @@ Gray Gray::half() const
     Gray out(w < 2 ? 1 : w / 2, h < 2 ? 1 : h / 2);
     const std::size_t last = v.size() - 1;
     const auto value = [&](std::size_t index) { return v[std::min(index, last)]; };
-    for (int y = 0; y < out.h; ++y) {
+    RowBands::forEachRow(out.h, [&](int y) {
         for (int x = 0; x < out.w; ++x) {
             const std::size_t k = std::size_t(2 * y) * w + std::size_t(2 * x);
             out.v[std::size_t(y) * out.w + x] = (value(k) + value(k + 1) + value(k + w) + value(k + w + 1)) / 4.0f;
         }
-    }
+    });
     return out;
 }
 
 Gray Gray::edges() const
 {
     Gray gradient(w, h);
-    for (int y = 1; y + 1 < h; ++y)
+    RowBands::forEachRow(h - 2, [&](int row) {
+        const int y = row + 1;
         for (int x = 1; x + 1 < w; ++x)
             gradient.v[std::size_t(y) * w + x] = std::abs(at(x + 1, y) - at(x - 1, y)) + std::abs(at(x, y + 1) - at(x, y - 1));
+    });
     Gray out(w, h);
-    for (int y = 1; y + 1 < h; ++y) {
+    RowBands::forEachRow(h - 2, [&](int row) {
+        const int y = row + 1;
         for (int x = 1; x + 1 < w; ++x) {
             float sum = 0;
             for (int dy = -1; dy <= 1; ++dy)
@@ -139,20 +151,25 @@ Gray Gray::edges() const
                     sum += gradient.at(x + dx, y + dy);
             out.v[std::size_t(y) * w + x] = sum / 9.0f;
         }
-    }
+    });
     return out;
+}
+
+Warp::Frame::Frame(int w, int h)
+    : cx(float(w - 1) / 2)
+    , cy(float(h - 1) / 2)
+{
+    const float radius = std::sqrt(cx * cx + cy * cy);
+    radius2 = radius * radius;
 }
 
 QPointF Warp::map(double x, double y, int w, int h) const
 {
-    const float cx = float(w - 1) / 2;
-    const float cy = float(h - 1) / 2;
-    const float radius = std::sqrt(cx * cx + cy * cy);
-    const float dx = float(x) - cx;
-    const float dy = float(y) - cy;
-    const float rho2 = radius > 0 ? (dx * dx + dy * dy) / (radius * radius) : 0.0f;
-    const float bend = 1 + k1 * rho2;
-    return {a * (cx + dx * bend) - ox, a * (cy + dy * bend) - oy};
+    const Frame frame(w, h);
+    const float dx = float(x) - frame.cx;
+    const float dy = float(y) - frame.cy;
+    const auto [qx, qy] = mapped(dx, dy, dy * dy, frame);
+    return {qx, qy};
 }
 
 QString Warp::text() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorveloCore/Support/UnfilledAllocator.h"
+
 #include <QColorSpace>
 #include <QElapsedTimer>
 #include <QImage>
@@ -26,6 +28,9 @@
 // pool and return when all are done. Any thread may call them.
 namespace EditMatch {
 
+// Four floats worked on at once, each lane rounded as a lone float would be.
+using Lanes = float __attribute__((vector_size(16)));
+
 // Prints how long each stage took, one line a lap, when asked to (on).
 class Clock
 {
@@ -46,10 +51,12 @@ struct Bitmap
     int width = 0;
     int height = 0;
     int row = 0;
-    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>> data;
 
     Bitmap() = default;
     Bitmap(int width, int height);
+    // A bitmap whose bytes are left unset, for one whose every byte is written next.
+    static Bitmap unfilled(int width, int height);
     // The picture in its own colour space, drawn over a bitmap of `size` (its own without
     // one): area-averaged when shrinking, bicubic when enlarging. None for a null image.
     static std::optional<Bitmap> drawn(const QImage &image, std::optional<QSize> size = std::nullopt);
@@ -84,12 +91,32 @@ struct Gray
 // the half-diagonal.
 struct Warp
 {
+    // The centre and half-diagonal of a w × h picture, worked out once for the many points
+    // mapped over one picture.
+    struct Frame
+    {
+        float cx = 0;
+        float cy = 0;
+        float radius2 = 0;
+
+        Frame(int w, int h);
+    };
+
     float a = 1;
     float k1 = 0;
     float ox = 0;
     float oy = 0;
 
     QPointF map(double x, double y, int w, int h) const;
+    // The same as map, in single precision, for one point or for Lanes of points of one row
+    // at once; dx and dy from the centre, dy2 is dy × dy.
+    template<typename Value>
+    std::pair<Value, Value> mapped(Value dx, float dy, float dy2, const Frame &frame) const
+    {
+        const Value rho2 = frame.radius2 > 0 ? Value((dx * dx + dy2) / frame.radius2) : Value{};
+        const Value bend = 1.0f + k1 * rho2;
+        return {a * (frame.cx + dx * bend) - ox, a * (frame.cy + dy * bend) - oy};
+    }
     QString text() const;
 };
 
