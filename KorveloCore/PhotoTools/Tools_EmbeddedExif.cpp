@@ -92,14 +92,16 @@ std::optional<ByteEdits> edited(const TiffStructure &tiff, const ExifValues &val
     return TiffEdit::setValues(tiff, values.image, values.exif);
 }
 
-void keepOnce(const QString &path, const QByteArray &file, const std::optional<QString> &backupRoot)
+// With `readFrom`, the photo still open that `file` was read from: the kernel copies it.
+void keepOnce(const QString &path, const QByteArray &file, const std::optional<QString> &backupRoot, int readFrom = -1)
 {
     if (backupRoot)
-        XMP::backupOnce(path, file, *backupRoot);
+        XMP::backupOnce(path, file, *backupRoot, readFrom);
 }
 
-void writeJpeg(const QString &path, const QByteArray &file, const ExifEdit &edit, const std::optional<QString> &backupRoot)
+void writeJpeg(const QString &path, const PhotoRewrite::Original &original, const ExifEdit &edit, const std::optional<QString> &backupRoot)
 {
+    const QByteArray &file = original.bytes;
     const JpegSegments::Walk walk = JpegSegments::walk(file);
     if (walk.stop == JpegSegments::Stop::BadLength)
         refuse(path);
@@ -118,9 +120,9 @@ void writeJpeg(const QString &path, const QByteArray &file, const ExifEdit &edit
     if (!newSegment)
         refuse(path);
     const ByteEdits fileEdits = segment ? ByteEdits(segment->offset, segment->size, *newSegment) : ByteEdits(made.at, 0, *newSegment);
-    keepOnce(path, file, backupRoot);
+    keepOnce(path, file, backupRoot, original.file.get());
     const auto scan = JpegSegments::scanData(AfcpTrailer::before(file));
-    PhotoRewrite::replace(path, temporaryPrefix, file, fileEdits, [&](const QString &, QByteArrayView written) {
+    PhotoRewrite::replace(path, temporaryPrefix, original, fileEdits, [&](const QString &, QByteArrayView written) {
         const auto writtenSegment = OrientationPatch::exifSegmentOf(written, JpegSegments::walk(written));
         const QByteArrayView writtenBody = writtenSegment ? OrientationPatch::exifBody(written, *writtenSegment) : QByteArrayView();
         return scan && scan == JpegSegments::scanData(AfcpTrailer::before(written))
@@ -205,13 +207,16 @@ void rewriteMetadata(const QString &path, const ExifEdit &edit, const std::optio
     std::scoped_lock lock(XMP::fileLock());
     if (Provenance::hasCredentials(path))
         throw XMP::WriteError::signedFile(path);
-    const QByteArray file = PhotoRewrite::readPhoto(path);
+    // Kept open, so that a JPEG's safety copy and the runs its rewrite keeps are copied by
+    // the kernel from the file's cached pages.
+    const PhotoRewrite::Original original = PhotoRewrite::open(path);
+    const QByteArray &file = original.bytes;
     const auto container = EmbeddedXMP::container(file);
     if (!container)
         refuse(path);
     switch (*container) {
     case EmbeddedXMP::Container::Jpeg:
-        writeJpeg(path, file, edit, backupRoot);
+        writeJpeg(path, original, edit, backupRoot);
         return;
     case EmbeddedXMP::Container::Tiff:
         writeTiff(path, file, edit, backupRoot);
