@@ -82,6 +82,21 @@ protected:
         return copy;
     }
 
+    // The run with a template giving each copy a headline of its own sequence number, the
+    // photos without sidecars of their own.
+    CopyModel numberedCopy()
+    {
+        for (const char *stem : {"A", "B", "C"})
+            QFile::remove(folder() + "/shoot/" + stem + ".XMP");
+        MetadataTemplate numbered;
+        numbered.values = {{QStringLiteral("Headline"), QStringLiteral("Shot {seqn}")}};
+        numbered.apply = {QStringLiteral("Headline")};
+        MetadataTemplate::setGlobal(numbered);
+        CopyModel copy = model();
+        copy.applyTemplate = true;
+        return copy;
+    }
+
     bool runs(const CopyModel &copy, const std::optional<QString> &picked)
     {
         QSignalSpy finished(&controller.folderChanges(), &FolderChanges::fileTaskFinished);
@@ -133,14 +148,7 @@ TEST_F(MainControllerCopyRun, RenamedCopiesTakeConsecutiveNumbersWithTheirPairsA
 
 TEST_F(MainControllerCopyRun, TheTemplateNumbersTheCopiesWithoutRewindingNumbersTakenMeanwhile)
 {
-    for (const char *stem : {"A", "B", "C"})
-        QFile::remove(folder() + "/shoot/" + stem + ".XMP");
-    MetadataTemplate numbered;
-    numbered.values = {{QStringLiteral("Headline"), QStringLiteral("Shot {seqn}")}};
-    numbered.apply = {QStringLiteral("Headline")};
-    MetadataTemplate::setGlobal(numbered);
-    CopyModel copy = model();
-    copy.applyTemplate = true;
+    const CopyModel copy = numberedCopy();
     QSignalSpy finished(&controller.folderChanges(), &FolderChanges::fileTaskFinished);
     controller.folderChanges().copyPhotos(copy, folder() + "/picks");
     SequenceNumber::take(5);
@@ -158,14 +166,7 @@ TEST_F(MainControllerCopyRun, TheTemplateNumbersTheCopiesWithoutRewindingNumbers
 // the photos in their order, and every sidecar holds its value once the run has reported.
 TEST_F(MainControllerCopyRun, TheTemplateNumbersTheCopiesInThePhotosOrderBeforeTheRunReports)
 {
-    for (const char *stem : {"A", "B", "C"})
-        QFile::remove(folder() + "/shoot/" + stem + ".XMP");
-    MetadataTemplate numbered;
-    numbered.values = {{QStringLiteral("Headline"), QStringLiteral("Shot {seqn}")}};
-    numbered.apply = {QStringLiteral("Headline")};
-    MetadataTemplate::setGlobal(numbered);
-    CopyModel copy = model();
-    copy.applyTemplate = true;
+    const CopyModel copy = numberedCopy();
     ASSERT_TRUE(runs(copy, folder() + "/picks"));
     QStringList headlines;
     for (const char *stem : {"A", "B", "C"})
