@@ -7,11 +7,10 @@
 // progressive with optimised tables (target under 2 s).
 // SpaceSaverDeepScan20000: the deep scan of a 20,000-file tree, on the main thread as the
 // window's entry points run it, against find listing the same tree (target under 1 s).
-// SpaceSaverWindowOpens: from a scan's batch of 1,000 camera JPEGs to the window painted
-// with the estimate's spinner (target 100 ms).
+// SpaceSaverWindowOpens: from a scan's batch of 1,000 distinct camera JPEGs, cold, to the
+// window painted with the estimate's spinner (target 100 ms).
 #include "bench/BenchCameraShoot.h"
 #include "bench/BenchDisk.h"
-#include "bench/BenchImages.h"
 #include "bench/BenchPeer.h"
 #include "bench/BenchPhotos.h"
 #include "bench/BenchWidgets.h"
@@ -29,8 +28,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -131,16 +130,25 @@ namespace {
 
 // A shoot of `count` names for one camera-sized JPEG: hard links, so a thousand photos
 // take the disk space of one while every name is read as its own file.
-QStringList linkedShoot(const QString &folder, int count)
+// A wedding's 1,000 camera JPEGs (24 MP, about 8 MB), each its own file: the shared shoot's
+// 500 and a copy of each in `folder`; none, with `state` skipped, when they could not be made.
+std::optional<QStringList> weddingJpegs(benchmark::State &state, const QString &folder)
 {
-    const QString original = BenchImages::cameraJpeg(folder, true);
-    QStringList photos;
-    for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0'));
-        if (::link(QFile::encodeName(original).constData(), QFile::encodeName(name).constData()) == 0)
-            photos.append(name);
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
+    if (!shoot)
+        return std::nullopt;
+    const QStringList photos = shoot->files + BenchCameraShoot::copies(shoot->files, folder);
+    if (photos.size() != 2 * shoot->files.size()) {
+        state.SkipWithError("could not copy the shoot's photos");
+        return std::nullopt;
     }
     return photos;
+}
+
+void dropFromCache(const QStringList &photos)
+{
+    for (const QString &photo : photos)
+        BenchDisk::dropCache(photo);
 }
 
 // A shoot's tree: 200 folders of 100 empty files, a third of them JPEGs.
@@ -188,13 +196,18 @@ void SpaceSaverWindowOpens(benchmark::State &state)
 {
     BenchWidgets::application();
     QTemporaryDir folder(BenchDisk::folderTemplate());
-    const QStringList photos = linkedShoot(folder.path(), 1000);
+    const std::optional<QStringList> photos = weddingJpegs(state, folder.path());
+    if (!photos)
+        return;
     double total = 0;
     int rounds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        dropFromCache(*photos);
+        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        auto model = std::make_shared<SpaceSaverModel>(photos, 0, folder.path());
+        auto model = std::make_shared<SpaceSaverModel>(*photos, 0, folder.path());
         SpaceSaverView view(model, [] {}, [] {}, QStringLiteral("Done"));
         view.resize(600, 560);
         view.show();
@@ -217,25 +230,19 @@ BENCHMARK(SpaceSaverWindowOpens)->UseManualTime()->Unit(benchmark::kMillisecond)
 // workers).
 void SpaceSaverEstimate1000(benchmark::State &state)
 {
-    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
-    if (!shoot)
-        return;
     QTemporaryDir folder(BenchDisk::folderTemplate());
-    const QStringList photos = shoot->files + BenchCameraShoot::copies(shoot->files, folder.path());
-    if (photos.size() != 2 * shoot->files.size()) {
-        state.SkipWithError("could not copy the shoot's photos");
+    const std::optional<QStringList> photos = weddingJpegs(state, folder.path());
+    if (!photos)
         return;
-    }
     for (auto _ : state) {
-        for (const QString &photo : photos)
-            BenchDisk::dropCache(photo);
+        dropFromCache(*photos);
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(SpaceSaver::estimate(photos, 12));
+        benchmark::DoNotOptimize(SpaceSaver::estimate(*photos, 12));
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         state.counters["vs_target"] = timer.nsecsElapsed() / 1e9 / 8.0;
     }
-    state.counters["photos"] = double(photos.size());
+    state.counters["photos"] = double(photos->size());
 }
 BENCHMARK(SpaceSaverEstimate1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
