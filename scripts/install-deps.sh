@@ -9,6 +9,8 @@ packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libqt6opengl6-dev
   qt6-image-formats-plugins
+  # the font configuration, read at launch before Qt asks for it (LaunchWarmUp)
+  libfontconfig-dev
   # the icon theme the bars draw their symbols from when the desktop names none
   adwaita-icon-theme
   # the sounds of the chime and of files going to the Trash

@@ -2,7 +2,6 @@
 
 #include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/BackupActivity/BackupActivity.h"
-#include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
@@ -123,8 +122,6 @@ void AppDelegate::didFinishLaunching()
     const QStringList renamed = Defaults::standard().stringListValue(QStringLiteral("renamedSelects")).value_or(QStringList());
     SelectsFolders::setOtherNames(QSet<QString>(renamed.cbegin(), renamed.cend()));
     StartupDiagnostics::start(m_main, diagnosticPeople);
-
-    DarkAppearance::apply(*qobject_cast<QApplication *>(QCoreApplication::instance()));
 
     AppPaths::migrateDefaults();
     AppPaths::support();

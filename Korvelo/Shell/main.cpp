@@ -1,3 +1,4 @@
+#include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/Shell/AppDelegate.h"
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/CopiesAtQuit.h"
@@ -5,6 +6,7 @@
 #include "Korvelo/Shell/FaceProbe.h"
 #include "Korvelo/Shell/LaunchPngPlugin.h"
 #include "Korvelo/Shell/LaunchArguments.h"
+#include "Korvelo/Shell/LaunchWarmUp.h"
 #include "Platform/BlasThreads.h"
 #include "Platform/TerminationSignals.h"
 
@@ -44,6 +46,7 @@ int main(int argc, char **argv)
     if (const std::optional<QString> image = LaunchArguments::faceCheckPath(commandLine(argc, argv)))
         return FaceProbe::run(*image, FaceProbe::standardEngine());
 
+    LaunchWarmUp warmUp;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvelo"));
     QApplication::setOrganizationName(QStringLiteral("Korvelo"));
@@ -51,18 +54,25 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(KORVELO_VERSION));
     QGuiApplication::setDesktopFileName(ApplicationBus::id());
     const QStringList arguments = QCoreApplication::arguments();
+    // Before the first widget is made, which polishes itself in the style it finds.
+    DarkAppearance::apply(app);
+    warmUp.startIconTheme();
 
     // Before the id is owned: from then on the session may end this copy, and a signal
     // must wait in the pipe for the event loop rather than kill the process mid-launch.
     TerminationSignals termination;
     ApplicationBus bus;
-    if (bus.claim() == ApplicationBus::Claim::elsewhere)
+    if (bus.claim() == ApplicationBus::Claim::elsewhere) {
+        // Its threads use the application object, which goes first.
+        warmUp.finish();
         return handOver(arguments);
+    }
 
     // The program keeps running without windows: backups go on, the launcher reopens it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Before the first window is built: its icons are PNGs.
     LaunchPngPlugin::install();
+    warmUp.finish();
     AppDelegate delegate(arguments);
     QObject::connect(&bus, &ApplicationBus::reopenRequested, &delegate, &AppDelegate::reopen);
     QObject::connect(&bus, &ApplicationBus::openRequested, &delegate, &AppDelegate::openURLs);

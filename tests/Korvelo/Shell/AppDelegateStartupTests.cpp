@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/IngestModel/CoreClockSearch.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
@@ -21,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
-// Every window is dark whatever the desktop's theme, from the first one on.
+// Every window is dark whatever the desktop's theme, from the first one on: a launch sets
+// the appearance before the delegate builds the main window, and nothing after undoes it.
 TEST(AppDelegateStartup, EveryWindowIsDrawnDark)
 {
+    DarkAppearance::apply(*qApp);
     AppDelegate delegate({QStringLiteral("/usr/bin/korvelo")});
     delegate.didFinishLaunching();
     // Fusion, under the program's own touches.
