@@ -1,6 +1,7 @@
 #include "Korvelo/Shell/LaunchWarmUp.h"
 
-#include <QFontDatabase>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 
 #include <fontconfig/fontconfig.h>
@@ -29,7 +30,9 @@ void LaunchWarmUp::startIconTheme()
 void LaunchWarmUp::finish()
 {
     m_fontConfiguration.join();
-    (void)QFontDatabase::families();
+    // Measuring the application font loads Qt's font database and makes the font's face
+    // and engine, which the first widget's words would wait for otherwise.
+    (void)QFontMetrics(QApplication::font()).height();
     if (m_iconTheme.joinable())
         m_iconTheme.join();
 }

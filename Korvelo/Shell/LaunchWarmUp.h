@@ -10,7 +10,7 @@
 //   loading Qt's font database costs, and needed by no one before it.
 // - The icon theme's indexes (the named theme's and every one it inherits, hicolor's long
 //   one most of all), once the application object exists and the theme is named; Qt's font
-//   database loads on the main thread meanwhile.
+//   database and the application font load on the main thread meanwhile.
 //
 // Main thread only. Between startIconTheme() and finish() nothing else may look up an icon:
 // Qt's icon loader is not thread-safe; finish() before the application object goes.
@@ -22,7 +22,8 @@ public:
 
     // Starts reading the icon theme's indexes; the theme is named by now.
     void startIconTheme();
-    // Loads Qt's font database on this thread, then waits for the icon theme.
+    // Loads Qt's font database and the application font on this thread, then waits for the
+    // icon theme.
     void finish();
 
 private:
