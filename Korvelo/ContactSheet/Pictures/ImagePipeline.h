@@ -190,11 +190,13 @@ private:
     static void cancelPending(QHash<QString, std::shared_ptr<PictureJob>> &pending, const QString &file);
 
     // The queues, each named for its work. Loupe: loupe previews (counted as picture
-    // traffic, current photo first) and full previews. Thumbnails: the grid's, cancelled
-    // when they scroll away. Sidecar: edit conversions, two at a time, never cancelled.
-    // Render: full-size RAW renders, one at a time. Region: the parts of zoomed photos in
-    // view, one at a time.
+    // traffic, current photo first). Full: full-size pictures, two at a time (the two files
+    // that keep full-size state), never behind a loupe preview loaded in advance: the user
+    // is waiting for them. Thumbnails: the grid's, cancelled when they scroll away. Sidecar:
+    // edit conversions, two at a time, never cancelled. Render: full-size RAW renders, one
+    // at a time. Region: the parts of zoomed photos in view, one at a time.
     QThreadPool m_loupeQueue;
+    QThreadPool m_fullQueue;
     QThreadPool m_thumbQueue;
     QThreadPool m_sidecarQueue;
     QThreadPool m_renderQueue;

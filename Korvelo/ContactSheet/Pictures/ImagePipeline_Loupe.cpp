@@ -13,9 +13,6 @@ int loupePriority(qsizetype position)
     return position <= 2 ? PictureJob::High : PictureJob::Normal;
 }
 
-// Above every loupe preview's.
-constexpr int fullPriority = PictureJob::VeryHigh + 1;
-
 } // namespace
 
 struct ImagePipeline::LoupeResult
@@ -108,9 +105,8 @@ void ImagePipeline::loadFull(const QString &file, std::function<void(const QImag
     }
     const std::weak_ptr<ImagePipeline *> pipeline = m_self;
     // Not counted as picture traffic and not tracked: only reset() stops it before it starts,
-    // and then the completion is never called. The user asked for it, so it goes ahead of
-    // every loupe preview loaded in advance.
-    m_loupeQueue.start([pipeline, sources = m_sources, file, display, pair = lookUp(m_pairJPEG, file),
+    // and then the completion is never called.
+    m_fullQueue.start([pipeline, sources = m_sources, file, display, pair = lookUp(m_pairJPEG, file),
                         edits = m_showEdits, space = m_thumbSpace, completion = std::move(completion)] {
         if (pipeline.expired())
             return;
@@ -128,7 +124,7 @@ void ImagePipeline::loadFull(const QString &file, std::function<void(const QImag
             else
                 completion(result.preview);
         });
-    }, fullPriority);
+    });
 }
 
 void ImagePipeline::fullArrived(const QString &file, const FullResult &result,

@@ -500,6 +500,21 @@ TEST_F(ImagePipelineTest, PairedJPEGIsFinalWithoutRender)
     EXPECT_EQ(recorder->previews, QList<QString>{"/p/a.jpg"});
 }
 
+// The user waits for a full-size picture: it starts while every loupe preview loaded in
+// advance is still being read, not after them.
+TEST_F(ImagePipelineTest, FullSizeLoadStartsWhileTheLoupeQueueIsBusy)
+{
+    recorder->hold = true;
+    pipeline->keepLoupe({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"});
+    ASSERT_TRUE(recorder->started.tryAcquire(4, 20000)); // four wide: all running
+    QImage full;
+    pipeline->loadFull("/p/e.jpg", [&](const QImage &image) { full = image; });
+    ASSERT_TRUE(recorder->started.tryAcquire(1, 20000));
+    recorder->permits.release(5);
+    ASSERT_TRUE(settle([&] { return !full.isNull() && loupeReady.size() == 4; }));
+    EXPECT_EQ(full.width(), 1200);
+}
+
 TEST_F(ImagePipelineTest, OnlyTheTwoLatestFilesKeepFullSizeState)
 {
     for (const char *file : {"/p/a.jpg", "/p/b.jpg"})
