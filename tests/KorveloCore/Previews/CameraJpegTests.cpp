@@ -1,6 +1,8 @@
 #include "KorveloCore/Previews/CameraJpeg.h"
 
+#include "KorveloCore/Imaging/JpegRegion.h"
 #include "KorveloCore/Previews/Preview.h"
+#include "Platform/PagesAhead.h"
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
@@ -188,4 +190,20 @@ TEST(CameraJpeg, FilesReadInTurnsEachGiveTheirOwnThumbnail)
             EXPECT_TRUE(isNear(shown, row.colour)) << y << ": " << shown.name().toStdString();
         }
     }
+}
+
+// The loupe's full-size picture of a photo large enough for other cores to fault its pages
+// in ahead of the decoder: every pixel, to the last row, is the one the decoder's own
+// row-by-row reading gives.
+TEST(CameraJpeg, FullPictureOfALargePhotoKeepsEveryPixel)
+{
+    QTemporaryDir dir;
+    const QSize size(4800, 3200);
+    ASSERT_GE(std::size_t(size.width()) * size.height() * 4, PagesAhead::worthBytes);
+    const QString path = ImageFiles::writeJpeg(dir.filePath(QStringLiteral("large.JPG")), size);
+    const QImage full = CameraJpeg::fullPicture(path, std::nullopt);
+    const QImage rows = JpegRegion::decode(readAll(path), QRect(QPoint(), size)).picture;
+    ASSERT_EQ(full.size(), size);
+    ASSERT_EQ(rows.size(), size);
+    EXPECT_EQ(full.convertToFormat(QImage::Format_RGB32), rows);
 }
