@@ -207,3 +207,30 @@ TEST(CameraJpeg, FullPictureOfALargePhotoKeepsEveryPixel)
     ASSERT_EQ(rows.size(), size);
     EXPECT_EQ(full.convertToFormat(QImage::Format_RGB32), rows);
 }
+
+// The full-size picture is the photo's own, turned to its orientation, unless the camera
+// embedded a preview of nearly its size, which the general path then serves.
+TEST(CameraJpeg, FullPictureIsThePhotosOwnUnlessAPreviewNearlyMatchesIt)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QSize preview;
+        int orientation;
+        QSize shown; // 0 × 0: no picture here
+    } rows[] = {
+        {"small-preview", QSize(400, 267), 1, QSize(1200, 800)},
+        {"small-preview-turned", QSize(400, 267), 6, QSize(800, 1200)},
+        {"preview-of-nearly-its-size", QSize(1100, 733), 1, QSize(0, 0)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = writeCameraJpeg(dir, QStringLiteral("%1.JPG").arg(row.name), QSize(1200, 800),
+                                             row.preview, row.orientation);
+        const QImage full = CameraJpeg::fullPicture(path, std::nullopt);
+        ASSERT_EQ(full.size(), row.shown);
+        if (!full.isNull())
+            EXPECT_TRUE(isNear(ImageFiles::colourAt(full, 0.5, 0.9), Qt::red));
+    }
+}
