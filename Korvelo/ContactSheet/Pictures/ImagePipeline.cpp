@@ -68,11 +68,12 @@ ImagePipeline::ImagePipeline(const Machine &machine, PictureSources sources)
     : m_sources(std::make_shared<const PictureSources>(std::move(sources))),
       m_self(std::make_shared<ImagePipeline *>(this)),
       m_loupePixels(machine.loupePixels),
+      m_loupeWidth(loupeQueueWidth(machine.processors)),
       m_thumbLimit(thumbLimitFor(machine.memoryBytes)),
       m_thumbSpace(machine.screenSpace.isValid() ? machine.screenSpace : QColorSpace(QColorSpace::SRgb)),
       m_showEdits(Defaults::standard().boolValue(QStringLiteral("showLightroomEdits")).value_or(true))
 {
-    m_loupeQueue.setMaxThreadCount(loupeQueueWidth(machine.processors));
+    m_loupeQueue.setMaxThreadCount(m_loupeWidth);
     m_fullQueue.setMaxThreadCount(2);
     m_thumbQueue.setMaxThreadCount(thumbQueueWidth(machine.processors));
     m_sidecarQueue.setMaxThreadCount(2);

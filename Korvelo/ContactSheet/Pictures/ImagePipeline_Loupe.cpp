@@ -30,6 +30,26 @@ struct ImagePipeline::FullResult
     bool renderNeeded = false;
 };
 
+// Held by a full-size load's work from its queueing until the work goes, after running or
+// dropped unrun by a reset: either way the pipeline hears of the end on the main thread.
+class ImagePipeline::FullLoadTicket
+{
+public:
+    explicit FullLoadTicket(std::weak_ptr<ImagePipeline *> pipeline) : m_pipeline(std::move(pipeline)) {}
+    ~FullLoadTicket()
+    {
+        MainThread::post([pipeline = m_pipeline] {
+            if (const auto self = pipeline.lock())
+                (*self)->fullLoadEnded();
+        });
+    }
+    FullLoadTicket(const FullLoadTicket &) = delete;
+    FullLoadTicket &operator=(const FullLoadTicket &) = delete;
+
+private:
+    std::weak_ptr<ImagePipeline *> m_pipeline;
+};
+
 void ImagePipeline::keepLoupe(const QList<QString> &files)
 {
     const QSet<QString> keep(files.cbegin(), files.cend());
@@ -107,7 +127,8 @@ void ImagePipeline::loadFull(const QString &file, std::function<void(const QImag
     // Not counted as picture traffic and not tracked: only reset() stops it before it starts,
     // and then the completion is never called.
     m_fullQueue.start([pipeline, sources = m_sources, file, display, pair = lookUp(m_pairJPEG, file),
-                        edits = m_showEdits, space = m_thumbSpace, completion = std::move(completion)] {
+                        edits = m_showEdits, space = m_thumbSpace, completion = std::move(completion),
+                        ticket = fullLoadBegins()] {
         if (pipeline.expired())
             return;
         const QString source = pair ? file : editedSource(file, edits, *sources, pipeline);
@@ -125,6 +146,20 @@ void ImagePipeline::loadFull(const QString &file, std::function<void(const QImag
                 completion(result.preview);
         });
     });
+}
+
+std::shared_ptr<ImagePipeline::FullLoadTicket> ImagePipeline::fullLoadBegins()
+{
+    // Loads already running go on; the current photo's preview comes first among the rest.
+    if (m_fullLoads++ == 0)
+        m_loupeQueue.setMaxThreadCount(1);
+    return std::make_shared<FullLoadTicket>(m_self);
+}
+
+void ImagePipeline::fullLoadEnded()
+{
+    if (--m_fullLoads == 0)
+        m_loupeQueue.setMaxThreadCount(m_loupeWidth);
 }
 
 void ImagePipeline::fullArrived(const QString &file, const FullResult &result,
