@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
 
 namespace {
 
@@ -35,8 +36,14 @@ PagesAhead::PagesAhead(void *buffer, std::size_t bytes)
     m_start = pageAligned(static_cast<char *>(buffer), true);
     m_end = pageAligned(static_cast<char *>(buffer) + bytes, false);
     const unsigned helpers = std::min(helperCount, std::max(1U, std::thread::hardware_concurrency()) - 1);
-    for (unsigned i = 0; i < helpers; ++i)
-        m_helpers.emplace_back([this] { faultChunks(); });
+    // A process out of threads decodes with the helpers it got: the writer faults what
+    // they leave itself. Room is made first, so no thread is ever dropped unjoined.
+    m_helpers.reserve(helpers);
+    try {
+        for (unsigned i = 0; i < helpers; ++i)
+            m_helpers.emplace_back([this] { faultChunks(); });
+    } catch (const std::system_error &) {
+    }
 }
 
 PagesAhead::~PagesAhead()

@@ -38,6 +38,9 @@ public:
     explicit FullLoadTicket(std::weak_ptr<ImagePipeline *> pipeline) : m_pipeline(std::move(pipeline)) {}
     ~FullLoadTicket()
     {
+        // A pipeline being destroyed drops its queued loads: nothing to tell it then.
+        if (m_pipeline.expired())
+            return;
         MainThread::post([pipeline = m_pipeline] {
             if (const auto self = pipeline.lock())
                 (*self)->fullLoadEnded();
