@@ -9,6 +9,7 @@
 #include "KorveloCore/Support/FileHead.h"
 #include "KorveloCore/Support/PixelBudget.h"
 #include "Platform/LazyModule.h"
+#include "Platform/PagesAhead.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -136,6 +137,21 @@ void cmykToRgb(QImage &image)
             p[3] = 255;
         }
     }
+}
+
+// Decodes the whole stream into `image`, sized for it, whose fresh pages other cores fault
+// in ahead of the decoder's rows. A warning (a truncated or slightly damaged stream) still
+// leaves a usable picture, the missing part grey, which is what a photographer expects to
+// see.
+bool decodeInto(tjhandle handle, QByteArrayView bytes, QImage &image, TJPF pixelFormat)
+{
+    const PagesAhead pages(image.bits(), std::size_t(image.sizeInBytes()));
+    const int flags = TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE | TJFLAG_LIMITSCANS;
+    return tjDecompress2(handle, reinterpret_cast<const unsigned char *>(bytes.data()),
+                         static_cast<unsigned long>(bytes.size()), image.bits(), image.width(),
+                         int(image.bytesPerLine()), image.height(), pixelFormat, flags)
+            == 0
+        || tjGetErrorCode(handle) == TJERR_WARNING;
 }
 
 // ---- TIFF (libtiff) -------------------------------------------------------------------
@@ -431,14 +447,7 @@ QImage jpeg(QByteArrayView bytes, int maxPixel, Fit fit)
     const tjscalingfactor scale = near.value_or(scalingFor(width, height, maxPixel));
     const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
     QImage image(TJSCALED(width, scale), TJSCALED(height, scale), QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    const int flags = TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE | TJFLAG_LIMITSCANS;
-    // A warning (a truncated or slightly damaged stream) still leaves a usable picture,
-    // the missing part grey, which is what a photographer expects to see.
-    if (tjDecompress2(handle, data, static_cast<unsigned long>(bytes.size()), image.bits(), image.width(),
-                      int(image.bytesPerLine()), image.height(), cmyk ? TJPF_CMYK : TJPF_BGRX, flags) != 0
-        && tjGetErrorCode(handle) != TJERR_WARNING)
+    if (image.isNull() || !decodeInto(handle, bytes, image, cmyk ? TJPF_CMYK : TJPF_BGRX))
         return {};
     if (cmyk)
         cmykToRgb(image);

@@ -33,6 +33,9 @@ constexpr qint64 mostPreview = 64 * 1024 * 1024;
 constexpr qsizetype keptJpegHeadBytes = 1024 * 1024;
 constexpr qsizetype keptPreviewBytes = 2 * 1024 * 1024;
 
+// The kernel's default read-ahead window.
+constexpr qint64 readAheadWindow = 128 * 1024;
+
 int longSide(QSize size)
 {
     return std::max(size.width(), size.height());
@@ -126,9 +129,12 @@ QImage fullPicture(const QString &path, std::optional<int> display)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    // The decoder needs every byte: the disk reads as far ahead as it can.
-    ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    const QByteArray bytes = file.readAll();
+    // Mapped, so the checks below read only the pages they look at: the head and the
+    // previews' frame headers, each a short read of its own.
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return {};
+    const QByteArrayView bytes(mapped, file.size());
     if (!isJpeg(path, bytes))
         return {};
     const std::optional<JpegPreviews::Head> head = JpegPreviews::read(bytes);
@@ -142,6 +148,14 @@ QImage fullPicture(const QString &path, std::optional<int> display)
             && longSide(*pixels) >= longSide(head->pixels) * 9 / 10)
             return {};
     }
+    // Then the whole file is asked of the disk at once: the decoder starts on the first
+    // rows while the later ones are still arriving, where reading every byte first would
+    // keep it waiting for the whole read. Had the previews' reads come after this one, they
+    // would have waited for it to reach the end of the file. The kernel reads at most its
+    // read-ahead window per call (128 KiB unless the disk's is set larger), hence the
+    // calls window by window; none waits for the disk.
+    for (qint64 at = 0; at < bytes.size(); at += readAheadWindow)
+        ::posix_fadvise(file.handle(), at, readAheadWindow, POSIX_FADV_WILLNEED);
     const QImage picture = ImageDecoders::jpeg(bytes, 0);
     if (picture.isNull())
         return {};

@@ -40,11 +40,11 @@ std::optional<Contents> read(const QString &path);
 // general path.
 QImage thumbnail(const QString &path, int maxPixel, std::optional<int> display);
 
-// The loupe's full-size picture of a camera JPEG: the file read whole in one go, its head
-// walked without a metadata library, its own image decoded and turned to `display` or
-// else to the file's own orientation. Null when an embedded preview reaches nine tenths
-// of the picture (the general path serves that one) or the file is a RAW file's or no
-// JPEG.
+// The loupe's full-size picture of a camera JPEG: the file mapped, its head walked without
+// a metadata library, then read whole in one go while its own image is decoded, and
+// turned to `display` or else to the file's own orientation. Null when an embedded
+// preview reaches nine tenths of the picture (the general path serves that one) or the
+// file is a RAW file's or no JPEG.
 QImage fullPicture(const QString &path, std::optional<int> display);
 
 } // namespace CameraJpeg

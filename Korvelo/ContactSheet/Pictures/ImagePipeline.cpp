@@ -68,11 +68,13 @@ ImagePipeline::ImagePipeline(const Machine &machine, PictureSources sources)
     : m_sources(std::make_shared<const PictureSources>(std::move(sources))),
       m_self(std::make_shared<ImagePipeline *>(this)),
       m_loupePixels(machine.loupePixels),
+      m_loupeWidth(loupeQueueWidth(machine.processors)),
       m_thumbLimit(thumbLimitFor(machine.memoryBytes)),
       m_thumbSpace(machine.screenSpace.isValid() ? machine.screenSpace : QColorSpace(QColorSpace::SRgb)),
       m_showEdits(Defaults::standard().boolValue(QStringLiteral("showLightroomEdits")).value_or(true))
 {
-    m_loupeQueue.setMaxThreadCount(loupeQueueWidth(machine.processors));
+    m_loupeQueue.setMaxThreadCount(m_loupeWidth);
+    m_fullQueue.setMaxThreadCount(2);
     m_thumbQueue.setMaxThreadCount(thumbQueueWidth(machine.processors));
     m_sidecarQueue.setMaxThreadCount(2);
     m_renderQueue.setMaxThreadCount(1);
@@ -82,15 +84,18 @@ ImagePipeline::ImagePipeline(const Machine &machine, PictureSources sources)
 ImagePipeline::~ImagePipeline()
 {
     m_self.reset();
-    for (QThreadPool *queue : {&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue, &m_regionQueue})
+    const std::initializer_list<QThreadPool *> queues{&m_loupeQueue,   &m_fullQueue,   &m_thumbQueue,
+                                                      &m_sidecarQueue, &m_renderQueue, &m_regionQueue};
+    for (QThreadPool *queue : queues)
         queue->clear();
-    for (QThreadPool *queue : {&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue, &m_regionQueue})
+    for (QThreadPool *queue : queues)
         queue->waitForDone();
 }
 
 bool ImagePipeline::isIdle() const
 {
-    const std::initializer_list<const QThreadPool *> queues{&m_loupeQueue, &m_thumbQueue, &m_sidecarQueue, &m_renderQueue, &m_regionQueue};
+    const std::initializer_list<const QThreadPool *> queues{&m_loupeQueue,   &m_fullQueue,   &m_thumbQueue,
+                                                            &m_sidecarQueue, &m_renderQueue, &m_regionQueue};
     // A pool counts a thread as active from the start of a task until it goes back to
     // waiting, and holds tasks back only while all its threads are active.
     return std::all_of(queues.begin(), queues.end(), [](const QThreadPool *queue) { return queue->activeThreadCount() == 0; });
@@ -308,6 +313,7 @@ void ImagePipeline::reset()
         job->cancel();
     m_thumbQueue.clear();
     m_loupeQueue.clear();
+    m_fullQueue.clear();
     m_regionQueue.clear();
     m_loupe.clear();
     m_loupePending.clear();

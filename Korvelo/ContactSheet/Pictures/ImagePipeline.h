@@ -166,6 +166,7 @@ private:
     struct ThumbResult;
     struct LoupeResult;
     struct FullResult;
+    class FullLoadTicket;
 
     void thumbArrived(const ThumbResult &result);
     void trimThumbs();
@@ -175,6 +176,10 @@ private:
     void loupeArrived(const LoupeResult &result);
     void fullArrived(const QString &file, const FullResult &result, const std::function<void(const QImage &)> &completion);
     void want(const QString &file);
+    // A full-size load begins and, when the ticket it holds goes with its work (run or
+    // dropped), ends.
+    std::shared_ptr<FullLoadTicket> fullLoadBegins();
+    void fullLoadEnded();
     void letGo(const QString &file);
     void startRender(const QString &file, const QImage &preview, std::function<void(const QImage &)> completion);
     void renderArrived(const QString &file, const std::shared_ptr<PictureJob> &job, const QImage &picture);
@@ -190,11 +195,15 @@ private:
     static void cancelPending(QHash<QString, std::shared_ptr<PictureJob>> &pending, const QString &file);
 
     // The queues, each named for its work. Loupe: loupe previews (counted as picture
-    // traffic, current photo first) and full previews. Thumbnails: the grid's, cancelled
-    // when they scroll away. Sidecar: edit conversions, two at a time, never cancelled.
-    // Render: full-size RAW renders, one at a time. Region: the parts of zoomed photos in
-    // view, one at a time.
+    // traffic, current photo first), one at a time while a full-size picture is loading, so
+    // the neighbours' previews loaded in advance leave the processor to the picture the user
+    // waits for. Full: full-size pictures, two at a time (the two files that keep full-size
+    // state), never behind a loupe preview loaded in advance. Thumbnails: the grid's,
+    // cancelled when they scroll away. Sidecar: edit conversions, two at a time, never
+    // cancelled. Render: full-size RAW renders, one at a time. Region: the parts of zoomed
+    // photos in view, one at a time.
     QThreadPool m_loupeQueue;
+    QThreadPool m_fullQueue;
     QThreadPool m_thumbQueue;
     QThreadPool m_sidecarQueue;
     QThreadPool m_renderQueue;
@@ -206,6 +215,8 @@ private:
     std::shared_ptr<ImagePipeline *> m_self;
 
     int m_loupePixels = 0;
+    int m_loupeWidth = 1;
+    int m_fullLoads = 0; // queued or running
     int m_thumbLimit = 0;
     QColorSpace m_thumbSpace;
 

@@ -13,9 +13,6 @@ int loupePriority(qsizetype position)
     return position <= 2 ? PictureJob::High : PictureJob::Normal;
 }
 
-// Above every loupe preview's.
-constexpr int fullPriority = PictureJob::VeryHigh + 1;
-
 } // namespace
 
 struct ImagePipeline::LoupeResult
@@ -31,6 +28,29 @@ struct ImagePipeline::FullResult
     QImage preview;
     bool fromEditCopy = false;
     bool renderNeeded = false;
+};
+
+// Held by a full-size load's work from its queueing until the work goes, after running or
+// dropped unrun by a reset: either way the pipeline hears of the end on the main thread.
+class ImagePipeline::FullLoadTicket
+{
+public:
+    explicit FullLoadTicket(std::weak_ptr<ImagePipeline *> pipeline) : m_pipeline(std::move(pipeline)) {}
+    ~FullLoadTicket()
+    {
+        // A pipeline being destroyed drops its queued loads: nothing to tell it then.
+        if (m_pipeline.expired())
+            return;
+        MainThread::post([pipeline = m_pipeline] {
+            if (const auto self = pipeline.lock())
+                (*self)->fullLoadEnded();
+        });
+    }
+    FullLoadTicket(const FullLoadTicket &) = delete;
+    FullLoadTicket &operator=(const FullLoadTicket &) = delete;
+
+private:
+    std::weak_ptr<ImagePipeline *> m_pipeline;
 };
 
 void ImagePipeline::keepLoupe(const QList<QString> &files)
@@ -108,10 +128,10 @@ void ImagePipeline::loadFull(const QString &file, std::function<void(const QImag
     }
     const std::weak_ptr<ImagePipeline *> pipeline = m_self;
     // Not counted as picture traffic and not tracked: only reset() stops it before it starts,
-    // and then the completion is never called. The user asked for it, so it goes ahead of
-    // every loupe preview loaded in advance.
-    m_loupeQueue.start([pipeline, sources = m_sources, file, display, pair = lookUp(m_pairJPEG, file),
-                        edits = m_showEdits, space = m_thumbSpace, completion = std::move(completion)] {
+    // and then the completion is never called.
+    m_fullQueue.start([pipeline, sources = m_sources, file, display, pair = lookUp(m_pairJPEG, file),
+                        edits = m_showEdits, space = m_thumbSpace, completion = std::move(completion),
+                        ticket = fullLoadBegins()] {
         if (pipeline.expired())
             return;
         const QString source = pair ? file : editedSource(file, edits, *sources, pipeline);
@@ -128,7 +148,21 @@ void ImagePipeline::loadFull(const QString &file, std::function<void(const QImag
             else
                 completion(result.preview);
         });
-    }, fullPriority);
+    });
+}
+
+std::shared_ptr<ImagePipeline::FullLoadTicket> ImagePipeline::fullLoadBegins()
+{
+    // Loads already running go on; the current photo's preview comes first among the rest.
+    if (m_fullLoads++ == 0)
+        m_loupeQueue.setMaxThreadCount(1);
+    return std::make_shared<FullLoadTicket>(m_self);
+}
+
+void ImagePipeline::fullLoadEnded()
+{
+    if (--m_fullLoads == 0)
+        m_loupeQueue.setMaxThreadCount(m_loupeWidth);
 }
 
 void ImagePipeline::fullArrived(const QString &file, const FullResult &result,

@@ -1,6 +1,8 @@
 #include "KorveloCore/Previews/CameraJpeg.h"
 
+#include "KorveloCore/Imaging/JpegRegion.h"
 #include "KorveloCore/Previews/Preview.h"
+#include "Platform/PagesAhead.h"
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
@@ -187,5 +189,48 @@ TEST(CameraJpeg, FilesReadInTurnsEachGiveTheirOwnThumbnail)
             const QColor shown = ImageFiles::colourAt(picture, 0.5, y);
             EXPECT_TRUE(isNear(shown, row.colour)) << y << ": " << shown.name().toStdString();
         }
+    }
+}
+
+// The loupe's full-size picture of a photo large enough for other cores to fault its pages
+// in ahead of the decoder: every pixel, to the last row, is the one the decoder's own
+// row-by-row reading gives.
+TEST(CameraJpeg, FullPictureOfALargePhotoKeepsEveryPixel)
+{
+    QTemporaryDir dir;
+    const QSize size(4800, 3200);
+    ASSERT_GE(std::size_t(size.width()) * size.height() * 4, PagesAhead::worthBytes);
+    const QString path = ImageFiles::writeJpeg(dir.filePath(QStringLiteral("large.JPG")), size);
+    const QImage full = CameraJpeg::fullPicture(path, std::nullopt);
+    const QImage rows = JpegRegion::decode(readAll(path), QRect(QPoint(), size)).picture;
+    ASSERT_EQ(full.size(), size);
+    ASSERT_EQ(rows.size(), size);
+    EXPECT_EQ(full.convertToFormat(QImage::Format_RGB32), rows);
+}
+
+// The full-size picture is the photo's own, turned to its orientation, unless the camera
+// embedded a preview of nearly its size, which the general path then serves.
+TEST(CameraJpeg, FullPictureIsThePhotosOwnUnlessAPreviewNearlyMatchesIt)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QSize preview;
+        int orientation;
+        QSize shown; // 0 × 0: no picture here
+    } rows[] = {
+        {"small-preview", QSize(400, 267), 1, QSize(1200, 800)},
+        {"small-preview-turned", QSize(400, 267), 6, QSize(800, 1200)},
+        {"preview-of-nearly-its-size", QSize(1100, 733), 1, QSize(0, 0)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = writeCameraJpeg(dir, QStringLiteral("%1.JPG").arg(row.name), QSize(1200, 800),
+                                             row.preview, row.orientation);
+        const QImage full = CameraJpeg::fullPicture(path, std::nullopt);
+        ASSERT_EQ(full.size(), row.shown);
+        if (!full.isNull())
+            EXPECT_TRUE(isNear(ImageFiles::colourAt(full, 0.5, 0.9), Qt::red));
     }
 }

@@ -38,8 +38,13 @@ struct Recorder
     QSet<QString> unreadable;
     QSet<QString> cached;
     std::atomic<int> conversions = 0;
+    std::atomic<int> loupeReading = 0;    // loupe-size previews being read now
+    std::atomic<int> mostLoupeReading = 0; // the most at once
     std::atomic<bool> hold = false;
     QSemaphore permits;
+    // Full-size reads (no size asked) wait for one of these instead while it is set.
+    std::atomic<bool> holdFull = false;
+    QSemaphore fullPermits;
     QSemaphore started;
 
     int previewCount()
@@ -65,9 +70,20 @@ PictureSources recordingSources(const std::shared_ptr<Recorder> &recorder)
             recorder->previews.append(file);
             recorder->displays.append(display);
         }
+        // Decided before the start is told, so a test that lets go of `hold` once a load
+        // started still finds that load waiting.
+        const bool holdingFull = !maxPixel && recorder->holdFull;
+        const bool holding = !holdingFull && recorder->hold;
+        const int reading = maxPixel ? ++recorder->loupeReading : 0;
+        for (int most = recorder->mostLoupeReading; reading > most;)
+            recorder->mostLoupeReading.compare_exchange_weak(most, reading);
         recorder->started.release();
-        if (recorder->hold)
+        if (holding)
             recorder->permits.acquire();
+        if (holdingFull)
+            recorder->fullPermits.acquire();
+        if (maxPixel)
+            --recorder->loupeReading;
         std::scoped_lock guard(recorder->mutex);
         return recorder->unreadable.contains(file) ? QImage() : picture(maxPixel.value_or(1200));
     };
@@ -103,6 +119,8 @@ protected:
     {
         recorder->hold = false;
         recorder->permits.release(1000);
+        recorder->holdFull = false;
+        recorder->fullPermits.release(1000);
         pipeline.reset();
         EXPECT_EQ(PictureTraffic::count(), 0);
     }
@@ -498,6 +516,47 @@ TEST_F(ImagePipelineTest, PairedJPEGIsFinalWithoutRender)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(*renders, 0);
     EXPECT_EQ(recorder->previews, QList<QString>{"/p/a.jpg"});
+}
+
+// The user waits for a full-size picture: it starts while every loupe preview loaded in
+// advance is still being read, not after them.
+TEST_F(ImagePipelineTest, FullSizeLoadStartsWhileTheLoupeQueueIsBusy)
+{
+    recorder->hold = true;
+    pipeline->keepLoupe({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"});
+    ASSERT_TRUE(recorder->started.tryAcquire(4, 20000)); // four wide: all running
+    QImage full;
+    pipeline->loadFull("/p/e.jpg", [&](const QImage &image) { full = image; });
+    ASSERT_TRUE(recorder->started.tryAcquire(1, 20000));
+    recorder->permits.release(5);
+    ASSERT_TRUE(settle([&] { return !full.isNull() && loupeReady.size() == 4; }));
+    EXPECT_EQ(full.width(), 1200);
+}
+
+// While a full-size picture loads, the loupe previews load one at a time, so those of the
+// neighbours leave the processor to the picture the user waits for; once it has come, as
+// many at once as before.
+TEST_F(ImagePipelineTest, LoupePreviewsLoadOneAtATimeWhileAFullSizePictureLoads)
+{
+    recorder->holdFull = true;
+    QImage full;
+    pipeline->loadFull("/p/f.jpg", [&](const QImage &image) { full = image; });
+    ASSERT_TRUE(recorder->started.tryAcquire(1, 20000));
+    recorder->hold = true;
+    pipeline->keepLoupe({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"});
+    ASSERT_TRUE(recorder->started.tryAcquire(1, 20000));
+    recorder->permits.release(4);
+    ASSERT_TRUE(settle([&] { return loupeReady.size() == 4; }));
+    EXPECT_EQ(recorder->mostLoupeReading, 1);
+    EXPECT_EQ(loupeReady.first(), "/p/a.jpg"); // the current photo's first
+
+    recorder->fullPermits.release(1);
+    ASSERT_TRUE(settle([&] { return !full.isNull(); }));
+    drain();
+    pipeline->keepLoupe({"/p/e.jpg", "/p/g.jpg", "/p/h.jpg", "/p/i.jpg"});
+    ASSERT_TRUE(recorder->started.tryAcquire(4, 20000)); // four wide again: all running
+    recorder->permits.release(4);
+    ASSERT_TRUE(settle([&] { return loupeReady.size() == 8; }));
 }
 
 TEST_F(ImagePipelineTest, OnlyTheTwoLatestFilesKeepFullSizeState)

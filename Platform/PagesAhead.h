@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+// The pages of a fresh buffer faulted in on other cores while one writer fills it from
+// its start to its end (a decoder's rows). Each first write to a fresh page costs the
+// writer a fault and the kernel's zeroing of the page: for a full-size photo, 96 MB, that
+// is a large share of a decode that otherwise runs on one core alone. Helper threads take
+// the buffer in chunks from its start, staying ahead of the writer, and ask the kernel to
+// map each chunk writable (MADV_POPULATE_WRITE): pages already written are left as they
+// are, so the writer's bytes are never touched. Buffers below `worthBytes` get no
+// helpers: their faults cost less than starting threads. Kernels without the call (before
+// 5.14) leave the writer to fault its pages as before.
+//
+// Thread: made and destroyed by the writer's thread; the destructor stops the helpers and
+// waits for them, so the buffer must outlive the object.
+class PagesAhead
+{
+public:
+    static constexpr std::size_t worthBytes = std::size_t(32) << 20;
+
+    PagesAhead(void *buffer, std::size_t bytes);
+    ~PagesAhead();
+    PagesAhead(const PagesAhead &) = delete;
+    PagesAhead &operator=(const PagesAhead &) = delete;
+
+private:
+    void faultChunks();
+
+    char *m_start = nullptr;
+    char *m_end = nullptr;
+    std::atomic<std::size_t> m_nextChunk = 0;
+    std::atomic<bool> m_stopped = false;
+    std::vector<std::thread> m_helpers;
+};
