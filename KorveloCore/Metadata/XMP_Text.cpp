@@ -26,9 +26,8 @@ QString qualified(const QString &prefix, const Field &field)
 // A prefix in a pattern: an XML name without a colon, captured as "prefix".
 const QString anyPrefix = QStringLiteral("(?<prefix>[A-Za-z_][\\w.-]*)");
 
-// The markup of `text`, scanned once however many properties are looked up in it: reading
-// or patching a packet asks for it for each property, mostly of the same text. Shared, so
-// that a scan held by a caller outlives the next text's.
+// The scan of the text this thread looked up last. Shared, so that a scan held by a caller
+// outlives the next text's.
 using Scans = RecentAnswers<QString, std::shared_ptr<const XmpMarkup>, 1>;
 
 Scans &scans()
@@ -37,6 +36,8 @@ Scans &scans()
     return scanned;
 }
 
+// The markup of `text`, scanned once however many properties are looked up in it: reading
+// or patching a packet asks for it for each property, mostly of the same text.
 std::shared_ptr<const XmpMarkup> markupOf(const QString &text)
 {
     return scans().of(text, [](const QString &scannedText) { return std::make_shared<const XmpMarkup>(scannedText); });
