@@ -20,9 +20,16 @@ public:
             if (entry && entry->first == question)
                 return entry->second;
         }
+        return remember(question, compute(question));
+    }
+
+    // Keeps an answer found otherwise than by computing it, such as one carried over from
+    // an earlier question's, for when `question` is asked.
+    const Answer &remember(const Question &question, Answer answer)
+    {
         auto &slot = m_entries[m_next];
         m_next = (m_next + 1) % kept;
-        slot.emplace(question, compute(question));
+        slot.emplace(question, std::move(answer));
         return slot->second;
     }
 

@@ -126,9 +126,10 @@ QRegularExpression regex(const QString &pattern);
 // Escapes a value for an attribute or element: &, " and < (in that order).
 QString escape(const QString &value);
 
-// The prefixes that the packet binds to `namespaceUri` somewhere, in the order of their
-// first declaration. The same prefix may stand for another namespace elsewhere: where a
-// name stands, only the declarations in scope tell (matchesIn).
+// The prefixes of ASCII letters, digits and underscores that the packet's start tags bind
+// to `namespaceUri` somewhere, in the order of their first declaration. The same prefix may
+// stand for another namespace elsewhere: where a name stands, only the declarations in
+// scope tell (matchesIn).
 QStringList prefixesBoundTo(const QString &namespaceUri, const QString &text);
 
 // The matches of `pattern`, in text order, whose named capture "prefix" stands for the

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <map>
@@ -306,7 +307,10 @@ private:
 
 std::optional<QString> plainForm(const QString &text)
 {
-    if (!text.contains(QLatin1String("nodeID")))
+    // Every packet a write reads is asked, and few name a node: searched by its skip table,
+    // as a needle of Latin-1 would be widened for every search.
+    static const QStringMatcher naming(u"nodeID");
+    if (naming.indexIn(text) < 0)
         return text;
     return BlankNodes(text).plain();
 }

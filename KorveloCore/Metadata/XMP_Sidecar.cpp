@@ -2,6 +2,7 @@
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/RecentAnswers.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Metadata/XmpLog.h"
 #include "Platform/AtomicFile.h"
@@ -133,6 +134,19 @@ void replaceLocked(const QString &sidecar, const Existing &existing, const std::
     }
 }
 
+// The fields that a packet reads back once `wanted` is patched into it and lands: those of
+// the empty packet so patched. The frame number goes into Prefs after the three fields,
+// where reading never looks. Kept for as many sets of fields as culling ever writes with
+// one set of classes, for each costs a patch and a read, and culling writes the same few
+// over and over.
+Fields fieldsAsWritten(const Fields &wanted, const ColorClasses &classes)
+{
+    thread_local RecentAnswers<std::pair<Fields, ColorClasses>, Fields, 128> written;
+    return written.of({wanted, classes}, [](const std::pair<Fields, ColorClasses> &asked) {
+        return read(patch(emptyPacket(), asked.first, QString(), asked.second), asked.second);
+    });
+}
+
 } // namespace
 
 bool captionSignedOriginals()
@@ -245,7 +259,7 @@ void write(const Fields &fields, const QString &sidecar, const QString &frameNum
         }
         // A packet without a description to hold the fields would otherwise keep its old
         // fields while the write looked done.
-        if (read(edited, classes) != read(patch(emptyPacket(), wanted, frameNumber, classes), classes)) {
+        if (read(edited, classes) != fieldsAsWritten(wanted, classes)) {
             qCWarning(lcXmp) << "Refused an edit that would not carry the change:" << sidecar;
             throw WriteError::notXMP(sidecar);
         }

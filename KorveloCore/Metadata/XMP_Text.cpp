@@ -10,6 +10,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <memory>
 
 namespace XMP {
@@ -24,19 +26,32 @@ QString qualified(const QString &prefix, const Field &field)
 // A prefix in a pattern: an XML name without a colon, captured as "prefix".
 const QString anyPrefix = QStringLiteral("(?<prefix>[A-Za-z_][\\w.-]*)");
 
-// The markup of `text`, scanned once however many properties are looked up in it: reading
-// or patching a packet asks for it for each property, mostly of the same text. Shared, so
-// that a scan held by a caller outlives the next text's.
-std::shared_ptr<const XmpMarkup> markupOf(const QString &text)
+// The scan of the text this thread looked up last. Shared, so that a scan held by a caller
+// outlives the next text's.
+using Scans = RecentAnswers<QString, std::shared_ptr<const XmpMarkup>, 1>;
+
+Scans &scans()
 {
-    thread_local RecentAnswers<QString, std::shared_ptr<const XmpMarkup>, 1> scanned;
-    return scanned.of(text, [](const QString &scannedText) { return std::make_shared<const XmpMarkup>(scannedText); });
+    thread_local Scans scanned;
+    return scanned;
 }
 
-QRegularExpressionMatch firstIn(const Field &field, const QString &pattern, const QString &text)
+// The markup of `text`, scanned once however many properties are looked up in it: reading
+// or patching a packet asks for it for each property, mostly of the same text.
+std::shared_ptr<const XmpMarkup> markupOf(const QString &text)
 {
-    const QList<QRegularExpressionMatch> matches = matchesIn(field, pattern, text);
-    return matches.isEmpty() ? QRegularExpressionMatch() : matches.first();
+    return scans().of(text, [](const QString &scannedText) { return std::make_shared<const XmpMarkup>(scannedText); });
+}
+
+// `text` with `removed` characters at `at` replaced by `replacement`. Its markup is
+// carried over from the text's, for the edits that follow mostly look up the next
+// property in the text this one made.
+QString replaced(const QString &text, qsizetype at, qsizetype removed, const QString &replacement)
+{
+    QString result = text;
+    result.replace(at, removed, replacement);
+    scans().remember(result, std::make_shared<const XmpMarkup>(markupOf(text)->edited(result, at, removed, replacement.size())));
+    return result;
 }
 
 bool isLineWhitespace(QChar c)
@@ -63,6 +78,69 @@ qsizetype startOfRun(const QString &text, qsizetype position, bool (*belongs)(QC
     return position;
 }
 
+// The expressions that find a property by its local name in each of its forms, made once
+// per name and thread: a packet is read and patched by looking its properties up one by
+// one, and each lookup would otherwise build its pattern anew and find it in regex()'s
+// shared cache.
+struct NamePatterns
+{
+    QRegularExpression attribute; // prefix:name="value"
+    QRegularExpression element;   // <prefix:name>value</prefix:name>
+    QRegularExpression anyForm;   // prefix:name as an attribute's or an element's name
+    QStringMatcher named;         // ":name", which every match holds
+};
+
+const NamePatterns &patternsFor(const QString &name)
+{
+    // A node-based map: the patterns a caller holds stay where they are when others are added.
+    thread_local std::map<QString, NamePatterns> made;
+    auto found = made.find(name);
+    if (found == made.end()) {
+        const QString qualified = anyPrefix + QLatin1Char(':') + name;
+        NamePatterns patterns{
+            regex(QStringLiteral("(?<=\\s)") + qualified + QStringLiteral("\\s*=\\s*\"(?<value>[^\"]*)\"")),
+            regex(QLatin1Char('<') + qualified + QStringLiteral(">(?<value>[^<]*)</\\k<prefix>:") + name + QLatin1Char('>')),
+            regex(QStringLiteral("(?:(?<=\\s)|<)") + qualified + QStringLiteral("(?=[\\s=/>])")),
+            QStringMatcher(QLatin1Char(':') + name),
+        };
+        found = made.emplace(name, std::move(patterns)).first;
+    }
+    return found->second;
+}
+
+// The first `wanted` matches of matchesIn(), found by `expression`; `named` finds ":name".
+QList<QRegularExpressionMatch> propertyMatches(const Field &field, const QRegularExpression &expression, const QStringMatcher &named,
+                                               const QString &text, qsizetype wanted)
+{
+    QList<QRegularExpressionMatch> found;
+    std::shared_ptr<const XmpMarkup> markup; // scanned at the first candidate only: most patterns match nothing
+    // A match starts at its prefix or just before it, and no match lies wholly between the
+    // last one and the next ":name": the expression is tried from there, as a global match
+    // would go on, and never over a text that doesn't name the property.
+    for (qsizetype from = 0; found.size() < wanted;) {
+        const qsizetype name = named.indexIn(text, from);
+        if (name < 0)
+            break;
+        const QRegularExpressionMatch candidate = expression.match(text, std::max(from, startOfRun(text, name, isNameCharacter) - 1));
+        if (!candidate.hasMatch())
+            break;
+        from = std::max(candidate.capturedEnd(), candidate.capturedStart() + 1);
+        if (!markup)
+            markup = markupOf(text);
+        const QString prefix = candidate.captured(QStringLiteral("prefix"));
+        const std::optional<QString> uri = markup->uri(prefix, candidate.capturedStart(QStringLiteral("prefix")));
+        if (uri ? *uri == field.namespaceUri : prefix == field.prefix)
+            found.append(candidate);
+    }
+    return found;
+}
+
+QRegularExpressionMatch firstMatch(const Field &field, const QRegularExpression &expression, const QString &text)
+{
+    const QList<QRegularExpressionMatch> matches = propertyMatches(field, expression, patternsFor(field.name).named, text, 1);
+    return matches.isEmpty() ? QRegularExpressionMatch() : matches.first();
+}
+
 // The end of the tag that starts at `open` (just after its ">"), skipping ">" inside
 // double-quoted attribute values; -1 when the tag never closes.
 qsizetype tagEnd(const QString &text, qsizetype open)
@@ -76,6 +154,15 @@ qsizetype tagEnd(const QString &text, qsizetype open)
             return i + 1;
     }
     return -1;
+}
+
+// Letters, digits and underscores in ASCII: the prefixes new properties have always been
+// written under, so that the next edit of a sidecar places its properties as the last did.
+bool isWordName(const QString &prefix)
+{
+    return std::all_of(prefix.cbegin(), prefix.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
 }
 
 bool declaresOnItsTag(const QString &text, const TagRange &tag, const QString &prefix)
@@ -218,57 +305,34 @@ QString escape(const QString &value)
 QStringList prefixesBoundTo(const QString &namespaceUri, const QString &text)
 {
     QStringList bound;
-    auto declarations = regex(QStringLiteral("xmlns:(\\w+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')")).globalMatch(text);
-    while (declarations.hasNext()) {
-        const QRegularExpressionMatch declaration = declarations.next();
-        if (declaration.captured(2) + declaration.captured(3) == namespaceUri && !bound.contains(declaration.captured(1)))
-            bound.append(declaration.captured(1));
+    const std::shared_ptr<const XmpMarkup> scan = markupOf(text);
+    for (const XmpMarkup::Element &element : scan->elements()) {
+        for (const auto &[prefix, uri] : element.declared) {
+            if (uri == namespaceUri && isWordName(prefix) && !bound.contains(prefix))
+                bound.append(prefix);
+        }
     }
     return bound;
 }
 
 QList<QRegularExpressionMatch> matchesIn(const Field &field, const QString &pattern, const QString &text)
 {
-    QList<QRegularExpressionMatch> found;
-    std::shared_ptr<const XmpMarkup> markup; // scanned at the first candidate only: most patterns match nothing
-    const QRegularExpression expression = regex(pattern);
-    const QStringMatcher named(QLatin1Char(':') + field.name);
-    // A match starts at its prefix or just before it, and no match lies wholly between the
-    // last one and the next ":name": the expression is tried from there, as a global match
-    // would go on, and never over a text that doesn't name the property.
-    for (qsizetype from = 0;;) {
-        const qsizetype name = named.indexIn(text, from);
-        if (name < 0)
-            break;
-        const QRegularExpressionMatch candidate = expression.match(text, std::max(from, startOfRun(text, name, isNameCharacter) - 1));
-        if (!candidate.hasMatch())
-            break;
-        from = std::max(candidate.capturedEnd(), candidate.capturedStart() + 1);
-        if (!markup)
-            markup = markupOf(text);
-        const QString prefix = candidate.captured(QStringLiteral("prefix"));
-        const std::optional<QString> uri = markup->uri(prefix, candidate.capturedStart(QStringLiteral("prefix")));
-        if (uri ? *uri == field.namespaceUri : prefix == field.prefix)
-            found.append(candidate);
-    }
-    return found;
+    return propertyMatches(field, regex(pattern), patternsFor(field.name).named, text, std::numeric_limits<qsizetype>::max());
 }
 
 QRegularExpressionMatch attributeMatch(const Field &field, const QString &text)
 {
-    return firstIn(field, QStringLiteral("(?<=\\s)") + anyPrefix + QLatin1Char(':') + field.name + QStringLiteral("\\s*=\\s*\"(?<value>[^\"]*)\""), text);
+    return firstMatch(field, patternsFor(field.name).attribute, text);
 }
 
 QRegularExpressionMatch elementMatch(const Field &field, const QString &text)
 {
-    return firstIn(field,
-                   QLatin1Char('<') + anyPrefix + QLatin1Char(':') + field.name + QStringLiteral(">(?<value>[^<]*)</\\k<prefix>:") + field.name + QLatin1Char('>'),
-                   text);
+    return firstMatch(field, patternsFor(field.name).element, text);
 }
 
 bool holds(const Field &field, const QString &text)
 {
-    return !matchesIn(field, QStringLiteral("(?:(?<=\\s)|<)") + anyPrefix + QLatin1Char(':') + field.name + QStringLiteral("(?=[\\s=/>])"), text).isEmpty();
+    return firstMatch(field, patternsFor(field.name).anyForm, text).hasMatch();
 }
 
 std::optional<QString> value(const Field &field, const QString &text)
@@ -318,29 +382,25 @@ std::optional<Placement> placement(const Field &field, const QString &text)
 
 QString set(const Field &field, const std::optional<QString> &newValue, const QString &text)
 {
-    QString result = text;
     if (const QRegularExpressionMatch attribute = attributeMatch(field, text); attribute.hasMatch()) {
         if (!newValue)
             return removeAttribute(field, text);
-        result.replace(attribute.capturedStart(), attribute.capturedLength(),
-                       qualified(attribute.captured(QStringLiteral("prefix")), field) + QStringLiteral("=\"") + escape(*newValue) + QLatin1Char('"'));
-        return result;
+        return replaced(text, attribute.capturedStart(), attribute.capturedLength(),
+                        qualified(attribute.captured(QStringLiteral("prefix")), field) + QStringLiteral("=\"") + escape(*newValue) + QLatin1Char('"'));
     }
     if (const QRegularExpressionMatch element = elementMatch(field, text); element.hasMatch()) {
         const QString name = qualified(element.captured(QStringLiteral("prefix")), field);
         if (newValue) {
-            result.replace(element.capturedStart(), element.capturedLength(),
-                           QLatin1Char('<') + name + QLatin1Char('>') + escape(*newValue) + QStringLiteral("</") + name + QLatin1Char('>'));
-        } else {
-            const qsizetype begin = startOfRun(text, element.capturedStart(), isLineWhitespace);
-            qsizetype end = element.capturedEnd();
-            if (end < text.size() && text.at(end) == QLatin1Char('\n'))
-                ++end;
-            result.remove(begin, end - begin);
+            return replaced(text, element.capturedStart(), element.capturedLength(),
+                            QLatin1Char('<') + name + QLatin1Char('>') + escape(*newValue) + QStringLiteral("</") + name + QLatin1Char('>'));
         }
-        return result;
+        const qsizetype begin = startOfRun(text, element.capturedStart(), isLineWhitespace);
+        qsizetype end = element.capturedEnd();
+        if (end < text.size() && text.at(end) == QLatin1Char('\n'))
+            ++end;
+        return replaced(text, begin, end - begin, QString());
     }
-    return newValue ? insertAttribute(field, *newValue, text) : result;
+    return newValue ? insertAttribute(field, *newValue, text) : text;
 }
 
 QString removeAttribute(const Field &field, const QString &text)
@@ -349,9 +409,7 @@ QString removeAttribute(const Field &field, const QString &text)
     if (!attribute.hasMatch())
         return text;
     const qsizetype begin = startOfRun(text, attribute.capturedStart(), isWhitespace);
-    QString result = text;
-    result.remove(begin, attribute.capturedEnd() - begin);
-    return result;
+    return replaced(text, begin, attribute.capturedEnd() - begin, QString());
 }
 
 QString insertAttribute(const Field &field, const QString &newValue, const QString &text)
@@ -367,9 +425,7 @@ QString insertAttribute(const Field &field, const QString &newValue, const QStri
     insertion += separator + qualified(place->prefix, field) + QStringLiteral("=\"") + escape(newValue) + QLatin1Char('"');
 
     const bool selfClosing = tagText.endsWith(QLatin1String("/>"));
-    QString result = text;
-    result.insert(place->tag.end - (selfClosing ? 2 : 1), insertion);
-    return result;
+    return replaced(text, place->tag.end - (selfClosing ? 2 : 1), 0, insertion);
 }
 
 QList<TagRange> openingTags(const QString &element, const QString &text)

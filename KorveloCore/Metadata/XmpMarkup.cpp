@@ -1,5 +1,6 @@
 #include "KorveloCore/Metadata/XmpMarkup.h"
 
+#include <QStringMatcher>
 
 #include <algorithm>
 
@@ -107,10 +108,11 @@ std::optional<std::pair<XmpMarkup::Declarations::value_type, qsizetype>> declara
 // patched, and most tags declare nothing.
 XmpMarkup::Declarations XmpMarkup::declarationsOf(QStringView tag)
 {
-    static const QLatin1String keyword("xmlns:");
+    // Searched by its skip table, as a needle of Latin-1 would be widened for every search.
+    static const QStringMatcher keyword(u"xmlns:");
     Declarations found;
     qsizetype from = 1;
-    for (qsizetype at = tag.indexOf(keyword, from); at >= 0; at = tag.indexOf(keyword, from)) {
+    for (qsizetype at = keyword.indexIn(tag, from); at >= 0; at = keyword.indexIn(tag, from)) {
         const auto declaration = tag[at - 1].isSpace() ? declarationAt(tag, at) : std::nullopt;
         if (declaration) {
             found.append(declaration->first);
@@ -156,6 +158,34 @@ XmpMarkup::XmpMarkup(QStringView text)
     }
     for (const qsizetype element : std::as_const(open))
         m_elements[element].end = text.size();
+}
+
+XmpMarkup XmpMarkup::edited(QStringView editedText, qsizetype at, qsizetype removed, qsizetype inserted) const
+{
+    const qsizetype holder = innermostAt(at);
+    if (holder < 0)
+        return XmpMarkup(editedText);
+    const Tag &before = m_elements[holder].start;
+    const qsizetype shift = inserted - removed;
+    // The text before the tag is the same, so the scan reaches the tag as it did; the text
+    // after it is the same, so when the tag still ends where it did (moved) the scan goes
+    // on from there as it did.
+    const auto after = before.begin < at && at + removed < before.end ? nextTag(editedText, before.begin) : std::nullopt;
+    if (!after || after->begin != before.begin || after->end != before.end + shift || after->name != before.name
+        || after->closing != before.closing || after->empty != before.empty)
+        return XmpMarkup(editedText);
+    XmpMarkup moved(*this);
+    const auto move = [&](qsizetype &position) {
+        if (position >= at + removed)
+            position += shift;
+    };
+    for (Element &element : moved.m_elements) {
+        move(element.start.begin);
+        move(element.start.end);
+        move(element.end);
+    }
+    moved.m_elements[holder].declared = declarationsOf(editedText.sliced(after->begin, after->end - after->begin));
+    return moved;
 }
 
 qsizetype XmpMarkup::innermostAt(qsizetype position) const

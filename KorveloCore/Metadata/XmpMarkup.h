@@ -28,6 +28,7 @@ public:
         QString name;         // the qualified name as written
         bool closing = false; // an end tag
         bool empty = false;   // an empty-element tag ("/>")
+        friend bool operator==(const Tag &, const Tag &) = default;
     };
 
     // The first start, end or empty-element tag at or after `from`; comments, processing
@@ -49,9 +50,18 @@ public:
         qsizetype end = 0;     // just after its end tag; the start tag's end when it is empty
         qsizetype parent = -1; // index in elements(); -1 at the top
         Declarations declared; // on its own start tag
+        friend bool operator==(const Element &, const Element &) = default;
     };
 
     explicit XmpMarkup(QStringView text);
+
+    // The markup of `editedText`, made from this one's text by replacing `removed`
+    // characters at `at` with `inserted` ones. An edit inside one start tag that leaves its
+    // name and its end as they were (an attribute changed, added or removed) only moves
+    // the positions after it and reads that tag's declarations again: a packet's fields
+    // are edited one after another, and each edit would otherwise scan the whole text
+    // anew. Any other edit is scanned anew.
+    XmpMarkup edited(QStringView editedText, qsizetype at, qsizetype removed, qsizetype inserted) const;
 
     // In the order of their start tags.
     const QList<Element> &elements() const { return m_elements; }

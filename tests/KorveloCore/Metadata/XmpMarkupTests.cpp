@@ -63,3 +63,37 @@ TEST(XmpMarkup, AStartTagsDeclarationsAreReadAsWritten)
         EXPECT_EQ(XmpMarkup::declarationsOf(c.tag), c.expected);
     }
 }
+
+// The markup of an edited text, moved from the text's own, is the markup a scan of the
+// edited text finds, whether the edit stays inside one start tag or reaches past it.
+TEST(XmpMarkup, AnEditedTextsMarkupIsItsOwn)
+{
+    const QString text = QStringLiteral("<x:a xmlns:x=\"adobe:ns:meta/\"><d xmlns:p=\"one\" p:r=\"3\"\n   p:s='it\"s'/><p:e>v</p:e><f p:g=\"1\">open");
+    const struct
+    {
+        const char *name;
+        QString replaced; // its first place in the text
+        QString by;
+    } cases[] = {
+        {"a value changed", QStringLiteral("p:r=\"3\""), QStringLiteral("p:r=\"45\"")},
+        {"an attribute removed", QStringLiteral(" p:r=\"3\""), QString()},
+        {"an attribute and a declaration added", QStringLiteral("'/"), QStringLiteral("' xmlns:q=\"two\" q:t=\"5\"/")},
+        {"a declaration changed", QStringLiteral("\"one\""), QStringLiteral("\"three\"")},
+        {"a declaration broken across a line", QStringLiteral("\"one\""), QStringLiteral("\"o\nne\"")},
+        {"a tag of an element never closed", QStringLiteral("p:g=\"1\""), QStringLiteral("p:g=\"2\" xmlns:p=\"four\"")},
+        {"a tag made to end early", QStringLiteral("p:r=\"3\""), QStringLiteral("p:r=\"3\"/>")},
+        {"a tag made empty", QStringLiteral("\"1\">"), QStringLiteral("\"1\"/>")},
+        {"a quote opened", QStringLiteral("p:r=\"3\""), QStringLiteral("p:r=\"3")},
+        {"an edit across tags", QStringLiteral("'/><p:e>v"), QStringLiteral("'><p:e>w")},
+        {"an edit between tags", QStringLiteral(">v<"), QStringLiteral("><y/><")},
+        {"an element's name", QStringLiteral("<d "), QStringLiteral("<dd ")},
+    };
+    const XmpMarkup markup(text);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype at = text.indexOf(c.replaced);
+        ASSERT_GE(at, 0);
+        const QString edited = QString(text).replace(at, c.replaced.size(), c.by);
+        EXPECT_EQ(markup.edited(edited, at, c.replaced.size(), c.by.size()).elements(), XmpMarkup(edited).elements());
+    }
+}

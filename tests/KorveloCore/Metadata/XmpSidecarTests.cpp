@@ -3,10 +3,12 @@
 #include "KorveloCore/Photos/Photo.h"
 #include "Platform/FileSystemFaults.h"
 #include "tests/KorveloCore/Metadata/WithoutLabels.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +110,85 @@ TEST_F(XmpSidecar, KeepsOtherProgramsPropertiesAndOneSafetyCopy)
     EXPECT_EQ(XMP::readFile(sidecar, ColorClasses::pm6Qel()).rating, 1);
     EXPECT_EQ(contents(backupOf(sidecar)), original) << "only the version before the first change is kept";
     EXPECT_TRUE(hiddenEntries(QFileInfo(backupOf(sidecar)).absolutePath()).isEmpty());
+}
+
+// Culling writes leave, edit after edit, the bytes they have always left in sidecars as
+// this program and others lay them out: a tool that compares files (a backup, a version
+// history) would otherwise see changes where none was made. Each row's digests were taken
+// of the files that earlier versions of the writer wrote.
+TEST_F(XmpSidecar, CullingWritesLeaveTheSameBytesAsEver)
+{
+    const QString open = QStringLiteral("<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                                        " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n  <rdf:Description rdf:about=\"\"");
+    const QString close = QStringLiteral(" </rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>");
+    const QString xmp = QStringLiteral("xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"");
+    const QString photoMechanic = QStringLiteral("xmlns:photomechanic=\"http://ns.camerabits.com/photomechanic/1.0/\"");
+    struct Case
+    {
+        const char *name;
+        QString sidecar; // none: the write makes it
+        const char *digests[3]; // of the file after each edit, the first 16 hexadecimal digits of its SHA-256
+    };
+    const Case cases[] = {
+        {"made by the write", QString(), {"b80e5656a9a5cd90", "db4200dc99151201", "4790793e88543330"}},
+        {"one attribute a line",
+         open + QStringLiteral("\n    ") + xmp + QStringLiteral("\n    ") + photoMechanic
+             + QStringLiteral("\n    xmp:Rating=\"2\"\n    xmp:Label=\"Red\"\n    photomechanic:ColorClass=\"1\"\n    photomechanic:Tagged=\"True\"\n"
+                              "    photomechanic:Prefs=\"1:1:2:000042\">\n  </rdf:Description>\n")
+             + close,
+         {"84e4cdaea4facb69", "1dc273456513a20a", "3ee1f03cb91c8342"}},
+        {"elements under other prefixes",
+         open + QStringLiteral(" xmlns:pm=\"http://ns.camerabits.com/photomechanic/1.0/\" xmlns:xap=\"http://ns.adobe.com/xap/1.0/\">\n"
+                               "   <xap:Rating>3</xap:Rating>\n   <pm:ColorClass>2</pm:ColorClass>\n   <pm:Prefs>0:2:3:000777</pm:Prefs>\n"
+                               "  </rdf:Description>\n")
+             + close,
+         {"750500d15a870f64", "26af7b7f19ec8992", "916934a8e6337200"}},
+        {"another program's properties and arrays",
+         QString::fromUtf8(Fixtures::xmpPacket(
+             {3, QStringLiteral("Red"), QStringLiteral("Toast"), {}, {QStringLiteral("Ann")}, {QStringLiteral("cake"), QStringLiteral("dance")}})),
+         {"29bde2c70b664d52", "a83e007f00278604", "dfaac5093941ece4"}},
+        {"two descriptions, the second for the cull fields",
+         open + QStringLiteral(" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"/>\n  <rdf:Description rdf:about=\"\" ") + photoMechanic
+             + QStringLiteral(" photomechanic:Tagged=\"False\"/>\n") + close,
+         {"9920a03803353cb5", "03ca3c089ad1a567", "edca9fdebe0a6625"}},
+        {"the xmp prefix bound to another namespace", open + QStringLiteral(" xmlns:xmp=\"http://example.com/other/\" xmp:Rating=\"9\"/>\n") + close,
+         {"367a95cdde3d9d9d", "89ed7390b126c99d", "5ff9713d5d0cf332"}},
+    };
+    const XMP::Fields edits[] = {{4, 3, true}, {0, 0, false}, {5, 9, false}};
+    for (qsizetype row = 0; row < qsizetype(std::size(cases)); ++row) {
+        const Case &c = cases[row];
+        SCOPED_TRACE(c.name);
+        const QString sidecar = path(QStringLiteral("IMG_%1.XMP").arg(row));
+        if (!c.sidecar.isNull())
+            put(sidecar, c.sidecar.toUtf8());
+        for (int edit = 0; edit < 3; ++edit) {
+            XMP::write(edits[edit], sidecar, frame, ColorClasses::pm6Qel(), backupRoot());
+            const QByteArray written = contents(sidecar);
+            EXPECT_EQ(QCryptographicHash::hash(written, QCryptographicHash::Sha256).toHex().left(16).toStdString(), c.digests[edit])
+                << "after edit " << edit << ":\n" << written.constData();
+        }
+    }
+}
+
+// A write whose fields would not read back as written is refused, the sidecar left as it
+// was: here a class without a name leaves another program's label, which names one, in
+// place; a class that reads back is written.
+TEST_F(XmpSidecar, AWriteThatWouldNotReadBackIsRefused)
+{
+    const QString sidecar = path(QStringLiteral("IMG_5.XMP"));
+    const QByteArray labelled = QString(XMP::emptyPacket())
+                                    .replace(QStringLiteral("rdf:about=\"\""),
+                                             QStringLiteral("rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"Red\""))
+                                    .toUtf8();
+    put(sidecar, labelled);
+    for (const QString &frameNumber : {QStringLiteral("000001"), QStringLiteral("123456")}) {
+        const auto error = writeError([&] { XMP::write({2, 12, false}, sidecar, frameNumber, withoutLabels(), backupRoot()); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason(), XMP::WriteError::Reason::NotXMP);
+        EXPECT_EQ(contents(sidecar), labelled);
+    }
+    XMP::write({2, 3, false}, sidecar, frame, withoutLabels(), backupRoot());
+    EXPECT_EQ(XMP::readFile(sidecar, withoutLabels()), XMP::Fields({2, 3, false}));
 }
 
 TEST_F(XmpSidecar, APacketWithoutADescriptionGetsOneForTheWrite)

@@ -173,6 +173,30 @@ TEST(XmpText, PropertiesAreFoundByNamespaceWhateverThePrefix)
               QStringList({QStringLiteral("xap"), QStringLiteral("xmp")}));
 }
 
+// The prefixes a new property may go under: those the packet's start tags bind to its
+// namespace, of letters, digits and underscores, as new properties have always been written.
+TEST(XmpText, PrefixesBoundToANamespaceAreThoseItsTagsDeclare)
+{
+    const QString uri = rating.namespaceUri;
+    const struct
+    {
+        const char *name;
+        QString text;
+        QStringList expected;
+    } cases[] = {
+        {"in the order declared", description(QStringLiteral(" xmlns:xap=\"%1\" xmlns:xmp=\"%1\"").arg(uri)), {QStringLiteral("xap"), QStringLiteral("xmp")}},
+        {"declared again inside, listed once",
+         description(QStringLiteral(" xmlns:xmp=\"%1\"").arg(uri), QStringLiteral("<dc:a xmlns:dc=\"d\" xmlns:xmp=\"%1\"/>").arg(uri)), {QStringLiteral("xmp")}},
+        {"a comment declares nothing", description(QString(), QStringLiteral("<!-- <a xmlns:xmp=\"%1\"/> -->").arg(uri)), {}},
+        {"a dotted prefix", description(QStringLiteral(" xmlns:x.m=\"%1\"").arg(uri)), {}},
+        {"bound to another namespace", description(QStringLiteral(" xmlns:xmp=\"%1x\"").arg(uri)), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XMP::prefixesBoundTo(uri, c.text), c.expected);
+    }
+}
+
 TEST(XmpText, DecodesPacketsInEveryEncodingTheStandardAllows)
 {
     const QString text = QStringLiteral("<?xpacket begin=\"\uFEFF\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">caf\u00E9</x:xmpmeta>");
