@@ -103,37 +103,40 @@ static void transpose4(quad q[4])
     q[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-/* Rows `first` to `first + 3` of eight, four samples from `x` on, into their lanes. */
-static inline void lay_four_across(const float *in, int width, int first, int x, float *across)
+/* Rows `first` to `first + 3` of eight, four samples from `x` on, into their lanes; the
+ * lanes of rows from `rows` on get zeros. */
+static inline void lay_four_across(const float *in, int width, int rows, int first, int x, float *across)
 {
-    quad q[4];
-    for (int j = 0; j < 4; ++j)
+    quad q[4] = {{0}};
+    for (int j = 0; j < 4 && first + j < rows; ++j)
         memcpy(&q[j], in + (size_t)(first + j) * (size_t)width + (size_t)x, sizeof q[j]);
     transpose4(q);
     for (int i = 0; i < 4; ++i)
         memcpy(across + (size_t)(x + i) * lanes + (size_t)first, &q[i], sizeof q[i]);
 }
 
-static inline void lay_four_back(const float *blurred, int width, int first, int x, float *out)
+/* The lanes of rows `first` to `first + 3`, those before `rows`, back into their rows. */
+static inline void lay_four_back(const float *blurred, int width, int rows, int first, int x, float *out)
 {
     quad q[4];
     for (int i = 0; i < 4; ++i)
         memcpy(&q[i], blurred + (size_t)(x + i) * lanes + (size_t)first, sizeof q[i]);
     transpose4(q);
-    for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < 4 && first + j < rows; ++j)
         memcpy(out + (size_t)(first + j) * (size_t)width + (size_t)x, &q[j], sizeof q[j]);
 }
 
-/* `lay` over every four columns of a whole group of eight rows; the column it stopped at. */
-static inline int by_fours(void (*lay)(const float *, int, int, int, float *), const float *from, int width, int rows,
-                    float *to)
+/* `lay` over every four columns of a group of eight rows, `rows` of them the plane's: a
+ * group short of rows (the plane's last, or the five rows a comparison blurs at once)
+ * still moves four columns at a time. The column it stopped at. */
+static inline int by_fours(void (*lay)(const float *, int, int, int, int, float *), const float *from, int width,
+                           int rows, float *to)
 {
     int x = 0;
-    if (rows == lanes)
-        for (; x + 4 <= width; x += 4) {
-            lay(from, width, 0, x, to);
-            lay(from, width, 4, x, to);
-        }
+    for (; x + 4 <= width; x += 4) {
+        lay(from, width, rows, 0, x, to);
+        lay(from, width, rows, 4, x, to);
+    }
     return x;
 }
 
@@ -198,11 +201,16 @@ void ss_blur_rows(const float *in, float *out, float *space, int width, int heig
 }
 
 /* One step of every column's three resonators: `above` and `below` the input rows the
- * step adds, each resonator's two previous outputs per column, the sum into `target`.
- * Separate pointers, so each statement is vector arithmetic across the row. */
-SS_FUSED static void column_step(const float *restrict above, const float *restrict below, float *restrict previous2,
-                                 float *restrict before2, float *restrict previous1, float *restrict before1,
-                                 float *restrict previous0, float *restrict before0, float *restrict target, int width)
+ * step adds, each resonator's previous output and the one before it per column, the sum
+ * into `target`. The step's output takes the place of the output before the previous,
+ * which it was the last to need: the caller swaps the two rows' roles for the next step
+ * rather than the step copying a row. Separate pointers, so each statement is vector
+ * arithmetic across the row. */
+SS_FUSED static void column_step(const float *restrict above, const float *restrict below,
+                                 const float *restrict previous2, float *restrict before2,
+                                 const float *restrict previous1, float *restrict before1,
+                                 const float *restrict previous0, float *restrict before0, float *restrict target,
+                                 int width)
 {
     const float w2 = blur_input_weight[2], w1 = blur_input_weight[1], w0 = blur_input_weight[0];
     const float f2 = blur_feedback[2], f1 = blur_feedback[1], f0 = blur_feedback[0];
@@ -210,16 +218,13 @@ SS_FUSED static void column_step(const float *restrict above, const float *restr
         const float sum = above[x] + below[x];
         float total = 0;
         const float next2 = w2 * sum - (f2 * previous2[x] + before2[x]);
-        before2[x] = previous2[x];
-        previous2[x] = next2;
+        before2[x] = next2;
         total += next2;
         const float next1 = w1 * sum - (f1 * previous1[x] + before1[x]);
-        before1[x] = previous1[x];
-        previous1[x] = next1;
+        before1[x] = next1;
         total += next1;
         const float next0 = w0 * sum - (f0 * previous0[x] + before0[x]);
-        before0[x] = previous0[x];
-        previous0[x] = next0;
+        before0[x] = next0;
         total += next0;
         target[x] = total;
     }
@@ -231,11 +236,11 @@ int ss_blur_reach(void)
     return blur_radius;
 }
 
-void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width)
+void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width, int n)
 {
-    const size_t w = (size_t)width;
-    column_step(above, below, state + 4 * w, state + 5 * w, state + 2 * w, state + 3 * w, state, state + w, target,
-                width);
+    const size_t w = (size_t)width, previous = (size_t)(n & 1), before = 1 - previous;
+    column_step(above, below, state + (4 + previous) * w, state + (4 + before) * w, state + (2 + previous) * w,
+                state + (2 + before) * w, state + previous * w, state + before * w, target, width);
 }
 
 /* All columns at once, a row at a time. `state` holds each column's two previous outputs
@@ -254,7 +259,7 @@ static void blur_columns(const float *in, float *out, float *state, int width, i
         const float *above = top >= 0 ? in + (size_t)top * w : zeros;
         const float *below = bottom < height ? in + (size_t)bottom * w : zeros;
         float *target = n >= 0 ? out + (size_t)n * w : unused;
-        ss_blur_column_step(above, below, state, target, width);
+        ss_blur_column_step(above, below, state, target, width, n);
     }
 }
 
