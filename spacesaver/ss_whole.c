@@ -21,8 +21,9 @@
 #include <string.h>
 
 /* Rows blurred for a plane, in the order the terms take them: both pictures, their
- * squares and their product. */
-enum { quantities = 5 };
+ * squares and their product. The pictures' rows are kept for the terms; the products'
+ * only while their take is blurred, which keeps what the steps read in the cache. */
+enum { quantities = 5, pictures = 2 };
 /* Picture rows per band, and bands rendered at once: the renderer upsamples chroma within
  * what it renders, a decoder across rows, so each band's rows are rendered as part of a
  * region an MCU row taller above and below them. A band's rows halve evenly down to the
@@ -39,7 +40,8 @@ enum { rows_at_once = 8 };
 typedef struct level {
     int width, height, received;
     int reach, ring; /* the blur's reach; rows kept, the recursion's span and the newest */
-    float *kept;     /* per quantity, per kept row: the quantity before its blur */
+    float *kept;     /* per picture, per kept row: the picture's row */
+    float *products; /* per product, per row of the take: the product before its blur */
     float *blurred;  /* per quantity, per kept row: the quantity blurred along */
     float *state;    /* each quantity's column recursion */
     float *zeros;    /* the rows beyond the picture */
@@ -55,7 +57,8 @@ static size_t row_floats(const level *l, size_t rows)
 
 static void lay_out(level *l)
 {
-    l->blurred = l->kept + row_floats(l, quantities * (size_t)l->ring);
+    l->products = l->kept + row_floats(l, pictures * (size_t)l->ring);
+    l->blurred = l->products + row_floats(l, (quantities - pictures) * (size_t)rows_at_once);
     l->state = l->blurred + row_floats(l, quantities * (size_t)l->ring);
     l->zeros = l->state + row_floats(l, quantities * ss_blur_state_rows);
     l->columns = l->zeros + row_floats(l, 1);
@@ -69,7 +72,7 @@ static int make_level(level *l, int width, int height)
 {
     *l = (level){.width = width, .height = height, .reach = ss_blur_reach()};
     l->ring = (2 * l->reach + 2 * rows_at_once - 1) / rows_at_once * rows_at_once;
-    const size_t rows = 2 * quantities * (size_t)l->ring +
+    const size_t rows = (pictures + quantities) * (size_t)l->ring + (quantities - pictures) * (size_t)rows_at_once +
                         quantities * ss_blur_state_rows + 1 + quantities;
     l->kept = calloc(row_floats(l, rows) + ss_blur_rows_space(width), sizeof(float));
     if (!l->kept)
@@ -78,7 +81,7 @@ static int make_level(level *l, int width, int height)
     return 1;
 }
 
-/* Quantity `q`'s kept row `row` in `rows` (kept or blurred). */
+/* Quantity `q`'s kept row `row` in `rows` (kept, for a picture, or blurred). */
 static float *kept_row(float *rows, const level *l, int q, int row)
 {
     return rows + row_floats(l, (size_t)q * (size_t)l->ring + (size_t)(row % l->ring));
@@ -117,16 +120,21 @@ static void take_rows(level *l, const float *reference, const float *distorted, 
 {
     const size_t w = (size_t)l->width;
     const int first = l->received;
+    float *squares1 = l->products, *squares2 = squares1 + w * rows_at_once, *product = squares2 + w * rows_at_once;
     for (int r = 0; r < count; ++r) {
         float *a = kept_row(l->kept, l, 0, first + r), *b = kept_row(l->kept, l, 1, first + r);
+        const size_t at = w * (size_t)r;
         memcpy(a, reference + stride * (size_t)r, w * sizeof(float));
         memcpy(b, distorted + stride * (size_t)r, w * sizeof(float));
-        ss_multiply(a, a, kept_row(l->kept, l, 2, first + r), w);
-        ss_multiply(b, b, kept_row(l->kept, l, 3, first + r), w);
-        ss_multiply(a, b, kept_row(l->kept, l, 4, first + r), w);
+        ss_multiply(a, a, squares1 + at, w);
+        ss_multiply(b, b, squares2 + at, w);
+        ss_multiply(a, b, product + at, w);
     }
-    for (int q = 0; q < quantities; ++q)
-        ss_blur_rows(kept_row(l->kept, l, q, first), kept_row(l->blurred, l, q, first), l->row_space, l->width, count);
+    for (int q = 0; q < quantities; ++q) {
+        const float *rows = q < pictures ? kept_row(l->kept, l, q, first)
+                                         : l->products + w * rows_at_once * (size_t)(q - pictures);
+        ss_blur_rows(rows, kept_row(l->blurred, l, q, first), l->row_space, l->width, count);
+    }
     for (int r = 0; r < count; ++r)
         step_down(l, first + r - l->reach + 1);
     l->received += count;
