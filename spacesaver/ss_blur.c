@@ -73,8 +73,10 @@ void ss_blur_init_once(void)
 /* Rows are blurred `lanes` at a time: a recursion along one row can't be vector
  * arithmetic, the same step of eight rows can. The rows are laid side by side into
  * `across` (lane-major, zero beyond the row's ends, so each step reads without tests),
- * blurred into `blurred`, and laid back. */
-enum { lanes = 8 };
+ * blurred into `blurred`, and laid back: a piece of `piece_columns` columns at a time, so
+ * the lanes stay in the processor's first cache, the recursion carried from piece to
+ * piece. */
+enum { lanes = 8, piece_columns = 256 };
 
 /* Zeros `across` may read before a row's first sample and after its last. */
 static int pad_before(void)
@@ -103,100 +105,135 @@ static void transpose4(quad q[4])
     q[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-/* Rows `first` to `first + 3` of eight, four samples from `x` on, into their lanes; the
- * lanes of rows from `rows` on get zeros. */
-static inline void lay_four_across(const float *in, int width, int rows, int first, int x, float *across)
+/* Rows `first` to `first + 3` of eight, `stride` floats apart, four samples from `x` on,
+ * into their lanes; the lanes of rows from `rows` on get zeros. */
+static inline void lay_four_across(const float *in, int stride, int rows, int first, int x, float *across)
 {
     quad q[4] = {{0}};
     for (int j = 0; j < 4 && first + j < rows; ++j)
-        memcpy(&q[j], in + (size_t)(first + j) * (size_t)width + (size_t)x, sizeof q[j]);
+        memcpy(&q[j], in + (size_t)(first + j) * (size_t)stride + (size_t)x, sizeof q[j]);
     transpose4(q);
     for (int i = 0; i < 4; ++i)
         memcpy(across + (size_t)(x + i) * lanes + (size_t)first, &q[i], sizeof q[i]);
 }
 
 /* The lanes of rows `first` to `first + 3`, those before `rows`, back into their rows. */
-static inline void lay_four_back(const float *blurred, int width, int rows, int first, int x, float *out)
+static inline void lay_four_back(const float *blurred, int stride, int rows, int first, int x, float *out)
 {
     quad q[4];
     for (int i = 0; i < 4; ++i)
         memcpy(&q[i], blurred + (size_t)(x + i) * lanes + (size_t)first, sizeof q[i]);
     transpose4(q);
     for (int j = 0; j < 4 && first + j < rows; ++j)
-        memcpy(out + (size_t)(first + j) * (size_t)width + (size_t)x, &q[j], sizeof q[j]);
+        memcpy(out + (size_t)(first + j) * (size_t)stride + (size_t)x, &q[j], sizeof q[j]);
 }
 
-/* `lay` over every four columns of a group of eight rows, `rows` of them the plane's: a
- * group short of rows (the plane's last, or the five rows a comparison blurs at once)
- * still moves four columns at a time. The column it stopped at. */
-static inline int by_fours(void (*lay)(const float *, int, int, int, int, float *), const float *from, int width,
-                           int rows, float *to)
+/* `lay` over every four of `count` columns of a group of eight rows, `rows` of them the
+ * plane's: a group short of rows (the plane's last, or the five rows a comparison blurs
+ * at once) still moves four columns at a time. The column it stopped at. */
+static inline int by_fours(void (*lay)(const float *, int, int, int, int, float *), const float *from, int stride,
+                           int count, int rows, float *to)
 {
     int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        lay(from, width, rows, 0, x, to);
-        lay(from, width, rows, 4, x, to);
+    for (; x + 4 <= count; x += 4) {
+        lay(from, stride, rows, 0, x, to);
+        lay(from, stride, rows, 4, x, to);
     }
     return x;
 }
 
-/* Eight rows (zeros for those past the plane's end) into the lanes of `across`. */
-static void lay_across(const float *restrict in, int width, int rows, float *restrict across)
+/* `count` columns of eight rows (zeros for those past the plane's end) into the lanes of
+ * `across`. */
+static void lay_across(const float *restrict in, int stride, int count, int rows, float *restrict across)
 {
-    for (int x = by_fours(lay_four_across, in, width, rows, across); x < width; ++x)
+    for (int x = by_fours(lay_four_across, in, stride, count, rows, across); x < count; ++x)
         for (int j = 0; j < lanes; ++j)
-            across[(size_t)x * lanes + (size_t)j] = j < rows ? in[(size_t)j * (size_t)width + (size_t)x] : 0.0f;
+            across[(size_t)x * lanes + (size_t)j] = j < rows ? in[(size_t)j * (size_t)stride + (size_t)x] : 0.0f;
 }
 
-static void lay_back(const float *restrict blurred, int width, int rows, float *restrict out)
+static void lay_back(const float *restrict blurred, int stride, int count, int rows, float *restrict out)
 {
-    const int x = by_fours(lay_four_back, blurred, width, rows, out);
+    const int x = by_fours(lay_four_back, blurred, stride, count, rows, out);
     for (int j = 0; j < rows; ++j)
-        for (int c = x; c < width; ++c)
-            out[(size_t)j * (size_t)width + (size_t)c] = blurred[(size_t)c * lanes + (size_t)j];
+        for (int c = x; c < count; ++c)
+            out[(size_t)j * (size_t)stride + (size_t)c] = blurred[(size_t)c * lanes + (size_t)j];
+}
+
+static void clear(float *floats, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        floats[i] = 0;
+}
+
+/* The columns `from` to `to` of eight rows of `width` into the lanes of `across`, zeros
+ * for the columns beyond the rows' ends. */
+static void lay_window(const float *in, int width, int rows, int from, int to, float *across)
+{
+    const int first = from > 0 ? from : 0, end = to < width ? to : width;
+    clear(across, (size_t)(first - from) * lanes);
+    lay_across(in + first, width, end - first, rows, across + (size_t)(first - from) * lanes);
+    clear(across + (size_t)(end - from) * lanes, (size_t)(to - end) * lanes);
 }
 
 /* The eight lanes as one value: the compiler's vector type, each lane's arithmetic that
  * of a float. */
 typedef float lane_vector __attribute__((vector_size(lanes * sizeof(float))));
 
-SS_FUSED static void blur_lanes(const float *restrict across, float *restrict blurred, int width)
+/* Each resonator's last two outputs, carried from one piece of the rows to the next. */
+typedef struct resonance {
+    lane_vector previous[resonators], before[resonators];
+} resonance;
+
+/* The recursion's steps `from` to `to` of a piece, `across` at the piece's first column;
+ * the outputs of steps from 0 on into `blurred`. */
+SS_FUSED static void blur_lanes(const float *restrict across, float *restrict blurred, int from, int to,
+                                resonance *restrict carried)
 {
     const int n_radius = blur_radius;
-    lane_vector previous[resonators] = {{0}}, before[resonators] = {{0}};
-    for (int n = 1 - n_radius; n < width; ++n) {
+    resonance r = *carried;
+    for (int n = from; n < to; ++n) {
         lane_vector left, right;
         memcpy(&left, across + (ptrdiff_t)(n - n_radius - 1) * lanes, sizeof left);
         memcpy(&right, across + (ptrdiff_t)(n + n_radius - 1) * lanes, sizeof right);
         const lane_vector sum = left + right;
         lane_vector total = {0};
         for (int k = resonators - 1; k >= 0; --k) {
-            const lane_vector next = sum * blur_input_weight[k] - before[k] - blur_feedback[k] * previous[k];
-            before[k] = previous[k];
-            previous[k] = next;
+            const lane_vector next = sum * blur_input_weight[k] - r.before[k] - blur_feedback[k] * r.previous[k];
+            r.before[k] = r.previous[k];
+            r.previous[k] = next;
             total += next;
         }
         if (n >= 0)
             memcpy(blurred + (size_t)n * lanes, &total, sizeof total);
     }
+    *carried = r;
+}
+
+static int piece_for(int width)
+{
+    return width < piece_columns ? width : piece_columns;
+}
+
+/* Eight rows (`rows` of them the plane's), piece by piece. */
+static void blur_group(const float *in, float *out, float *space, int width, int rows)
+{
+    const int piece = piece_for(width);
+    float *across = space, *blurred = space + (size_t)(pad_before() + piece + pad_after()) * lanes;
+    resonance carried;
+    memset(&carried, 0, sizeof carried);
+    for (int x = 0; x < width; x += piece) {
+        const int end = x + piece < width ? x + piece : width;
+        lay_window(in, width, rows, x - pad_before(), end + pad_after(), across);
+        blur_lanes(across + (size_t)pad_before() * lanes, blurred, x == 0 ? 1 - blur_radius : 0, end - x, &carried);
+        lay_back(blurred, width, end - x, rows, out + x);
+    }
 }
 
 void ss_blur_rows(const float *in, float *out, float *space, int width, int height)
 {
-    const size_t padded = (size_t)(pad_before() + width + pad_after());
-    float *across = space, *blurred = space + padded * lanes;
-    /* Every lane of the rows' own samples is laid below, zeros where a row is missing:
-     * only the margins need clearing, which matters to a caller blurring a row at a time. */
-    float *row_start = across + (size_t)pad_before() * lanes, *after = row_start + (size_t)width * lanes;
-    for (size_t i = 0; i < (size_t)pad_before() * lanes; ++i)
-        across[i] = 0;
-    for (size_t i = 0; i < (size_t)pad_after() * lanes; ++i)
-        after[i] = 0;
     for (int y = 0; y < height; y += lanes) {
         const int rows = height - y < lanes ? height - y : lanes;
-        lay_across(in + (size_t)y * (size_t)width, width, rows, row_start);
-        blur_lanes(row_start, blurred, width);
-        lay_back(blurred, width, rows, out + (size_t)y * (size_t)width);
+        blur_group(in + (size_t)y * (size_t)width, out + (size_t)y * (size_t)width, space, width, rows);
     }
 }
 
@@ -266,7 +303,7 @@ static void blur_columns(const float *in, float *out, float *state, int width, i
 size_t ss_blur_rows_space(int width)
 {
     ss_blur_init_once();
-    return (size_t)(pad_before() + 2 * width + pad_after()) * lanes;
+    return (size_t)(pad_before() + 2 * piece_for(width) + pad_after()) * lanes;
 }
 
 size_t ss_blur_space(int width, int height)
