@@ -165,13 +165,13 @@ static void clear(float *floats, size_t count)
         floats[i] = 0;
 }
 
-/* The columns `from` to `to` of eight rows of `width` into the lanes of `across`, zeros
- * for the columns beyond the rows' ends. */
-static void lay_window(const float *in, int width, int rows, int from, int to, float *across)
+/* The columns `from` to `to` of eight rows of `width`, `stride` floats apart, into the
+ * lanes of `across`, zeros for the columns beyond the rows' ends. */
+static void lay_window(const float *in, int stride, int width, int rows, int from, int to, float *across)
 {
     const int first = from > 0 ? from : 0, end = to < width ? to : width;
     clear(across, (size_t)(first - from) * lanes);
-    lay_across(in + first, width, end - first, rows, across + (size_t)(first - from) * lanes);
+    lay_across(in + first, stride, end - first, rows, across + (size_t)(first - from) * lanes);
     clear(across + (size_t)(end - from) * lanes, (size_t)(to - end) * lanes);
 }
 
@@ -215,7 +215,7 @@ static int piece_for(int width)
 }
 
 /* Eight rows (`rows` of them the plane's), piece by piece. */
-static void blur_group(const float *in, float *out, float *space, int width, int rows)
+static void blur_group(const float *in, int stride, float *out, float *space, int width, int rows)
 {
     const int piece = piece_for(width);
     float *across = space, *blurred = space + (size_t)(pad_before() + piece + pad_after()) * lanes;
@@ -223,17 +223,17 @@ static void blur_group(const float *in, float *out, float *space, int width, int
     memset(&carried, 0, sizeof carried);
     for (int x = 0; x < width; x += piece) {
         const int end = x + piece < width ? x + piece : width;
-        lay_window(in, width, rows, x - pad_before(), end + pad_after(), across);
+        lay_window(in, stride, width, rows, x - pad_before(), end + pad_after(), across);
         blur_lanes(across + (size_t)pad_before() * lanes, blurred, x == 0 ? 1 - blur_radius : 0, end - x, &carried);
         lay_back(blurred, width, end - x, rows, out + x);
     }
 }
 
-void ss_blur_rows(const float *in, float *out, float *space, int width, int height)
+void ss_blur_rows(const float *in, size_t stride, float *out, float *space, int width, int height)
 {
     for (int y = 0; y < height; y += lanes) {
         const int rows = height - y < lanes ? height - y : lanes;
-        blur_group(in + (size_t)y * (size_t)width, out + (size_t)y * (size_t)width, space, width, rows);
+        blur_group(in + (size_t)y * stride, (int)stride, out + (size_t)y * (size_t)width, space, width, rows);
     }
 }
 
@@ -315,6 +315,6 @@ size_t ss_blur_space(int width, int height)
 void ss_blur(const float *in, float *out, float *space, int width, int height)
 {
     float *rows_blurred = space, *state = space + (size_t)width * (size_t)height;
-    ss_blur_rows(in, rows_blurred, state, width, height);
+    ss_blur_rows(in, (size_t)width, rows_blurred, state, width, height);
     blur_columns(rows_blurred, out, state, width, height);
 }

@@ -191,14 +191,15 @@ size_t ss_blur_space(int width, int height);
 /* The metric's blur of a width x height plane into `out`, working in `space`. */
 void ss_blur(const float *in, float *out, float *space, int width, int height);
 /* The blur's two passes apart, for a plane met a row at a time. Along the rows, each of
- * `rows` rows of `width` alone, working in ss_blur_rows_space(width) floats. Down the
+ * `rows` rows of `width` alone, `stride` floats apart in `in` and side by side in `out`,
+ * working in ss_blur_rows_space(width) floats. Down the
  * columns, a recursion: output row n is one step that adds rows n - reach - 1 and
  * n + reach - 1 of the rows' blur (zeros beyond the plane) to `state`, which starts as
  * ss_blur_state_rows zero rows; the steps begin at n = 1 - reach, those before row 0
  * written anywhere; each step is told its n, whose parity says which of its state's rows
  * hold the previous outputs. */
 size_t ss_blur_rows_space(int width);
-void ss_blur_rows(const float *in, float *out, float *space, int width, int rows);
+void ss_blur_rows(const float *in, size_t stride, float *out, float *space, int width, int rows);
 int ss_blur_reach(void);
 void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width, int n);
 

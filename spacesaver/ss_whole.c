@@ -40,7 +40,10 @@ enum { rows_at_once = 8 };
 typedef struct level {
     int width, height, received;
     int reach, ring; /* the blur's reach; rows kept, the recursion's span and the newest */
-    float *kept;     /* per picture, per kept row: the picture's row */
+    float *kept;     /* per picture, per kept row: room for the picture's row */
+    /* Per picture, per kept row: where the row is read, in its band while the band is
+     * measured, in `kept` once the band's memory may be rendered over. */
+    const float **pictures_at;
     float *products; /* per product, per row of the take: the product before its blur */
     float *blurred;  /* per quantity, per kept row: the quantity blurred along */
     float *state;    /* each quantity's column recursion */
@@ -75,10 +78,23 @@ static int make_level(level *l, int width, int height)
     const size_t rows = (pictures + quantities) * (size_t)l->ring + (quantities - pictures) * (size_t)rows_at_once +
                         quantities * ss_blur_state_rows + 1 + quantities;
     l->kept = calloc(row_floats(l, rows) + ss_blur_rows_space(width), sizeof(float));
-    if (!l->kept)
+    l->pictures_at = calloc(pictures * (size_t)l->ring, sizeof *l->pictures_at);
+    if (!l->kept || !l->pictures_at)
         return 0;
     lay_out(l);
     return 1;
+}
+
+static void free_level(level *l)
+{
+    free(l->kept);
+    free(l->pictures_at);
+}
+
+/* Where picture `p`'s row `row` is read. */
+static const float **picture_at(const level *l, int p, int row)
+{
+    return l->pictures_at + (size_t)p * (size_t)l->ring + (size_t)(row % l->ring);
 }
 
 /* Quantity `q`'s kept row `row` in `rows` (kept, for a picture, or blurred). */
@@ -100,7 +116,7 @@ static void step_down(level *l, int n)
     if (n < 0)
         return;
     const float *blur = l->columns;
-    ss_terms_add(kept_row(l->kept, l, 0, n), kept_row(l->kept, l, 1, n), blur, blur + l->width, blur + row_floats(l, 2),
+    ss_terms_add(*picture_at(l, 0, n), *picture_at(l, 1, n), blur, blur + l->width, blur + row_floats(l, 2),
                  blur + row_floats(l, 3), blur + row_floats(l, 4), (size_t)l->width, l->sums);
 }
 
@@ -113,31 +129,47 @@ static int next_take(const level *l, int available)
     return available < most ? available : most;
 }
 
-/* `count` rows of the plane of both pictures, each `stride` floats after the one before:
- * kept with their squares and their product, each quantity's rows blurred along
- * together, then the columns' steps they complete. */
+/* `count` rows of the plane of both pictures, each `stride` floats after the one before
+ * in their band: read there for now, with their squares and their product, each
+ * quantity's rows blurred along together, then the columns' steps they complete. */
 static void take_rows(level *l, const float *reference, const float *distorted, size_t stride, int count)
 {
     const size_t w = (size_t)l->width;
     const int first = l->received;
     float *squares1 = l->products, *squares2 = squares1 + w * rows_at_once, *product = squares2 + w * rows_at_once;
     for (int r = 0; r < count; ++r) {
-        float *a = kept_row(l->kept, l, 0, first + r), *b = kept_row(l->kept, l, 1, first + r);
+        const float *a = reference + stride * (size_t)r, *b = distorted + stride * (size_t)r;
         const size_t at = w * (size_t)r;
-        memcpy(a, reference + stride * (size_t)r, w * sizeof(float));
-        memcpy(b, distorted + stride * (size_t)r, w * sizeof(float));
+        *picture_at(l, 0, first + r) = a;
+        *picture_at(l, 1, first + r) = b;
         ss_multiply(a, a, squares1 + at, w);
         ss_multiply(b, b, squares2 + at, w);
         ss_multiply(a, b, product + at, w);
     }
-    for (int q = 0; q < quantities; ++q) {
-        const float *rows = q < pictures ? kept_row(l->kept, l, q, first)
-                                         : l->products + w * rows_at_once * (size_t)(q - pictures);
-        ss_blur_rows(rows, kept_row(l->blurred, l, q, first), l->row_space, l->width, count);
-    }
+    ss_blur_rows(reference, stride, kept_row(l->blurred, l, 0, first), l->row_space, l->width, count);
+    ss_blur_rows(distorted, stride, kept_row(l->blurred, l, 1, first), l->row_space, l->width, count);
+    for (int q = pictures; q < quantities; ++q)
+        ss_blur_rows(l->products + w * rows_at_once * (size_t)(q - pictures), w, kept_row(l->blurred, l, q, first),
+                     l->row_space, l->width, count);
     for (int r = 0; r < count; ++r)
         step_down(l, first + r - l->reach + 1);
     l->received += count;
+}
+
+/* The rows taken whose steps are still to come, copied out of their band before its
+ * memory is rendered over. */
+static void keep_pending(level *l)
+{
+    const int first = l->received - l->reach + 1;
+    for (int n = first > 0 ? first : 0; n < l->received; ++n)
+        for (int p = 0; p < pictures; ++p) {
+            /* A set of bands may bring a small scale fewer rows than are pending: those
+             * of the set before are kept already. */
+            float *kept = kept_row(l->kept, l, p, n);
+            if (*picture_at(l, p, n) != kept)
+                memcpy(kept, *picture_at(l, p, n), row_floats(l, 1) * sizeof(float));
+            *picture_at(l, p, n) = kept;
+        }
 }
 
 /* The steps whose lower row lies beyond the picture. */
@@ -294,6 +326,8 @@ static void measure_scales(whole *w, int which, int from, int to)
             }
         }
     }
+    for (int s = from; s < to; ++s)
+        keep_pending(&w->levels[which][s]);
 }
 
 /* One piece of a round: the first scale of each plane (the largest pieces, first), the
@@ -387,7 +421,7 @@ double ss_whole_score(ss_handle *handle, double scale)
     const double score = measured ? score_levels(&w) : -1;
     for (int c = 0; c < 3; ++c)
         for (int s = 0; s < w.scales; ++s)
-            free(w.levels[c][s].kept);
+            free_level(&w.levels[c][s]);
     return score;
 }
 

@@ -28,7 +28,7 @@ TEST(Blur, ASampleNearAPieceBoundaryBlursAsItDoesElsewhere)
         std::vector<float> in(size_t(width) * size_t(rows)), out(in.size());
         for (int r = 0; r < rows; ++r)
             in[size_t(r) * size_t(width) + size_t(columns[size_t(r) % columns.size()])] = 1;
-        ss_blur_rows(in.data(), out.data(), space.data(), width, rows);
+        ss_blur_rows(in.data(), size_t(width), out.data(), space.data(), width, rows);
         return out;
     };
     const std::vector<float> expected = blurred(1, {reference});
