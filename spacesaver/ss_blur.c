@@ -105,13 +105,42 @@ static void transpose4(quad q[4])
     q[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-/* Rows `first` to `first + 3` of eight, `stride` floats apart, four samples from `x` on,
- * into their lanes; the lanes of rows from `rows` on get zeros. */
-static inline void lay_four_across(const float *in, int stride, int rows, int first, int x, float *across)
+/* Rows of samples a blur reads: of `a`, or when `b` isn't null the products a × b, each
+ * product the float a plain multiplication gives; rows `stride` floats apart. */
+typedef struct blur_source {
+    const float *a, *b;
+    int stride;
+} blur_source;
+
+static blur_source shifted(const blur_source *s, size_t by)
+{
+    return (blur_source){s->a + by, s->b ? s->b + by : NULL, s->stride};
+}
+
+static inline quad four_samples(const blur_source *s, size_t at)
+{
+    quad q;
+    memcpy(&q, s->a + at, sizeof q);
+    if (s->b) {
+        quad factor;
+        memcpy(&factor, s->b + at, sizeof factor);
+        q *= factor;
+    }
+    return q;
+}
+
+static inline float sample(const blur_source *s, size_t at)
+{
+    return s->b ? s->a[at] * s->b[at] : s->a[at];
+}
+
+/* Rows `first` to `first + 3` of eight, four samples from `x` on, into their lanes; the
+ * lanes of rows from `rows` on get zeros. */
+static inline void lay_four_across(const blur_source *s, int rows, int first, int x, float *across)
 {
     quad q[4] = {{0}};
     for (int j = 0; j < 4 && first + j < rows; ++j)
-        memcpy(&q[j], in + (size_t)(first + j) * (size_t)stride + (size_t)x, sizeof q[j]);
+        q[j] = four_samples(s, (size_t)(first + j) * (size_t)s->stride + (size_t)x);
     transpose4(q);
     for (int i = 0; i < 4; ++i)
         memcpy(across + (size_t)(x + i) * lanes + (size_t)first, &q[i], sizeof q[i]);
@@ -128,32 +157,28 @@ static inline void lay_four_back(const float *blurred, int stride, int rows, int
         memcpy(out + (size_t)(first + j) * (size_t)stride + (size_t)x, &q[j], sizeof q[j]);
 }
 
-/* `lay` over every four of `count` columns of a group of eight rows, `rows` of them the
- * plane's: a group short of rows (the plane's last, or the five rows a comparison blurs
- * at once) still moves four columns at a time. The column it stopped at. */
-static inline int by_fours(void (*lay)(const float *, int, int, int, int, float *), const float *from, int stride,
-                           int count, int rows, float *to)
+/* `count` columns of eight rows (zeros for those past the plane's end) into the lanes of
+ * `across`, four columns at a time while four remain: a group short of rows (the plane's
+ * last, or the five rows a comparison blurs at once) too. */
+static void lay_across(const blur_source *s, int count, int rows, float *restrict across)
 {
     int x = 0;
     for (; x + 4 <= count; x += 4) {
-        lay(from, stride, rows, 0, x, to);
-        lay(from, stride, rows, 4, x, to);
+        lay_four_across(s, rows, 0, x, across);
+        lay_four_across(s, rows, 4, x, across);
     }
-    return x;
-}
-
-/* `count` columns of eight rows (zeros for those past the plane's end) into the lanes of
- * `across`. */
-static void lay_across(const float *restrict in, int stride, int count, int rows, float *restrict across)
-{
-    for (int x = by_fours(lay_four_across, in, stride, count, rows, across); x < count; ++x)
+    for (; x < count; ++x)
         for (int j = 0; j < lanes; ++j)
-            across[(size_t)x * lanes + (size_t)j] = j < rows ? in[(size_t)j * (size_t)stride + (size_t)x] : 0.0f;
+            across[(size_t)x * lanes + (size_t)j] = j < rows ? sample(s, (size_t)j * (size_t)s->stride + (size_t)x) : 0.0f;
 }
 
 static void lay_back(const float *restrict blurred, int stride, int count, int rows, float *restrict out)
 {
-    const int x = by_fours(lay_four_back, blurred, stride, count, rows, out);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        lay_four_back(blurred, stride, rows, 0, x, out);
+        lay_four_back(blurred, stride, rows, 4, x, out);
+    }
     for (int j = 0; j < rows; ++j)
         for (int c = x; c < count; ++c)
             out[(size_t)j * (size_t)stride + (size_t)c] = blurred[(size_t)c * lanes + (size_t)j];
@@ -165,13 +190,14 @@ static void clear(float *floats, size_t count)
         floats[i] = 0;
 }
 
-/* The columns `from` to `to` of eight rows of `width`, `stride` floats apart, into the
- * lanes of `across`, zeros for the columns beyond the rows' ends. */
-static void lay_window(const float *in, int stride, int width, int rows, int from, int to, float *across)
+/* The columns `from` to `to` of eight rows of `width` into the lanes of `across`, zeros
+ * for the columns beyond the rows' ends. */
+static void lay_window(const blur_source *s, int width, int rows, int from, int to, float *across)
 {
     const int first = from > 0 ? from : 0, end = to < width ? to : width;
+    const blur_source columns = shifted(s, (size_t)first);
     clear(across, (size_t)(first - from) * lanes);
-    lay_across(in + first, stride, end - first, rows, across + (size_t)(first - from) * lanes);
+    lay_across(&columns, end - first, rows, across + (size_t)(first - from) * lanes);
     clear(across + (size_t)(end - from) * lanes, (size_t)(to - end) * lanes);
 }
 
@@ -215,7 +241,7 @@ static int piece_for(int width)
 }
 
 /* Eight rows (`rows` of them the plane's), piece by piece. */
-static void blur_group(const float *in, int stride, float *out, float *space, int width, int rows)
+static void blur_group(const blur_source *s, float *out, float *space, int width, int rows)
 {
     const int piece = piece_for(width);
     float *across = space, *blurred = space + (size_t)(pad_before() + piece + pad_after()) * lanes;
@@ -223,18 +249,31 @@ static void blur_group(const float *in, int stride, float *out, float *space, in
     memset(&carried, 0, sizeof carried);
     for (int x = 0; x < width; x += piece) {
         const int end = x + piece < width ? x + piece : width;
-        lay_window(in, stride, width, rows, x - pad_before(), end + pad_after(), across);
+        lay_window(s, width, rows, x - pad_before(), end + pad_after(), across);
         blur_lanes(across + (size_t)pad_before() * lanes, blurred, x == 0 ? 1 - blur_radius : 0, end - x, &carried);
         lay_back(blurred, width, end - x, rows, out + x);
     }
 }
 
-void ss_blur_rows(const float *in, size_t stride, float *out, float *space, int width, int height)
+static void blur_groups(const blur_source *s, float *out, float *space, int width, int height)
 {
     for (int y = 0; y < height; y += lanes) {
         const int rows = height - y < lanes ? height - y : lanes;
-        blur_group(in + (size_t)y * stride, (int)stride, out + (size_t)y * (size_t)width, space, width, rows);
+        const blur_source group = shifted(s, (size_t)y * (size_t)s->stride);
+        blur_group(&group, out + (size_t)y * (size_t)width, space, width, rows);
     }
+}
+
+void ss_blur_rows(const float *in, size_t stride, float *out, float *space, int width, int height)
+{
+    const blur_source s = {in, NULL, (int)stride};
+    blur_groups(&s, out, space, width, height);
+}
+
+void ss_blur_products(const float *a, const float *b, size_t stride, float *out, float *space, int width, int height)
+{
+    const blur_source s = {a, b, (int)stride};
+    blur_groups(&s, out, space, width, height);
 }
 
 /* One step of every column's three resonators: `above` and `below` the input rows the

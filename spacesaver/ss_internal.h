@@ -200,6 +200,9 @@ void ss_blur(const float *in, float *out, float *space, int width, int height);
  * hold the previous outputs. */
 size_t ss_blur_rows_space(int width);
 void ss_blur_rows(const float *in, size_t stride, float *out, float *space, int width, int rows);
+/* The same along the rows of the products a × b, each the float ss_multiply gives, with no
+ * rows of products written out. */
+void ss_blur_products(const float *a, const float *b, size_t stride, float *out, float *space, int width, int rows);
 int ss_blur_reach(void);
 void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width, int n);
 

@@ -21,8 +21,8 @@
 #include <string.h>
 
 /* Rows blurred for a plane, in the order the terms take them: both pictures, their
- * squares and their product. The pictures' rows are kept for the terms; the products'
- * only while their take is blurred, which keeps what the steps read in the cache. */
+ * squares and their product. The pictures' rows are kept for the terms; the products
+ * are made as they are blurred, never written out. */
 enum { quantities = 5, pictures = 2 };
 /* Picture rows per band, and bands rendered at once: the renderer upsamples chroma within
  * what it renders, a decoder across rows, so each band's rows are rendered as part of a
@@ -44,7 +44,6 @@ typedef struct level {
     /* Per picture, per kept row: where the row is read, in its band while the band is
      * measured, in `kept` once the band's memory may be rendered over. */
     const float **pictures_at;
-    float *products; /* per product, per row of the take: the product before its blur */
     float *blurred;  /* per quantity, per kept row: the quantity blurred along */
     float *state;    /* each quantity's column recursion */
     float *zeros;    /* the rows beyond the picture */
@@ -60,8 +59,7 @@ static size_t row_floats(const level *l, size_t rows)
 
 static void lay_out(level *l)
 {
-    l->products = l->kept + row_floats(l, pictures * (size_t)l->ring);
-    l->blurred = l->products + row_floats(l, (quantities - pictures) * (size_t)rows_at_once);
+    l->blurred = l->kept + row_floats(l, pictures * (size_t)l->ring);
     l->state = l->blurred + row_floats(l, quantities * (size_t)l->ring);
     l->zeros = l->state + row_floats(l, quantities * ss_blur_state_rows);
     l->columns = l->zeros + row_floats(l, 1);
@@ -75,8 +73,7 @@ static int make_level(level *l, int width, int height)
 {
     *l = (level){.width = width, .height = height, .reach = ss_blur_reach()};
     l->ring = (2 * l->reach + 2 * rows_at_once - 1) / rows_at_once * rows_at_once;
-    const size_t rows = (pictures + quantities) * (size_t)l->ring + (quantities - pictures) * (size_t)rows_at_once +
-                        quantities * ss_blur_state_rows + 1 + quantities;
+    const size_t rows = (pictures + quantities) * (size_t)l->ring + quantities * ss_blur_state_rows + 1 + quantities;
     l->kept = calloc(row_floats(l, rows) + ss_blur_rows_space(width), sizeof(float));
     l->pictures_at = calloc(pictures * (size_t)l->ring, sizeof *l->pictures_at);
     if (!l->kept || !l->pictures_at)
@@ -130,27 +127,24 @@ static int next_take(const level *l, int available)
 }
 
 /* `count` rows of the plane of both pictures, each `stride` floats after the one before
- * in their band: read there for now, with their squares and their product, each
- * quantity's rows blurred along together, then the columns' steps they complete. */
+ * in their band, read there for now: each quantity's rows blurred along together, then
+ * the columns' steps they complete. */
 static void take_rows(level *l, const float *reference, const float *distorted, size_t stride, int count)
 {
-    const size_t w = (size_t)l->width;
     const int first = l->received;
-    float *squares1 = l->products, *squares2 = squares1 + w * rows_at_once, *product = squares2 + w * rows_at_once;
     for (int r = 0; r < count; ++r) {
-        const float *a = reference + stride * (size_t)r, *b = distorted + stride * (size_t)r;
-        const size_t at = w * (size_t)r;
-        *picture_at(l, 0, first + r) = a;
-        *picture_at(l, 1, first + r) = b;
-        ss_multiply(a, a, squares1 + at, w);
-        ss_multiply(b, b, squares2 + at, w);
-        ss_multiply(a, b, product + at, w);
+        *picture_at(l, 0, first + r) = reference + stride * (size_t)r;
+        *picture_at(l, 1, first + r) = distorted + stride * (size_t)r;
     }
-    ss_blur_rows(reference, stride, kept_row(l->blurred, l, 0, first), l->row_space, l->width, count);
-    ss_blur_rows(distorted, stride, kept_row(l->blurred, l, 1, first), l->row_space, l->width, count);
-    for (int q = pictures; q < quantities; ++q)
-        ss_blur_rows(l->products + w * rows_at_once * (size_t)(q - pictures), w, kept_row(l->blurred, l, q, first),
-                     l->row_space, l->width, count);
+    const float *factors[quantities][2] = {{reference, NULL}, {distorted, NULL}, {reference, reference},
+                                           {distorted, distorted}, {reference, distorted}};
+    for (int q = 0; q < quantities; ++q) {
+        float *blurred = kept_row(l->blurred, l, q, first);
+        if (factors[q][1])
+            ss_blur_products(factors[q][0], factors[q][1], stride, blurred, l->row_space, l->width, count);
+        else
+            ss_blur_rows(factors[q][0], stride, blurred, l->row_space, l->width, count);
+    }
     for (int r = 0; r < count; ++r)
         step_down(l, first + r - l->reach + 1);
     l->received += count;

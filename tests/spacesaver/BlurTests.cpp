@@ -46,3 +46,33 @@ TEST(Blur, ASampleNearAPieceBoundaryBlursAsItDoesElsewhere)
             }
         }
 }
+
+// The whole-picture score blurs the squares and products of its pictures' rows as it makes
+// them, reading the rows where they lie, a band's three planes apart: each blurred row must
+// be the blur of the products written out first, to the bit, over rows short of a group,
+// widths short of four columns and of a piece, and strides wider than the rows.
+TEST(Blur, ProductsBlurredAsTheyAreMadeAreTheBlurOfTheProducts)
+{
+    const struct
+    {
+        int width, rows, stride;
+    } shapes[] = {{1, 1, 1}, {7, 5, 21}, {300, 8, 300}, {700, 13, 2100}};
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(testing::Message() << shape.width << " × " << shape.rows << ", stride " << shape.stride);
+        const size_t samples = size_t(shape.stride) * size_t(shape.rows), width = size_t(shape.width);
+        std::vector<float> a(samples), b(samples);
+        for (size_t i = 0; i < samples; ++i) {
+            a[i] = float((i * 7919) % 1009) / 1009.0f;
+            b[i] = float((i * 104729) % 997) / 997.0f + 0.25f;
+        }
+        std::vector<float> products(width * size_t(shape.rows)), space(ss_blur_rows_space(shape.width));
+        for (int r = 0; r < shape.rows; ++r)
+            ss_multiply(&a[size_t(r) * size_t(shape.stride)], &b[size_t(r) * size_t(shape.stride)],
+                        &products[size_t(r) * width], width);
+        std::vector<float> expected(products.size()), blurred(products.size());
+        ss_blur_rows(products.data(), width, expected.data(), space.data(), shape.width, shape.rows);
+        ss_blur_products(a.data(), b.data(), size_t(shape.stride), blurred.data(), space.data(), shape.width,
+                         shape.rows);
+        EXPECT_EQ(blurred, expected);
+    }
+}
