@@ -7,8 +7,9 @@
  * or less keeps the file's own tables. A requantised table is never finer than the
  * file's, and the DC quantiser never changes.
  *
- * Calling order on a handle: ss_open, any number of ss_score, ss_whole_score and
- * ss_already_saved, at most one ss_write or ss_written_size, then ss_close. Different
+ * Calling order on a handle: ss_open, any number of ss_score, ss_whole_score,
+ * ss_whole_forget and ss_already_saved, at most one ss_write or ss_written_size, then
+ * ss_close. Different
  * handles may be used on different threads at once; one handle by one thread at a time.
  * Nothing is ever printed.
  * Where a function can fail it takes a message buffer: when the pointer is non-null and
@@ -58,8 +59,12 @@ double ss_score(ss_handle *handle, double scale);
  * ss_ssimulacra2_rgb scores the two decoded pictures, measured a band of rows at a time
  * (about a hundred megabytes for a camera's picture); -1 when out of memory. Slower than
  * ss_score by the picture's size over the tiles', and lower than it on large pictures of
- * even fine texture. */
+ * even fine texture. The first call keeps the picture as it is (three bytes a pixel) for
+ * the next ones, until ss_whole_forget or ss_close. */
 double ss_whole_score(ss_handle *handle, double scale);
+/* Frees the picture ss_whole_score keeps between its calls, once a search needs no more
+ * of them; a later call renders it again. */
+void ss_whole_forget(ss_handle *handle);
 /* SSIMULACRA2 of two interleaved linear-light RGB images: 100 means no difference, lower
  * is worse; it can fall below 0. */
 double ss_ssimulacra2_rgb(const float *reference, const float *distorted, int width, int height);

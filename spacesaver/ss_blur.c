@@ -73,8 +73,10 @@ void ss_blur_init_once(void)
 /* Rows are blurred `lanes` at a time: a recursion along one row can't be vector
  * arithmetic, the same step of eight rows can. The rows are laid side by side into
  * `across` (lane-major, zero beyond the row's ends, so each step reads without tests),
- * blurred into `blurred`, and laid back. */
-enum { lanes = 8 };
+ * blurred into `blurred`, and laid back: a piece of `piece_columns` columns at a time, so
+ * the lanes stay in the processor's first cache, the recursion carried from piece to
+ * piece. */
+enum { lanes = 8, piece_columns = 256 };
 
 /* Zeros `across` may read before a row's first sample and after its last. */
 static int pad_before(void)
@@ -103,106 +105,188 @@ static void transpose4(quad q[4])
     q[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-/* Rows `first` to `first + 3` of eight, four samples from `x` on, into their lanes. */
-static inline void lay_four_across(const float *in, int width, int first, int x, float *across)
+/* Rows of samples a blur reads: of `a`, or when `b` isn't null the products a × b, each
+ * product the float a plain multiplication gives; rows `stride` floats apart. */
+typedef struct blur_source {
+    const float *a, *b;
+    int stride;
+} blur_source;
+
+static blur_source shifted(const blur_source *s, size_t by)
 {
-    quad q[4];
-    for (int j = 0; j < 4; ++j)
-        memcpy(&q[j], in + (size_t)(first + j) * (size_t)width + (size_t)x, sizeof q[j]);
+    return (blur_source){s->a + by, s->b ? s->b + by : NULL, s->stride};
+}
+
+static inline quad four_samples(const blur_source *s, size_t at)
+{
+    quad q;
+    memcpy(&q, s->a + at, sizeof q);
+    if (s->b) {
+        quad factor;
+        memcpy(&factor, s->b + at, sizeof factor);
+        q *= factor;
+    }
+    return q;
+}
+
+static inline float sample(const blur_source *s, size_t at)
+{
+    return s->b ? s->a[at] * s->b[at] : s->a[at];
+}
+
+/* Rows `first` to `first + 3` of eight, four samples from `x` on, into their lanes; the
+ * lanes of rows from `rows` on get zeros. */
+static inline void lay_four_across(const blur_source *s, int rows, int first, int x, float *across)
+{
+    quad q[4] = {{0}};
+    for (int j = 0; j < 4 && first + j < rows; ++j)
+        q[j] = four_samples(s, (size_t)(first + j) * (size_t)s->stride + (size_t)x);
     transpose4(q);
     for (int i = 0; i < 4; ++i)
         memcpy(across + (size_t)(x + i) * lanes + (size_t)first, &q[i], sizeof q[i]);
 }
 
-static inline void lay_four_back(const float *blurred, int width, int first, int x, float *out)
+/* The lanes of rows `first` to `first + 3`, those before `rows`, back into their rows. */
+static inline void lay_four_back(const float *blurred, int stride, int rows, int first, int x, float *out)
 {
     quad q[4];
     for (int i = 0; i < 4; ++i)
         memcpy(&q[i], blurred + (size_t)(x + i) * lanes + (size_t)first, sizeof q[i]);
     transpose4(q);
-    for (int j = 0; j < 4; ++j)
-        memcpy(out + (size_t)(first + j) * (size_t)width + (size_t)x, &q[j], sizeof q[j]);
+    for (int j = 0; j < 4 && first + j < rows; ++j)
+        memcpy(out + (size_t)(first + j) * (size_t)stride + (size_t)x, &q[j], sizeof q[j]);
 }
 
-/* `lay` over every four columns of a whole group of eight rows; the column it stopped at. */
-static inline int by_fours(void (*lay)(const float *, int, int, int, float *), const float *from, int width, int rows,
-                    float *to)
+/* `count` columns of eight rows (zeros for those past the plane's end) into the lanes of
+ * `across`, four columns at a time while four remain: a group short of rows (the plane's
+ * last, or the five rows a comparison blurs at once) too. */
+static void lay_across(const blur_source *s, int count, int rows, float *restrict across)
 {
     int x = 0;
-    if (rows == lanes)
-        for (; x + 4 <= width; x += 4) {
-            lay(from, width, 0, x, to);
-            lay(from, width, 4, x, to);
-        }
-    return x;
-}
-
-/* Eight rows (zeros for those past the plane's end) into the lanes of `across`. */
-static void lay_across(const float *restrict in, int width, int rows, float *restrict across)
-{
-    for (int x = by_fours(lay_four_across, in, width, rows, across); x < width; ++x)
+    for (; x + 4 <= count; x += 4) {
+        lay_four_across(s, rows, 0, x, across);
+        lay_four_across(s, rows, 4, x, across);
+    }
+    for (; x < count; ++x)
         for (int j = 0; j < lanes; ++j)
-            across[(size_t)x * lanes + (size_t)j] = j < rows ? in[(size_t)j * (size_t)width + (size_t)x] : 0.0f;
+            across[(size_t)x * lanes + (size_t)j] = j < rows ? sample(s, (size_t)j * (size_t)s->stride + (size_t)x) : 0.0f;
 }
 
-static void lay_back(const float *restrict blurred, int width, int rows, float *restrict out)
+static void lay_back(const float *restrict blurred, int stride, int count, int rows, float *restrict out)
 {
-    const int x = by_fours(lay_four_back, blurred, width, rows, out);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        lay_four_back(blurred, stride, rows, 0, x, out);
+        lay_four_back(blurred, stride, rows, 4, x, out);
+    }
     for (int j = 0; j < rows; ++j)
-        for (int c = x; c < width; ++c)
-            out[(size_t)j * (size_t)width + (size_t)c] = blurred[(size_t)c * lanes + (size_t)j];
+        for (int c = x; c < count; ++c)
+            out[(size_t)j * (size_t)stride + (size_t)c] = blurred[(size_t)c * lanes + (size_t)j];
+}
+
+static void clear(float *floats, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        floats[i] = 0;
+}
+
+/* The columns `from` to `to` of eight rows of `width` into the lanes of `across`, zeros
+ * for the columns beyond the rows' ends. */
+static void lay_window(const blur_source *s, int width, int rows, int from, int to, float *across)
+{
+    const int first = from > 0 ? from : 0, end = to < width ? to : width;
+    const blur_source columns = shifted(s, (size_t)first);
+    clear(across, (size_t)(first - from) * lanes);
+    lay_across(&columns, end - first, rows, across + (size_t)(first - from) * lanes);
+    clear(across + (size_t)(end - from) * lanes, (size_t)(to - end) * lanes);
 }
 
 /* The eight lanes as one value: the compiler's vector type, each lane's arithmetic that
  * of a float. */
 typedef float lane_vector __attribute__((vector_size(lanes * sizeof(float))));
 
-SS_FUSED static void blur_lanes(const float *restrict across, float *restrict blurred, int width)
+/* Each resonator's last two outputs, carried from one piece of the rows to the next. */
+typedef struct resonance {
+    lane_vector previous[resonators], before[resonators];
+} resonance;
+
+/* The recursion's steps `from` to `to` of a piece, `across` at the piece's first column;
+ * the outputs of steps from 0 on into `blurred`. */
+SS_FUSED static void blur_lanes(const float *restrict across, float *restrict blurred, int from, int to,
+                                resonance *restrict carried)
 {
     const int n_radius = blur_radius;
-    lane_vector previous[resonators] = {{0}}, before[resonators] = {{0}};
-    for (int n = 1 - n_radius; n < width; ++n) {
+    resonance r = *carried;
+    for (int n = from; n < to; ++n) {
         lane_vector left, right;
         memcpy(&left, across + (ptrdiff_t)(n - n_radius - 1) * lanes, sizeof left);
         memcpy(&right, across + (ptrdiff_t)(n + n_radius - 1) * lanes, sizeof right);
         const lane_vector sum = left + right;
         lane_vector total = {0};
         for (int k = resonators - 1; k >= 0; --k) {
-            const lane_vector next = sum * blur_input_weight[k] - before[k] - blur_feedback[k] * previous[k];
-            before[k] = previous[k];
-            previous[k] = next;
+            const lane_vector next = sum * blur_input_weight[k] - r.before[k] - blur_feedback[k] * r.previous[k];
+            r.before[k] = r.previous[k];
+            r.previous[k] = next;
             total += next;
         }
         if (n >= 0)
             memcpy(blurred + (size_t)n * lanes, &total, sizeof total);
     }
+    *carried = r;
 }
 
-void ss_blur_rows(const float *in, float *out, float *space, int width, int height)
+static int piece_for(int width)
 {
-    const size_t padded = (size_t)(pad_before() + width + pad_after());
-    float *across = space, *blurred = space + padded * lanes;
-    /* Every lane of the rows' own samples is laid below, zeros where a row is missing:
-     * only the margins need clearing, which matters to a caller blurring a row at a time. */
-    float *row_start = across + (size_t)pad_before() * lanes, *after = row_start + (size_t)width * lanes;
-    for (size_t i = 0; i < (size_t)pad_before() * lanes; ++i)
-        across[i] = 0;
-    for (size_t i = 0; i < (size_t)pad_after() * lanes; ++i)
-        after[i] = 0;
-    for (int y = 0; y < height; y += lanes) {
-        const int rows = height - y < lanes ? height - y : lanes;
-        lay_across(in + (size_t)y * (size_t)width, width, rows, row_start);
-        blur_lanes(row_start, blurred, width);
-        lay_back(blurred, width, rows, out + (size_t)y * (size_t)width);
+    return width < piece_columns ? width : piece_columns;
+}
+
+/* Eight rows (`rows` of them the plane's), piece by piece. */
+static void blur_group(const blur_source *s, float *out, float *space, int width, int rows)
+{
+    const int piece = piece_for(width);
+    float *across = space, *blurred = space + (size_t)(pad_before() + piece + pad_after()) * lanes;
+    resonance carried;
+    memset(&carried, 0, sizeof carried);
+    for (int x = 0; x < width; x += piece) {
+        const int end = x + piece < width ? x + piece : width;
+        lay_window(s, width, rows, x - pad_before(), end + pad_after(), across);
+        blur_lanes(across + (size_t)pad_before() * lanes, blurred, x == 0 ? 1 - blur_radius : 0, end - x, &carried);
+        lay_back(blurred, width, end - x, rows, out + x);
     }
 }
 
+static void blur_groups(const blur_source *s, float *out, float *space, int width, int height)
+{
+    for (int y = 0; y < height; y += lanes) {
+        const int rows = height - y < lanes ? height - y : lanes;
+        const blur_source group = shifted(s, (size_t)y * (size_t)s->stride);
+        blur_group(&group, out + (size_t)y * (size_t)width, space, width, rows);
+    }
+}
+
+void ss_blur_rows(const float *in, size_t stride, float *out, float *space, int width, int height)
+{
+    const blur_source s = {in, NULL, (int)stride};
+    blur_groups(&s, out, space, width, height);
+}
+
+void ss_blur_products(const float *a, const float *b, size_t stride, float *out, float *space, int width, int height)
+{
+    const blur_source s = {a, b, (int)stride};
+    blur_groups(&s, out, space, width, height);
+}
+
 /* One step of every column's three resonators: `above` and `below` the input rows the
- * step adds, each resonator's two previous outputs per column, the sum into `target`.
- * Separate pointers, so each statement is vector arithmetic across the row. */
-SS_FUSED static void column_step(const float *restrict above, const float *restrict below, float *restrict previous2,
-                                 float *restrict before2, float *restrict previous1, float *restrict before1,
-                                 float *restrict previous0, float *restrict before0, float *restrict target, int width)
+ * step adds, each resonator's previous output and the one before it per column, the sum
+ * into `target`. The step's output takes the place of the output before the previous,
+ * which it was the last to need: the caller swaps the two rows' roles for the next step
+ * rather than the step copying a row. Separate pointers, so each statement is vector
+ * arithmetic across the row. */
+SS_FUSED static void column_step(const float *restrict above, const float *restrict below,
+                                 const float *restrict previous2, float *restrict before2,
+                                 const float *restrict previous1, float *restrict before1,
+                                 const float *restrict previous0, float *restrict before0, float *restrict target,
+                                 int width)
 {
     const float w2 = blur_input_weight[2], w1 = blur_input_weight[1], w0 = blur_input_weight[0];
     const float f2 = blur_feedback[2], f1 = blur_feedback[1], f0 = blur_feedback[0];
@@ -210,16 +294,13 @@ SS_FUSED static void column_step(const float *restrict above, const float *restr
         const float sum = above[x] + below[x];
         float total = 0;
         const float next2 = w2 * sum - (f2 * previous2[x] + before2[x]);
-        before2[x] = previous2[x];
-        previous2[x] = next2;
+        before2[x] = next2;
         total += next2;
         const float next1 = w1 * sum - (f1 * previous1[x] + before1[x]);
-        before1[x] = previous1[x];
-        previous1[x] = next1;
+        before1[x] = next1;
         total += next1;
         const float next0 = w0 * sum - (f0 * previous0[x] + before0[x]);
-        before0[x] = previous0[x];
-        previous0[x] = next0;
+        before0[x] = next0;
         total += next0;
         target[x] = total;
     }
@@ -231,11 +312,11 @@ int ss_blur_reach(void)
     return blur_radius;
 }
 
-void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width)
+void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width, int n)
 {
-    const size_t w = (size_t)width;
-    column_step(above, below, state + 4 * w, state + 5 * w, state + 2 * w, state + 3 * w, state, state + w, target,
-                width);
+    const size_t w = (size_t)width, previous = (size_t)(n & 1), before = 1 - previous;
+    column_step(above, below, state + (4 + previous) * w, state + (4 + before) * w, state + (2 + previous) * w,
+                state + (2 + before) * w, state + previous * w, state + before * w, target, width);
 }
 
 /* All columns at once, a row at a time. `state` holds each column's two previous outputs
@@ -254,14 +335,14 @@ static void blur_columns(const float *in, float *out, float *state, int width, i
         const float *above = top >= 0 ? in + (size_t)top * w : zeros;
         const float *below = bottom < height ? in + (size_t)bottom * w : zeros;
         float *target = n >= 0 ? out + (size_t)n * w : unused;
-        ss_blur_column_step(above, below, state, target, width);
+        ss_blur_column_step(above, below, state, target, width, n);
     }
 }
 
 size_t ss_blur_rows_space(int width)
 {
     ss_blur_init_once();
-    return (size_t)(pad_before() + 2 * width + pad_after()) * lanes;
+    return (size_t)(pad_before() + 2 * piece_for(width) + pad_after()) * lanes;
 }
 
 size_t ss_blur_space(int width, int height)
@@ -273,6 +354,6 @@ size_t ss_blur_space(int width, int height)
 void ss_blur(const float *in, float *out, float *space, int width, int height)
 {
     float *rows_blurred = space, *state = space + (size_t)width * (size_t)height;
-    ss_blur_rows(in, rows_blurred, state, width, height);
+    ss_blur_rows(in, (size_t)width, rows_blurred, state, width, height);
     blur_columns(rows_blurred, out, state, width, height);
 }

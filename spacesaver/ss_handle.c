@@ -27,6 +27,7 @@ static const char *layout_refusal(const struct jpeg_decompress_struct *info)
 
 static void release(ss_handle *handle)
 {
+    ss_whole_forget(handle);
     for (int i = 0; i < 24; ++i)
         free(handle->references[i]);
     for (int i = 0; i < 4; ++i)

@@ -59,6 +59,14 @@ struct ss_handle {
     ss_tile tiles[24];
     float *references[24];
     int32_t written;
+    /* The picture as it is in decoded sRGB levels, three bytes a pixel: the first
+     * whole-picture score of a search renders it, the others read it back, until
+     * ss_whole_forget. `kept` once every row of it is there. */
+    unsigned char *levels;
+    int kept;
+    /* The bands of rows a whole-picture score renders into, kept with the levels so the
+     * next score of the search finds its pages already mapped. */
+    ss_floats bands;
 };
 
 /* The Space Saver mark: the payload of an APP15 segment, 14 letters and a zero byte. */
@@ -122,9 +130,12 @@ void ss_init_tables_once(void);
  * `space`; 0 when out of memory. */
 int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale, ss_floats *space);
 /* The same for `count` of the tile's rows from row `first` on: the rows a rendering of
- * the whole tile holds there, into count x width x 3 floats. */
-int ss_render_rows(ss_handle *handle, const ss_tile *tile, int first, int count, float *out, double scale,
-                   ss_floats *space);
+ * the whole tile holds there, into count x width x 3 floats; and, unless `levels` is
+ * null, each pixel's decoded sRGB levels into count x width x 3 bytes. */
+int ss_render_rows(ss_handle *handle, const ss_tile *tile, int first, int count, float *out, unsigned char *levels,
+                   double scale, ss_floats *space);
+/* `count` decoded sRGB levels in linear light, as the renderer gives them. */
+void ss_linear_of_levels(const unsigned char *levels, size_t count, float *out);
 
 /* What one thread scoring or rendering tiles works in. */
 typedef struct ss_worker {
@@ -180,15 +191,20 @@ size_t ss_blur_space(int width, int height);
 /* The metric's blur of a width x height plane into `out`, working in `space`. */
 void ss_blur(const float *in, float *out, float *space, int width, int height);
 /* The blur's two passes apart, for a plane met a row at a time. Along the rows, each of
- * `rows` rows of `width` alone, working in ss_blur_rows_space(width) floats. Down the
+ * `rows` rows of `width` alone, `stride` floats apart in `in` and side by side in `out`,
+ * working in ss_blur_rows_space(width) floats. Down the
  * columns, a recursion: output row n is one step that adds rows n - reach - 1 and
  * n + reach - 1 of the rows' blur (zeros beyond the plane) to `state`, which starts as
  * ss_blur_state_rows zero rows; the steps begin at n = 1 - reach, those before row 0
- * written anywhere. */
+ * written anywhere; each step is told its n, whose parity says which of its state's rows
+ * hold the previous outputs. */
 size_t ss_blur_rows_space(int width);
-void ss_blur_rows(const float *in, float *out, float *space, int width, int rows);
+void ss_blur_rows(const float *in, size_t stride, float *out, float *space, int width, int rows);
+/* The same along the rows of the products a × b, each the float ss_multiply gives, with no
+ * rows of products written out. */
+void ss_blur_products(const float *a, const float *b, size_t stride, float *out, float *space, int width, int rows);
 int ss_blur_reach(void);
-void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width);
+void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width, int n);
 
 #ifdef __cplusplus
 }

@@ -216,21 +216,58 @@ static size_t space_for(const ss_tile *tile)
     return 3 * padded + 3 * width * height + 3 * width + 3 * width + 3 * width;
 }
 
-int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale, ss_floats *space)
+/* Row `r` of the tile as decoded sRGB levels, from every component's rows blended across
+ * (`blended`, `plane_floats` apart), working in three rows of `upsampled`. */
+static void row_levels(const plane planes[3], int components, const float *blended, size_t plane_floats, int r,
+                       int width, float *upsampled, int *red, int *green, int *blue)
 {
-    return ss_render_rows(handle, tile, 0, tile->height, out, scale, space);
+    const float *y = upsampled_row(&planes[0], blended, r, width, upsampled);
+    if (components == 1) {
+        for (int c = 0; c < width; ++c)
+            red[c] = green[c] = blue[c] = (int)y[c];
+        return;
+    }
+    const float *cb = upsampled_row(&planes[1], blended + plane_floats, r, width, upsampled + width);
+    const float *cr = upsampled_row(&planes[2], blended + 2 * plane_floats, r, width, upsampled + 2 * (size_t)width);
+    for (int c = 0; c < width; ++c) {
+        const float shifted_cb = cb[c] - 128, shifted_cr = cr[c] - 128;
+        red[c] = (int)decoded_level(y[c] + 1.402f * shifted_cr);
+        green[c] = (int)decoded_level(y[c] - 0.344136f * shifted_cb - 0.714136f * shifted_cr);
+        blue[c] = (int)decoded_level(y[c] + 1.772f * shifted_cb);
+    }
 }
 
-int ss_render_rows(ss_handle *handle, const ss_tile *tile, int first, int count, float *out, double scale,
-                   ss_floats *space)
+/* A row's levels, three bytes a pixel, as ss_linear_of_levels takes them. */
+static void keep_levels(const int *red, const int *green, const int *blue, int width, unsigned char *out)
+{
+    for (int c = 0; c < width; ++c) {
+        out[3 * c] = (unsigned char)red[c];
+        out[3 * c + 1] = (unsigned char)green[c];
+        out[3 * c + 2] = (unsigned char)blue[c];
+    }
+}
+
+void ss_linear_of_levels(const unsigned char *levels, size_t count, float *out)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = srgb_to_linear[levels[i]];
+}
+
+int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale, ss_floats *space)
+{
+    return ss_render_rows(handle, tile, 0, tile->height, out, NULL, scale, space);
+}
+
+int ss_render_rows(ss_handle *handle, const ss_tile *tile, int first, int count, float *out, unsigned char *levels,
+                   double scale, ss_floats *space)
 {
     float *memory = ss_floats_reserve(space, space_for(tile));
     if (!memory)
         return 0;
     const int components = handle->decompressor.num_components, width = tile->width;
     const size_t padded = ((size_t)tile->width + 7) / 8 * 8 * (((size_t)tile->height + 7) / 8 * 8);
-    float *blended = memory + 3 * padded, *levels = blended + 3 * (size_t)width * (size_t)tile->height;
-    int *near = (int *)(levels + 3 * (size_t)width), *far = near + width;
+    float *blended = memory + 3 * padded, *upsampled = blended + 3 * (size_t)width * (size_t)tile->height;
+    int *near = (int *)(upsampled + 3 * (size_t)width), *far = near + width;
     float *weight = (float *)(far + width);
     plane planes[3];
     for (int i = 0; i < components; ++i) {
@@ -249,22 +286,10 @@ int ss_render_rows(ss_handle *handle, const ss_tile *tile, int first, int count,
     int *red = (int *)(weight + width), *green = red + width, *blue = green + width;
     for (int r = first; r < first + count; ++r) {
         float *pixel = out + 3 * (size_t)(r - first) * (size_t)width;
-        const float *y = upsampled_row(&planes[0], blended, r, width, levels);
-        if (components == 1) {
-            for (int c = 0; c < width; ++c)
-                pixel[3 * c] = pixel[3 * c + 1] = pixel[3 * c + 2] = srgb_to_linear[(int)y[c]];
-            continue;
-        }
-        const float *cb = upsampled_row(&planes[1], blended + (size_t)width * (size_t)tile->height, r, width,
-                                        levels + width);
-        const float *cr = upsampled_row(&planes[2], blended + 2 * (size_t)width * (size_t)tile->height, r, width,
-                                        levels + 2 * (size_t)width);
-        for (int c = 0; c < width; ++c) {
-            const float shifted_cb = cb[c] - 128, shifted_cr = cr[c] - 128;
-            red[c] = (int)decoded_level(y[c] + 1.402f * shifted_cr);
-            green[c] = (int)decoded_level(y[c] - 0.344136f * shifted_cb - 0.714136f * shifted_cr);
-            blue[c] = (int)decoded_level(y[c] + 1.772f * shifted_cb);
-        }
+        row_levels(planes, components, blended, (size_t)width * (size_t)tile->height, r, width, upsampled, red, green,
+                   blue);
+        if (levels)
+            keep_levels(red, green, blue, width, levels + 3 * (size_t)(r - first) * (size_t)width);
         for (int c = 0; c < width; ++c) {
             pixel[3 * c] = srgb_to_linear[red[c]];
             pixel[3 * c + 1] = srgb_to_linear[green[c]];

@@ -12,15 +12,18 @@
  * arrived. While one set of bands is measured the next is rendered. A camera-sized
  * picture so needs about a hundred megabytes where the metric over whole planes needs
  * over eighty bytes a pixel, and the figures are those of ss_ssimulacra2_rgb on the two
- * decoded pictures. */
+ * decoded pictures. The picture as it is, the same for every score of a search, is kept
+ * from the first in decoded levels, three bytes a pixel: the next scores read it back
+ * instead of rendering it again. */
 #include "spacesaver/ss_internal.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 /* Rows blurred for a plane, in the order the terms take them: both pictures, their
- * squares and their product. */
-enum { quantities = 5 };
+ * squares and their product. The pictures' rows are kept for the terms; the products
+ * are made as they are blurred, never written out. */
+enum { quantities = 5, pictures = 2 };
 /* Picture rows per band, and bands rendered at once: the renderer upsamples chroma within
  * what it renders, a decoder across rows, so each band's rows are rendered as part of a
  * region an MCU row taller above and below them. A band's rows halve evenly down to the
@@ -29,12 +32,19 @@ enum { quantities = 5 };
 enum { band_rows = 64, bands_at_once = 4 };
 _Static_assert(band_rows % (1 << (ss_metric_scales - 1)) == 0, "a band's rows must halve evenly to the last scale");
 
-/* One scale of one plane's comparison, fed a row of both pictures at a time. */
+/* Rows of a plane taken at once: each quantity's rows are blurred along together, a row
+ * to a lane of the blur. */
+enum { rows_at_once = 8 };
+
+/* One scale of one plane's comparison, fed rows of both pictures as they come. */
 typedef struct level {
     int width, height, received;
     int reach, ring; /* the blur's reach; rows kept, the recursion's span and the newest */
-    float *kept;     /* per kept row: its quantities, before their blur */
-    float *blurred;  /* per kept row: its quantities, blurred along */
+    float *kept;     /* per picture, per kept row: room for the picture's row */
+    /* Per picture, per kept row: where the row is read, in its band while the band is
+     * measured, in `kept` once the band's memory may be rendered over. */
+    const float **pictures_at;
+    float *blurred;  /* per quantity, per kept row: the quantity blurred along */
     float *state;    /* each quantity's column recursion */
     float *zeros;    /* the rows beyond the picture */
     float *columns;  /* the quantities' row the columns' step gives */
@@ -49,30 +59,45 @@ static size_t row_floats(const level *l, size_t rows)
 
 static void lay_out(level *l)
 {
-    l->blurred = l->kept + row_floats(l, quantities * (size_t)l->ring);
+    l->blurred = l->kept + row_floats(l, pictures * (size_t)l->ring);
     l->state = l->blurred + row_floats(l, quantities * (size_t)l->ring);
     l->zeros = l->state + row_floats(l, quantities * ss_blur_state_rows);
     l->columns = l->zeros + row_floats(l, 1);
     l->row_space = l->columns + row_floats(l, quantities);
 }
 
-/* A width x height scale of one plane's comparison; 0 when out of memory. */
+/* A width x height scale of one plane's comparison; 0 when out of memory. The rows kept
+ * are the recursion's span and the rows taken at once, a whole number of such takes, so
+ * a take of every row a band brings fills the ring without wrapping. */
 static int make_level(level *l, int width, int height)
 {
     *l = (level){.width = width, .height = height, .reach = ss_blur_reach()};
-    l->ring = 2 * l->reach + 1;
-    const size_t rows = 2 * quantities * (size_t)l->ring +
-                        quantities * ss_blur_state_rows + 1 + quantities;
+    l->ring = (2 * l->reach + 2 * rows_at_once - 1) / rows_at_once * rows_at_once;
+    const size_t rows = (pictures + quantities) * (size_t)l->ring + quantities * ss_blur_state_rows + 1 + quantities;
     l->kept = calloc(row_floats(l, rows) + ss_blur_rows_space(width), sizeof(float));
-    if (!l->kept)
+    l->pictures_at = calloc(pictures * (size_t)l->ring, sizeof *l->pictures_at);
+    if (!l->kept || !l->pictures_at)
         return 0;
     lay_out(l);
     return 1;
 }
 
-static float *kept_row(float *rows, const level *l, int row, size_t rows_each)
+static void free_level(level *l)
 {
-    return rows + row_floats(l, rows_each * (size_t)(row % l->ring));
+    free(l->kept);
+    free(l->pictures_at);
+}
+
+/* Where picture `p`'s row `row` is read. */
+static const float **picture_at(const level *l, int p, int row)
+{
+    return l->pictures_at + (size_t)p * (size_t)l->ring + (size_t)(row % l->ring);
+}
+
+/* Quantity `q`'s kept row `row` in `rows` (kept, for a picture, or blurred). */
+static float *kept_row(float *rows, const level *l, int q, int row)
+{
+    return rows + row_floats(l, (size_t)q * (size_t)l->ring + (size_t)(row % l->ring));
 }
 
 /* Output row n of the columns' blur of each quantity, and when it is a row of the
@@ -80,34 +105,65 @@ static float *kept_row(float *rows, const level *l, int row, size_t rows_each)
 static void step_down(level *l, int n)
 {
     const int top = n - l->reach - 1, bottom = n + l->reach - 1;
-    const float *above = top >= 0 ? kept_row(l->blurred, l, top, quantities) : NULL;
-    const float *below = bottom < l->height ? kept_row(l->blurred, l, bottom, quantities) : NULL;
     for (int q = 0; q < quantities; ++q)
-        ss_blur_column_step(above ? above + row_floats(l, (size_t)q) : l->zeros,
-                            below ? below + row_floats(l, (size_t)q) : l->zeros,
+        ss_blur_column_step(top >= 0 ? kept_row(l->blurred, l, q, top) : l->zeros,
+                            bottom < l->height ? kept_row(l->blurred, l, q, bottom) : l->zeros,
                             l->state + row_floats(l, (size_t)q * ss_blur_state_rows), l->columns + row_floats(l, (size_t)q),
-                            l->width);
+                            l->width, n);
     if (n < 0)
         return;
-    const float *pictures = kept_row(l->kept, l, n, quantities), *blur = l->columns;
-    ss_terms_add(pictures, pictures + l->width, blur, blur + l->width, blur + row_floats(l, 2), blur + row_floats(l, 3),
-                 blur + row_floats(l, 4), (size_t)l->width, l->sums);
+    const float *blur = l->columns;
+    ss_terms_add(*picture_at(l, 0, n), *picture_at(l, 1, n), blur, blur + l->width, blur + row_floats(l, 2),
+                 blur + row_floats(l, 3), blur + row_floats(l, 4), (size_t)l->width, l->sums);
 }
 
-/* A row of the plane of both pictures: kept with their squares and their product, all
- * five blurred along, then the columns' step it completes. */
-static void take_row(level *l, const float *reference, const float *distorted)
+/* How many of `available` rows the next take holds: no more than a lane each, and not
+ * past the ring's end. */
+static int next_take(const level *l, int available)
 {
-    const size_t w = (size_t)l->width;
-    float *kept = kept_row(l->kept, l, l->received, quantities);
-    memcpy(kept, reference, w * sizeof(float));
-    memcpy(kept + w, distorted, w * sizeof(float));
-    ss_multiply(kept, kept, kept + 2 * w, w);
-    ss_multiply(kept + w, kept + w, kept + 3 * w, w);
-    ss_multiply(kept, kept + w, kept + 4 * w, w);
-    ss_blur_rows(kept, kept_row(l->blurred, l, l->received, quantities), l->row_space, l->width, quantities);
-    step_down(l, l->received - l->reach + 1);
-    ++l->received;
+    const int room = l->ring - l->received % l->ring;
+    const int most = room < rows_at_once ? room : rows_at_once;
+    return available < most ? available : most;
+}
+
+/* `count` rows of the plane of both pictures, each `stride` floats after the one before
+ * in their band, read there for now: each quantity's rows blurred along together, then
+ * the columns' steps they complete. */
+static void take_rows(level *l, const float *reference, const float *distorted, size_t stride, int count)
+{
+    const int first = l->received;
+    for (int r = 0; r < count; ++r) {
+        *picture_at(l, 0, first + r) = reference + stride * (size_t)r;
+        *picture_at(l, 1, first + r) = distorted + stride * (size_t)r;
+    }
+    const float *factors[quantities][2] = {{reference, NULL}, {distorted, NULL}, {reference, reference},
+                                           {distorted, distorted}, {reference, distorted}};
+    for (int q = 0; q < quantities; ++q) {
+        float *blurred = kept_row(l->blurred, l, q, first);
+        if (factors[q][1])
+            ss_blur_products(factors[q][0], factors[q][1], stride, blurred, l->row_space, l->width, count);
+        else
+            ss_blur_rows(factors[q][0], stride, blurred, l->row_space, l->width, count);
+    }
+    for (int r = 0; r < count; ++r)
+        step_down(l, first + r - l->reach + 1);
+    l->received += count;
+}
+
+/* The rows taken whose steps are still to come, copied out of their band before its
+ * memory is rendered over. */
+static void keep_pending(level *l)
+{
+    const int first = l->received - l->reach + 1;
+    for (int n = first > 0 ? first : 0; n < l->received; ++n)
+        for (int p = 0; p < pictures; ++p) {
+            /* A set of bands may bring a small scale fewer rows than are pending: those
+             * of the set before are kept already. */
+            float *kept = kept_row(l->kept, l, p, n);
+            if (*picture_at(l, p, n) != kept)
+                memcpy(kept, *picture_at(l, p, n), row_floats(l, 1) * sizeof(float));
+            *picture_at(l, p, n) = kept;
+        }
 }
 
 /* The steps whose lower row lies beyond the picture. */
@@ -176,33 +232,41 @@ static float *band_row(const whole *w, float *memory, const band *b, int scale, 
     return memory + w->scale_offsets[scale] + 3 * width * ((size_t)picture * (size_t)rows_at(b, scale) + (size_t)row);
 }
 
-/* A rendered picture's rows in linear RGB, interleaved, turned to XYB in place. */
-static int turn_interleaved(float *rows, int count, int width, ss_floats *scratch)
+/* A band's rows of a picture in linear RGB, interleaved, turned to XYB into the band's
+ * rows of the first scale. */
+static void turn_interleaved(const float *rows, const whole *w, float *memory, const band *b, int picture)
 {
-    const size_t row = 3 * (size_t)width;
-    float *xyb = ss_floats_reserve(scratch, row);
-    if (!xyb)
-        return 0;
-    for (int y = 0; y < count; ++y, rows += row) {
-        float *planes[3] = {xyb, xyb + width, xyb + 2 * (size_t)width};
-        ss_xyb_interleaved(rows, (size_t)width, planes);
-        memcpy(rows, xyb, row * sizeof(float));
+    const size_t row = 3 * (size_t)w->width;
+    for (int y = 0; y < rows_at(b, 0); ++y, rows += row) {
+        float *xyb = band_row(w, memory, b, 0, picture, y);
+        float *planes[3] = {xyb, xyb + w->width, xyb + 2 * (size_t)w->width};
+        ss_xyb_interleaved(rows, (size_t)w->width, planes);
     }
-    return 1;
+}
+
+/* The band's own rows of a picture in linear RGB, interleaved: the picture as it is read
+ * back from the levels the handle keeps, once a score has kept them all. */
+static int render_rows(ss_handle *handle, const whole *w, const band *b, int picture, float *out, ss_worker *worker)
+{
+    const size_t row = 3 * (size_t)w->width;
+    unsigned char *levels = !picture && handle->levels ? handle->levels + row * (size_t)b->top : NULL;
+    if (levels && handle->kept) {
+        ss_linear_of_levels(levels, row * (size_t)(b->last - b->top), out);
+        return 1;
+    }
+    const ss_tile region = {0, b->from, w->width, b->to - b->from};
+    return ss_render_rows(handle, &region, b->top - b->from, b->last - b->top, out, levels, picture ? w->scale : 0,
+                          &worker->render_space);
 }
 
 /* One picture of a band: rendered, halved down the smaller scales and turned to XYB at
- * each. */
+ * each into the band's memory; its linear RGB only in the worker's. */
 static int band_picture(ss_handle *handle, const whole *w, float *memory, const band *b, int picture,
                         ss_worker *worker)
 {
-    const ss_tile region = {0, b->from, w->width, b->to - b->from};
-    float *first = band_row(w, memory, b, 0, picture, 0);
-    if (!ss_render_rows(handle, &region, b->top - b->from, b->last - b->top, first, picture ? w->scale : 0,
-                        &worker->render_space))
-        return 0;
+    float *first = ss_floats_reserve(&worker->rendering, 3 * (size_t)w->width * (size_t)rows_at(b, 0));
     float *smaller = ss_floats_reserve(&worker->metric_space, w->smaller_floats);
-    if (!smaller)
+    if (!first || !smaller || !render_rows(handle, w, b, picture, first, worker))
         return 0;
     for (int s = 1; s < w->scales; ++s) {
         const size_t plane_floats = (size_t)w->widths[s] * (size_t)rows_at(b, s);
@@ -223,7 +287,8 @@ static int band_picture(ss_handle *handle, const whole *w, float *memory, const 
             ss_xyb_apart(linear, (size_t)w->widths[s], planes);
         }
     }
-    return turn_interleaved(first, rows_at(b, 0), w->width, &worker->rendering);
+    turn_interleaved(first, w, memory, b, picture);
+    return 1;
 }
 
 static int render_band(ss_handle *handle, const whole *w, int index, ss_worker *worker)
@@ -247,11 +312,16 @@ static void measure_scales(whole *w, int which, int from, int to)
         const band b = band_at(w, index);
         float *memory = band_memory(w, index);
         for (int s = from; s < to; ++s) {
-            const size_t at = (size_t)which * (size_t)w->widths[s];
-            for (int r = 0; r < rows_at(&b, s); ++r)
-                take_row(&w->levels[which][s], band_row(w, memory, &b, s, 0, r) + at, band_row(w, memory, &b, s, 1, r) + at);
+            level *l = &w->levels[which][s];
+            const size_t at = (size_t)which * (size_t)w->widths[s], stride = 3 * (size_t)w->widths[s];
+            for (int r = 0, count; r < rows_at(&b, s); r += count) {
+                count = next_take(l, rows_at(&b, s) - r);
+                take_rows(l, band_row(w, memory, &b, s, 0, r) + at, band_row(w, memory, &b, s, 1, r) + at, stride, count);
+            }
         }
     }
+    for (int s = from; s < to; ++s)
+        keep_pending(&w->levels[which][s]);
 }
 
 /* One piece of a round: the first scale of each plane (the largest pieces, first), the
@@ -332,15 +402,27 @@ double ss_whole_score(ss_handle *handle, double scale)
     if (w.width < 8 || w.height < 8)
         return 100;
     plan(&w);
-    w.bands = malloc(w.band_floats * band_sets * bands_at_once * sizeof(float));
+    /* Without the memory to keep the picture as it is, each score renders it again. */
+    if (!handle->levels)
+        handle->levels = malloc(3 * (size_t)w.width * (size_t)w.height);
+    w.bands = ss_floats_reserve(&handle->bands, w.band_floats * band_sets * bands_at_once);
     int made = w.bands != NULL;
     for (int c = 0; c < 3; ++c)
         for (int s = 0; s < w.scales; ++s)
             made = made && make_level(&w.levels[c][s], w.widths[s], w.heights[s]);
-    const double score = made && measure(handle, &w) ? score_levels(&w) : -1;
+    const int measured = made && measure(handle, &w);
+    handle->kept = handle->levels && measured;
+    const double score = measured ? score_levels(&w) : -1;
     for (int c = 0; c < 3; ++c)
         for (int s = 0; s < w.scales; ++s)
-            free(w.levels[c][s].kept);
-    free(w.bands);
+            free_level(&w.levels[c][s]);
     return score;
+}
+
+void ss_whole_forget(ss_handle *handle)
+{
+    free(handle->levels);
+    handle->levels = NULL;
+    handle->kept = 0;
+    ss_floats_free(&handle->bands);
 }

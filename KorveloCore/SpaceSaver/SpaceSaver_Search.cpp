@@ -103,9 +103,8 @@ std::optional<Found> searchTiles(TileScores &scores, double target)
     return bracket.lo ? std::optional<Found>(Found{std::exp(*bracket.lo), bracket.scoreLo}) : std::nullopt;
 }
 
-} // namespace
-
-std::optional<double> autoScale(ss_handle *handle, double target)
+// The coarsest scale whose tiles reach `target` and whose whole picture does too.
+std::optional<double> searchWithWholeChecks(ss_handle *handle, double target)
 {
     // The tiles lead the search and the whole picture has the last word: on a large
     // picture the metric reads lower than on any tile of it, its blur's rounding building
@@ -125,6 +124,17 @@ std::optional<double> autoScale(ss_handle *handle, double target)
         tilesTarget = std::max(tilesTarget, target + found->score - whole) + wholeAllowance;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> autoScale(ss_handle *handle, double target)
+{
+    const std::optional<double> scale = searchWithWholeChecks(handle, target);
+    // The picture the whole-picture scores keep between them is this search's alone: a
+    // batch's write and its other photos need the memory more.
+    ss_whole_forget(handle);
+    return scale;
 }
 
 std::optional<double> scaleForSize(const QString &source, qint64 maxBytes, double slack)

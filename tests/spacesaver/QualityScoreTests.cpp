@@ -204,6 +204,46 @@ TEST(QualityScore, TheWholePictureScoreIsTheMetricOfBothPicturesDecodedWhole)
     }
 }
 
+TEST(QualityScore, LaterWholePictureScoresOfAHandleAreThoseOfAFreshOne)
+{
+    // The first whole-picture score keeps the picture as it is and the next ones read it
+    // back: each must give a fresh handle's figure, in every layout (grey keeps its one
+    // level three times) and over more bands than are rendered at once; so must a score
+    // after the kept picture was let go.
+    using namespace SpaceSaverJpegs;
+    const struct
+    {
+        const char *name;
+        Layout layout;
+    } layouts[] = {{"420", Layout::s420}, {"422", Layout::s422}, {"grey", Layout::grey}};
+    const double coarse = 90, fine = 45;
+    QTemporaryDir folder;
+    for (const auto &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        Shape shape;
+        shape.width = 203;
+        shape.height = 555;
+        shape.layout = layout.layout;
+        const QString path = folder.filePath(QString::fromLatin1(layout.name) + ".jpg");
+        write(path, shape);
+        const auto freshScore = [&](double scale) {
+            ss_handle *fresh = opened(path);
+            const double score = fresh ? ss_whole_score(fresh, scale) : -1;
+            ss_close(fresh);
+            return score;
+        };
+        ss_handle *handle = opened(path);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(ss_whole_score(handle, coarse), freshScore(coarse));
+        EXPECT_EQ(ss_whole_score(handle, fine), freshScore(fine));
+        EXPECT_EQ(ss_whole_score(handle, 0), 100.0);
+        ss_whole_forget(handle);
+        EXPECT_EQ(ss_whole_score(handle, fine), freshScore(fine));
+        EXPECT_LT(freshScore(coarse), freshScore(fine)) << "scales that change nothing prove nothing";
+        ss_close(handle);
+    }
+}
+
 TEST(QualityScore, AgreesWithTheReferenceMetricWithoutLeaningEitherWay)
 {
     // The reference tool's figures move with fused multiply-adds near lossless; the port

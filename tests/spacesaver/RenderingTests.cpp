@@ -16,7 +16,8 @@
 // the chroma rows above and below them. Each row must be the row a rendering of the whole
 // region holds, down to the region's last row, whose chroma neighbours are clamped; the
 // working space starts full of NaNs, so a row read from samples that were never rendered
-// shows.
+// shows. The levels kept alongside, the picture the next scores read back, must give the
+// same rows.
 TEST(Rendering, RowsRenderedOnTheirOwnAreThoseOfTheWholeRegion)
 {
     using namespace SpaceSaverJpegs;
@@ -52,9 +53,13 @@ TEST(Rendering, RowsRenderedOnTheirOwnAreThoseOfTheWholeRegion)
                                                     << scale << ", rows " << part.first << " + " << part.count);
                     float *poisoned = ss_floats_reserve(&space, space.count);
                     std::fill(poisoned, poisoned + space.count, std::numeric_limits<float>::quiet_NaN());
-                    std::vector<float> rows(row * size_t(part.count));
-                    ASSERT_TRUE(ss_render_rows(handle, &region, part.first, part.count, rows.data(), scale, &space));
+                    std::vector<float> rows(row * size_t(part.count)), fromLevels(rows.size());
+                    std::vector<unsigned char> levels(rows.size());
+                    ASSERT_TRUE(ss_render_rows(handle, &region, part.first, part.count, rows.data(), levels.data(),
+                                               scale, &space));
                     EXPECT_TRUE(std::equal(rows.begin(), rows.end(), whole.begin() + qsizetype(row) * part.first));
+                    ss_linear_of_levels(levels.data(), levels.size(), fromLevels.data());
+                    EXPECT_EQ(fromLevels, rows) << "the levels kept are not those rendered";
                 }
                 ss_floats_free(&space);
             }
