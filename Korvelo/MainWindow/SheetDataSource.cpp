@@ -242,14 +242,8 @@ void SheetDataSource::thumbReady(const QString &file)
     if (!m_neighbours.sheet.library() || !m_neighbours.grid.grid())
         return;
     // Every cell showing it, in view or not: the grid's fitted copies of the others are
-    // stale too. Read in place; a copy of the visible list per arrival costs more.
-    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
-    const QList<Photo> &photos = m_neighbours.sheet.library()->photos();
-    QList<int> items;
-    for (qsizetype item = 0; item < groups.size(); ++item) {
-        if (photos.at(groups.first(item)).url() == file)
-            items.append(int(item));
-    }
+    // stale too.
+    const QList<int> items = m_photoCells.cellsOf(*m_neighbours.sheet.library(), file);
     if (!items.isEmpty())
         m_neighbours.grid.grid()->reloadPictures(items);
 }

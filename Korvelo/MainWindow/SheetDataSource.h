@@ -3,6 +3,7 @@
 #include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/MainWindow/BuiltLater.h"
+#include "Korvelo/MainWindow/PhotoCells.h"
 #include "Korvelo/MainWindow/SentLiveRequests.h"
 #include "Korvelo/MainWindow/ShownCells.h"
 #include "Korvelo/MainWindow/StackRatings.h"
@@ -118,6 +119,8 @@ private:
     // path, each turned into a pixmap once.
     ImagePixmaps m_thumbPixmaps;
     ImagePixmaps m_fittedPixmaps;
+    // Where each photo's thumbnail shows, for its arrival.
+    PhotoCells m_photoCells;
     QSet<QString> m_sentToLiveRequests;
 
     // Label lines: a photo's IPTC values with the modification time of the file they were

@@ -21,6 +21,7 @@
 
 GridView::GridView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_pictureRepaints(this, [this](const QSet<int> &items) { updateItems(items, CellPart::PictureArea); })
     , m_bandScroll(new QTimer(this))
 {
     m_bandScroll->setInterval(30);
@@ -33,7 +34,7 @@ GridView::GridView(QWidget *parent)
     viewport()->setMouseTracking(true);
     viewport()->setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&m_fitted, &FittedThumbs::ready, this, [this](int item) { updateItems({item}, CellPart::PictureArea); });
+    connect(&m_fitted, &FittedThumbs::ready, this, [this](int item) { m_pictureRepaints.add({item}); });
     m_layout.gap = SheetLook::gap();
     applyBackdrop();
     GridAccessible::install();
@@ -102,6 +103,7 @@ void GridView::reloadData()
     m_buttonPress.reset();
     m_band.reset();
     m_fitted.clear();
+    m_pictureRepaints.clear();
     m_dropPosition.reset();
     m_paintedPictures.clear();
     m_screenOfPicturesTold = false;
@@ -121,7 +123,7 @@ void GridView::reloadPictures(const QList<int> &items)
 {
     for (int item : items)
         m_fitted.forget(item);
-    updateItems(QSet<int>(items.begin(), items.end()), CellPart::PictureArea);
+    m_pictureRepaints.add(items);
 }
 
 QList<int> GridView::selectedItems() const
@@ -267,18 +269,24 @@ void GridView::updateItems(const QSet<int> &items, CellPart part)
 
 QRect GridView::dirtyRect(int item, CellPart part)
 {
+    if (part == CellPart::PictureArea && m_dataSource && onWholePixels()) {
+        // The picture area depends on the cell's own label lines. A thumbnail's arrival
+        // repainting the picture alone leaves the cell's background, name, pill and stars,
+        // most of what a cell costs to paint, as the first paint left them.
+        PMCellView probe;
+        m_dataSource->fillCell(item, probe);
+        probe.size = m_layout.cell;
+        return pictureDirtyRect(item, probe);
+    }
+    return onWholePixels() ? visualRect(item) : visualRect(item).adjusted(-8, -8, 8, 8);
+}
+
+QRect GridView::pictureDirtyRect(int item, const PMCellView &cell) const
+{
     if (!onWholePixels())
         return visualRect(item).adjusted(-8, -8, 8, 8);
-    if (part == CellPart::Whole || !m_dataSource)
-        return visualRect(item);
-    // The picture area depends on the cell's own label lines. A thumbnail's arrival
-    // repainting the picture alone leaves the cell's background, name, pill and stars,
-    // most of what a cell costs to paint, as the first paint left them.
-    PMCellView probe;
-    m_dataSource->fillCell(item, probe);
-    probe.size = m_layout.cell;
     const QPointF corner = m_layout.cellRect(item).topLeft() - QPointF(0, verticalScrollBar()->value());
-    return probe.pictureArea().translated(corner).toAlignedRect();
+    return cell.pictureArea().translated(corner).toAlignedRect();
 }
 
 void GridView::syncHover()
@@ -305,6 +313,7 @@ void GridView::paintEvent(QPaintEvent *event)
 {
     // A move to a screen of another pixel ratio shows first here.
     reportPictureBox();
+    m_pictureRepaints.notePaint();
     QPainter painter(viewport());
     const double top = verticalScrollBar()->value();
     const qreal ratio = viewport()->devicePixelRatioF();
@@ -330,6 +339,8 @@ void GridView::paintEvent(QPaintEvent *event)
             PMCellView::paintShadow(painter, m_cell.size);
         m_cell.paint(painter);
         painter.restore();
+        if (m_pictureRepaints.isWaiting(item) && (QRegion(pictureDirtyRect(item, m_cell) & viewport()->rect()) - dirty).isEmpty())
+            m_pictureRepaints.painted(item);
         if (!m_cell.picture.isNull())
             withPictures.append(item);
     }

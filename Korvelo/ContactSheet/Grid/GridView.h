@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Grid/FittedThumbs.h"
 #include "Korvelo/ContactSheet/Grid/GridLayout.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
+#include "Korvelo/ContactSheet/Grid/PictureRepaints.h"
 #include "Korvelo/ContactSheet/Grid/SheetBackdrop.h"
 
 #include <QAbstractScrollArea>
@@ -87,6 +88,7 @@ public:
     void reloadItems(const QList<int> &items);
     // Repaints the pictures of these items' cells: all that a thumbnail's arrival, or the
     // news that there is none, changes (the picture, its note, the marks and buttons on it).
+    // Arrivals are repainted together, at most once a frame (PictureRepaints).
     void reloadPictures(const QList<int> &items);
 
     // The selected items in ascending order.
@@ -189,6 +191,8 @@ private:
     void updateItems(const QSet<int> &items, CellPart part = CellPart::Whole);
     // What of an item's cell to repaint for a change of `part`, in viewport coordinates.
     QRect dirtyRect(int item, CellPart part);
+    // What a change of the picture of `cell`, filled for `item`, dirties.
+    QRect pictureDirtyRect(int item, const PMCellView &cell) const;
     void setHoverItem(std::optional<int> item);
     void press(QMouseEvent *event, int clickCount);
     bool pressCell(int item, QPointF contentPoint, Qt::KeyboardModifiers modifiers);
@@ -217,6 +221,7 @@ private:
     std::pair<QString, QPixmap> m_backdropImage; // the backdrop drawn for a size and colour
     PMCellView m_cell; // refilled for every cell painted
     FittedThumbs m_fitted;
+    PictureRepaints m_pictureRepaints;
     QSize m_reportedBox;
     QSet<int> m_paintedPictures; // since the last reload, while screenOfPicturesPainted is watched
     bool m_screenOfPicturesTold = false;

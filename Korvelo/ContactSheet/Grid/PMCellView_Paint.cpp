@@ -13,12 +13,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStaticText>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -57,26 +58,6 @@ const QFontMetricsF &badgeMetrics()
     return result;
 }
 
-// The advance of a text in the label font. A scroll paints the cells in view again on every
-// frame, and measuring shapes the whole text each time. The font never changes, so an
-// advance never goes stale; the bound keeps a long scroll from keeping every name.
-double labelAdvance(const QString &text)
-{
-    static QHash<QString, double> advances;
-    if (const auto found = advances.constFind(text); found != advances.constEnd())
-        return *found;
-    if (advances.size() >= 4096)
-        advances.clear();
-    return *advances.insert(text, labelMetrics().horizontalAdvance(text));
-}
-
-// A label line as it is drawn: truncated in the middle to its place when wider, laid out.
-struct LaidOutLine
-{
-    QStaticText text;
-    double advance = 0;
-};
-
 // What one laid-out line can't show as drawText shows it: line breaks start new lines there,
 // and tabs become spaces.
 bool isOneLine(const QString &text)
@@ -86,25 +67,53 @@ bool isOneLine(const QString &text)
     });
 }
 
-// `text` laid out once for a place `width` wide. drawText shapes its text again on every
-// call, and a scroll draws the same lines on every frame: shaping costs far more than the
-// glyphs. The font never changes; the bound keeps a long scroll from keeping every line.
-const LaidOutLine &laidOut(const QString &text, double width)
+// A one-line text laid out in the label font, and its advance.
+struct LaidOutLine
 {
-    static QHash<std::pair<QString, double>, LaidOutLine> lines;
-    const std::pair key(text, width);
-    if (const auto found = lines.constFind(key); found != lines.constEnd())
+    std::shared_ptr<const QTextLayout> layout;
+    double advance = 0;
+};
+
+// `text` laid out once, as drawText lays out a line it does not wrap. A scroll draws the same
+// lines on every frame, and shaping a text costs far more than drawing its glyphs; the
+// advance is read from the same layout, so a new name is shaped once, not once to measure
+// it and again to draw it. The font never changes, so a layout never goes stale; the bound
+// keeps a long scroll from keeping every line.
+const LaidOutLine &laidOut(const QString &text)
+{
+    static QHash<QString, LaidOutLine> lines;
+    if (const auto found = lines.constFind(text); found != lines.constEnd())
         return *found;
     if (lines.size() >= 4096)
         lines.clear();
-    // Most texts fit, and eliding them anyway would shape each once more.
-    const double advance = labelAdvance(text);
-    const QString shown = advance <= width ? text : labelMetrics().elidedText(text, Qt::ElideMiddle, width);
-    LaidOutLine line{QStaticText(shown), shown.size() == text.size() ? advance : labelAdvance(shown)};
-    // A name such as "<b>.jpg" is a name, not markup.
-    line.text.setTextFormat(Qt::PlainText);
-    line.text.prepare(QTransform(), labelFont());
-    return *lines.insert(key, std::move(line));
+    auto layout = std::make_shared<QTextLayout>(text, labelFont());
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(0x01000000);
+    layout->endLayout();
+    const double advance = line.horizontalAdvance();
+    return *lines.insert(text, LaidOutLine{std::move(layout), advance});
+}
+
+// The advance of a text in the label font.
+double labelAdvance(const QString &text)
+{
+    return isOneLine(text) ? laidOut(text).advance : labelMetrics().horizontalAdvance(text);
+}
+
+// `text` truncated in the middle to `width`, once per text and width: truncating shapes the
+// text again, and the same lines are drawn on every frame. The bound keeps a long scroll
+// from keeping every line.
+const QString &elided(const QString &text, double width)
+{
+    static QHash<std::pair<QString, double>, QString> shown;
+    const std::pair key(text, width);
+    if (const auto found = shown.constFind(key); found != shown.constEnd())
+        return *found;
+    if (shown.size() >= 4096)
+        shown.clear();
+    return *shown.insert(key, labelMetrics().elidedText(text, Qt::ElideMiddle, width));
 }
 
 // A label line as drawText(rect, alignment | Qt::AlignTop) draws it, truncated in the middle
@@ -117,18 +126,18 @@ void drawLabelLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignmen
                          fits ? text : labelMetrics().elidedText(text, Qt::ElideMiddle, rect.width()));
         return;
     }
-    const LaidOutLine &line = laidOut(text, rect.width());
-    const double x = alignment & Qt::AlignHCenter ? rect.left() + (rect.width() - line.advance) / 2 : rect.left();
+    const LaidOutLine *line = &laidOut(text);
+    // Most texts fit, and eliding them anyway would shape each once more.
+    if (line->advance > rect.width())
+        line = &laidOut(elided(text, rect.width()));
+    const double x = alignment & Qt::AlignHCenter ? rect.left() + (rect.width() - line->advance) / 2 : rect.left();
     // drawText clips what reaches past its rectangle.
-    const bool clips = !rect.contains(QRectF(x, rect.top(), line.advance, labelMetrics().height()));
+    const bool clips = !rect.contains(QRectF(x, rect.top(), line->advance, labelMetrics().height()));
     if (clips) {
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
     }
-    // drawText's text engine holds the line's place in 1/64 points, cut toward zero: the
-    // same place puts the glyphs on the same pixels at any pixel ratio.
-    const auto fixed = [](double value) { return std::trunc(value * 64) / 64; };
-    painter.drawStaticText(QPointF(fixed(x), fixed(rect.top())), line.text);
+    line->layout->draw(&painter, QPointF(x, rect.top()));
     if (clips)
         painter.restore();
 }

@@ -137,6 +137,7 @@ public:
     // ---- What the grid shows, and the manual order (LibraryOrder) -----------------------
 
     const PhotoGroups &groups() const { return m_order.groups(); }
+    quint64 groupsRevision() const { return m_order.revision(); }
     // groups() as lists, one per group; made on each call.
     QList<QList<int>> members() const { return m_order.groups().toLists(); }
     QList<int> visible() const { return m_order.visible(); }

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 #include <algorithm>
 #include <initializer_list>
 #include <numeric>
@@ -165,9 +167,12 @@ PhotoGroups LibraryOrder::filtered() const
 
 void LibraryOrder::refresh()
 {
+    // Shared by every sheet, so a sheet made in place of another never repeats its number.
+    static std::atomic<quint64> lastRevision = 0;
     m_groups = filtered();
     if (!sortByCustom())
         sortByKeys();
+    m_revision = ++lastRevision;
 }
 
 const std::vector<int> &LibraryOrder::nameRanks()

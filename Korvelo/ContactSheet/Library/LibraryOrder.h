@@ -34,6 +34,9 @@ public:
     // photo the grid shows. Replaced only by refresh(), which every setter below that
     // changes what is shown calls.
     const PhotoGroups &groups() const { return m_groups; }
+    // Changes whenever refresh() replaces groups(), and no two orders in the process ever
+    // share one, so whoever indexes the groups can tell that its index still holds.
+    quint64 revision() const { return m_revision; }
     // The first index of every visible group.
     QList<int> visible() const;
     // Recomputes groups() from the sheet's photos, facts and stacks as they are now.
@@ -86,6 +89,7 @@ private:
 
     const Library &m_sheet;
     PhotoGroups m_groups;
+    quint64 m_revision = 0; // none before the first refresh()
     SheetFilter m_filter;
     bool m_stackWhileFiltering = false;
     SortMethod m_sort;

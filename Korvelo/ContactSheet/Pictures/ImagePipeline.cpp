@@ -79,6 +79,7 @@ ImagePipeline::ImagePipeline(const Machine &machine, PictureSources sources)
     m_sidecarQueue.setMaxThreadCount(2);
     m_renderQueue.setMaxThreadCount(1);
     m_regionQueue.setMaxThreadCount(1);
+    m_releaseQueue.setMaxThreadCount(1);
 }
 
 ImagePipeline::~ImagePipeline()
@@ -234,11 +235,16 @@ void ImagePipeline::trimThumbs()
     const auto excess = qsizetype(uses.size()) - m_thumbLimit;
     std::nth_element(uses.begin(), uses.begin() + excess, uses.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
+    // Freeing a sweep's pictures, hundreds of them, held the main thread for a millisecond
+    // or more in the frame that swept; a worker frees them instead.
+    QList<QImage> released;
+    released.reserve(2 * excess);
     for (auto it = uses.cbegin(); it != uses.cbegin() + excess; ++it) {
-        m_thumbs.remove(it->second);
-        m_thumbFitted.remove(it->second);
+        released.append(m_thumbs.take(it->second));
+        released.append(m_thumbFitted.take(it->second));
         m_thumbUsed.remove(it->second);
     }
+    m_releaseQueue.start([released = std::move(released)]() mutable { released.clear(); });
 }
 
 void ImagePipeline::setThumbFit(QSize pixels)

@@ -201,13 +201,15 @@ private:
     // state), never behind a loupe preview loaded in advance. Thumbnails: the grid's,
     // cancelled when they scroll away. Sidecar: edit conversions, two at a time, never
     // cancelled. Render: full-size RAW renders, one at a time. Region: the parts of zoomed
-    // photos in view, one at a time.
+    // photos in view, one at a time. Release: the thumbnails a trim let go, freed one sweep
+    // at a time.
     QThreadPool m_loupeQueue;
     QThreadPool m_fullQueue;
     QThreadPool m_thumbQueue;
     QThreadPool m_sidecarQueue;
     QThreadPool m_renderQueue;
     QThreadPool m_regionQueue;
+    QThreadPool m_releaseQueue;
 
     std::shared_ptr<const PictureSources> m_sources;
     // What queued results hold weakly: reset on destruction, on the main thread, so a

@@ -15,6 +15,10 @@
 #include "tests/Korvelo/MainWindow/FakeCellSelection.h"
 #include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"
 #include "tests/Korvelo/MainWindow/RoleSheetTest.h"
+#include "tests/support/PaintedRegion.h"
+#include "tests/support/Wait.h"
+
+#include <QTest>
 
 #include <memory>
 
@@ -133,4 +137,39 @@ TEST_F(SheetDataSourceTest, ARatingWithTheOptionKeyRatesThePhotosActedOnWithTheC
     cellOf("IMG_2.CR3").onRate(2, false);
     for (const auto &[name, rating] : {std::pair{"IMG_1.CR3", 4}, {"IMG_2.CR3", 2}, {"IMG_3.CR3", 4}})
         EXPECT_EQ(sheet->photos().at(photo(name)).rating(), rating) << name;
+}
+
+// A thumbnail's arrival repaints the cell showing its photo now, wherever the sheet's
+// groups have put it since the last arrival.
+TEST_F(SheetDataSourceTest, AThumbnailsArrivalRepaintsTheCellNowShowingItsPhoto)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> change;
+    };
+    const QList<Row> rows{{"as opened", [] {}},
+                          {"reversed", [this] { sheet->setReversed(!sheet->isReversed()); }},
+                          {"back again", [this] { sheet->setReversed(!sheet->isReversed()); }}};
+    GridView &grid = *fakes.grid();
+    grid.resize(1000, 700);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.fitCells();
+    const QString file = sheet->photos().at(photo("IMG_1.CR3")).url();
+    PaintedRegion painted(grid.viewport());
+    QList<int> cells;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        grid.reloadData();
+        grid.viewport()->repaint();
+        painted.clear();
+        source.thumbReady(file);
+        ASSERT_TRUE(Wait::until([&] { return !painted.region().isEmpty(); }));
+        const int cell = RoleSheetTest::cellOf(photo("IMG_1.CR3"));
+        EXPECT_TRUE(grid.visualRect(cell).contains(painted.region().boundingRect()));
+        cells.append(cell);
+    }
+    EXPECT_NE(cells.at(0), cells.at(1)) << "the groups did not move the photo";
 }

@@ -95,6 +95,7 @@ TEST_F(CellTest, LabelLinesLookAsDrawTextDrawsThem)
         {"markup is text", {QStringLiteral("<b>bold</b> & <i>x</i>")}},
         {"a tab and a line break", {QStringLiteral("Sep\t16"), QStringLiteral("first\nsecond")}},
         {"trailing spaces and nothing", {QStringLiteral("S#: 12   "), QString()}},
+        {"right to left", {QStringLiteral("חתונה בגן 2026"), QStringLiteral("IMG_7 כלה.CR3")}},
     };
     QFont font = QApplication::font();
     font.setPixelSize(11);

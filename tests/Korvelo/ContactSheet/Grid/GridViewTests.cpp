@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Grid/GridLayout.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Platform/Defaults.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/Wait.h"
 
 #include <QAccessible>
@@ -503,6 +504,50 @@ TEST_F(GridViewTest, AnArrivalRepaintsItsCellAloneAndTheScreenAsAFullRepaintWoul
         EXPECT_EQ(arrived, screen());
     }
     Defaults::standard().remove(QStringLiteral("sheetLook.gap"));
+}
+
+// Thumbnails come back one by one; the screen shows one frame of them, so those arriving
+// within a frame of the last paint are repainted together once it ends, unless a paint
+// covers their cells first. Either way the screen ends as a full repaint draws it.
+TEST_F(GridViewTest, ArrivalsWithinAFrameArePaintedOnceTogether)
+{
+    struct Row
+    {
+        const char *name;
+        bool coveredByAPaint; // the view is painted whole right after the arrivals
+    };
+    const QList<Row> rows{{"repainted together", false}, {"taken up by a paint of the view", true}};
+    const QList<int> inView = grid.visibleItems();
+    ASSERT_GT(inView.size(), 8);
+    const QList<int> arriving{inView.at(1), inView.at(6)};
+    // Smaller than its place, so no fitted copy of its own comes after it.
+    sheet.thumb = sheet.thumb.scaled(120, 80);
+    EventCounter paints(grid.viewport(), {QEvent::Paint});
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        sheet.loaded = QSet<int>(inView.cbegin(), inView.cend()) - QSet<int>(arriving.cbegin(), arriving.cend());
+        grid.viewport()->repaint();
+        ASSERT_TRUE(settled());
+        sheet.loaded = std::nullopt;
+        // A frame begins here: the arrivals that follow wait for its end.
+        grid.viewport()->repaint();
+        sheet.filled.clear();
+        paints.count = 0;
+        // Each in its own turn of the event loop, as the workers' results come.
+        for (int item : arriving) {
+            grid.reloadPictures({item});
+            QCoreApplication::processEvents();
+        }
+        if (row.coveredByAPaint)
+            grid.viewport()->repaint();
+        ASSERT_TRUE(Wait::until([&] { return paints.count > 0; }));
+        EXPECT_TRUE(sheet.filled.contains(QSet<int>(arriving.cbegin(), arriving.cend())));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(paints.count, 1);
+        const QImage arrived = screen();
+        grid.viewport()->repaint();
+        EXPECT_EQ(arrived, screen());
+    }
 }
 
 TEST_F(GridViewTest, DraggingASelectedPhotoAsksTheDelegateFirst)
