@@ -207,6 +207,11 @@ std::optional<PacketEdit> withPacket(QByteArrayView jpeg, const QString &packet,
     const Found found = find(jpeg);
     if (found.walk.stop != JpegSegments::Stop::Scan)
         return std::nullopt;
+    // Records read back from the file's end that would make a trailer reaching into the
+    // picture are none a program appended: the check that guards the swap would refuse
+    // every edit, so none is made.
+    if (!JpegSegments::scanData(IptcTrailers::before(jpeg)))
+        return std::nullopt;
     const auto made = segmentsFor(packet, found.extended);
     if (!made)
         return std::nullopt;

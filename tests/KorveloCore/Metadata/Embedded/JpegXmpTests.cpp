@@ -3,6 +3,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/Metadata/Embedded/JpegXMP.h"
+#include "KorveloCore/FileFormats/IptcTrailers.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "tests/KorveloCore/Metadata/Embedded/XmpSignature.h"
 #include "tests/support/Fixtures.h"
@@ -300,6 +301,18 @@ TEST(JpegXmpTrailer, AnEditPassesTheCheckWithItsTrailerMovedOrNot)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(JpegXMP::isFaithful(old, c.edited, edit->readBack), c.faithful);
     }
+}
+
+// A file whose last bytes read as a chain of FotoStation records leading back into its
+// header (found by fuzzing): no trailer a program appended, so no edit is made, where one
+// was made before and then refused by the check.
+TEST(JpegXmpTrailer, RecordsReachingIntoTheHeaderMakeNoEdit)
+{
+    const QByteArray file =
+        TestFiles::contents(QStringLiteral(KORVELO_SOURCE_DIR "/tests/fuzz/seeds/jpeg_xmp/trailer-reaching-into-the-header.jpg"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_LT(IptcTrailers::before(file).size(), JpegSegments::walk(file).end);
+    EXPECT_FALSE(JpegXMP::withPacket(file, QString::fromUtf8(Fixtures::xmpPacket({.rating = 3}))));
 }
 
 TEST_F(JpegXmp, RefusesSegmentsThatLieAboutTheirLength)
