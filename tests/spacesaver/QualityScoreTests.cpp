@@ -220,12 +220,8 @@ TEST(QualityScore, LaterWholePictureScoresOfAHandleAreThoseOfAFreshOne)
     QTemporaryDir folder;
     for (const auto &layout : layouts) {
         SCOPED_TRACE(layout.name);
-        Shape shape;
-        shape.width = 203;
-        shape.height = 555;
-        shape.layout = layout.layout;
         const QString path = folder.filePath(QString::fromLatin1(layout.name) + ".jpg");
-        write(path, shape);
+        write(path, Shape{.width = 203, .height = 555, .layout = layout.layout});
         const auto freshScore = [&](double scale) {
             ss_handle *fresh = opened(path);
             const double score = fresh ? ss_whole_score(fresh, scale) : -1;
