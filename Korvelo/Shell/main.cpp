@@ -56,6 +56,9 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments();
     // Before the first widget is made, which polishes itself in the style it finds.
     DarkAppearance::apply(app);
+    // Before the first window is built: its icons are PNGs. And before the icon theme is
+    // read on another thread, which must not see Qt's list of plug-ins change.
+    LaunchPngPlugin::install();
     warmUp.startIconTheme();
 
     // Before the id is owned: from then on the session may end this copy, and a signal
@@ -70,8 +73,6 @@ int main(int argc, char **argv)
 
     // The program keeps running without windows: backups go on, the launcher reopens it.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Before the first window is built: its icons are PNGs.
-    LaunchPngPlugin::install();
     warmUp.finish();
     AppDelegate delegate(arguments);
     QObject::connect(&bus, &ApplicationBus::reopenRequested, &delegate, &AppDelegate::reopen);
