@@ -61,6 +61,18 @@ ApplicationBus::Claim ApplicationBus::claim()
     return Claim::elsewhere;
 }
 
+// QtDBus takes the connection, the object's export and the call from any thread, and
+// delivers the calls the object answers through its own thread's event loop.
+void ApplicationBus::startClaim()
+{
+    m_claim = std::async(std::launch::async, [this] { return claim(); });
+}
+
+ApplicationBus::Claim ApplicationBus::claimed()
+{
+    return m_claim.get();
+}
+
 QString ApplicationBus::handOver(const QStringList &urls)
 {
     QDBusMessage call = urls.isEmpty()

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <future>
+
 // One running copy per desktop session. The copy that owns the program's application id
 // on the session bus answers the freedesktop application interface, which desktop
 // launchers, file managers and a second launch of the program all use: Activate (the
@@ -13,7 +15,7 @@
 // ActivateAction (a launcher menu item, "space-saver"). A launch that finds the id owned
 // hands its request over and ends.
 //
-// Main thread only; calls arrive from the main event loop.
+// Main thread only, the claim's round trip aside; calls arrive from the main event loop.
 class ApplicationBus : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,10 @@ public:
 
     // Exports the interface and asks for the id, without queueing behind an owner.
     Claim claim();
+    // The claim on a thread of its own: the answer is a round trip to the bus daemon,
+    // which a launch spends building its window. `claimed()` waits for it.
+    void startClaim();
+    Claim claimed();
 
     // Asks the copy that owns the id to open `urls`, or to come forward when there are
     // none. Gives the bus's error message when the call failed, else an empty text.
@@ -58,4 +64,5 @@ signals:
 
 private:
     bool m_owned = false;
+    std::future<Claim> m_claim;
 };

@@ -1,10 +1,13 @@
 #include "Korvelo/Shell/LaunchWarmUp.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
 
 #include <fontconfig/fontconfig.h>
+
+#include <utility>
 
 namespace {
 
@@ -15,23 +18,44 @@ const char *const nowhereIcon = "korvelo-launch-warm-up";
 } // namespace
 
 LaunchWarmUp::LaunchWarmUp()
-    // Qt's own later FcInit finds the configuration loaded; had it come first, fontconfig
-    // keeps one of the two and drops the other.
-    : m_fontConfiguration([] { FcInit(); })
+    : m_fonts([this] {
+        // Qt's own later FcInit finds the configuration loaded; had it come first, fontconfig
+        // keeps one of the two and drops the other.
+        FcInit();
+        m_applicationMade.wait();
+        // Asking for the families fills Qt's font database, which the first measured word
+        // would wait for otherwise. A launch that ends before it had an application has
+        // nothing to fill.
+        if (qApp)
+            (void)QFontDatabase::families();
+    })
 {
 }
 
-void LaunchWarmUp::startIconTheme()
+LaunchWarmUp::~LaunchWarmUp()
 {
+    releaseFontThread();
+}
+
+void LaunchWarmUp::releaseFontThread()
+{
+    if (!std::exchange(m_released, true))
+        m_applicationMade.count_down();
+}
+
+void LaunchWarmUp::startWithApplication()
+{
+    releaseFontThread();
     // The engine reads the theme when asked for its sizes, not when made.
     m_iconTheme = std::jthread([] { (void)QIcon::fromTheme(QLatin1String(nowhereIcon)).availableSizes(); });
 }
 
 void LaunchWarmUp::finish()
 {
-    m_fontConfiguration.join();
-    // Measuring the application font loads Qt's font database and makes the font's face
-    // and engine, which the first widget's words would wait for otherwise.
+    releaseFontThread();
+    m_fonts.join();
+    // Measuring the application font makes its face and engine, which the first widget's
+    // words would wait for otherwise.
     (void)QFontMetrics(QApplication::font()).height();
     if (m_iconTheme.joinable())
         m_iconTheme.join();

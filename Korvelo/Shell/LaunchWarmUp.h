@@ -1,32 +1,43 @@
 #pragma once
 
+#include <latch>
 #include <thread>
 
 // Loads what the first window's words and symbols need on threads of their own while the
 // main thread sets up, where Qt would load them one after the other when the first widget
 // measures its words and the first symbol is looked up.
 //
-// - The font configuration (fontconfig's files and caches), from the start: most of what
-//   loading Qt's font database costs, and needed by no one before it.
-// - The icon theme's indexes (the named theme's and every one it inherits, hicolor's long
-//   one most of all), once the application object exists and the theme is named; Qt's font
-//   database and the application font load on the main thread meanwhile.
+// - The font configuration (fontconfig's files and caches) from the start, and Qt's font
+//   database (every family and style the system has) once the application object exists:
+//   both guarded by Qt and fontconfig for use from any thread, and needed by no one before.
+// - The icon theme's indexes (the named theme's and every theme it inherits, hicolor's long
+//   one most of all), once the application object exists and the theme is named.
+// Meanwhile the main thread claims the session bus's name, whose answer it waits for.
 //
-// Main thread only. Between startIconTheme() and finish() nothing else may look up an icon:
-// Qt's icon loader is not thread-safe; finish() before the application object goes.
+// Main thread only. Between startWithApplication() and finish() nothing else may look up an
+// icon: Qt's icon loader is not thread-safe; finish() before the application object goes.
 class LaunchWarmUp
 {
 public:
     // Starts reading the font configuration.
     LaunchWarmUp();
+    // A launch that ends before finish() lets the font thread end.
+    ~LaunchWarmUp();
+    LaunchWarmUp(const LaunchWarmUp &) = delete;
+    LaunchWarmUp &operator=(const LaunchWarmUp &) = delete;
 
-    // Starts reading the icon theme's indexes; the theme is named by now.
-    void startIconTheme();
-    // Loads Qt's font database and the application font on this thread, then waits for the
-    // icon theme.
+    // Starts loading the font database and the icon theme's indexes: the application object
+    // exists and the theme is named.
+    void startWithApplication();
+    // Makes the application font's engine on this thread (Qt keeps engines per thread), then
+    // waits for the threads.
     void finish();
 
 private:
-    std::jthread m_fontConfiguration;
+    void releaseFontThread();
+
+    std::latch m_applicationMade{1};
+    bool m_released = false;
+    std::jthread m_fonts;
     std::jthread m_iconTheme;
 };

@@ -59,22 +59,22 @@ int main(int argc, char **argv)
     // Before the first window is built: its icons are PNGs. And before the icon theme is
     // read on another thread, which must not see Qt's list of plug-ins change.
     LaunchPngPlugin::install();
-    warmUp.startIconTheme();
+    warmUp.startWithApplication();
 
     // Before the id is owned: from then on the session may end this copy, and a signal
     // must wait in the pipe for the event loop rather than kill the process mid-launch.
     TerminationSignals termination;
     ApplicationBus bus;
-    if (bus.claim() == ApplicationBus::Claim::elsewhere) {
-        // Its threads use the application object, which goes first.
-        warmUp.finish();
+    bus.startClaim();
+    warmUp.finish();
+    // Built while the bus answers the claim. A copy that finds another running drops it
+    // unshown: building it reads settings and writes nothing.
+    AppDelegate delegate(arguments);
+    if (bus.claimed() == ApplicationBus::Claim::elsewhere)
         return handOver(arguments);
-    }
 
     // The program keeps running without windows: backups go on, the launcher reopens it.
     QApplication::setQuitOnLastWindowClosed(false);
-    warmUp.finish();
-    AppDelegate delegate(arguments);
     QObject::connect(&bus, &ApplicationBus::reopenRequested, &delegate, &AppDelegate::reopen);
     QObject::connect(&bus, &ApplicationBus::openRequested, &delegate, &AppDelegate::openURLs);
     QObject::connect(&bus, &ApplicationBus::actionRequested, &delegate, &AppDelegate::performAction);

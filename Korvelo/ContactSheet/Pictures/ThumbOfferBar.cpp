@@ -46,7 +46,8 @@ ThumbOfferBar::ThumbOfferBar(QWidget *parent)
     accent.setColor(QPalette::Button, accent.color(QPalette::Highlight));
     accent.setColor(QPalette::ButtonText, accent.color(QPalette::HighlightedText));
     m_build->setPalette(accent);
-    layOut();
+    // Laid out once it has a sentence or a size: measuring the label's type would load its
+    // font for a bar most launches never show.
 }
 
 void ThumbOfferBar::setText(const QString &text)

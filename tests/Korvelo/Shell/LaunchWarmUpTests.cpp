@@ -58,7 +58,7 @@ protected:
 TEST_F(LaunchWarmUpOnATheme, LeavesEveryIconToBeFoundAsWithoutIt)
 {
     LaunchWarmUp warmUp;
-    warmUp.startIconTheme();
+    warmUp.startWithApplication();
     warmUp.finish();
 
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
