@@ -17,8 +17,11 @@
 #include "KorveloCore/Media360/Video.h"
 #include "Platform/TextOrder.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QMap>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <vector>
@@ -61,6 +64,22 @@ const QHash<TextKey, Kind> &kindsByExtension()
         return made;
     }();
     return table.kinds;
+}
+
+// The threads that read the dates of a scan's photos while the scan sorts them. A scan
+// that comes to wait for its dates reads them itself when no thread has taken the task
+// yet, so scans never queue behind one another. The threads stay between scans, which
+// come in bursts (a folder, then the next), so that none waits for a thread to start.
+class DateReadingThreads : public QThreadPool
+{
+public:
+    DateReadingThreads() { setExpiryTimeout(-1); }
+};
+
+QThreadPool &dateReadingThreads()
+{
+    static DateReadingThreads pool;
+    return pool;
 }
 
 bool isPhotoKind(Kind kind)
@@ -205,12 +224,11 @@ private:
     // the entry holding the key, none below 0.
     bool takesOver(qsizetype index, qsizetype holder) const { return holder < 0 || isLater(index, holder); }
 
-    // The photo of entry `index`, as an index into m_made.
+    // The photo of entry `index`, as an index into m_made. Its date is read once the
+    // pairing is done, and only if no later photo replaces it.
     qsizetype make(qsizetype index, std::optional<QString> sidecar = std::nullopt)
     {
-        Photo photo(pathOf(index), std::move(sidecar));
-        photo.setFileDate(modifiedOf(index));
-        m_made.append(std::move(photo));
+        m_made.append(Photo(pathOf(index), std::move(sidecar)));
         m_madeFrom.push_back(index);
         return m_made.size() - 1;
     }
@@ -372,29 +390,64 @@ private:
         }
     }
 
-    // The filed photos sorted in place: a folder's photos are many and large, and a second
-    // array of them would cost as much as the pairing itself.
+    // The filed photos, dated and sorted in place: a folder's photos are many and large,
+    // and a second array of them would cost as much as the pairing itself. Their dates are
+    // read on another thread while this one works out their order.
     QList<Photo> inFileManagerOrder()
     {
-        // Drop the photos that a later one replaced under their key (rare: A.CR3 beside A.NEF).
-        std::vector<bool> filed(m_made.size(), false);
+        QList<Photo> photos = std::move(m_made);
+        const std::vector<qsizetype> madeFrom = keepFiled(photos);
+        QFuture<std::vector<std::optional<QDateTime>>> dates =
+            QtConcurrent::run(&dateReadingThreads(), [this, &madeFrom] { return datesOf(madeFrom); });
+        const QList<qsizetype> order = TextOrder::permutation(namesOf(madeFrom));
+        const std::vector<std::optional<QDateTime>> modified = dates.result();
+        for (qsizetype photo = 0; photo < photos.size(); ++photo)
+            photos[photo].setFileDate(modified[size_t(photo)]);
+        applyPermutation(photos, order);
+        return photos;
+    }
+
+    std::vector<std::optional<QDateTime>> datesOf(const std::vector<qsizetype> &indices) const
+    {
+        std::vector<std::optional<QDateTime>> dates;
+        dates.reserve(indices.size());
+        for (qsizetype index : indices)
+            dates.push_back(modifiedOf(index));
+        return dates;
+    }
+
+    // The names as text that refers to the entries' own characters: the thread reading the
+    // dates reads those characters too, and copies that shared them would write their
+    // reference counts into its cache lines.
+    QStringList namesOf(const std::vector<qsizetype> &indices) const
+    {
+        QStringList names;
+        names.reserve(qsizetype(indices.size()));
+        for (qsizetype index : indices)
+            names.append(QString::fromRawData(entry(index).name.constData(), entry(index).name.size()));
+        return names;
+    }
+
+    // Drops the photos that a later one replaced under their key (rare: A.CR3 beside
+    // A.NEF), keeping the others' order; the entries the kept ones were made from.
+    std::vector<qsizetype> keepFiled(QList<Photo> &photos) const
+    {
+        std::vector<bool> filed(size_t(photos.size()), false);
         for (const Slot &made : std::as_const(m_photos))
             filed[size_t(made.index)] = true;
-        QList<Photo> photos = std::move(m_made);
-        QStringList names;
-        names.reserve(photos.size());
+        std::vector<qsizetype> madeFrom;
+        madeFrom.reserve(m_photos.size());
         qsizetype kept = 0;
         for (qsizetype made = 0; made < photos.size(); ++made) {
             if (!filed[size_t(made)])
                 continue;
             if (kept != made)
                 photos[kept] = std::move(photos[made]);
-            names.append(entry(m_madeFrom[size_t(made)]).name);
+            madeFrom.push_back(m_madeFrom[size_t(made)]);
             ++kept;
         }
         photos.erase(photos.begin() + kept, photos.end());
-        applyPermutation(photos, TextOrder::permutation(names));
-        return photos;
+        return madeFrom;
     }
 
     // Puts items[order[i]] at position i by following the permutation's cycles.
