@@ -24,6 +24,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace PhotoScanner {
@@ -167,6 +168,48 @@ bool isLensZeroVideo(const Entry &entry)
     return Insta360::lensIndex(entry.name) == 0;
 }
 
+// The modification dates of the entries that make photos, read by as many threads as call
+// readAll(), each taking the next block of entries until none are left. Blocks rather than
+// single entries, so that two threads never write into one cache line of the dates.
+class DateReading
+{
+public:
+    DateReading(const FolderListing::DetailReader &reader, const std::vector<Entry> &entries,
+                const std::vector<qsizetype> &indices)
+        : m_reader(reader)
+        , m_entries(entries)
+        , m_indices(indices)
+        , m_dates(indices.size())
+    {
+    }
+
+    void readAll()
+    {
+        for (size_t start = m_next.fetch_add(blockSize); start < m_indices.size(); start = m_next.fetch_add(blockSize)) {
+            const size_t end = std::min(start + blockSize, m_indices.size());
+            for (size_t at = start; at < end; ++at)
+                m_dates[at] = dateOf(m_entries[size_t(m_indices[at])]);
+        }
+    }
+
+    // The date of the entry at `position` in the indices, once every readAll() returned.
+    const std::optional<QDateTime> &date(qsizetype position) const { return m_dates[size_t(position)]; }
+
+private:
+    static constexpr size_t blockSize = 64;
+
+    std::optional<QDateTime> dateOf(const Entry &entry) const
+    {
+        return entry.isExamined ? entry.modified : m_reader.details(entry.name).modified;
+    }
+
+    const FolderListing::DetailReader &m_reader;
+    const std::vector<Entry> &m_entries;
+    const std::vector<qsizetype> &m_indices;
+    std::vector<std::optional<QDateTime>> m_dates;
+    std::atomic<size_t> m_next = 0;
+};
+
 class Pairing
 {
 public:
@@ -212,12 +255,6 @@ private:
 
     QString pathOf(qsizetype index) const { return m_prefix + m_entries[size_t(index)].name; }
     const Entry &entry(qsizetype index) const { return m_entries[size_t(index)]; }
-
-    std::optional<QDateTime> modifiedOf(qsizetype index) const
-    {
-        const Entry &each = entry(index);
-        return each.isExamined ? each.modified : m_reader.details(each.name).modified;
-    }
 
     bool isLater(qsizetype index, qsizetype than) const { return FileName::plainLess(entry(than).name, entry(index).name); }
     // Of two entries filed under one key, the later in plain name order wins. `holder` is
@@ -391,29 +428,21 @@ private:
     }
 
     // The filed photos, dated and sorted in place: a folder's photos are many and large,
-    // and a second array of them would cost as much as the pairing itself. Their dates are
-    // read on another thread while this one works out their order.
+    // and a second array of them would cost as much as the pairing itself. Another thread
+    // starts reading their dates while this one works out their order, then joins it.
     QList<Photo> inFileManagerOrder()
     {
         QList<Photo> photos = std::move(m_made);
         const std::vector<qsizetype> madeFrom = keepFiled(photos);
-        QFuture<std::vector<std::optional<QDateTime>>> dates =
-            QtConcurrent::run(&dateReadingThreads(), [this, &madeFrom] { return datesOf(madeFrom); });
+        DateReading dates(m_reader, m_entries, madeFrom);
+        QFuture<void> helper = QtConcurrent::run(&dateReadingThreads(), [&dates] { dates.readAll(); });
         const QList<qsizetype> order = TextOrder::permutation(namesOf(madeFrom));
-        const std::vector<std::optional<QDateTime>> modified = dates.result();
+        dates.readAll();
+        helper.waitForFinished();
         for (qsizetype photo = 0; photo < photos.size(); ++photo)
-            photos[photo].setFileDate(modified[size_t(photo)]);
+            photos[photo].setFileDate(dates.date(photo));
         applyPermutation(photos, order);
         return photos;
-    }
-
-    std::vector<std::optional<QDateTime>> datesOf(const std::vector<qsizetype> &indices) const
-    {
-        std::vector<std::optional<QDateTime>> dates;
-        dates.reserve(indices.size());
-        for (qsizetype index : indices)
-            dates.push_back(modifiedOf(index));
-        return dates;
     }
 
     // The names as text that refers to the entries' own characters: the thread reading the
