@@ -1,8 +1,8 @@
 // Scanning one folder: its listing and the pairing of its entries into photos.
 //
-// A card folder holds thousands of files, so each name is lower-cased once into one record
-// per entry, the pairing refers to entries by index, and the tables' keys are views into
-// the entries' own names. The names are not sorted before pairing: where two entries
+// A card folder holds thousands of files, so each name is lower-cased once, into one text
+// that all entries' records view, the pairing refers to entries by index, and the tables'
+// keys are views into the entries' own names. The names are not sorted before pairing: where two entries
 // compete for one key, the later in plain name order wins, whatever order the file system
 // lists them in; only the photos are sorted, once, into the file manager's order.
 #include "KorveloCore/Photos/PhotoScanner.h"
@@ -92,7 +92,7 @@ bool isPhotoKind(Kind kind)
 struct Entry
 {
     QString name;
-    QString lowerName; // lower-casing may change the length (İ), so the stems' lengths are kept apart
+    QStringView lowerName; // lower-casing may change the length (İ), so the stems' lengths are kept apart
     qsizetype stemLength;
     qsizetype lowerStemLength;
     Kind kind;
@@ -121,17 +121,26 @@ QList<FolderListing::Item> listedItems(const QString &folder)
     return settled;
 }
 
-// The entries that can make or join a photo, in listing order: regular files (links
-// followed) with a known extension. Folders, dangling links and files that vanished since
-// the listing are passed over. A regular file the listing vouches for is not examined
-// here: the pairing reads the date of the files that make photos, which spares a system
-// call for every sidecar and companion JPEG.
-std::vector<Entry> photoEntries(const FolderListing::DetailReader &reader, const QList<FolderListing::Item> &items)
+// The entries that can make or join a photo, in listing order, and the one text that
+// holds their lower-cased names one after another.
+struct Entries
 {
+    QString lowerNames;
+    std::vector<Entry> list;
+};
+
+// Those entries: regular files (links followed) with a known extension. Folders, dangling
+// links and files that vanished since the listing are passed over. A regular file the
+// listing vouches for is not examined here: the pairing reads the date of the files that
+// make photos, which spares a system call for every sidecar and companion JPEG.
+Entries photoEntries(const FolderListing::DetailReader &reader, const QList<FolderListing::Item> &items)
+{
+    Entries entries;
     if (!reader.canExamine()) // none of its files could be opened either
-        return {};
-    std::vector<Entry> entries;
-    entries.reserve(size_t(items.size()));
+        return entries;
+    entries.list.reserve(size_t(items.size()));
+    std::vector<qsizetype> lowerEnds;
+    lowerEnds.reserve(size_t(items.size()));
     const QHash<TextKey, Kind> &kinds = kindsByExtension();
     for (const FolderListing::Item &item : items) {
         const QString &name = item.name;
@@ -140,18 +149,29 @@ std::vector<Entry> photoEntries(const FolderListing::DetailReader &reader, const
             continue;
         // Lower-casing adds no point and takes none away, so the last point of the lower
         // name still divides the lower stem from the lower extension.
-        QString lowerName = UnicodeText::toLower(name);
+        const qsizetype lowerStart = entries.lowerNames.size();
+        UnicodeText::appendLower(entries.lowerNames, name);
+        const QStringView lowerName = QStringView(entries.lowerNames).mid(lowerStart);
         const qsizetype lowerPoint = lowerName.lastIndexOf(QLatin1Char('.'));
-        const auto kind = kinds.constFind(QStringView(lowerName).mid(lowerPoint + 1));
-        if (kind == kinds.constEnd())
-            continue;
-        if (item.isFile) {
-            entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, false, std::nullopt});
+        const auto kind = kinds.constFind(lowerName.mid(lowerPoint + 1));
+        if (kind == kinds.constEnd()) {
+            entries.lowerNames.truncate(lowerStart);
             continue;
         }
-        const FolderListing::Details details = reader.details(name); // a link, or of unknown kind
-        if (details.isFile)
-            entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, true, details.modified});
+        const bool isExamined = !item.isFile; // a link, or of unknown kind
+        const FolderListing::Details details = isExamined ? reader.details(name) : FolderListing::Details{true, {}};
+        if (!details.isFile) {
+            entries.lowerNames.truncate(lowerStart);
+            continue;
+        }
+        entries.list.push_back(Entry{name, {}, point, lowerPoint, *kind, isExamined, details.modified});
+        lowerEnds.push_back(entries.lowerNames.size());
+    }
+    // The text has stopped growing, so views into it stay put.
+    qsizetype start = 0;
+    for (size_t i = 0; i < entries.list.size(); ++i) {
+        entries.list[i].lowerName = QStringView(entries.lowerNames).sliced(start, lowerEnds[i] - start);
+        start = lowerEnds[i];
     }
     return entries;
 }
@@ -525,8 +545,8 @@ QStringList listing(const QString &folder)
 QList<Photo> scan(const QString &folder)
 {
     const FolderListing::DetailReader reader(folder);
-    const std::vector<Entry> entries = photoEntries(reader, listedItems(folder));
-    return Pairing(folder, reader, entries).photos();
+    const Entries entries = photoEntries(reader, listedItems(folder));
+    return Pairing(folder, reader, entries.list).photos();
 }
 
 std::optional<Photo> photoOf(const QString &file)
@@ -536,8 +556,8 @@ std::optional<Photo> photoOf(const QString &file)
     QList<FolderListing::Item> items = listedItems(folder);
     items.removeIf([&lowerStem](const FolderListing::Item &item) { return FileName::stem(item.name).toLower() != lowerStem; });
     const FolderListing::DetailReader reader(folder);
-    const std::vector<Entry> entries = photoEntries(reader, items);
-    for (Photo &photo : Pairing(folder, reader, entries).photos()) {
+    const Entries entries = photoEntries(reader, items);
+    for (Photo &photo : Pairing(folder, reader, entries.list).photos()) {
         if (photo.url() == file)
             return std::move(photo);
     }
