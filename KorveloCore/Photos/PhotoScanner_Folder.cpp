@@ -24,7 +24,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 namespace PhotoScanner {
@@ -74,7 +73,11 @@ const QHash<TextKey, Kind> &kindsByExtension()
 class DateReadingThreads : public QThreadPool
 {
 public:
-    DateReadingThreads() { setExpiryTimeout(-1); }
+    DateReadingThreads()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
 };
 
 QThreadPool &dateReadingThreads()
@@ -188,46 +191,79 @@ bool isLensZeroVideo(const Entry &entry)
     return Insta360::lensIndex(entry.name) == 0;
 }
 
-// The modification dates of the entries that make photos, read by as many threads as call
-// readAll(), each taking the next block of entries until none are left. Blocks rather than
-// single entries, so that two threads never write into one cache line of the dates.
+// The modification dates of the photos a scan makes, in the order it makes them. They are
+// handed to the date-reading threads in blocks while the pairing goes on, so that the file
+// system's answers overlap the pairing and the sorting; the scan reads the last, partial
+// block itself, and any block no thread has taken yet.
 class DateReading
 {
 public:
-    DateReading(const FolderListing::DetailReader &reader, const std::vector<Entry> &entries,
-                const std::vector<qsizetype> &indices)
+    DateReading(const FolderListing::DetailReader &reader, const std::vector<Entry> &entries)
         : m_reader(reader)
         , m_entries(entries)
-        , m_indices(indices)
-        , m_dates(indices.size())
+        , m_dates(entries.size()) // each entry makes one photo at most; never reallocated under a reader
     {
+        m_pending.reserve(blockSize);
     }
 
-    void readAll()
+    ~DateReading() { waitForBlocks(); }
+
+    DateReading(const DateReading &) = delete;
+    DateReading &operator=(const DateReading &) = delete;
+
+    // The photo made next comes from entry `index`.
+    void add(qsizetype index)
     {
-        for (size_t start = m_next.fetch_add(blockSize); start < m_indices.size(); start = m_next.fetch_add(blockSize)) {
-            const size_t end = std::min(start + blockSize, m_indices.size());
-            for (size_t at = start; at < end; ++at)
-                m_dates[at] = dateOf(m_entries[size_t(m_indices[at])]);
+        m_pending.push_back(index);
+        if (qsizetype(m_pending.size()) == blockSize)
+            startBlock();
+    }
+
+    // Each photo's date, by the order the photos were made in.
+    const std::vector<std::optional<QDateTime>> &dates()
+    {
+        read(m_added, m_pending);
+        m_added += qsizetype(m_pending.size());
+        m_pending.clear();
+        waitForBlocks();
+        return m_dates;
+    }
+
+private:
+    static constexpr qsizetype blockSize = 256;
+
+    void startBlock()
+    {
+        m_blocks.append(QtConcurrent::run(&dateReadingThreads(),
+                                          [this, first = m_added, indices = std::move(m_pending)] { read(first, indices); }));
+        m_added += blockSize;
+        m_pending = {};
+        m_pending.reserve(blockSize);
+    }
+
+    void read(qsizetype first, const std::vector<qsizetype> &indices)
+    {
+        for (size_t i = 0; i < indices.size(); ++i) {
+            const Entry &entry = m_entries[size_t(indices[i])];
+            m_dates[size_t(first) + i] = entry.isExamined ? entry.modified : m_reader.details(entry.name).modified;
         }
     }
 
-    // The date of the entry at `position` in the indices, once every readAll() returned.
-    const std::optional<QDateTime> &date(qsizetype position) const { return m_dates[size_t(position)]; }
-
-private:
-    static constexpr size_t blockSize = 64;
-
-    std::optional<QDateTime> dateOf(const Entry &entry) const
+    // Last first: a block no thread has taken yet is read here rather than waited for, and
+    // the thread takes the blocks in the order they were handed over.
+    void waitForBlocks()
     {
-        return entry.isExamined ? entry.modified : m_reader.details(entry.name).modified;
+        for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block)
+            block->waitForFinished();
+        m_blocks.clear();
     }
 
     const FolderListing::DetailReader &m_reader;
     const std::vector<Entry> &m_entries;
-    const std::vector<qsizetype> &m_indices;
     std::vector<std::optional<QDateTime>> m_dates;
-    std::atomic<size_t> m_next = 0;
+    std::vector<qsizetype> m_pending; // added, not yet handed to a thread
+    qsizetype m_added = 0;            // photos handed to a thread or read
+    QList<QFuture<void>> m_blocks;
 };
 
 class Pairing
@@ -235,8 +271,8 @@ class Pairing
 public:
     Pairing(const QString &folder, const FolderListing::DetailReader &reader, const std::vector<Entry> &entries)
         : m_prefix(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
-        , m_reader(reader)
         , m_entries(entries)
+        , m_dates(reader, entries)
     {
         m_made.reserve(qsizetype(entries.size()));
         m_madeFrom.reserve(entries.size());
@@ -281,12 +317,12 @@ private:
     // the entry holding the key, none below 0.
     bool takesOver(qsizetype index, qsizetype holder) const { return holder < 0 || isLater(index, holder); }
 
-    // The photo of entry `index`, as an index into m_made. Its date is read once the
-    // pairing is done, and only if no later photo replaces it.
+    // The photo of entry `index`, as an index into m_made.
     qsizetype make(qsizetype index, std::optional<QString> sidecar = std::nullopt)
     {
         m_made.append(Photo(pathOf(index), std::move(sidecar)));
         m_madeFrom.push_back(index);
+        m_dates.add(index);
         return m_made.size() - 1;
     }
 
@@ -448,55 +484,51 @@ private:
     }
 
     // The filed photos, dated and sorted in place: a folder's photos are many and large,
-    // and a second array of them would cost as much as the pairing itself. Another thread
-    // starts reading their dates while this one works out their order, then joins it.
+    // and a second array of them would cost as much as the pairing itself.
     QList<Photo> inFileManagerOrder()
     {
         QList<Photo> photos = std::move(m_made);
-        const std::vector<qsizetype> madeFrom = keepFiled(photos);
-        DateReading dates(m_reader, m_entries, madeFrom);
-        QFuture<void> helper = QtConcurrent::run(&dateReadingThreads(), [&dates] { dates.readAll(); });
-        const QList<qsizetype> order = TextOrder::permutation(namesOf(madeFrom));
-        dates.readAll();
-        helper.waitForFinished();
+        const std::vector<qsizetype> kept = keepFiled(photos);
+        const QList<qsizetype> order = TextOrder::permutation(namesOf(kept));
+        const std::vector<std::optional<QDateTime>> &dates = m_dates.dates();
         for (qsizetype photo = 0; photo < photos.size(); ++photo)
-            photos[photo].setFileDate(dates.date(photo));
+            photos[photo].setFileDate(dates[size_t(kept[size_t(photo)])]);
         applyPermutation(photos, order);
         return photos;
     }
 
-    // The names as text that refers to the entries' own characters: the thread reading the
-    // dates reads those characters too, and copies that shared them would write their
-    // reference counts into its cache lines.
-    QStringList namesOf(const std::vector<qsizetype> &indices) const
+    // The names of those photos as text that refers to the entries' own characters: the
+    // threads reading the dates read those characters too, and copies that shared them
+    // would write their reference counts into the threads' cache lines.
+    QStringList namesOf(const std::vector<qsizetype> &made) const
     {
         QStringList names;
-        names.reserve(qsizetype(indices.size()));
-        for (qsizetype index : indices)
-            names.append(QString::fromRawData(entry(index).name.constData(), entry(index).name.size()));
+        names.reserve(qsizetype(made.size()));
+        for (qsizetype each : made) {
+            const QString &name = entry(m_madeFrom[size_t(each)]).name;
+            names.append(QString::fromRawData(name.constData(), name.size()));
+        }
         return names;
     }
 
     // Drops the photos that a later one replaced under their key (rare: A.CR3 beside
-    // A.NEF), keeping the others' order; the entries the kept ones were made from.
+    // A.NEF), keeping the others' order; where each kept one was in m_made.
     std::vector<qsizetype> keepFiled(QList<Photo> &photos) const
     {
         std::vector<bool> filed(size_t(photos.size()), false);
         for (const Slot &made : std::as_const(m_photos))
             filed[size_t(made.index)] = true;
-        std::vector<qsizetype> madeFrom;
-        madeFrom.reserve(m_photos.size());
-        qsizetype kept = 0;
+        std::vector<qsizetype> kept;
+        kept.reserve(m_photos.size());
         for (qsizetype made = 0; made < photos.size(); ++made) {
             if (!filed[size_t(made)])
                 continue;
-            if (kept != made)
-                photos[kept] = std::move(photos[made]);
-            madeFrom.push_back(m_madeFrom[size_t(made)]);
-            ++kept;
+            if (qsizetype(kept.size()) != made)
+                photos[qsizetype(kept.size())] = std::move(photos[made]);
+            kept.push_back(made);
         }
-        photos.erase(photos.begin() + kept, photos.end());
-        return madeFrom;
+        photos.erase(photos.begin() + qsizetype(kept.size()), photos.end());
+        return kept;
     }
 
     // Puts items[order[i]] at position i by following the permutation's cycles.
@@ -515,10 +547,10 @@ private:
     }
 
     const QString m_prefix;
-    const FolderListing::DetailReader &m_reader;
     const std::vector<Entry> &m_entries;
     QList<Photo> m_made;                          // every photo made, replaced ones included
     std::vector<qsizetype> m_madeFrom;            // the entry each was made from
+    DateReading m_dates;                          // of each photo made
     QHash<TextKey, Slot> m_photos;            // photo key → index into m_made
     QHash<TextKey, Slot> m_jpegs;             // stem → JPEG-family entry
     QHash<TextKey, Slot> m_lowerStems;        // lower stem → index into m_stems
