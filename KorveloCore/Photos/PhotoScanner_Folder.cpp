@@ -2,9 +2,10 @@
 //
 // A card folder holds thousands of files, so each name is lower-cased once, into one text
 // that all entries' records view, the pairing refers to entries by index, and the tables'
-// keys are views into the entries' own names. The names are not sorted before pairing: where two entries
-// compete for one key, the later in plain name order wins, whatever order the file system
-// lists them in; only the photos are sorted, once, into the file manager's order.
+// keys are views into the entries' own names. The names are not sorted before pairing:
+// where two entries compete for one key, the later in plain name order wins, whatever
+// order the file system lists them in; only the photos are sorted, once, into the file
+// manager's order. The photos' dates are read on a helper thread meanwhile.
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
@@ -66,10 +67,11 @@ const QHash<TextKey, Kind> &kindsByExtension()
     return table.kinds;
 }
 
-// The threads that read the dates of a scan's photos while the scan sorts them. A scan
-// that comes to wait for its dates reads them itself when no thread has taken the task
-// yet, so scans never queue behind one another. The threads stay between scans, which
-// come in bursts (a folder, then the next), so that none waits for a thread to start.
+// The thread that reads the dates of scans' photos while the scans pair and sort them: one
+// thread, taking blocks of dates in the order they were handed over. A scan that comes to
+// need its dates reads itself the blocks the thread has not taken yet, so scans never
+// queue behind one another. The thread stays between scans, which come in bursts (a
+// folder, then the next), so that none waits for a thread to start.
 class DateReadingThreads : public QThreadPool
 {
 public:
@@ -192,9 +194,9 @@ bool isLensZeroVideo(const Entry &entry)
 }
 
 // The modification dates of the photos a scan makes, in the order it makes them. They are
-// handed to the date-reading threads in blocks while the pairing goes on, so that the file
+// handed to the date-reading thread in blocks while the pairing goes on, so that the file
 // system's answers overlap the pairing and the sorting; the scan reads the last, partial
-// block itself, and any block no thread has taken yet.
+// block itself, and any block the thread has not taken yet.
 class DateReading
 {
 public:
@@ -498,8 +500,8 @@ private:
     }
 
     // The names of those photos as text that refers to the entries' own characters: the
-    // threads reading the dates read those characters too, and copies that shared them
-    // would write their reference counts into the threads' cache lines.
+    // date-reading thread reads those characters too, and copies that shared them would
+    // write their reference counts into the lines it reads.
     QStringList namesOf(const std::vector<qsizetype> &made) const
     {
         QStringList names;
