@@ -1,9 +1,12 @@
 #include "Platform/TextOrder.h"
 
-#include <QCollator>
 #include <QLocale>
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -11,40 +14,102 @@ namespace TextOrder {
 
 namespace {
 
-QCollator makeCollator()
+struct CollatorCloser
+{
+    void operator()(UCollator *collator) const { ucol_close(collator); }
+};
+using Collator = std::unique_ptr<UCollator, CollatorCloser>;
+
+// The user's language as ICU names it. The C locale has no collation rules of its own, and
+// comparing plain code units there would put "IMG_10" before "IMG_2".
+QByteArray collationLocale()
 {
     QLocale locale;
-    // Qt's collator compares plain code units in the C locale and ignores numeric mode
-    // there, which would put "IMG_10" before "IMG_2".
     if (locale.language() == QLocale::C)
         locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setIgnorePunctuation(false);
+    return locale.bcp47Name().replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1();
+}
+
+// Case-blind (secondary strength: accents still count), runs of digits by their value,
+// punctuation and spaces counted as characters, text compared in its canonical form. A
+// language ICU can't open orders as ICU's root does.
+Collator makeCollator()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Collator collator(ucol_open(collationLocale().constData(), &status));
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        collator.reset(ucol_open("", &status));
+    }
+    if (!collator)
+        return collator;
+    const std::pair<UColAttribute, UColAttributeValue> settings[] = {
+        {UCOL_NORMALIZATION_MODE, UCOL_ON},
+        {UCOL_STRENGTH, UCOL_SECONDARY},
+        {UCOL_NUMERIC_COLLATION, UCOL_ON},
+        {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE},
+    };
+    for (const auto &[attribute, value] : settings) {
+        status = U_ZERO_ERROR;
+        ucol_setAttribute(collator.get(), attribute, value, &status);
+    }
     return collator;
 }
 
-// QCollator prepares itself lazily on first use, so one instance must not be shared by
-// threads.
-const QCollator &collator()
+// A UCollator must not be used by two threads at once, so each thread keeps its own.
+const UCollator *collator()
 {
-    thread_local const QCollator instance = makeCollator();
-    return instance;
+    thread_local const Collator instance = makeCollator();
+    return instance.get();
+}
+
+const UChar *unitsOf(const QString &text)
+{
+    return reinterpret_cast<const UChar *>(text.utf16());
+}
+
+// Appends the sort key of `text`, its zero byte included, to `keys`: keys compare as
+// strcmp() does in the collator's order. A first guess of the room suits names; a longer
+// key is asked for again.
+void appendSortKey(QByteArray &keys, const QString &text)
+{
+    const qsizetype start = keys.size();
+    const UCollator *order = collator();
+    if (!order) {
+        keys.append('\0');
+        return;
+    }
+    const auto write = [&](qsizetype room) {
+        keys.resize(start + room);
+        return qsizetype(ucol_getSortKey(order, unitsOf(text), int32_t(text.size()),
+                                         reinterpret_cast<uint8_t *>(keys.data() + start), int32_t(room)));
+    };
+    const qsizetype guess = 16 + text.size() + (text.size() >> 2);
+    qsizetype size = write(guess);
+    if (size > guess)
+        size = write(size);
+    keys.resize(start + std::max<qsizetype>(size, 1)); // an internal error writes nothing: an empty key
+    keys[keys.size() - 1] = '\0';
+}
+
+int compareKeys(const char *a, const char *b)
+{
+    return std::strcmp(a, b);
 }
 
 } // namespace
 
 int compare(const QString &a, const QString &b)
 {
-    const int order = collator().compare(a, b);
-    return order != 0 ? order : a.compare(b);
+    const UCollator *order = collator();
+    const int collated = order ? ucol_strcoll(order, unitsOf(a), int32_t(a.size()), unitsOf(b), int32_t(b.size())) : 0;
+    return collated != 0 ? collated : a.compare(b);
 }
 
 Key::Key(const QString &text)
-    : m_collation(collator().sortKey(text))
-    , m_text(text)
+    : m_text(text)
 {
+    appendSortKey(m_collation, text);
 }
 
 int Key::compare(const Key &other) const
@@ -55,19 +120,30 @@ int Key::compare(const Key &other) const
 
 int Key::collate(const Key &other) const
 {
-    return m_collation.compare(other.m_collation);
+    return compareKeys(m_collation.constData(), other.m_collation.constData());
 }
 
 QList<qsizetype> permutation(const QStringList &names)
 {
-    // Keys turn n log n collations into n, which matters for folders of thousands of photos.
-    std::vector<Key> keys;
-    keys.reserve(size_t(names.size()));
-    for (const QString &name : names)
-        keys.emplace_back(name);
+    // Keys turn n log n collations into n, which matters for folders of thousands of
+    // photos; they are written one after another into one array, which spares an
+    // allocation for each.
+    QByteArray keys;
+    keys.reserve(std::accumulate(names.cbegin(), names.cend(), qsizetype(0),
+                                 [](qsizetype sum, const QString &name) { return sum + 16 + name.size() * 2; }));
+    std::vector<qsizetype> starts;
+    starts.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        starts.push_back(keys.size());
+        appendSortKey(keys, name);
+    }
+    const auto less = [&](qsizetype a, qsizetype b) {
+        const int order = compareKeys(keys.constData() + starts[size_t(a)], keys.constData() + starts[size_t(b)]);
+        return (order != 0 ? order : names[a].compare(names[b])) < 0;
+    };
     QList<qsizetype> order(names.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(), less);
     return order;
 }
 

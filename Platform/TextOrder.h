@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCollatorSortKey>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -37,7 +37,7 @@ public:
     bool operator<(const Key &other) const { return compare(other) < 0; }
 
 private:
-    QCollatorSortKey m_collation;
+    QByteArray m_collation; // ICU's sort key, ending in its zero byte
     QString m_text;
 };
 

@@ -89,10 +89,11 @@ size_t scanFloor(const QByteArray &folder, const std::vector<QByteArray> &examin
     return entries;
 }
 
-double threadCpuSeconds()
+// The whole process's, as the scan hands part of its work to other threads.
+double processCpuSeconds()
 {
     timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
@@ -140,9 +141,9 @@ std::optional<ScanCost> runFind(const QByteArray &folder)
 template<typename Work>
 ScanCost costOf(Work work)
 {
-    const double cpu = threadCpuSeconds();
+    const double cpu = processCpuSeconds();
     const double wall = BenchTiming::secondsOf(work);
-    return {wall, threadCpuSeconds() - cpu};
+    return {wall, processCpuSeconds() - cpu};
 }
 
 } // namespace

@@ -43,7 +43,8 @@ struct Details
 };
 
 // Reads the details of one folder's entries by name, relative to the folder, so each
-// costs one step of path lookup rather than the whole path. Use on one thread at a time.
+// costs one step of path lookup rather than the whole path. details() may be called from
+// several threads at once.
 class DetailReader
 {
 public:

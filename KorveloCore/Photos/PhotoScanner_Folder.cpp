@@ -1,10 +1,11 @@
 // Scanning one folder: its listing and the pairing of its entries into photos.
 //
-// A card folder holds thousands of files, so each name is lower-cased once into one record
-// per entry, the pairing refers to entries by index, and the tables' keys are views into
-// the entries' own names. The names are not sorted before pairing: where two entries
-// compete for one key, the later in plain name order wins, whatever order the file system
-// lists them in; only the photos are sorted, once, into the file manager's order.
+// A card folder holds thousands of files, so each name is lower-cased once, into one text
+// that all entries' records view, the pairing refers to entries by index, and the tables'
+// keys are views into the entries' own names. The names are not sorted before pairing:
+// where two entries compete for one key, the later in plain name order wins, whatever
+// order the file system lists them in; only the photos are sorted, once, into the file
+// manager's order. The photos' dates are read on a helper thread meanwhile.
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
@@ -17,8 +18,11 @@
 #include "KorveloCore/Media360/Video.h"
 #include "Platform/TextOrder.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QMap>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <vector>
@@ -63,6 +67,27 @@ const QHash<TextKey, Kind> &kindsByExtension()
     return table.kinds;
 }
 
+// The thread that reads the dates of scans' photos while the scans pair and sort them: one
+// thread, taking blocks of dates in the order they were handed over. A scan that comes to
+// need its dates reads itself the blocks the thread has not taken yet, so scans never
+// queue behind one another. The thread stays between scans, which come in bursts (a
+// folder, then the next), so that none waits for a thread to start.
+class DateReadingThreads : public QThreadPool
+{
+public:
+    DateReadingThreads()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
+};
+
+QThreadPool &dateReadingThreads()
+{
+    static DateReadingThreads pool;
+    return pool;
+}
+
 bool isPhotoKind(Kind kind)
 {
     return kind != Kind::companion && kind != Kind::sidecar;
@@ -72,7 +97,7 @@ bool isPhotoKind(Kind kind)
 struct Entry
 {
     QString name;
-    QString lowerName; // lower-casing may change the length (İ), so the stems' lengths are kept apart
+    QStringView lowerName; // lower-casing may change the length (İ), so the stems' lengths are kept apart
     qsizetype stemLength;
     qsizetype lowerStemLength;
     Kind kind;
@@ -101,17 +126,26 @@ QList<FolderListing::Item> listedItems(const QString &folder)
     return settled;
 }
 
-// The entries that can make or join a photo, in listing order: regular files (links
-// followed) with a known extension. Folders, dangling links and files that vanished since
-// the listing are passed over. A regular file the listing vouches for is not examined
-// here: the pairing reads the date of the files that make photos, which spares a system
-// call for every sidecar and companion JPEG.
-std::vector<Entry> photoEntries(const FolderListing::DetailReader &reader, const QList<FolderListing::Item> &items)
+// The entries that can make or join a photo, in listing order, and the one text that
+// holds their lower-cased names one after another.
+struct Entries
 {
+    QString lowerNames;
+    std::vector<Entry> list;
+};
+
+// Those entries: regular files (links followed) with a known extension. Folders, dangling
+// links and files that vanished since the listing are passed over. A regular file the
+// listing vouches for is not examined here: the pairing reads the date of the files that
+// make photos, which spares a system call for every sidecar and companion JPEG.
+Entries photoEntries(const FolderListing::DetailReader &reader, const QList<FolderListing::Item> &items)
+{
+    Entries entries;
     if (!reader.canExamine()) // none of its files could be opened either
-        return {};
-    std::vector<Entry> entries;
-    entries.reserve(size_t(items.size()));
+        return entries;
+    entries.list.reserve(size_t(items.size()));
+    std::vector<qsizetype> lowerEnds;
+    lowerEnds.reserve(size_t(items.size()));
     const QHash<TextKey, Kind> &kinds = kindsByExtension();
     for (const FolderListing::Item &item : items) {
         const QString &name = item.name;
@@ -120,18 +154,29 @@ std::vector<Entry> photoEntries(const FolderListing::DetailReader &reader, const
             continue;
         // Lower-casing adds no point and takes none away, so the last point of the lower
         // name still divides the lower stem from the lower extension.
-        QString lowerName = UnicodeText::toLower(name);
+        const qsizetype lowerStart = entries.lowerNames.size();
+        UnicodeText::appendLower(entries.lowerNames, name);
+        const QStringView lowerName = QStringView(entries.lowerNames).mid(lowerStart);
         const qsizetype lowerPoint = lowerName.lastIndexOf(QLatin1Char('.'));
-        const auto kind = kinds.constFind(QStringView(lowerName).mid(lowerPoint + 1));
-        if (kind == kinds.constEnd())
-            continue;
-        if (item.isFile) {
-            entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, false, std::nullopt});
+        const auto kind = kinds.constFind(lowerName.mid(lowerPoint + 1));
+        if (kind == kinds.constEnd()) {
+            entries.lowerNames.truncate(lowerStart);
             continue;
         }
-        const FolderListing::Details details = reader.details(name); // a link, or of unknown kind
-        if (details.isFile)
-            entries.push_back(Entry{name, std::move(lowerName), point, lowerPoint, *kind, true, details.modified});
+        const bool isExamined = !item.isFile; // a link, or of unknown kind
+        const FolderListing::Details details = isExamined ? reader.details(name) : FolderListing::Details{true, {}};
+        if (!details.isFile) {
+            entries.lowerNames.truncate(lowerStart);
+            continue;
+        }
+        entries.list.push_back(Entry{name, {}, point, lowerPoint, *kind, isExamined, details.modified});
+        lowerEnds.push_back(entries.lowerNames.size());
+    }
+    // The text has stopped growing, so views into it stay put.
+    qsizetype start = 0;
+    for (size_t i = 0; i < entries.list.size(); ++i) {
+        entries.list[i].lowerName = QStringView(entries.lowerNames).sliced(start, lowerEnds[i] - start);
+        start = lowerEnds[i];
     }
     return entries;
 }
@@ -148,13 +193,88 @@ bool isLensZeroVideo(const Entry &entry)
     return Insta360::lensIndex(entry.name) == 0;
 }
 
+// The modification dates of the photos a scan makes, in the order it makes them. They are
+// handed to the date-reading thread in blocks while the pairing goes on, so that the file
+// system's answers overlap the pairing and the sorting; the scan reads the last, partial
+// block itself, and any block the thread has not taken yet.
+class DateReading
+{
+public:
+    DateReading(const FolderListing::DetailReader &reader, const std::vector<Entry> &entries)
+        : m_reader(reader)
+        , m_entries(entries)
+        , m_dates(entries.size()) // each entry makes one photo at most; never reallocated under a reader
+    {
+        m_pending.reserve(blockSize);
+    }
+
+    ~DateReading() { waitForBlocks(); }
+
+    DateReading(const DateReading &) = delete;
+    DateReading &operator=(const DateReading &) = delete;
+
+    // The photo made next comes from entry `index`.
+    void add(qsizetype index)
+    {
+        m_pending.push_back(index);
+        if (qsizetype(m_pending.size()) == blockSize)
+            startBlock();
+    }
+
+    // Each photo's date, by the order the photos were made in.
+    const std::vector<std::optional<QDateTime>> &dates()
+    {
+        read(m_added, m_pending);
+        m_added += qsizetype(m_pending.size());
+        m_pending.clear();
+        waitForBlocks();
+        return m_dates;
+    }
+
+private:
+    static constexpr qsizetype blockSize = 256;
+
+    void startBlock()
+    {
+        m_blocks.append(QtConcurrent::run(&dateReadingThreads(),
+                                          [this, first = m_added, indices = std::move(m_pending)] { read(first, indices); }));
+        m_added += blockSize;
+        m_pending = {};
+        m_pending.reserve(blockSize);
+    }
+
+    void read(qsizetype first, const std::vector<qsizetype> &indices)
+    {
+        for (size_t i = 0; i < indices.size(); ++i) {
+            const Entry &entry = m_entries[size_t(indices[i])];
+            m_dates[size_t(first) + i] = entry.isExamined ? entry.modified : m_reader.details(entry.name).modified;
+        }
+    }
+
+    // Last first: a block no thread has taken yet is read here rather than waited for, and
+    // the thread takes the blocks in the order they were handed over.
+    void waitForBlocks()
+    {
+        for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block)
+            block->waitForFinished();
+        m_blocks.clear();
+    }
+
+    const FolderListing::DetailReader &m_reader;
+    const std::vector<Entry> &m_entries;
+    std::vector<std::optional<QDateTime>> m_dates;
+    std::vector<qsizetype> m_pending; // added, not yet handed to a thread
+    qsizetype m_added = 0;            // photos handed to a thread or read
+    QList<QFuture<void>> m_blocks;
+};
+
 class Pairing
 {
 public:
     Pairing(const QString &folder, const FolderListing::DetailReader &reader, const std::vector<Entry> &entries)
         : m_prefix(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
-        , m_reader(reader)
         , m_entries(entries)
+        , m_dates(reader, entries)
     {
         m_made.reserve(qsizetype(entries.size()));
         m_madeFrom.reserve(entries.size());
@@ -194,12 +314,6 @@ private:
     QString pathOf(qsizetype index) const { return m_prefix + m_entries[size_t(index)].name; }
     const Entry &entry(qsizetype index) const { return m_entries[size_t(index)]; }
 
-    std::optional<QDateTime> modifiedOf(qsizetype index) const
-    {
-        const Entry &each = entry(index);
-        return each.isExamined ? each.modified : m_reader.details(each.name).modified;
-    }
-
     bool isLater(qsizetype index, qsizetype than) const { return FileName::plainLess(entry(than).name, entry(index).name); }
     // Of two entries filed under one key, the later in plain name order wins. `holder` is
     // the entry holding the key, none below 0.
@@ -208,10 +322,9 @@ private:
     // The photo of entry `index`, as an index into m_made.
     qsizetype make(qsizetype index, std::optional<QString> sidecar = std::nullopt)
     {
-        Photo photo(pathOf(index), std::move(sidecar));
-        photo.setFileDate(modifiedOf(index));
-        m_made.append(std::move(photo));
+        m_made.append(Photo(pathOf(index), std::move(sidecar)));
         m_madeFrom.push_back(index);
+        m_dates.add(index);
         return m_made.size() - 1;
     }
 
@@ -372,29 +485,52 @@ private:
         }
     }
 
-    // The filed photos sorted in place: a folder's photos are many and large, and a second
-    // array of them would cost as much as the pairing itself.
+    // The filed photos, dated and sorted in place: a folder's photos are many and large,
+    // and a second array of them would cost as much as the pairing itself.
     QList<Photo> inFileManagerOrder()
     {
-        // Drop the photos that a later one replaced under their key (rare: A.CR3 beside A.NEF).
-        std::vector<bool> filed(m_made.size(), false);
+        QList<Photo> photos = std::move(m_made);
+        const std::vector<qsizetype> kept = keepFiled(photos);
+        const QList<qsizetype> order = TextOrder::permutation(namesOf(kept));
+        const std::vector<std::optional<QDateTime>> &dates = m_dates.dates();
+        for (qsizetype photo = 0; photo < photos.size(); ++photo)
+            photos[photo].setFileDate(dates[size_t(kept[size_t(photo)])]);
+        applyPermutation(photos, order);
+        return photos;
+    }
+
+    // The names of those photos as text that refers to the entries' own characters: the
+    // date-reading thread reads those characters too, and copies that shared them would
+    // write their reference counts into the lines it reads.
+    QStringList namesOf(const std::vector<qsizetype> &made) const
+    {
+        QStringList names;
+        names.reserve(qsizetype(made.size()));
+        for (qsizetype each : made) {
+            const QString &name = entry(m_madeFrom[size_t(each)]).name;
+            names.append(QString::fromRawData(name.constData(), name.size()));
+        }
+        return names;
+    }
+
+    // Drops the photos that a later one replaced under their key (rare: A.CR3 beside
+    // A.NEF), keeping the others' order; where each kept one was in m_made.
+    std::vector<qsizetype> keepFiled(QList<Photo> &photos) const
+    {
+        std::vector<bool> filed(size_t(photos.size()), false);
         for (const Slot &made : std::as_const(m_photos))
             filed[size_t(made.index)] = true;
-        QList<Photo> photos = std::move(m_made);
-        QStringList names;
-        names.reserve(photos.size());
-        qsizetype kept = 0;
+        std::vector<qsizetype> kept;
+        kept.reserve(m_photos.size());
         for (qsizetype made = 0; made < photos.size(); ++made) {
             if (!filed[size_t(made)])
                 continue;
-            if (kept != made)
-                photos[kept] = std::move(photos[made]);
-            names.append(entry(m_madeFrom[size_t(made)]).name);
-            ++kept;
+            if (qsizetype(kept.size()) != made)
+                photos[qsizetype(kept.size())] = std::move(photos[made]);
+            kept.push_back(made);
         }
-        photos.erase(photos.begin() + kept, photos.end());
-        applyPermutation(photos, TextOrder::permutation(names));
-        return photos;
+        photos.erase(photos.begin() + qsizetype(kept.size()), photos.end());
+        return kept;
     }
 
     // Puts items[order[i]] at position i by following the permutation's cycles.
@@ -413,10 +549,10 @@ private:
     }
 
     const QString m_prefix;
-    const FolderListing::DetailReader &m_reader;
     const std::vector<Entry> &m_entries;
     QList<Photo> m_made;                          // every photo made, replaced ones included
     std::vector<qsizetype> m_madeFrom;            // the entry each was made from
+    DateReading m_dates;                          // of each photo made
     QHash<TextKey, Slot> m_photos;            // photo key → index into m_made
     QHash<TextKey, Slot> m_jpegs;             // stem → JPEG-family entry
     QHash<TextKey, Slot> m_lowerStems;        // lower stem → index into m_stems
@@ -443,8 +579,8 @@ QStringList listing(const QString &folder)
 QList<Photo> scan(const QString &folder)
 {
     const FolderListing::DetailReader reader(folder);
-    const std::vector<Entry> entries = photoEntries(reader, listedItems(folder));
-    return Pairing(folder, reader, entries).photos();
+    const Entries entries = photoEntries(reader, listedItems(folder));
+    return Pairing(folder, reader, entries.list).photos();
 }
 
 std::optional<Photo> photoOf(const QString &file)
@@ -454,8 +590,8 @@ std::optional<Photo> photoOf(const QString &file)
     QList<FolderListing::Item> items = listedItems(folder);
     items.removeIf([&lowerStem](const FolderListing::Item &item) { return FileName::stem(item.name).toLower() != lowerStem; });
     const FolderListing::DetailReader reader(folder);
-    const std::vector<Entry> entries = photoEntries(reader, items);
-    for (Photo &photo : Pairing(folder, reader, entries).photos()) {
+    const Entries entries = photoEntries(reader, items);
+    for (Photo &photo : Pairing(folder, reader, entries.list).photos()) {
         if (photo.url() == file)
             return std::move(photo);
     }

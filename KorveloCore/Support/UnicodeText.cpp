@@ -21,20 +21,44 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+namespace {
+
+bool isCapital(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+}
+
+void lowerCapitals(QChar *begin, QChar *end)
+{
+    for (QChar *c = begin; c != end; ++c) {
+        if (isCapital(*c))
+            *c = QChar(c->unicode() + ('a' - 'A'));
+    }
+}
+
+} // namespace
+
 QString toLower(const QString &text)
 {
     if (!isAscii(text))
         return text.toLower();
-    const auto isCapital = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
     const qsizetype first = std::find_if(text.begin(), text.end(), isCapital) - text.begin();
     if (first == text.size())
         return text;
     QString lowered = text;
-    for (auto c = lowered.begin() + first; c != lowered.end(); ++c) {
-        if (isCapital(*c))
-            *c = QChar(c->unicode() + ('a' - 'A'));
-    }
+    lowerCapitals(lowered.begin() + first, lowered.end());
     return lowered;
+}
+
+void appendLower(QString &into, const QString &text)
+{
+    if (!isAscii(text)) {
+        into.append(text.toLower());
+        return;
+    }
+    const qsizetype start = into.size();
+    into.append(text);
+    lowerCapitals(into.begin() + start, into.end());
 }
 
 bool isSpace(QChar c)

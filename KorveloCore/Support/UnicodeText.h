@@ -19,6 +19,9 @@ bool isAscii(QStringView text);
 // The same as QString::toLower(), at a fraction of its cost for ASCII text (what cameras
 // and most programs name their files in); an ASCII text without capitals is shared, not copied.
 QString toLower(const QString &text);
+// Appends toLower(text) to `into` without a text of its own in between: many names
+// lower-cased into one text cost one allocation, not one each.
+void appendLower(QString &into, const QString &text);
 
 // White space for trimming names: the space separators and the tab, not line breaks.
 bool isSpace(QChar c);

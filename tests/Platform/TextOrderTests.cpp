@@ -1,7 +1,10 @@
 #include "Platform/TextOrder.h"
 
+#include <QCollator>
 #include <QLocale>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <thread>
 
@@ -85,4 +88,41 @@ TEST(TextOrder, OrdersTheSameOnOtherThreadsAndInTheCLocale)
     int onWorker = 0;
     std::thread([&] { onWorker = TextOrder::compare("IMG_2.jpg", "IMG_10.jpg"); }).join();
     EXPECT_LT(onWorker, 0);
+}
+
+// The keys and comparisons are ICU's, asked for directly: they must order as Qt's collator
+// with the same settings does (numeric, case-blind, punctuation counted), tailorings of
+// each language included.
+TEST(TextOrder, OrdersAsQtsCollatorInEveryLanguage)
+{
+    const QStringList names{
+        "IMG_0001.CR3", "img_0002.jpg", "IMG_10.JPG", "IMG_010.jpg", "IMG_9.JPG", "IMG-1.jpg", "IMG 1.jpg", "IMG.1.jpg",
+        "DSC_12345678901234567890.NEF", "DSC_12345678901234567891.NEF", "Day 2", "day 10", "aa.jpg", "ab.jpg", "zz.jpg",
+        "\u00E5.jpg", "ch.jpg", "cz.jpg", "h.jpg", "y.jpg", "i.jpg", "j.jpg", "\u0131.jpg", "\u0130.jpg", "I.jpg",
+        "\u00E9t\u00E9.jpg", "e\u0301te\u0301.jpg", "ete.jpg", "\u3042.jpg", "\u30A2.jpg", "\uFF11\uFF10.jpg", "2.jpg",
+        "\u00D8.jpg", "\u00F6.jpg", "o.jpg", "z.jpg", "\U0001F600.jpg", "",
+    };
+    for (const char *language : {"en_US", "de_DE", "da_DK", "sv_SE", "cs_CZ", "lt_LT", "tr_TR", "ja_JP", "fr_FR", "zh_CN"}) {
+        SCOPED_TRACE(language);
+        QLocale::setDefault(QLocale(QString::fromLatin1(language)));
+        QStringList ours = names;
+        QStringList compared = names;
+        QStringList qts = names;
+        // A thread of its own, as each thread reads the language once.
+        std::thread([&] {
+            TextOrder::sort(ours);
+            std::stable_sort(compared.begin(), compared.end(), TextOrder::less);
+            QCollator collator;
+            collator.setNumericMode(true);
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            collator.setIgnorePunctuation(false);
+            std::stable_sort(qts.begin(), qts.end(), [&](const QString &a, const QString &b) {
+                const int order = collator.compare(a, b);
+                return (order != 0 ? order : a.compare(b)) < 0;
+            });
+        }).join();
+        EXPECT_EQ(ours, qts);
+        EXPECT_EQ(compared, qts);
+    }
+    QLocale::setDefault(QLocale::c());
 }

@@ -91,6 +91,11 @@ TEST(PhotoScanner, PairingTable)
         {"companions alone make nothing", {"GS010124.THM", "clip.lrf"}, {}},
         {"finder order", {"IMG_10.JPG", "IMG_2.JPG", "img_3.jpg"},
          {"IMG_2.JPG xmp=IMG_2.XMP", "img_3.jpg xmp=img_3.XMP", "IMG_10.JPG xmp=IMG_10.XMP"}},
+        {"finder order: numbers by value, then plain text", {"img_010.jpg", "IMG_9.JPG", "Img_10.JPG", "IMG_0010.JPG"},
+         {"IMG_9.JPG xmp=IMG_9.XMP", "IMG_0010.JPG xmp=IMG_0010.XMP", "Img_10.JPG xmp=Img_10.XMP",
+          "img_010.jpg xmp=img_010.XMP"}},
+        {"stems beyond ASCII pair with letter case aside", {"\u00C9T\u00C9.CR3", "\u00E9t\u00E9.xmp", "\u0130X.NEF", "i\u0307x.xmp", "eta.jpg"},
+         {"eta.jpg xmp=eta.XMP", "\u00C9T\u00C9.CR3 xmp=\u00E9t\u00E9.xmp", "\u0130X.NEF xmp=i\u0307x.xmp"}},
         {"hidden files and unknown kinds", {".IMG_1.JPG", "notes.txt", "Thumbs.db", "._IMG_2.CR3"}, {}},
     };
     for (const PairingCase &testCase : cases) {

@@ -23,6 +23,10 @@ TEST(UnicodeTextToLower, AgreesWithQtForEveryKindOfName)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(UnicodeText::toLower(row.text), row.lower);
         EXPECT_EQ(UnicodeText::toLower(row.text), row.text.toLower());
+        // Appended after text that is not lowered again.
+        QString appended = "ABC";
+        UnicodeText::appendLower(appended, row.text);
+        EXPECT_EQ(appended, "ABC" + row.lower);
     }
 }
 
