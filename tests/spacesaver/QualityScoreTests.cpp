@@ -4,6 +4,7 @@
 #include "tests/support/SpaceSaverJpegs.h"
 #include "tests/support/ImageFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -276,4 +277,45 @@ TEST(QualityScore, AgreesWithTheReferenceMetricWithoutLeaningEitherWay)
     EXPECT_NEAR(leaning / pairs, 0.0, 0.05) << "the port reads higher or lower than the reference throughout";
     RecordProperty("largest_difference", std::to_string(largest));
     std::printf("largest difference from the reference (%s build): %.4f\n", qPrintable(column), largest);
+}
+
+TEST(QualityScore, GivesEveryFigureAndByteOfTheEngineItsFasterCodeReplaced)
+{
+    // The score's vector code, its float cube roots and its requantising without division
+    // are meant to change no figure at all, where the tolerances above would let a drift of
+    // a few units in the last place through: these are the figures and the written file of
+    // the plain code, on a photograph and on reference pairs, to the bit. They hold for the
+    // build with fused multiply-adds, whose arithmetic the plain code shared.
+    if (!__builtin_cpu_supports("fma") || !__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "the figures are those of a processor with fused multiply-adds and AVX2";
+    const QString photograph = QStringLiteral("/usr/share/backgrounds/mate/nature/Dune.jpg");
+    if (!QFile::exists(photograph))
+        GTEST_SKIP() << "the photographs of mate-backgrounds are missing";
+    ss_handle *handle = opened(photograph);
+    ASSERT_NE(handle, nullptr);
+    const double tiles = ss_score(handle, 40), whole = ss_whole_score(handle, 40);
+    QTemporaryDir folder;
+    const QString written = folder.filePath("written.jpg");
+    char message[200];
+    ASSERT_EQ(ss_write(handle, QFile::encodeName(written).constData(), message, sizeof message, 40), 0) << message;
+    ss_close(handle);
+    EXPECT_EQ(tiles, 88.466461514002845);
+    EXPECT_EQ(whole, 88.74135063149879);
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex(),
+              "c946e3d30a064655283643105818fa982b690a1f516f83fcf3c50ce03dbfabb2");
+
+    const QString fixtures = QStringLiteral(KORVELO_SOURCE_DIR "/../shared/fixtures/ssimulacra2");
+    const struct
+    {
+        const char *pair;
+        double score;
+    } pairs[] = {{"exiftool_preview", 77.283712072568875}, {"fujifilm_thumb", 67.554517930898555}, {"nikond70", 54.786620872077677}};
+    for (const auto &[pair, score] : pairs) {
+        const QImage original(fixtures + "/" + pair + ".orig.jpg"), distorted(fixtures + "/" + pair + ".q60.jpg");
+        ASSERT_FALSE(original.isNull()) << pair;
+        const std::vector<float> a = linearRGB(original), b = linearRGB(distorted);
+        EXPECT_EQ(ss_ssimulacra2_rgb(a.data(), b.data(), original.width(), original.height()), score) << pair;
+    }
 }
