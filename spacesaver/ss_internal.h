@@ -18,13 +18,25 @@ extern "C" {
 
 enum { ss_message_size = 200 };
 
-/* Marks a function of the metric's inner loops to be built twice, once with fused
- * multiply-adds for the processors that have them: the reference tool runs such code
- * there, and near lossless its scores move by up to a point with that rounding. */
+/* Marks a function of the metric's inner loops to be built with fused multiply-adds for
+ * the processors that have them: the reference tool runs such code there, and near
+ * lossless its scores move by up to a point with that rounding. The AVX2 build's vectors
+ * of whole numbers let the cube root's first guess run eight pixels at a time; its
+ * arithmetic on floats is that of the plain fused build. */
 #if defined(__GNUC__) && defined(__x86_64__)
-#define SS_FUSED __attribute__((target_clones("fma", "default")))
+#define SS_FUSED __attribute__((target_clones("arch=x86-64-v3", "fma", "default")))
 #else
 #define SS_FUSED
+#endif
+
+/* Marks a loop of the rendering or of the metric's bookkeeping to be built for AVX2 too,
+ * without fused multiply-adds: the plain build's arithmetic, every value the same, on
+ * vectors twice as wide. The decoded levels round at halves, where a fused rounding
+ * would move some of them. */
+#if defined(__GNUC__) && defined(__x86_64__)
+#define SS_WIDE __attribute__((target_clones("avx2", "default")))
+#else
+#define SS_WIDE
 #endif
 
 typedef struct ss_error {

@@ -86,7 +86,7 @@ static void inverse_dct(const float in[DCTSIZE2], unsigned used, float *plane, s
 /* A block's coefficients as the file at the scale holds them, dequantised; the bits of
  * its rows that hold any but zeros. The rows of zeros, most of a photograph's, are found
  * eight coefficients at a time and left unwritten: the transform doesn't read them. */
-static unsigned dequantised(const JCOEF *stored, const uint16_t source[DCTSIZE2], const uint16_t table[DCTSIZE2],
+SS_WIDE static unsigned dequantised(const JCOEF *stored, const uint16_t source[DCTSIZE2], const uint16_t table[DCTSIZE2],
                             float block[DCTSIZE2])
 {
     unsigned used = 0;
@@ -181,7 +181,7 @@ static void render_component(ss_handle *handle, int index, const ss_tile *tile, 
 
 /* One row of a component's samples blended across to the tile's width: `near` and `far`
  * the columns each pixel takes, `weight` the near one's share. */
-static void blend_across(const float *restrict samples, const int *restrict near, const int *restrict far,
+SS_WIDE static void blend_across(const float *restrict samples, const int *restrict near, const int *restrict far,
                          const float *restrict weight, int width, float *restrict out)
 {
     for (int c = 0; c < width; ++c)
@@ -238,7 +238,7 @@ static void row_levels(const plane planes[3], int components, const float *blend
 }
 
 /* A row's levels, three bytes a pixel, as ss_linear_of_levels takes them. */
-static void keep_levels(const int *red, const int *green, const int *blue, int width, unsigned char *out)
+SS_WIDE static void keep_levels(const int *red, const int *green, const int *blue, int width, unsigned char *out)
 {
     for (int c = 0; c < width; ++c) {
         out[3 * c] = (unsigned char)red[c];
@@ -247,7 +247,17 @@ static void keep_levels(const int *red, const int *green, const int *blue, int w
     }
 }
 
-void ss_linear_of_levels(const unsigned char *levels, size_t count, float *out)
+/* A row's levels in linear light, interleaved. */
+SS_WIDE static void linear_row(const int *red, const int *green, const int *blue, int width, float *out)
+{
+    for (int c = 0; c < width; ++c) {
+        out[3 * c] = srgb_to_linear[red[c]];
+        out[3 * c + 1] = srgb_to_linear[green[c]];
+        out[3 * c + 2] = srgb_to_linear[blue[c]];
+    }
+}
+
+SS_WIDE void ss_linear_of_levels(const unsigned char *levels, size_t count, float *out)
 {
     for (size_t i = 0; i < count; ++i)
         out[i] = srgb_to_linear[levels[i]];
@@ -290,11 +300,7 @@ int ss_render_rows(ss_handle *handle, const ss_tile *tile, int first, int count,
                    blue);
         if (levels)
             keep_levels(red, green, blue, width, levels + 3 * (size_t)(r - first) * (size_t)width);
-        for (int c = 0; c < width; ++c) {
-            pixel[3 * c] = srgb_to_linear[red[c]];
-            pixel[3 * c + 1] = srgb_to_linear[green[c]];
-            pixel[3 * c + 2] = srgb_to_linear[blue[c]];
-        }
+        linear_row(red, green, blue, width, pixel);
     }
     return 1;
 }

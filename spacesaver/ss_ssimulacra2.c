@@ -96,9 +96,14 @@ static rgb downsample(const rgb *in, float *planes)
     return out;
 }
 
-/* The cube root of a non-negative number to float precision: the library's cbrtf takes a
- * fifth of the whole metric's time. A guess from the exponent bits, then two Halley steps,
- * each tripling the correct digits. */
+/* The cube root of a non-negative number, rounded to the nearest float: the library's
+ * cbrtf takes a fifth of the whole metric's time. A guess from the exponent bits, then
+ * two Halley steps in float, each tripling the correct digits, leave it within an ulp;
+ * one Newton step from the residual, y³ - x in double precision (where it is exact to
+ * far below an ulp), then rounds it as the steps in double precision alone would, for
+ * every float from the metric's smallest input to its largest. Near lossless the score
+ * moves by hundredths with a last ulp here, so a nearly right root won't do; floats keep
+ * the divisions eight to a vector rather than four. */
 static float cube_root(float x)
 {
     if (x <= 0)
@@ -108,12 +113,14 @@ static float cube_root(float x)
         uint32_t bits;
     } guess = {x};
     guess.bits = guess.bits / 3 + 709921077u;
-    double y = guess.f;
+    float y = guess.f;
     for (int step = 0; step < 2; ++step) {
-        const double cube = y * y * y;
-        y *= (cube + 2.0 * x) / (2.0 * cube + x);
+        const float cube = y * y * y;
+        y *= (cube + 2.0f * x) / (2.0f * cube + x);
     }
-    return (float)y;
+    const double root = y;
+    const float residual = (float)(root * root * root - (double)x);
+    return y - residual / (3.0f * y * y);
 }
 
 static inline void xyb_of(const float *restrict red, const float *restrict green, const float *restrict blue, size_t step,
