@@ -51,32 +51,44 @@ static size_t pixels_of(int width, int height)
     return (size_t)width * (size_t)height;
 }
 
-/* Half the size, each pixel the mean of a 2 x 2 square, the last column and row repeated. */
+/* The mean of a 2 x 2 square, its samples added in the metric's order. */
+static inline float mean_of_four(float top_left, float top_right, float bottom_left, float bottom_right)
+{
+    float sum = 0;
+    sum += top_left;
+    sum += top_right;
+    sum += bottom_left;
+    sum += bottom_right;
+    return sum / 4;
+}
+
+/* Half the size, each pixel the mean of a 2 x 2 square, the last column and row repeated.
+ * The columns with a right neighbour come first, in a loop without choices, so it runs
+ * as vector code. */
 static inline void downsample_plane(const float *in, size_t step, int width, int height, float *out)
 {
-    const int out_width = (width + 1) / 2, out_height = (height + 1) / 2;
+    const int out_width = (width + 1) / 2, out_height = (height + 1) / 2, pairs = width / 2;
     for (int y = 0; y < out_height; ++y) {
-        const float *top = in + (size_t)(2 * y) * (size_t)width * step;
-        const float *bottom = 2 * y + 1 < height ? top + (size_t)width * step : top;
-        float *target = out + (size_t)y * (size_t)out_width;
-        for (int x = 0; x < out_width; ++x) {
-            const size_t left = (size_t)(2 * x) * step, right = 2 * x + 1 < width ? left + step : left;
-            float sum = 0;
-            sum += top[left];
-            sum += top[right];
-            sum += bottom[left];
-            sum += bottom[right];
-            target[x] = sum / 4;
+        const float *restrict top = in + (size_t)(2 * y) * (size_t)width * step;
+        const float *restrict bottom = 2 * y + 1 < height ? top + (size_t)width * step : top;
+        float *restrict target = out + (size_t)y * (size_t)out_width;
+        for (int x = 0; x < pairs; ++x) {
+            const size_t left = (size_t)(2 * x) * step;
+            target[x] = mean_of_four(top[left], top[left + step], bottom[left], bottom[left + step]);
+        }
+        if (pairs < out_width) {
+            const size_t last = (size_t)(2 * pairs) * step;
+            target[pairs] = mean_of_four(top[last], top[last], bottom[last], bottom[last]);
         }
     }
 }
 
-void ss_downsample_interleaved(const float *in, int width, int height, float *out)
+SS_WIDE void ss_downsample_interleaved(const float *in, int width, int height, float *out)
 {
     downsample_plane(in, 3, width, height, out);
 }
 
-void ss_downsample_apart(const float *in, int width, int height, float *out)
+SS_WIDE void ss_downsample_apart(const float *in, int width, int height, float *out)
 {
     downsample_plane(in, 1, width, height, out);
 }
@@ -186,32 +198,34 @@ SS_FUSED static void terms_of(const float *restrict i1, const float *restrict i2
 }
 
 
-/* Each term and its fourth power added to `sums`, in double precision. */
-static void add_terms(const float terms[3][chunk], size_t count, double sums[6][ss_sum_lanes])
+/* The sums' lanes as one value: each lane's arithmetic that of a double. */
+typedef double sum_lanes __attribute__((vector_size(ss_sum_lanes * sizeof(double))));
+typedef float term_lanes __attribute__((vector_size(ss_sum_lanes * sizeof(float))));
+
+/* Each term and its fourth power added to `sums`, in double precision. Built without
+ * fused multiply-adds in every version: a fused fourth power would round otherwise. */
+SS_WIDE static void add_terms(const float terms[3][chunk], size_t count, double sums[6][ss_sum_lanes])
 {
     for (int k = 0; k < 3; ++k) {
         const float *term = terms[k];
-        double sum[ss_sum_lanes], fourth[ss_sum_lanes];
-        for (int j = 0; j < ss_sum_lanes; ++j) {
-            sum[j] = sums[2 * k][j];
-            fourth[j] = sums[2 * k + 1][j];
-        }
+        sum_lanes sum, fourth;
+        memcpy(&sum, sums[2 * k], sizeof sum);
+        memcpy(&fourth, sums[2 * k + 1], sizeof fourth);
         size_t i = 0;
-        for (; i + ss_sum_lanes <= count; i += ss_sum_lanes)
-            for (int j = 0; j < ss_sum_lanes; ++j) {
-                const double value = term[i + (size_t)j], square = value * value;
-                sum[j] += value;
-                fourth[j] += square * square;
-            }
+        for (; i + ss_sum_lanes <= count; i += ss_sum_lanes) {
+            term_lanes four;
+            memcpy(&four, term + i, sizeof four);
+            const sum_lanes value = __builtin_convertvector(four, sum_lanes), square = value * value;
+            sum += value;
+            fourth += square * square;
+        }
         for (; i < count; ++i) {
             const double value = term[i], square = value * value;
             sum[0] += value;
             fourth[0] += square * square;
         }
-        for (int j = 0; j < ss_sum_lanes; ++j) {
-            sums[2 * k][j] = sum[j];
-            sums[2 * k + 1][j] = fourth[j];
-        }
+        memcpy(sums[2 * k], &sum, sizeof sum);
+        memcpy(sums[2 * k + 1], &fourth, sizeof fourth);
     }
 }
 
