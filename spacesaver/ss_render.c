@@ -36,13 +36,16 @@ void ss_init_tables_once(void)
  * scored two or three points higher than the decoded pictures. Clamped first, so the
  * rounding only meets levels: arithmetic the compiler turns into a few vector
  * instructions (the comparisons' order is that of the processor's minimum and maximum),
- * where roundf is a library call per sample. */
+ * where roundf is a library call per sample. Adding and taking away 2^23 rounds a level
+ * to the nearest whole number, halves to the even one, with no conversion to an integer
+ * that a build with AVX2 would turn into a call of truncf and a branch per sample; a half
+ * rounded down is then moved up. */
 static float decoded_level(float value)
 {
     const float above = value > 0 ? value : 0;
     const float level = above < 255 ? above : 255;
-    const float whole = (float)(int)level;
-    return whole + (level - whole >= 0.5f ? 1.0f : 0.0f);
+    const float nearest = (level + 8388608.0f) - 8388608.0f;
+    return nearest + (level - nearest == 0.5f ? 1.0f : 0.0f);
 }
 
 /* One block: two 8-point passes over the basis, each across the eight outputs at once,
@@ -51,7 +54,7 @@ static float decoded_level(float value)
  * the order of a full pass, and a zero term adds nothing (no basis value is zero), so
  * every sample is what the full passes give. `used` has a bit for each row of `in`
  * holding a coefficient other than zero. */
-static void inverse_dct(const float in[DCTSIZE2], unsigned used, float *plane, size_t stride)
+SS_WIDE static void inverse_dct(const float in[DCTSIZE2], unsigned used, float *plane, size_t stride)
 {
     float rows[8][8];
     int row_of[8], count = 0;
@@ -192,7 +195,7 @@ SS_WIDE static void blend_across(const float *restrict samples, const int *restr
  * the blend of every one of the component's rows. A component at the tile's size (the
  * luma of every camera JPEG) is its own samples: a blend with weight 1 of a level is the
  * level. */
-static const float *upsampled_row(const plane *p, const float *across, int r, int width, float *restrict out)
+SS_WIDE static const float *upsampled_row(const plane *p, const float *across, int r, int width, float *restrict out)
 {
     if (p->across == 1 && p->down == 1)
         return p->samples + (size_t)r * p->stride;
@@ -218,7 +221,7 @@ static size_t space_for(const ss_tile *tile)
 
 /* Row `r` of the tile as decoded sRGB levels, from every component's rows blended across
  * (`blended`, `plane_floats` apart), working in three rows of `upsampled`. */
-static void row_levels(const plane planes[3], int components, const float *blended, size_t plane_floats, int r,
+SS_WIDE static void row_levels(const plane planes[3], int components, const float *blended, size_t plane_floats, int r,
                        int width, float *upsampled, int *red, int *green, int *blue)
 {
     const float *y = upsampled_row(&planes[0], blended, r, width, upsampled);
