@@ -336,9 +336,10 @@ int ss_blur_reach(void)
     return blur_radius;
 }
 
-void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width, int n)
+void ss_blur_column_step(const float *above, const float *below, float *state, size_t stride, float *target, int width,
+                         int n)
 {
-    const size_t w = (size_t)width, previous = (size_t)(n & 1), before = 1 - previous;
+    const size_t w = stride, previous = (size_t)(n & 1), before = 1 - previous;
     column_step(above, below, state + (4 + previous) * w, state + (4 + before) * w, state + (2 + previous) * w,
                 state + (2 + before) * w, state + previous * w, state + before * w, target, width);
 }
@@ -359,7 +360,7 @@ static void blur_columns(const float *in, float *out, float *state, int width, i
         const float *above = top >= 0 ? in + (size_t)top * w : zeros;
         const float *below = bottom < height ? in + (size_t)bottom * w : zeros;
         float *target = n >= 0 ? out + (size_t)n * w : unused;
-        ss_blur_column_step(above, below, state, target, width, n);
+        ss_blur_column_step(above, below, state, w, target, width, n);
     }
 }
 

@@ -172,6 +172,9 @@ double ss_ssimulacra2_within(ss_floats *space, const float *reference, const flo
 
 /* The metric's pieces, for a picture measured a band of rows at a time (ss_whole.c). */
 enum { ss_metric_scales = 6, ss_sum_lanes = 4 };
+/* Pixels whose terms ss_terms_add works out before it sums them: terms added a piece of
+ * this many at a time, from a row's start, are summed in the order of the whole row's. */
+enum { ss_terms_piece = 256 };
 /* The six averages of one plane at one scale: SSIM error, artefact and detail loss, each
  * as a mean and as a 4-norm. */
 typedef struct ss_averages {
@@ -207,16 +210,18 @@ void ss_blur(const float *in, float *out, float *space, int width, int height);
  * working in ss_blur_rows_space(width) floats. Down the
  * columns, a recursion: output row n is one step that adds rows n - reach - 1 and
  * n + reach - 1 of the rows' blur (zeros beyond the plane) to `state`, which starts as
- * ss_blur_state_rows zero rows; the steps begin at n = 1 - reach, those before row 0
- * written anywhere; each step is told its n, whose parity says which of its state's rows
- * hold the previous outputs. */
+ * ss_blur_state_rows zero rows `stride` floats apart; the steps begin at n = 1 - reach,
+ * those before row 0 written anywhere; each step is told its n, whose parity says which
+ * of its state's rows hold the previous outputs. A step covers `width` columns: the
+ * plane's, or a piece of them, every pointer then at the piece's first column. */
 size_t ss_blur_rows_space(int width);
 void ss_blur_rows(const float *in, size_t stride, float *out, float *space, int width, int rows);
 /* The same along the rows of the products a × b, each the float ss_multiply gives, with no
  * rows of products written out. */
 void ss_blur_products(const float *a, const float *b, size_t stride, float *out, float *space, int width, int rows);
 int ss_blur_reach(void);
-void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width, int n);
+void ss_blur_column_step(const float *above, const float *below, float *state, size_t stride, float *target, int width,
+                         int n);
 
 #ifdef __cplusplus
 }

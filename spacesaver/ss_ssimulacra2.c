@@ -176,13 +176,10 @@ void ss_multiply(const float *restrict a, const float *restrict b, float *restri
         product[i] = a[i] * b[i];
 }
 
-/* Pixels whose terms are worked out before they are summed. */
-enum { chunk = 256 };
-
 /* The SSIM error, artefact and detail loss of `count` pixels. */
 SS_FUSED static void terms_of(const float *restrict i1, const float *restrict i2, const float *restrict mu1,
                               const float *restrict mu2, const float *restrict s11, const float *restrict s22,
-                              const float *restrict s12, size_t count, float terms[3][chunk])
+                              const float *restrict s12, size_t count, float terms[3][ss_terms_piece])
 {
     for (size_t i = 0; i < count; ++i) {
         const float m1 = mu1[i], m2 = mu2[i];
@@ -204,7 +201,7 @@ typedef float term_lanes __attribute__((vector_size(ss_sum_lanes * sizeof(float)
 
 /* Each term and its fourth power added to `sums`, in double precision. Built without
  * fused multiply-adds in every version: a fused fourth power would round otherwise. */
-SS_WIDE static void add_terms(const float terms[3][chunk], size_t count, double sums[6][ss_sum_lanes])
+SS_WIDE static void add_terms(const float terms[3][ss_terms_piece], size_t count, double sums[6][ss_sum_lanes])
 {
     for (int k = 0; k < 3; ++k) {
         const float *term = terms[k];
@@ -232,11 +229,11 @@ SS_WIDE static void add_terms(const float terms[3][chunk], size_t count, double 
 void ss_terms_add(const float *i1, const float *i2, const float *mu1, const float *mu2, const float *s11,
                   const float *s22, const float *s12, size_t n, double sums[6][ss_sum_lanes])
 {
-    float terms[3][chunk];
-    for (size_t at = 0; at < n; at += chunk) {
-        const size_t count = n - at < chunk ? n - at : chunk;
+    float terms[3][ss_terms_piece];
+    for (size_t at = 0; at < n; at += ss_terms_piece) {
+        const size_t count = n - at < ss_terms_piece ? n - at : ss_terms_piece;
         terms_of(i1 + at, i2 + at, mu1 + at, mu2 + at, s11 + at, s22 + at, s12 + at, count, terms);
-        add_terms((const float(*)[chunk])terms, count, sums);
+        add_terms((const float(*)[ss_terms_piece])terms, count, sums);
     }
 }
 
