@@ -194,6 +194,14 @@ void ss_multiply(const float *a, const float *b, float *product, size_t count);
  * plane at each of `scales` scales. */
 void ss_terms_add(const float *i1, const float *i2, const float *mu1, const float *mu2, const float *s11,
                   const float *s22, const float *s12, size_t n, double sums[6][ss_sum_lanes]);
+/* Whether the score of a picture measured at `scales` scales weighs the SSIM error of
+ * XYB plane `xyb_plane` (X, Y, B) at scale `scale`: the weights are taken in turn over
+ * the scales measured, so which ones fall on the SSIM error depends on how many there
+ * are. Where none does (on a camera picture X at the first scale, the largest), the
+ * squares' and product's blurs need not be made: ss_terms_add takes null for them and
+ * sums a zero SSIM error, whose weight of zero adds exactly nothing to the score, as the
+ * error itself would. */
+int ss_metric_weighs_ssim(int xyb_plane, int scale, int scales);
 void ss_terms_average(const double sums[6][ss_sum_lanes], size_t n, ss_averages *out);
 double ss_metric_score(const ss_averages measured[ss_metric_scales][3], int scales);
 

@@ -176,6 +176,13 @@ void ss_multiply(const float *restrict a, const float *restrict b, float *restri
         product[i] = a[i] * b[i];
 }
 
+/* How much sharper (above 0) or softer (below 0) the distorted picture is at a pixel
+ * than the reference, from both pictures and their blurs. */
+static inline float edge_of(float i1, float i2, float mu1, float mu2)
+{
+    return (1 + fabsf(i2 - mu2)) / (1 + fabsf(i1 - mu1)) - 1;
+}
+
 /* The SSIM error, artefact and detail loss of `count` pixels. */
 SS_FUSED static void terms_of(const float *restrict i1, const float *restrict i2, const float *restrict mu1,
                               const float *restrict mu2, const float *restrict s11, const float *restrict s22,
@@ -187,13 +194,24 @@ SS_FUSED static void terms_of(const float *restrict i1, const float *restrict i2
         const float numerator = 2 * (s12[i] - m1 * m2) + 0.0009f;
         const float denominator = (s11[i] - m1 * m1) + (s22[i] - m2 * m2) + 0.0009f;
         const float d = 1 - (1 - mean_difference) * (numerator / denominator);
-        const float edge = (1 + fabsf(i2[i] - m2)) / (1 + fabsf(i1[i] - m1)) - 1;
+        const float edge = edge_of(i1[i], i2[i], m1, m2);
         terms[0][i] = d < 0 ? 0 : d;
         terms[1][i] = edge > 0 ? edge : 0;
         terms[2][i] = edge < 0 ? -edge : 0;
     }
 }
 
+/* The artefact and detail loss of `count` pixels, the SSIM error left at zero. */
+SS_FUSED static void edge_terms_of(const float *restrict i1, const float *restrict i2, const float *restrict mu1,
+                                   const float *restrict mu2, size_t count, float terms[3][ss_terms_piece])
+{
+    for (size_t i = 0; i < count; ++i) {
+        const float edge = edge_of(i1[i], i2[i], mu1[i], mu2[i]);
+        terms[0][i] = 0;
+        terms[1][i] = edge > 0 ? edge : 0;
+        terms[2][i] = edge < 0 ? -edge : 0;
+    }
+}
 
 /* The sums' lanes as one value: each lane's arithmetic that of a double. */
 typedef double sum_lanes __attribute__((vector_size(ss_sum_lanes * sizeof(double))));
@@ -232,7 +250,10 @@ void ss_terms_add(const float *i1, const float *i2, const float *mu1, const floa
     float terms[3][ss_terms_piece];
     for (size_t at = 0; at < n; at += ss_terms_piece) {
         const size_t count = n - at < ss_terms_piece ? n - at : ss_terms_piece;
-        terms_of(i1 + at, i2 + at, mu1 + at, mu2 + at, s11 + at, s22 + at, s12 + at, count, terms);
+        if (s11)
+            terms_of(i1 + at, i2 + at, mu1 + at, mu2 + at, s11 + at, s22 + at, s12 + at, count, terms);
+        else
+            edge_terms_of(i1 + at, i2 + at, mu1 + at, mu2 + at, count, terms);
         add_terms((const float(*)[ss_terms_piece])terms, count, sums);
     }
 }
@@ -256,27 +277,36 @@ void ss_terms_average(const double sums[6][ss_sum_lanes], size_t n, ss_averages 
 /* Planes of the working space of one plane's comparison, the blur's space after them. */
 enum { work_planes = 6 };
 
-static void compare_plane(const float *i1, const float *i2, int width, int height, float *work, ss_averages *out)
+/* One plane's comparison at one scale; without the squares' and product's blurs where
+ * `ssim` is 0. */
+static void compare_plane(const float *i1, const float *i2, int width, int height, int ssim, float *work,
+                          ss_averages *out)
 {
     const size_t n = pixels_of(width, height);
     float *mu1 = work, *mu2 = work + n, *s11 = work + 2 * n, *s22 = work + 3 * n, *s12 = work + 4 * n;
     float *product = work + 5 * n, *space = work + work_planes * n;
     ss_blur(i1, mu1, space, width, height);
     ss_blur(i2, mu2, space, width, height);
+    double sums[6][ss_sum_lanes] = {{0}};
+    if (!ssim) {
+        ss_terms_add(i1, i2, mu1, mu2, NULL, NULL, NULL, n, sums);
+        ss_terms_average((const double(*)[ss_sum_lanes])sums, n, out);
+        return;
+    }
     ss_multiply(i1, i1, product, n);
     ss_blur(product, s11, space, width, height);
     ss_multiply(i2, i2, product, n);
     ss_blur(product, s22, space, width, height);
     ss_multiply(i1, i2, product, n);
     ss_blur(product, s12, space, width, height);
-    double sums[6][ss_sum_lanes] = {{0}};
     ss_terms_add(i1, i2, mu1, mu2, s11, s22, s12, n, sums);
     ss_terms_average((const double(*)[ss_sum_lanes])sums, n, out);
 }
 
-/* The ss_averages of all three planes at one scale; `xyb` holds six planes of the scale's
- * size, `work` the comparison's space. */
-static void compare_scale(const rgb *reference, const rgb *distorted, float *xyb, float *work, ss_averages out[3])
+/* The ss_averages of all three planes at scale `scale` of `scales`; `xyb` holds six planes
+ * of the scale's size, `work` the comparison's space. */
+static void compare_scale(const rgb *reference, const rgb *distorted, int scale, int scales, float *xyb, float *work,
+                          ss_averages out[3])
 {
     const size_t n = pixels_of(reference->width, reference->height);
     float *a[3] = {xyb, xyb + n, xyb + 2 * n}, *b[3] = {xyb + 3 * n, xyb + 4 * n, xyb + 5 * n};
@@ -288,7 +318,14 @@ static void compare_scale(const rgb *reference, const rgb *distorted, float *xyb
         ss_xyb_apart(distorted->c, n, b);
     }
     for (int c = 0; c < 3; ++c)
-        compare_plane(a[c], b[c], reference->width, reference->height, work, &out[c]);
+        compare_plane(a[c], b[c], reference->width, reference->height, ss_metric_weighs_ssim(c, scale, scales), work,
+                      &out[c]);
+}
+
+int ss_metric_weighs_ssim(int xyb_plane, int scale, int scales)
+{
+    const double *plane_scale = weights + 6 * (scales * xyb_plane + scale);
+    return plane_scale[0] != 0 || plane_scale[3] != 0;
 }
 
 double ss_metric_score(const ss_averages measured[ss_metric_scales][3], int scales)
@@ -326,6 +363,18 @@ static layout layout_for(int width, int height)
     return l;
 }
 
+/* How many scales the metric measures of a width x height picture: a scale is halved
+ * while it is at least 8 pixels each way. */
+static int scales_of(int width, int height)
+{
+    int scales = 1;
+    for (; scales < ss_metric_scales && width >= 8 && height >= 8; ++scales) {
+        width = (width + 1) / 2;
+        height = (height + 1) / 2;
+    }
+    return scales;
+}
+
 double ss_ssimulacra2_within(ss_floats *space, const float *reference, const float *distorted, int width,
                              int height)
 {
@@ -339,9 +388,10 @@ double ss_ssimulacra2_within(ss_floats *space, const float *reference, const flo
         return -1;
     ss_averages measured[ss_metric_scales][3];
     rgb a = interleaved(reference, width, height), b = interleaved(distorted, width, height);
+    const int count = scales_of(width, height);
     int scales = 0;
     while (scales < ss_metric_scales) {
-        compare_scale(&a, &b, memory + l.xyb, memory + l.work, measured[scales]);
+        compare_scale(&a, &b, scales, count, memory + l.xyb, memory + l.work, measured[scales]);
         ++scales;
         if (a.width < 8 || a.height < 8 || scales == ss_metric_scales)
             break;

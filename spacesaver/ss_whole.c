@@ -44,6 +44,9 @@ enum { step_columns = ss_terms_piece };
 /* One scale of one plane's comparison, fed rows of both pictures as they come. */
 typedef struct level {
     int width, height, received;
+    /* The quantities blurred: all, or where the score weighs no SSIM error the pictures
+     * alone, whose blurs are all the other terms take. */
+    int blurs;
     int reach, ring; /* the blur's reach; rows kept, the recursion's span and the newest */
     float *kept;     /* per picture, per kept row: room for the picture's row */
     /* Per picture, per kept row: where the row is read, in its band while the band is
@@ -71,12 +74,13 @@ static void lay_out(level *l)
     l->row_space = l->columns + quantities * step_columns;
 }
 
-/* A width x height scale of one plane's comparison; 0 when out of memory. The rows kept
+/* A width x height scale of one plane's comparison, blurring the first `blurs`
+ * quantities; 0 when out of memory. The rows kept
  * are the recursion's span and the rows taken at once, a whole number of such takes, so
  * a take of every row a band brings fills the ring without wrapping. */
-static int make_level(level *l, int width, int height)
+static int make_level(level *l, int width, int height, int blurs)
 {
-    *l = (level){.width = width, .height = height, .reach = ss_blur_reach()};
+    *l = (level){.width = width, .height = height, .blurs = blurs, .reach = ss_blur_reach()};
     l->ring = (2 * l->reach + 2 * rows_at_once - 1) / rows_at_once * rows_at_once;
     const size_t rows = (pictures + quantities) * (size_t)l->ring + quantities * ss_blur_state_rows + 1;
     l->kept = calloc(row_floats(l, rows) + quantities * step_columns + ss_blur_rows_space(width), sizeof(float));
@@ -112,7 +116,7 @@ static void step_down(level *l, int n)
     const int top = n - l->reach - 1, bottom = n + l->reach - 1;
     for (int x = 0; x < l->width; x += step_columns) {
         const int count = l->width - x < step_columns ? l->width - x : step_columns;
-        for (int q = 0; q < quantities; ++q)
+        for (int q = 0; q < l->blurs; ++q)
             ss_blur_column_step((top >= 0 ? kept_row(l->blurred, l, q, top) : l->zeros) + x,
                                 (bottom < l->height ? kept_row(l->blurred, l, q, bottom) : l->zeros) + x,
                                 l->state + row_floats(l, (size_t)q * ss_blur_state_rows) + x, (size_t)l->width,
@@ -120,9 +124,10 @@ static void step_down(level *l, int n)
         if (n < 0)
             continue;
         const float *blur = l->columns;
+        const int ssim = l->blurs == quantities;
         ss_terms_add(*picture_at(l, 0, n) + x, *picture_at(l, 1, n) + x, blur, blur + step_columns,
-                     blur + 2 * step_columns, blur + 3 * step_columns, blur + 4 * step_columns, (size_t)count,
-                     l->sums);
+                     ssim ? blur + 2 * step_columns : NULL, ssim ? blur + 3 * step_columns : NULL,
+                     ssim ? blur + 4 * step_columns : NULL, (size_t)count, l->sums);
     }
 }
 
@@ -147,7 +152,7 @@ static void take_rows(level *l, const float *reference, const float *distorted, 
     }
     const float *factors[quantities][2] = {{reference, NULL}, {distorted, NULL}, {reference, reference},
                                            {distorted, distorted}, {reference, distorted}};
-    for (int q = 0; q < quantities; ++q) {
+    for (int q = 0; q < l->blurs; ++q) {
         float *blurred = kept_row(l->blurred, l, q, first);
         if (factors[q][1])
             ss_blur_products(factors[q][0], factors[q][1], stride, blurred, l->row_space, l->width, count);
@@ -418,7 +423,8 @@ double ss_whole_score(ss_handle *handle, double scale)
     int made = w.bands != NULL;
     for (int c = 0; c < 3; ++c)
         for (int s = 0; s < w.scales; ++s)
-            made = made && make_level(&w.levels[c][s], w.widths[s], w.heights[s]);
+            made = made && make_level(&w.levels[c][s], w.widths[s], w.heights[s],
+                                      ss_metric_weighs_ssim(c, s, w.scales) ? quantities : pictures);
     const int measured = made && measure(handle, &w);
     handle->kept = handle->levels && measured;
     const double score = measured ? score_levels(&w) : -1;
