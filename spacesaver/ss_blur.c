@@ -161,8 +161,8 @@ static inline void lay_four_back(const float *blurred, int stride, int rows, int
 
 /* The columns of lay_across four at a time; `products` and `rows` constants where the
  * caller can make them so. */
-static inline __attribute__((always_inline)) int lay_fours_across(const blur_source *s, int products, int count, int rows,
-                                                                  float *restrict across)
+static inline __attribute__((always_inline)) int lay_fours_across(const blur_source *s, int products, int count,
+                                                                  int rows, float *restrict across)
 {
     int x = 0;
     for (; x + 4 <= count; x += 4) {

@@ -89,8 +89,8 @@ SS_WIDE static void inverse_dct(const float in[DCTSIZE2], unsigned used, float *
 /* A block's coefficients as the file at the scale holds them, dequantised; the bits of
  * its rows that hold any but zeros. The rows of zeros, most of a photograph's, are found
  * eight coefficients at a time and left unwritten: the transform doesn't read them. */
-SS_WIDE static unsigned dequantised(const JCOEF *stored, const uint16_t source[DCTSIZE2], const uint16_t table[DCTSIZE2],
-                            float block[DCTSIZE2])
+SS_WIDE static unsigned dequantised(const JCOEF *stored, const uint16_t source[DCTSIZE2],
+                                    const uint16_t table[DCTSIZE2], float block[DCTSIZE2])
 {
     unsigned used = 0;
     for (int v = 0; v < 8; ++v) {
@@ -185,7 +185,7 @@ static void render_component(ss_handle *handle, int index, const ss_tile *tile, 
 /* One row of a component's samples blended across to the tile's width: `near` and `far`
  * the columns each pixel takes, `weight` the near one's share. */
 SS_WIDE static void blend_across(const float *restrict samples, const int *restrict near, const int *restrict far,
-                         const float *restrict weight, int width, float *restrict out)
+                                 const float *restrict weight, int width, float *restrict out)
 {
     for (int c = 0; c < width; ++c)
         out[c] = weight[c] * samples[near[c]] + (1 - weight[c]) * samples[far[c]];
@@ -221,8 +221,8 @@ static size_t space_for(const ss_tile *tile)
 
 /* Row `r` of the tile as decoded sRGB levels, from every component's rows blended across
  * (`blended`, `plane_floats` apart), working in three rows of `upsampled`. */
-SS_WIDE static void row_levels(const plane planes[3], int components, const float *blended, size_t plane_floats, int r,
-                       int width, float *upsampled, int *red, int *green, int *blue)
+SS_WIDE static void row_levels(const plane planes[3], int components, const float *blended, size_t plane_floats,
+                               int r, int width, float *upsampled, int *red, int *green, int *blue)
 {
     const float *y = upsampled_row(&planes[0], blended, r, width, upsampled);
     if (components == 1) {
