@@ -97,17 +97,18 @@ void ss_tables_for(const uint16_t source[DCTSIZE2], const uint16_t base[DCTSIZE2
 /* The base table of component `index`: luminance when it shares the first component's
  * table slot. */
 const uint16_t *ss_base_for(const struct jpeg_decompress_struct *decompressor, uint16_t base[2][DCTSIZE2], int index);
-/* A stored coefficient as the requantised file holds it. Inline: the renderer asks it of
- * every coefficient other than zero of every block it renders. */
+/* A stored coefficient as the requantised file holds it: its value over the coarser
+ * step, rounded half away from zero. Inline: the renderer asks it of every coefficient of
+ * every block row it renders. In double precision the value is exact, and a quotient of
+ * whole numbers this size is never within a double's rounding of the next whole number,
+ * so truncating it once half a step is added rounds it exactly; the coarser step is
+ * never finer than the source's, so the result fits a coefficient, a zero stays zero
+ * and a step left as it was keeps the coefficient. Arithmetic without a choice or a
+ * library call, which the renderer's loops run eight coefficients at a time. */
 static inline JCOEF ss_requantised(JCOEF coefficient, uint16_t source, uint16_t coarser)
 {
-    if (coefficient == 0 || coarser == source)
-        return coefficient;
-    /* The quotient rounded half away from zero, in whole numbers: what rounding it in
-     * double precision gives (a quotient of such numbers is never within a double's
-     * rounding of a half), without a library call per coefficient. */
-    const int64_t value = (int64_t)coefficient * source, magnitude = value < 0 ? -value : value;
-    const int64_t rounded = (2 * magnitude + coarser) / (2 * (int64_t)coarser);
+    const double value = (double)coefficient * source, magnitude = value < 0 ? -value : value;
+    const int rounded = (int)((2 * magnitude + coarser) / (2.0 * coarser));
     return (JCOEF)(value < 0 ? -rounded : rounded);
 }
 /* Requantises every component's coefficients in place and gives the compressor the new

@@ -100,7 +100,7 @@ SS_WIDE static unsigned dequantised(const JCOEF *stored, const uint16_t source[D
             continue;
         unsigned any = 0;
         for (int k = 8 * v; k < 8 * v + 8; ++k) {
-            const JCOEF kept = stored[k] ? ss_requantised(stored[k], source[k], table[k]) : 0;
+            const JCOEF kept = ss_requantised(stored[k], source[k], table[k]);
             block[k] = (float)table[k] * (float)kept;
             any |= kept != 0;
         }
