@@ -75,9 +75,9 @@ static void lay_out(level *l)
 }
 
 /* A width x height scale of one plane's comparison, blurring the first `blurs`
- * quantities; 0 when out of memory. The rows kept
- * are the recursion's span and the rows taken at once, a whole number of such takes, so
- * a take of every row a band brings fills the ring without wrapping. */
+ * quantities; 0 when out of memory. The rows kept are the recursion's span and the rows
+ * taken at once, a whole number of such takes, so a take of every row a band brings
+ * fills the ring without wrapping. */
 static int make_level(level *l, int width, int height, int blurs)
 {
     *l = (level){.width = width, .height = height, .blurs = blurs, .reach = ss_blur_reach()};
