@@ -117,11 +117,13 @@ static blur_source shifted(const blur_source *s, size_t by)
     return (blur_source){s->a + by, s->b ? s->b + by : NULL, s->stride};
 }
 
-static inline quad four_samples(const blur_source *s, size_t at)
+/* `products` is whether `b` is set, told apart by the caller: a constant to the loops
+ * that ask it, which then run without choices. */
+static inline quad four_samples(const blur_source *s, size_t at, int products)
 {
     quad q;
     memcpy(&q, s->a + at, sizeof q);
-    if (s->b) {
+    if (products) {
         quad factor;
         memcpy(&factor, s->b + at, sizeof factor);
         q *= factor;
@@ -136,11 +138,11 @@ static inline float sample(const blur_source *s, size_t at)
 
 /* Rows `first` to `first + 3` of eight, four samples from `x` on, into their lanes; the
  * lanes of rows from `rows` on get zeros. */
-static inline void lay_four_across(const blur_source *s, int rows, int first, int x, float *across)
+static inline void lay_four_across(const blur_source *s, int products, int rows, int first, int x, float *across)
 {
     quad q[4] = {{0}};
     for (int j = 0; j < 4 && first + j < rows; ++j)
-        q[j] = four_samples(s, (size_t)(first + j) * (size_t)s->stride + (size_t)x);
+        q[j] = four_samples(s, (size_t)(first + j) * (size_t)s->stride + (size_t)x, products);
     transpose4(q);
     for (int i = 0; i < 4; ++i)
         memcpy(across + (size_t)(x + i) * lanes + (size_t)first, &q[i], sizeof q[i]);
@@ -157,28 +159,50 @@ static inline void lay_four_back(const float *blurred, int stride, int rows, int
         memcpy(out + (size_t)(first + j) * (size_t)stride + (size_t)x, &q[j], sizeof q[j]);
 }
 
-/* `count` columns of eight rows (zeros for those past the plane's end) into the lanes of
- * `across`, four columns at a time while four remain: a group short of rows (the plane's
- * last, or the five rows a comparison blurs at once) too. */
-static void lay_across(const blur_source *s, int count, int rows, float *restrict across)
+/* The columns of lay_across four at a time; `products` and `rows` constants where the
+ * caller can make them so. */
+static inline __attribute__((always_inline)) int lay_fours_across(const blur_source *s, int products, int count,
+                                                                  int rows, float *restrict across)
 {
     int x = 0;
     for (; x + 4 <= count; x += 4) {
-        lay_four_across(s, rows, 0, x, across);
-        lay_four_across(s, rows, 4, x, across);
+        lay_four_across(s, products, rows, 0, x, across);
+        lay_four_across(s, products, rows, 4, x, across);
     }
+    return x;
+}
+
+/* `count` columns of eight rows (zeros for those past the plane's end) into the lanes of
+ * `across`, four columns at a time while four remain: a group short of rows (the plane's
+ * last, or the five rows a comparison blurs at once) too. A full group, nearly every one,
+ * takes a copy of the loop whose tests are all known. */
+static void lay_across(const blur_source *s, int count, int rows, float *restrict across)
+{
+    int x;
+    if (rows == lanes)
+        x = s->b ? lay_fours_across(s, 1, count, lanes, across) : lay_fours_across(s, 0, count, lanes, across);
+    else
+        x = lay_fours_across(s, s->b != NULL, count, rows, across);
     for (; x < count; ++x)
         for (int j = 0; j < lanes; ++j)
             across[(size_t)x * lanes + (size_t)j] = j < rows ? sample(s, (size_t)j * (size_t)s->stride + (size_t)x) : 0.0f;
 }
 
-static void lay_back(const float *restrict blurred, int stride, int count, int rows, float *restrict out)
+static inline __attribute__((always_inline)) int lay_fours_back(const float *restrict blurred, int stride, int count,
+                                                                int rows, float *restrict out)
 {
     int x = 0;
     for (; x + 4 <= count; x += 4) {
         lay_four_back(blurred, stride, rows, 0, x, out);
         lay_four_back(blurred, stride, rows, 4, x, out);
     }
+    return x;
+}
+
+static void lay_back(const float *restrict blurred, int stride, int count, int rows, float *restrict out)
+{
+    const int x = rows == lanes ? lay_fours_back(blurred, stride, count, lanes, out)
+                                : lay_fours_back(blurred, stride, count, rows, out);
     for (int j = 0; j < rows; ++j)
         for (int c = x; c < count; ++c)
             out[(size_t)j * (size_t)stride + (size_t)c] = blurred[(size_t)c * lanes + (size_t)j];
@@ -312,9 +336,10 @@ int ss_blur_reach(void)
     return blur_radius;
 }
 
-void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width, int n)
+void ss_blur_column_step(const float *above, const float *below, float *state, size_t stride, float *target, int width,
+                         int n)
 {
-    const size_t w = (size_t)width, previous = (size_t)(n & 1), before = 1 - previous;
+    const size_t w = stride, previous = (size_t)(n & 1), before = 1 - previous;
     column_step(above, below, state + (4 + previous) * w, state + (4 + before) * w, state + (2 + previous) * w,
                 state + (2 + before) * w, state + previous * w, state + before * w, target, width);
 }
@@ -335,7 +360,7 @@ static void blur_columns(const float *in, float *out, float *state, int width, i
         const float *above = top >= 0 ? in + (size_t)top * w : zeros;
         const float *below = bottom < height ? in + (size_t)bottom * w : zeros;
         float *target = n >= 0 ? out + (size_t)n * w : unused;
-        ss_blur_column_step(above, below, state, target, width, n);
+        ss_blur_column_step(above, below, state, w, target, width, n);
     }
 }
 

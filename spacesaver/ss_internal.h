@@ -18,13 +18,25 @@ extern "C" {
 
 enum { ss_message_size = 200 };
 
-/* Marks a function of the metric's inner loops to be built twice, once with fused
- * multiply-adds for the processors that have them: the reference tool runs such code
- * there, and near lossless its scores move by up to a point with that rounding. */
+/* Marks a function of the metric's inner loops to be built with fused multiply-adds for
+ * the processors that have them: the reference tool runs such code there, and near
+ * lossless its scores move by up to a point with that rounding. The AVX2 build's vectors
+ * of whole numbers let the cube root's first guess run eight pixels at a time; its
+ * arithmetic on floats is that of the plain fused build. */
 #if defined(__GNUC__) && defined(__x86_64__)
-#define SS_FUSED __attribute__((target_clones("fma", "default")))
+#define SS_FUSED __attribute__((target_clones("arch=x86-64-v3", "fma", "default")))
 #else
 #define SS_FUSED
+#endif
+
+/* Marks a loop of the rendering or of the metric's bookkeeping to be built for AVX2 too,
+ * without fused multiply-adds: the plain build's arithmetic, every value the same, on
+ * vectors twice as wide. The decoded levels round at halves, where a fused rounding
+ * would move some of them. */
+#if defined(__GNUC__) && defined(__x86_64__)
+#define SS_WIDE __attribute__((target_clones("avx2", "default")))
+#else
+#define SS_WIDE
 #endif
 
 typedef struct ss_error {
@@ -85,17 +97,18 @@ void ss_tables_for(const uint16_t source[DCTSIZE2], const uint16_t base[DCTSIZE2
 /* The base table of component `index`: luminance when it shares the first component's
  * table slot. */
 const uint16_t *ss_base_for(const struct jpeg_decompress_struct *decompressor, uint16_t base[2][DCTSIZE2], int index);
-/* A stored coefficient as the requantised file holds it. Inline: the renderer asks it of
- * every coefficient other than zero of every block it renders. */
+/* A stored coefficient as the requantised file holds it: its value over the coarser
+ * step, rounded half away from zero. Inline: the renderer asks it of every coefficient of
+ * every block row it renders. In double precision the value is exact, and a quotient of
+ * whole numbers this size is never within a double's rounding of the next whole number,
+ * so truncating it once half a step is added rounds it exactly; the coarser step is
+ * never finer than the source's, so the result fits a coefficient, a zero stays zero
+ * and a step left as it was keeps the coefficient. Arithmetic without a choice or a
+ * library call, which the renderer's loops run eight coefficients at a time. */
 static inline JCOEF ss_requantised(JCOEF coefficient, uint16_t source, uint16_t coarser)
 {
-    if (coefficient == 0 || coarser == source)
-        return coefficient;
-    /* The quotient rounded half away from zero, in whole numbers: what rounding it in
-     * double precision gives (a quotient of such numbers is never within a double's
-     * rounding of a half), without a library call per coefficient. */
-    const int64_t value = (int64_t)coefficient * source, magnitude = value < 0 ? -value : value;
-    const int64_t rounded = (2 * magnitude + coarser) / (2 * (int64_t)coarser);
+    const double value = (double)coefficient * source, magnitude = value < 0 ? -value : value;
+    const int rounded = (int)((2 * magnitude + coarser) / (2.0 * coarser));
     return (JCOEF)(value < 0 ? -rounded : rounded);
 }
 /* Requantises every component's coefficients in place and gives the compressor the new
@@ -160,6 +173,9 @@ double ss_ssimulacra2_within(ss_floats *space, const float *reference, const flo
 
 /* The metric's pieces, for a picture measured a band of rows at a time (ss_whole.c). */
 enum { ss_metric_scales = 6, ss_sum_lanes = 4 };
+/* Pixels whose terms ss_terms_add works out before it sums them: terms added a piece of
+ * this many at a time, from a row's start, are summed in the order of the whole row's. */
+enum { ss_terms_piece = 256 };
 /* The six averages of one plane at one scale: SSIM error, artefact and detail loss, each
  * as a mean and as a 4-norm. */
 typedef struct ss_averages {
@@ -179,6 +195,14 @@ void ss_multiply(const float *a, const float *b, float *product, size_t count);
  * plane at each of `scales` scales. */
 void ss_terms_add(const float *i1, const float *i2, const float *mu1, const float *mu2, const float *s11,
                   const float *s22, const float *s12, size_t n, double sums[6][ss_sum_lanes]);
+/* Whether the score of a picture measured at `scales` scales weighs the SSIM error of
+ * XYB plane `xyb_plane` (X, Y, B) at scale `scale`: the weights are taken in turn over
+ * the scales measured, so which ones fall on the SSIM error depends on how many there
+ * are. Where none does (on a camera picture X at the first scale, the largest), the
+ * squares' and product's blurs need not be made: ss_terms_add takes null for them and
+ * sums a zero SSIM error, whose weight of zero adds exactly nothing to the score, as the
+ * error itself would. */
+int ss_metric_weighs_ssim(int xyb_plane, int scale, int scales);
 void ss_terms_average(const double sums[6][ss_sum_lanes], size_t n, ss_averages *out);
 double ss_metric_score(const ss_averages measured[ss_metric_scales][3], int scales);
 
@@ -195,16 +219,18 @@ void ss_blur(const float *in, float *out, float *space, int width, int height);
  * working in ss_blur_rows_space(width) floats. Down the
  * columns, a recursion: output row n is one step that adds rows n - reach - 1 and
  * n + reach - 1 of the rows' blur (zeros beyond the plane) to `state`, which starts as
- * ss_blur_state_rows zero rows; the steps begin at n = 1 - reach, those before row 0
- * written anywhere; each step is told its n, whose parity says which of its state's rows
- * hold the previous outputs. */
+ * ss_blur_state_rows zero rows `stride` floats apart; the steps begin at n = 1 - reach,
+ * those before row 0 written anywhere; each step is told its n, whose parity says which
+ * of its state's rows hold the previous outputs. A step covers `width` columns: the
+ * plane's, or a piece of them, every pointer then at the piece's first column. */
 size_t ss_blur_rows_space(int width);
 void ss_blur_rows(const float *in, size_t stride, float *out, float *space, int width, int rows);
 /* The same along the rows of the products a × b, each the float ss_multiply gives, with no
  * rows of products written out. */
 void ss_blur_products(const float *a, const float *b, size_t stride, float *out, float *space, int width, int rows);
 int ss_blur_reach(void);
-void ss_blur_column_step(const float *above, const float *below, float *state, float *target, int width, int n);
+void ss_blur_column_step(const float *above, const float *below, float *state, size_t stride, float *target, int width,
+                         int n);
 
 #ifdef __cplusplus
 }

@@ -36,13 +36,16 @@ void ss_init_tables_once(void)
  * scored two or three points higher than the decoded pictures. Clamped first, so the
  * rounding only meets levels: arithmetic the compiler turns into a few vector
  * instructions (the comparisons' order is that of the processor's minimum and maximum),
- * where roundf is a library call per sample. */
+ * where roundf is a library call per sample. Adding and taking away 2^23 rounds a level
+ * to the nearest whole number, halves to the even one, with no conversion to an integer
+ * that a build with AVX2 would turn into a call of truncf and a branch per sample; a half
+ * rounded down is then moved up. */
 static float decoded_level(float value)
 {
     const float above = value > 0 ? value : 0;
     const float level = above < 255 ? above : 255;
-    const float whole = (float)(int)level;
-    return whole + (level - whole >= 0.5f ? 1.0f : 0.0f);
+    const float nearest = (level + 8388608.0f) - 8388608.0f;
+    return nearest + (level - nearest == 0.5f ? 1.0f : 0.0f);
 }
 
 /* One block: two 8-point passes over the basis, each across the eight outputs at once,
@@ -51,7 +54,7 @@ static float decoded_level(float value)
  * the order of a full pass, and a zero term adds nothing (no basis value is zero), so
  * every sample is what the full passes give. `used` has a bit for each row of `in`
  * holding a coefficient other than zero. */
-static void inverse_dct(const float in[DCTSIZE2], unsigned used, float *plane, size_t stride)
+SS_WIDE static void inverse_dct(const float in[DCTSIZE2], unsigned used, float *plane, size_t stride)
 {
     float rows[8][8];
     int row_of[8], count = 0;
@@ -86,8 +89,8 @@ static void inverse_dct(const float in[DCTSIZE2], unsigned used, float *plane, s
 /* A block's coefficients as the file at the scale holds them, dequantised; the bits of
  * its rows that hold any but zeros. The rows of zeros, most of a photograph's, are found
  * eight coefficients at a time and left unwritten: the transform doesn't read them. */
-static unsigned dequantised(const JCOEF *stored, const uint16_t source[DCTSIZE2], const uint16_t table[DCTSIZE2],
-                            float block[DCTSIZE2])
+SS_WIDE static unsigned dequantised(const JCOEF *stored, const uint16_t source[DCTSIZE2],
+                                    const uint16_t table[DCTSIZE2], float block[DCTSIZE2])
 {
     unsigned used = 0;
     for (int v = 0; v < 8; ++v) {
@@ -97,7 +100,7 @@ static unsigned dequantised(const JCOEF *stored, const uint16_t source[DCTSIZE2]
             continue;
         unsigned any = 0;
         for (int k = 8 * v; k < 8 * v + 8; ++k) {
-            const JCOEF kept = stored[k] ? ss_requantised(stored[k], source[k], table[k]) : 0;
+            const JCOEF kept = ss_requantised(stored[k], source[k], table[k]);
             block[k] = (float)table[k] * (float)kept;
             any |= kept != 0;
         }
@@ -181,8 +184,8 @@ static void render_component(ss_handle *handle, int index, const ss_tile *tile, 
 
 /* One row of a component's samples blended across to the tile's width: `near` and `far`
  * the columns each pixel takes, `weight` the near one's share. */
-static void blend_across(const float *restrict samples, const int *restrict near, const int *restrict far,
-                         const float *restrict weight, int width, float *restrict out)
+SS_WIDE static void blend_across(const float *restrict samples, const int *restrict near, const int *restrict far,
+                                 const float *restrict weight, int width, float *restrict out)
 {
     for (int c = 0; c < width; ++c)
         out[c] = weight[c] * samples[near[c]] + (1 - weight[c]) * samples[far[c]];
@@ -192,7 +195,7 @@ static void blend_across(const float *restrict samples, const int *restrict near
  * the blend of every one of the component's rows. A component at the tile's size (the
  * luma of every camera JPEG) is its own samples: a blend with weight 1 of a level is the
  * level. */
-static const float *upsampled_row(const plane *p, const float *across, int r, int width, float *restrict out)
+SS_WIDE static const float *upsampled_row(const plane *p, const float *across, int r, int width, float *restrict out)
 {
     if (p->across == 1 && p->down == 1)
         return p->samples + (size_t)r * p->stride;
@@ -218,8 +221,8 @@ static size_t space_for(const ss_tile *tile)
 
 /* Row `r` of the tile as decoded sRGB levels, from every component's rows blended across
  * (`blended`, `plane_floats` apart), working in three rows of `upsampled`. */
-static void row_levels(const plane planes[3], int components, const float *blended, size_t plane_floats, int r,
-                       int width, float *upsampled, int *red, int *green, int *blue)
+SS_WIDE static void row_levels(const plane planes[3], int components, const float *blended, size_t plane_floats,
+                               int r, int width, float *upsampled, int *red, int *green, int *blue)
 {
     const float *y = upsampled_row(&planes[0], blended, r, width, upsampled);
     if (components == 1) {
@@ -238,7 +241,7 @@ static void row_levels(const plane planes[3], int components, const float *blend
 }
 
 /* A row's levels, three bytes a pixel, as ss_linear_of_levels takes them. */
-static void keep_levels(const int *red, const int *green, const int *blue, int width, unsigned char *out)
+SS_WIDE static void keep_levels(const int *red, const int *green, const int *blue, int width, unsigned char *out)
 {
     for (int c = 0; c < width; ++c) {
         out[3 * c] = (unsigned char)red[c];
@@ -247,7 +250,17 @@ static void keep_levels(const int *red, const int *green, const int *blue, int w
     }
 }
 
-void ss_linear_of_levels(const unsigned char *levels, size_t count, float *out)
+/* A row's levels in linear light, interleaved. */
+SS_WIDE static void linear_row(const int *red, const int *green, const int *blue, int width, float *out)
+{
+    for (int c = 0; c < width; ++c) {
+        out[3 * c] = srgb_to_linear[red[c]];
+        out[3 * c + 1] = srgb_to_linear[green[c]];
+        out[3 * c + 2] = srgb_to_linear[blue[c]];
+    }
+}
+
+SS_WIDE void ss_linear_of_levels(const unsigned char *levels, size_t count, float *out)
 {
     for (size_t i = 0; i < count; ++i)
         out[i] = srgb_to_linear[levels[i]];
@@ -290,11 +303,7 @@ int ss_render_rows(ss_handle *handle, const ss_tile *tile, int first, int count,
                    blue);
         if (levels)
             keep_levels(red, green, blue, width, levels + 3 * (size_t)(r - first) * (size_t)width);
-        for (int c = 0; c < width; ++c) {
-            pixel[3 * c] = srgb_to_linear[red[c]];
-            pixel[3 * c + 1] = srgb_to_linear[green[c]];
-            pixel[3 * c + 2] = srgb_to_linear[blue[c]];
-        }
+        linear_row(red, green, blue, width, pixel);
     }
     return 1;
 }

@@ -51,32 +51,44 @@ static size_t pixels_of(int width, int height)
     return (size_t)width * (size_t)height;
 }
 
-/* Half the size, each pixel the mean of a 2 x 2 square, the last column and row repeated. */
+/* The mean of a 2 x 2 square, its samples added in the metric's order. */
+static inline float mean_of_four(float top_left, float top_right, float bottom_left, float bottom_right)
+{
+    float sum = 0;
+    sum += top_left;
+    sum += top_right;
+    sum += bottom_left;
+    sum += bottom_right;
+    return sum / 4;
+}
+
+/* Half the size, each pixel the mean of a 2 x 2 square, the last column and row repeated.
+ * The columns with a right neighbour come first, in a loop without choices, so it runs
+ * as vector code. */
 static inline void downsample_plane(const float *in, size_t step, int width, int height, float *out)
 {
-    const int out_width = (width + 1) / 2, out_height = (height + 1) / 2;
+    const int out_width = (width + 1) / 2, out_height = (height + 1) / 2, pairs = width / 2;
     for (int y = 0; y < out_height; ++y) {
-        const float *top = in + (size_t)(2 * y) * (size_t)width * step;
-        const float *bottom = 2 * y + 1 < height ? top + (size_t)width * step : top;
-        float *target = out + (size_t)y * (size_t)out_width;
-        for (int x = 0; x < out_width; ++x) {
-            const size_t left = (size_t)(2 * x) * step, right = 2 * x + 1 < width ? left + step : left;
-            float sum = 0;
-            sum += top[left];
-            sum += top[right];
-            sum += bottom[left];
-            sum += bottom[right];
-            target[x] = sum / 4;
+        const float *restrict top = in + (size_t)(2 * y) * (size_t)width * step;
+        const float *restrict bottom = 2 * y + 1 < height ? top + (size_t)width * step : top;
+        float *restrict target = out + (size_t)y * (size_t)out_width;
+        for (int x = 0; x < pairs; ++x) {
+            const size_t left = (size_t)(2 * x) * step;
+            target[x] = mean_of_four(top[left], top[left + step], bottom[left], bottom[left + step]);
+        }
+        if (pairs < out_width) {
+            const size_t last = (size_t)(2 * pairs) * step;
+            target[pairs] = mean_of_four(top[last], top[last], bottom[last], bottom[last]);
         }
     }
 }
 
-void ss_downsample_interleaved(const float *in, int width, int height, float *out)
+SS_WIDE void ss_downsample_interleaved(const float *in, int width, int height, float *out)
 {
     downsample_plane(in, 3, width, height, out);
 }
 
-void ss_downsample_apart(const float *in, int width, int height, float *out)
+SS_WIDE void ss_downsample_apart(const float *in, int width, int height, float *out)
 {
     downsample_plane(in, 1, width, height, out);
 }
@@ -96,9 +108,14 @@ static rgb downsample(const rgb *in, float *planes)
     return out;
 }
 
-/* The cube root of a non-negative number to float precision: the library's cbrtf takes a
- * fifth of the whole metric's time. A guess from the exponent bits, then two Halley steps,
- * each tripling the correct digits. */
+/* The cube root of a non-negative number, rounded to the nearest float: the library's
+ * cbrtf takes a fifth of the whole metric's time. A guess from the exponent bits, then
+ * two Halley steps in float, each tripling the correct digits, leave it within an ulp;
+ * one Newton step from the residual, y³ - x in double precision (where it is exact to
+ * far below an ulp), then rounds it as the steps in double precision alone would, for
+ * every float from the metric's smallest input to its largest. Near lossless the score
+ * moves by hundredths with a last ulp here, so a nearly right root won't do; floats keep
+ * the divisions eight to a vector rather than four. */
 static float cube_root(float x)
 {
     if (x <= 0)
@@ -108,12 +125,14 @@ static float cube_root(float x)
         uint32_t bits;
     } guess = {x};
     guess.bits = guess.bits / 3 + 709921077u;
-    double y = guess.f;
+    float y = guess.f;
     for (int step = 0; step < 2; ++step) {
-        const double cube = y * y * y;
-        y *= (cube + 2.0 * x) / (2.0 * cube + x);
+        const float cube = y * y * y;
+        y *= (cube + 2.0f * x) / (2.0f * cube + x);
     }
-    return (float)y;
+    const double root = y;
+    const float residual = (float)(root * root * root - (double)x);
+    return y - residual / (3.0f * y * y);
 }
 
 static inline void xyb_of(const float *restrict red, const float *restrict green, const float *restrict blue, size_t step,
@@ -157,13 +176,17 @@ void ss_multiply(const float *restrict a, const float *restrict b, float *restri
         product[i] = a[i] * b[i];
 }
 
-/* Pixels whose terms are worked out before they are summed. */
-enum { chunk = 256 };
+/* How much sharper (above 0) or softer (below 0) the distorted picture is at a pixel
+ * than the reference, from both pictures and their blurs. */
+static inline float edge_of(float i1, float i2, float mu1, float mu2)
+{
+    return (1 + fabsf(i2 - mu2)) / (1 + fabsf(i1 - mu1)) - 1;
+}
 
 /* The SSIM error, artefact and detail loss of `count` pixels. */
 SS_FUSED static void terms_of(const float *restrict i1, const float *restrict i2, const float *restrict mu1,
                               const float *restrict mu2, const float *restrict s11, const float *restrict s22,
-                              const float *restrict s12, size_t count, float terms[3][chunk])
+                              const float *restrict s12, size_t count, float terms[3][ss_terms_piece])
 {
     for (size_t i = 0; i < count; ++i) {
         const float m1 = mu1[i], m2 = mu2[i];
@@ -171,51 +194,67 @@ SS_FUSED static void terms_of(const float *restrict i1, const float *restrict i2
         const float numerator = 2 * (s12[i] - m1 * m2) + 0.0009f;
         const float denominator = (s11[i] - m1 * m1) + (s22[i] - m2 * m2) + 0.0009f;
         const float d = 1 - (1 - mean_difference) * (numerator / denominator);
-        const float edge = (1 + fabsf(i2[i] - m2)) / (1 + fabsf(i1[i] - m1)) - 1;
+        const float edge = edge_of(i1[i], i2[i], m1, m2);
         terms[0][i] = d < 0 ? 0 : d;
         terms[1][i] = edge > 0 ? edge : 0;
         terms[2][i] = edge < 0 ? -edge : 0;
     }
 }
 
+/* The artefact and detail loss of `count` pixels, the SSIM error left at zero. */
+SS_FUSED static void edge_terms_of(const float *restrict i1, const float *restrict i2, const float *restrict mu1,
+                                   const float *restrict mu2, size_t count, float terms[3][ss_terms_piece])
+{
+    for (size_t i = 0; i < count; ++i) {
+        const float edge = edge_of(i1[i], i2[i], mu1[i], mu2[i]);
+        terms[0][i] = 0;
+        terms[1][i] = edge > 0 ? edge : 0;
+        terms[2][i] = edge < 0 ? -edge : 0;
+    }
+}
 
-/* Each term and its fourth power added to `sums`, in double precision. */
-static void add_terms(const float terms[3][chunk], size_t count, double sums[6][ss_sum_lanes])
+/* The sums' lanes as one value: each lane's arithmetic that of a double. */
+typedef double sum_lanes __attribute__((vector_size(ss_sum_lanes * sizeof(double))));
+typedef float term_lanes __attribute__((vector_size(ss_sum_lanes * sizeof(float))));
+
+/* Each term and its fourth power added to `sums`, in double precision. Built without
+ * fused multiply-adds in every version: a fused fourth power would round otherwise. */
+SS_WIDE static void add_terms(const float terms[3][ss_terms_piece], size_t count, double sums[6][ss_sum_lanes])
 {
     for (int k = 0; k < 3; ++k) {
         const float *term = terms[k];
-        double sum[ss_sum_lanes], fourth[ss_sum_lanes];
-        for (int j = 0; j < ss_sum_lanes; ++j) {
-            sum[j] = sums[2 * k][j];
-            fourth[j] = sums[2 * k + 1][j];
-        }
+        sum_lanes sum, fourth;
+        memcpy(&sum, sums[2 * k], sizeof sum);
+        memcpy(&fourth, sums[2 * k + 1], sizeof fourth);
         size_t i = 0;
-        for (; i + ss_sum_lanes <= count; i += ss_sum_lanes)
-            for (int j = 0; j < ss_sum_lanes; ++j) {
-                const double value = term[i + (size_t)j], square = value * value;
-                sum[j] += value;
-                fourth[j] += square * square;
-            }
+        for (; i + ss_sum_lanes <= count; i += ss_sum_lanes) {
+            term_lanes four;
+            memcpy(&four, term + i, sizeof four);
+            const sum_lanes value = __builtin_convertvector(four, sum_lanes), square = value * value;
+            sum += value;
+            fourth += square * square;
+        }
         for (; i < count; ++i) {
             const double value = term[i], square = value * value;
             sum[0] += value;
             fourth[0] += square * square;
         }
-        for (int j = 0; j < ss_sum_lanes; ++j) {
-            sums[2 * k][j] = sum[j];
-            sums[2 * k + 1][j] = fourth[j];
-        }
+        memcpy(sums[2 * k], &sum, sizeof sum);
+        memcpy(sums[2 * k + 1], &fourth, sizeof fourth);
     }
 }
 
 void ss_terms_add(const float *i1, const float *i2, const float *mu1, const float *mu2, const float *s11,
                   const float *s22, const float *s12, size_t n, double sums[6][ss_sum_lanes])
 {
-    float terms[3][chunk];
-    for (size_t at = 0; at < n; at += chunk) {
-        const size_t count = n - at < chunk ? n - at : chunk;
-        terms_of(i1 + at, i2 + at, mu1 + at, mu2 + at, s11 + at, s22 + at, s12 + at, count, terms);
-        add_terms((const float(*)[chunk])terms, count, sums);
+    float terms[3][ss_terms_piece];
+    for (size_t at = 0; at < n; at += ss_terms_piece) {
+        const size_t count = n - at < ss_terms_piece ? n - at : ss_terms_piece;
+        if (s11)
+            terms_of(i1 + at, i2 + at, mu1 + at, mu2 + at, s11 + at, s22 + at, s12 + at, count, terms);
+        else
+            edge_terms_of(i1 + at, i2 + at, mu1 + at, mu2 + at, count, terms);
+        add_terms((const float(*)[ss_terms_piece])terms, count, sums);
     }
 }
 
@@ -238,27 +277,36 @@ void ss_terms_average(const double sums[6][ss_sum_lanes], size_t n, ss_averages 
 /* Planes of the working space of one plane's comparison, the blur's space after them. */
 enum { work_planes = 6 };
 
-static void compare_plane(const float *i1, const float *i2, int width, int height, float *work, ss_averages *out)
+/* One plane's comparison at one scale; without the squares' and product's blurs where
+ * `ssim` is 0. */
+static void compare_plane(const float *i1, const float *i2, int width, int height, int ssim, float *work,
+                          ss_averages *out)
 {
     const size_t n = pixels_of(width, height);
     float *mu1 = work, *mu2 = work + n, *s11 = work + 2 * n, *s22 = work + 3 * n, *s12 = work + 4 * n;
     float *product = work + 5 * n, *space = work + work_planes * n;
     ss_blur(i1, mu1, space, width, height);
     ss_blur(i2, mu2, space, width, height);
+    double sums[6][ss_sum_lanes] = {{0}};
+    if (!ssim) {
+        ss_terms_add(i1, i2, mu1, mu2, NULL, NULL, NULL, n, sums);
+        ss_terms_average((const double(*)[ss_sum_lanes])sums, n, out);
+        return;
+    }
     ss_multiply(i1, i1, product, n);
     ss_blur(product, s11, space, width, height);
     ss_multiply(i2, i2, product, n);
     ss_blur(product, s22, space, width, height);
     ss_multiply(i1, i2, product, n);
     ss_blur(product, s12, space, width, height);
-    double sums[6][ss_sum_lanes] = {{0}};
     ss_terms_add(i1, i2, mu1, mu2, s11, s22, s12, n, sums);
     ss_terms_average((const double(*)[ss_sum_lanes])sums, n, out);
 }
 
-/* The ss_averages of all three planes at one scale; `xyb` holds six planes of the scale's
- * size, `work` the comparison's space. */
-static void compare_scale(const rgb *reference, const rgb *distorted, float *xyb, float *work, ss_averages out[3])
+/* The ss_averages of all three planes at scale `scale` of `scales`; `xyb` holds six planes
+ * of the scale's size, `work` the comparison's space. */
+static void compare_scale(const rgb *reference, const rgb *distorted, int scale, int scales, float *xyb, float *work,
+                          ss_averages out[3])
 {
     const size_t n = pixels_of(reference->width, reference->height);
     float *a[3] = {xyb, xyb + n, xyb + 2 * n}, *b[3] = {xyb + 3 * n, xyb + 4 * n, xyb + 5 * n};
@@ -270,7 +318,14 @@ static void compare_scale(const rgb *reference, const rgb *distorted, float *xyb
         ss_xyb_apart(distorted->c, n, b);
     }
     for (int c = 0; c < 3; ++c)
-        compare_plane(a[c], b[c], reference->width, reference->height, work, &out[c]);
+        compare_plane(a[c], b[c], reference->width, reference->height, ss_metric_weighs_ssim(c, scale, scales), work,
+                      &out[c]);
+}
+
+int ss_metric_weighs_ssim(int xyb_plane, int scale, int scales)
+{
+    const double *plane_scale = weights + 6 * (scales * xyb_plane + scale);
+    return plane_scale[0] != 0 || plane_scale[3] != 0;
 }
 
 double ss_metric_score(const ss_averages measured[ss_metric_scales][3], int scales)
@@ -308,6 +363,18 @@ static layout layout_for(int width, int height)
     return l;
 }
 
+/* How many scales the metric measures of a width x height picture: a scale is halved
+ * while it is at least 8 pixels each way. */
+static int scales_of(int width, int height)
+{
+    int scales = 1;
+    for (; scales < ss_metric_scales && width >= 8 && height >= 8; ++scales) {
+        width = (width + 1) / 2;
+        height = (height + 1) / 2;
+    }
+    return scales;
+}
+
 double ss_ssimulacra2_within(ss_floats *space, const float *reference, const float *distorted, int width,
                              int height)
 {
@@ -321,9 +388,10 @@ double ss_ssimulacra2_within(ss_floats *space, const float *reference, const flo
         return -1;
     ss_averages measured[ss_metric_scales][3];
     rgb a = interleaved(reference, width, height), b = interleaved(distorted, width, height);
+    const int count = scales_of(width, height);
     int scales = 0;
     while (scales < ss_metric_scales) {
-        compare_scale(&a, &b, memory + l.xyb, memory + l.work, measured[scales]);
+        compare_scale(&a, &b, scales, count, memory + l.xyb, memory + l.work, measured[scales]);
         ++scales;
         if (a.width < 8 || a.height < 8 || scales == ss_metric_scales)
             break;

@@ -35,10 +35,18 @@ _Static_assert(band_rows % (1 << (ss_metric_scales - 1)) == 0, "a band's rows mu
 /* Rows of a plane taken at once: each quantity's rows are blurred along together, a row
  * to a lane of the blur. */
 enum { rows_at_once = 8 };
+/* Columns of a row stepped down for every quantity before their terms are added: the
+ * quantities' outputs stay in the first cache between the two, where rows of a camera
+ * picture's width would be written out and read back. Pieces of the terms' own size keep
+ * the sums' order. */
+enum { step_columns = ss_terms_piece };
 
 /* One scale of one plane's comparison, fed rows of both pictures as they come. */
 typedef struct level {
     int width, height, received;
+    /* The quantities blurred: all, or where the score weighs no SSIM error the pictures
+     * alone, whose blurs are all the other terms take. */
+    int blurs;
     int reach, ring; /* the blur's reach; rows kept, the recursion's span and the newest */
     float *kept;     /* per picture, per kept row: room for the picture's row */
     /* Per picture, per kept row: where the row is read, in its band while the band is
@@ -47,7 +55,7 @@ typedef struct level {
     float *blurred;  /* per quantity, per kept row: the quantity blurred along */
     float *state;    /* each quantity's column recursion */
     float *zeros;    /* the rows beyond the picture */
-    float *columns;  /* the quantities' row the columns' step gives */
+    float *columns;  /* the quantities' piece of a row the columns' step gives */
     float *row_space;
     double sums[6][ss_sum_lanes];
 } level;
@@ -63,18 +71,19 @@ static void lay_out(level *l)
     l->state = l->blurred + row_floats(l, quantities * (size_t)l->ring);
     l->zeros = l->state + row_floats(l, quantities * ss_blur_state_rows);
     l->columns = l->zeros + row_floats(l, 1);
-    l->row_space = l->columns + row_floats(l, quantities);
+    l->row_space = l->columns + quantities * step_columns;
 }
 
-/* A width x height scale of one plane's comparison; 0 when out of memory. The rows kept
- * are the recursion's span and the rows taken at once, a whole number of such takes, so
- * a take of every row a band brings fills the ring without wrapping. */
-static int make_level(level *l, int width, int height)
+/* A width x height scale of one plane's comparison, blurring the first `blurs`
+ * quantities; 0 when out of memory. The rows kept are the recursion's span and the rows
+ * taken at once, a whole number of such takes, so a take of every row a band brings
+ * fills the ring without wrapping. */
+static int make_level(level *l, int width, int height, int blurs)
 {
-    *l = (level){.width = width, .height = height, .reach = ss_blur_reach()};
+    *l = (level){.width = width, .height = height, .blurs = blurs, .reach = ss_blur_reach()};
     l->ring = (2 * l->reach + 2 * rows_at_once - 1) / rows_at_once * rows_at_once;
-    const size_t rows = (pictures + quantities) * (size_t)l->ring + quantities * ss_blur_state_rows + 1 + quantities;
-    l->kept = calloc(row_floats(l, rows) + ss_blur_rows_space(width), sizeof(float));
+    const size_t rows = (pictures + quantities) * (size_t)l->ring + quantities * ss_blur_state_rows + 1;
+    l->kept = calloc(row_floats(l, rows) + quantities * step_columns + ss_blur_rows_space(width), sizeof(float));
     l->pictures_at = calloc(pictures * (size_t)l->ring, sizeof *l->pictures_at);
     if (!l->kept || !l->pictures_at)
         return 0;
@@ -100,21 +109,26 @@ static float *kept_row(float *rows, const level *l, int q, int row)
     return rows + row_floats(l, (size_t)q * (size_t)l->ring + (size_t)(row % l->ring));
 }
 
-/* Output row n of the columns' blur of each quantity, and when it is a row of the
- * picture, its terms. */
+/* Output row n of the columns' blur of each quantity, a piece at a time, and when it is
+ * a row of the picture, its terms. */
 static void step_down(level *l, int n)
 {
     const int top = n - l->reach - 1, bottom = n + l->reach - 1;
-    for (int q = 0; q < quantities; ++q)
-        ss_blur_column_step(top >= 0 ? kept_row(l->blurred, l, q, top) : l->zeros,
-                            bottom < l->height ? kept_row(l->blurred, l, q, bottom) : l->zeros,
-                            l->state + row_floats(l, (size_t)q * ss_blur_state_rows), l->columns + row_floats(l, (size_t)q),
-                            l->width, n);
-    if (n < 0)
-        return;
-    const float *blur = l->columns;
-    ss_terms_add(*picture_at(l, 0, n), *picture_at(l, 1, n), blur, blur + l->width, blur + row_floats(l, 2),
-                 blur + row_floats(l, 3), blur + row_floats(l, 4), (size_t)l->width, l->sums);
+    for (int x = 0; x < l->width; x += step_columns) {
+        const int count = l->width - x < step_columns ? l->width - x : step_columns;
+        for (int q = 0; q < l->blurs; ++q)
+            ss_blur_column_step((top >= 0 ? kept_row(l->blurred, l, q, top) : l->zeros) + x,
+                                (bottom < l->height ? kept_row(l->blurred, l, q, bottom) : l->zeros) + x,
+                                l->state + row_floats(l, (size_t)q * ss_blur_state_rows) + x, (size_t)l->width,
+                                l->columns + (size_t)q * step_columns, count, n);
+        if (n < 0)
+            continue;
+        const float *blur = l->columns;
+        const int ssim = l->blurs == quantities;
+        ss_terms_add(*picture_at(l, 0, n) + x, *picture_at(l, 1, n) + x, blur, blur + step_columns,
+                     ssim ? blur + 2 * step_columns : NULL, ssim ? blur + 3 * step_columns : NULL,
+                     ssim ? blur + 4 * step_columns : NULL, (size_t)count, l->sums);
+    }
 }
 
 /* How many of `available` rows the next take holds: no more than a lane each, and not
@@ -138,7 +152,7 @@ static void take_rows(level *l, const float *reference, const float *distorted, 
     }
     const float *factors[quantities][2] = {{reference, NULL}, {distorted, NULL}, {reference, reference},
                                            {distorted, distorted}, {reference, distorted}};
-    for (int q = 0; q < quantities; ++q) {
+    for (int q = 0; q < l->blurs; ++q) {
         float *blurred = kept_row(l->blurred, l, q, first);
         if (factors[q][1])
             ss_blur_products(factors[q][0], factors[q][1], stride, blurred, l->row_space, l->width, count);
@@ -409,7 +423,8 @@ double ss_whole_score(ss_handle *handle, double scale)
     int made = w.bands != NULL;
     for (int c = 0; c < 3; ++c)
         for (int s = 0; s < w.scales; ++s)
-            made = made && make_level(&w.levels[c][s], w.widths[s], w.heights[s]);
+            made = made && make_level(&w.levels[c][s], w.widths[s], w.heights[s],
+                                      ss_metric_weighs_ssim(c, s, w.scales) ? quantities : pictures);
     const int measured = made && measure(handle, &w);
     handle->kept = handle->levels && measured;
     const double score = measured ? score_levels(&w) : -1;

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <numeric>
 #include <thread>
@@ -35,14 +36,17 @@ std::optional<qint64> measured(const Estimate &photo)
     return size >= 0 ? std::optional<qint64>(size) : std::nullopt;
 }
 
-// `work(i)` for i below `count`, dealt in turn to up to six threads.
+// `work(i)` for i below `count` on up to six threads, each taking the next i left as it
+// finishes one: photos differ in how long their searches take, and a thread dealt the
+// slow ones would keep the estimate waiting while the others idle.
 void inTurn(size_t count, const std::function<void(size_t)> &work)
 {
     const size_t workers = std::min<size_t>(std::max<size_t>(count, 1), mostWorkers);
+    std::atomic<size_t> next = 0;
     std::vector<std::thread> threads;
     for (size_t k = 0; k < workers; ++k)
-        threads.emplace_back([&, k] {
-            for (size_t i = k; i < count; i += workers)
+        threads.emplace_back([&] {
+            for (size_t i; (i = next.fetch_add(1)) < count;)
                 work(i);
         });
     for (std::thread &thread : threads)
