@@ -23,6 +23,11 @@ QString failed(const QString &what, int error)
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString bindingFailed(const QString &image, const QString &device, int error)
+{
+    return failed(QStringLiteral("couldn't bind ") + image + QStringLiteral(" to ") + device, error);
+}
+
 // The kernel's file systems that live on a block device, in its own order.
 QStringList blockFileSystems()
 {
@@ -53,28 +58,39 @@ std::optional<BoundLoop> bindLoop(const QString &image, bool readOnly, QString &
         failure = failed(QStringLiteral("no loop devices"), errno);
         return std::nullopt;
     }
-    const int number = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
-    if (number < 0) {
-        failure = failed(QStringLiteral("no free loop device"), errno);
-        return std::nullopt;
-    }
-    BoundLoop bound{QStringLiteral("/dev/loop%1").arg(number), FileDescriptor()};
-    bound.loop = FileDescriptor(::open(QFile::encodeName(bound.device).constData(), access | O_CLOEXEC));
     const FileDescriptor file(::open(QFile::encodeName(image).constData(), access | O_CLOEXEC));
-    const QString binding = QStringLiteral("couldn't bind ") + image + QStringLiteral(" to ") + bound.device;
-    if (!bound.loop.isOpen() || !file.isOpen() || ::ioctl(bound.loop.get(), LOOP_SET_FD, file.get()) != 0) {
-        failure = failed(binding, errno);
-        return std::nullopt;
+    // Another process may bind the device the kernel called free before this one does: the
+    // binding is then refused as busy, and the next free device is asked for.
+    constexpr int attempts = 16;
+    for (int attempt = 1;; ++attempt) {
+        const int number = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
+        if (number < 0) {
+            failure = failed(QStringLiteral("no free loop device"), errno);
+            return std::nullopt;
+        }
+        BoundLoop bound{QStringLiteral("/dev/loop%1").arg(number), FileDescriptor()};
+        bound.loop = FileDescriptor(::open(QFile::encodeName(bound.device).constData(), access | O_CLOEXEC));
+        if (bound.loop.isOpen() && file.isOpen() && ::ioctl(bound.loop.get(), LOOP_SET_FD, file.get()) == 0)
+            return bound;
+        if (errno != EBUSY || attempt == attempts) {
+            failure = bindingFailed(image, bound.device, errno);
+            return std::nullopt;
+        }
     }
+}
+
+// Marks the bound device as cleared on its last close, read-only if asked, and names its
+// image; unbinds it when the kernel refuses.
+bool describeLoop(const BoundLoop &bound, const QString &image, bool readOnly, QString &failure)
+{
     loop_info64 info{};
     info.lo_flags = LO_FLAGS_AUTOCLEAR | (readOnly ? LO_FLAGS_READ_ONLY : 0);
     std::strncpy(reinterpret_cast<char *>(info.lo_file_name), QFile::encodeName(image).constData(), LO_NAME_SIZE - 1);
-    if (::ioctl(bound.loop.get(), LOOP_SET_STATUS64, &info) != 0) {
-        failure = failed(binding, errno);
-        ::ioctl(bound.loop.get(), LOOP_CLR_FD, 0);
-        return std::nullopt;
-    }
-    return bound;
+    if (::ioctl(bound.loop.get(), LOOP_SET_STATUS64, &info) == 0)
+        return true;
+    failure = bindingFailed(image, bound.device, errno);
+    ::ioctl(bound.loop.get(), LOOP_CLR_FD, 0);
+    return false;
 }
 
 // The file behind loop device `device` ("/dev/loop3"), as the kernel names it; empty for
@@ -105,7 +121,7 @@ DiskImages::Outcome LoopMounts::attach(const QString &image, const QString &moun
     QDir().mkpath(mountPoint);
     QString failure;
     const auto bound = bindLoop(image, readOnly, failure);
-    if (!bound)
+    if (!bound || !describeLoop(*bound, image, readOnly, failure))
         return {std::nullopt, failure};
     const QByteArray source = QFile::encodeName(bound->device);
     const QByteArray target = QFile::encodeName(mountPoint);

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 // Card images attached and pulled as the event rehearsal does it, in the test's own mount
 // namespace (every test process has one), with a real ext2 image made by mke2fs.
 namespace {
@@ -83,11 +87,40 @@ TEST_F(DiskImagesTest, AnythingButTheNamedImageIsLeftMounted)
     EXPECT_TRUE(QFile::exists(mark.fileName()));
 
     ASSERT_TRUE(QFile::copy(image, work.filePath(QStringLiteral("other.img"))));
-    ASSERT_TRUE(DiskImages::attach(image, mountPoint, true).mountPoint);
+    const DiskImages::Outcome attached = DiskImages::attach(image, mountPoint, true);
+    ASSERT_TRUE(attached.mountPoint) << attached.failure.toStdString();
     const auto otherImage = DiskImages::detach(mountPoint, work.filePath(QStringLiteral("other.img")));
     ASSERT_TRUE(otherImage);
     EXPECT_TRUE(otherImage->contains(image)) << otherImage->toStdString();
     EXPECT_TRUE(QFile::exists(mountPoint + QStringLiteral("/DCIM/IMG_0001.JPG")));
     EXPECT_EQ(DiskImages::notAttachedFrom(mountPoint, image), std::nullopt);
     EXPECT_EQ(DiskImages::detach(mountPoint, image), std::nullopt);
+}
+
+// Cards put in at the same moment, as a rehearsal of several readers does, each get a loop
+// device of their own: the kernel names the same free device to all who ask at once.
+TEST_F(DiskImagesTest, CardsPutInAtOnceAllMount)
+{
+    constexpr int cards = 6;
+    std::vector<QString> images, mountPoints;
+    for (int i = 0; i < cards; ++i) {
+        images.push_back(work.filePath(QStringLiteral("card%1.img").arg(i)));
+        mountPoints.push_back(work.filePath(QStringLiteral("CARD%1").arg(i)));
+        ASSERT_TRUE(QFile::copy(image, images.back()));
+    }
+    std::vector<DiskImages::Outcome> outcomes(cards);
+    std::latch start(cards);
+    {
+        std::vector<std::jthread> readers;
+        for (int i = 0; i < cards; ++i)
+            readers.emplace_back([&, i] {
+                start.arrive_and_wait();
+                outcomes[size_t(i)] = DiskImages::attach(images[size_t(i)], mountPoints[size_t(i)], true);
+            });
+    }
+    for (int i = 0; i < cards; ++i) {
+        EXPECT_EQ(outcomes[size_t(i)].mountPoint, mountPoints[size_t(i)]) << outcomes[size_t(i)].failure.toStdString();
+        if (outcomes[size_t(i)].mountPoint)
+            EXPECT_EQ(DiskImages::detach(mountPoints[size_t(i)], images[size_t(i)]), std::nullopt);
+    }
 }
