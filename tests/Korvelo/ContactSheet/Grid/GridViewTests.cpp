@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
@@ -523,23 +524,35 @@ TEST_F(GridViewTest, ArrivalsWithinAFrameArePaintedOnceTogether)
     // Smaller than its place, so no fitted copy of its own comes after it.
     sheet.thumb = sheet.thumb.scaled(120, 80);
     EventCounter paints(grid.viewport(), {QEvent::Paint});
+    // A busy machine may take longer than the frame to deliver the arrivals: such a round
+    // shows nothing of the frame's batching, and is taken again.
+    constexpr qint64 wellWithinAFrameMs = 12;
+    constexpr int mostRounds = 50;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        sheet.loaded = QSet<int>(inView.cbegin(), inView.cend()) - QSet<int>(arriving.cbegin(), arriving.cend());
-        grid.viewport()->repaint();
-        ASSERT_TRUE(settled());
-        sheet.loaded = std::nullopt;
-        // A frame begins here: the arrivals that follow wait for its end.
-        grid.viewport()->repaint();
-        sheet.filled.clear();
-        paints.count = 0;
-        // Each in its own turn of the event loop, as the workers' results come.
-        for (int item : arriving) {
-            grid.reloadPictures({item});
-            QCoreApplication::processEvents();
-        }
-        if (row.coveredByAPaint)
+        for (int round = 1;; ++round) {
+            sheet.loaded = QSet<int>(inView.cbegin(), inView.cend()) - QSet<int>(arriving.cbegin(), arriving.cend());
             grid.viewport()->repaint();
+            ASSERT_TRUE(settled());
+            sheet.loaded = std::nullopt;
+            // A frame begins here: the arrivals that follow wait for its end.
+            QElapsedTimer sinceTheFrameBegan;
+            sinceTheFrameBegan.start();
+            grid.viewport()->repaint();
+            sheet.filled.clear();
+            paints.count = 0;
+            // Each in its own turn of the event loop, as the workers' results come.
+            for (int item : arriving) {
+                grid.reloadPictures({item});
+                QCoreApplication::processEvents();
+            }
+            if (row.coveredByAPaint)
+                grid.viewport()->repaint();
+            if (sinceTheFrameBegan.elapsed() < wellWithinAFrameMs)
+                break;
+            ASSERT_LT(round, mostRounds) << "the arrivals never came within a frame";
+            ASSERT_TRUE(settled());
+        }
         ASSERT_TRUE(Wait::until([&] { return paints.count > 0; }));
         EXPECT_TRUE(sheet.filled.contains(QSet<int>(arriving.cbegin(), arriving.cend())));
         ASSERT_TRUE(settled());
