@@ -103,13 +103,18 @@ const uint16_t *ss_base_for(const struct jpeg_decompress_struct *decompressor, u
  * whole numbers this size is never within a double's rounding of the next whole number,
  * so truncating it once half a step is added rounds it exactly; the coarser step is
  * never finer than the source's, so the result fits a coefficient, a zero stays zero
- * and a step left as it was keeps the coefficient. Arithmetic without a choice or a
+ * and a step left as it was keeps the coefficient. Arithmetic without a branch or a
  * library call, which the renderer's loops run eight coefficients at a time. */
 static inline JCOEF ss_requantised(JCOEF coefficient, uint16_t source, uint16_t coarser)
 {
+    /* A damaged file's table may hold a step of zero, which the coarser table keeps: the
+     * coefficient then stays as it is, and the quotient, unused, is worked out over a step
+     * of one so that it stays a number. */
+    const double step = (double)coarser + (coarser == 0);
     const double value = (double)coefficient * source, magnitude = value < 0 ? -value : value;
-    const int rounded = (int)((2 * magnitude + coarser) / (2.0 * coarser));
-    return (JCOEF)(value < 0 ? -rounded : rounded);
+    const int rounded = (int)((2 * magnitude + step) / (2 * step));
+    const JCOEF requantised = (JCOEF)(value < 0 ? -rounded : rounded);
+    return coarser == source ? coefficient : requantised;
 }
 /* Requantises every component's coefficients in place and gives the compressor the new
  * tables. */

@@ -119,7 +119,8 @@ TEST_F(Requantiser, CoarserTablesNeverRefineTheSourceAndKeepTheDC)
         JCOEF stored;
         uint16_t from, to;
         JCOEF expected;
-    } coefficients[] = {{-3, 2, 4, -2}, {3, 2, 4, 2}, {1, 2, 5, 0}, {7, 3, 3, 7}, {0, 2, 9, 0}};
+    } coefficients[] = {{-3, 2, 4, -2}, {3, 2, 4, 2}, {1, 2, 5, 0}, {7, 3, 3, 7}, {0, 2, 9, 0},
+                     {5, 0, 0, 5}}; // a damaged table's step of zero, kept as it stands
     for (const auto &row : coefficients)
         EXPECT_EQ(ss_requantised(row.stored, row.from, row.to), row.expected) << row.stored << " " << row.from << "→" << row.to;
 }
