@@ -86,10 +86,12 @@ bool sameEntries(const TiffStructure &original, const TiffStructure &edited, con
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (a[i].tag != b[i].tag || a[i].type != b[i].type || a[i].count != b[i].count)
             return false;
-        // A directory pointed to may have moved: what it holds must be the same.
-        if (pointsToDirectories(a[i].tag) && depth > 0) {
-            const auto pointersBefore = original.numbers(a[i]);
-            const auto pointersAfter = edited.numbers(b[i]);
+        // A directory pointed to may have moved: what it holds must be the same. A pointer
+        // that reads as no directory on either side (a damaged file's) is compared as the
+        // value it holds.
+        const auto pointersBefore = pointsToDirectories(a[i].tag) && depth > 0 ? original.numbers(a[i]) : std::nullopt;
+        const auto pointersAfter = pointsToDirectories(b[i].tag) && depth > 0 ? edited.numbers(b[i]) : std::nullopt;
+        if (pointersBefore || pointersAfter) {
             if (!pointersBefore || !pointersAfter || pointersBefore->size() != pointersAfter->size())
                 return false;
             for (qsizetype k = 0; k < pointersBefore->size(); ++k)

@@ -147,6 +147,26 @@ TEST(TiffEdit, SameContentSeesTheImageData)
     EXPECT_FALSE(TiffEdit::sameContent(tiff, structure(changed), {700, 274}));
 }
 
+// A pointer to the Exif directory that reads as no directory (text, in a damaged file;
+// found by fuzzing) is kept as it stands by an XMP edit, which the check then passes:
+// before, the check refused every edit of such a file. A change to it is still seen.
+TEST(TiffEdit, APointerThatReadsAsNoDirectoryIsComparedAsAValue)
+{
+    const auto withExifPointer = [](const QString &text) {
+        TiffIfd ifd0;
+        ifd0.setAscii(271, QStringLiteral("Canon"));
+        ifd0.setAscii(34665, text);
+        return TiffIfd::header() + ifd0.bytes(8, 0);
+    };
+    const QByteArray old = withExifPointer(QStringLiteral("damaged"));
+    const auto tiff = structure(old);
+    const auto edit = TiffEdit::withXmp(tiff, "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+    ASSERT_TRUE(edit);
+    const QByteArray edited = edit->edits.applied(old);
+    EXPECT_TRUE(TiffEdit::sameContent(tiff, structure(edited), {TiffEdit::xmpTag}));
+    EXPECT_FALSE(TiffEdit::sameContent(tiff, structure(withExifPointer(QStringLiteral("changed"))), {}));
+}
+
 TEST(TiffEdit, DamagedStructuresAreNotEdited)
 {
     const QByteArray good = twoDirectories();
