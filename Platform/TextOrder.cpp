@@ -97,13 +97,20 @@ int compareKeys(const char *a, const char *b)
     return std::strcmp(a, b);
 }
 
+// `collated`, the order of `a` and `b` by the collator, or when it finds them equal (names
+// that differ only in case) the order of their code units, so that sorting is fixed.
+int tieBroken(int collated, const QString &a, const QString &b)
+{
+    return collated != 0 ? collated : a.compare(b);
+}
+
 } // namespace
 
 int compare(const QString &a, const QString &b)
 {
     const UCollator *order = collator();
     const int collated = order ? ucol_strcoll(order, unitsOf(a), int32_t(a.size()), unitsOf(b), int32_t(b.size())) : 0;
-    return collated != 0 ? collated : a.compare(b);
+    return tieBroken(collated, a, b);
 }
 
 Key::Key(const QString &text)
@@ -114,8 +121,7 @@ Key::Key(const QString &text)
 
 int Key::compare(const Key &other) const
 {
-    const int order = collate(other);
-    return order != 0 ? order : m_text.compare(other.m_text);
+    return tieBroken(collate(other), m_text, other.m_text);
 }
 
 int Key::collate(const Key &other) const
@@ -138,8 +144,9 @@ QList<qsizetype> permutation(const QStringList &names)
         appendSortKey(keys, name);
     }
     const auto less = [&](qsizetype a, qsizetype b) {
-        const int order = compareKeys(keys.constData() + starts[size_t(a)], keys.constData() + starts[size_t(b)]);
-        return (order != 0 ? order : names[a].compare(names[b])) < 0;
+        return tieBroken(compareKeys(keys.constData() + starts[size_t(a)], keys.constData() + starts[size_t(b)]), names[a],
+                         names[b])
+            < 0;
     };
     QList<qsizetype> order(names.size());
     std::iota(order.begin(), order.end(), qsizetype(0));

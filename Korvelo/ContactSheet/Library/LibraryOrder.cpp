@@ -13,9 +13,8 @@
 #include <QDir>
 #include <QRandomGenerator>
 
-#include <atomic>
-
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <numeric>
 
