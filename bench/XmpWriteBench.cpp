@@ -14,7 +14,9 @@
 // the same bytes written by hand beside it with the same durability (write, fsync, rename,
 // fsync of the folder), so both meet the disk in the same state and do the same work. The promises: a 95th percentile under 5 ms on a
 // local disk, and within 1.3 times the bare write's (`p95_vs_bare`). KV_BENCH_DIR picks
-// the disk (default /var/tmp).
+// the disk (default /var/tmp). A percentile of 2,000 keystrokes: of 400, the slowest 5 %
+// are 20 writes, and one of the disk's own flushes landing among them moved the ratio by
+// more than its margin from run to run.
 static void BM_XmpCullingWrite(benchmark::State &state)
 {
     QTemporaryDir dir(BenchDisk::folderTemplate());
@@ -46,7 +48,8 @@ static void BM_XmpCullingWrite(benchmark::State &state)
     }
     state.counters["p50_ms"] = BenchTiming::percentile(culling, 0.50);
     state.counters["p95_ms"] = BenchTiming::percentile(culling, 0.95);
+    state.counters["bare_p50_ms"] = BenchTiming::percentile(byHand, 0.50);
     state.counters["bare_p95_ms"] = BenchTiming::percentile(byHand, 0.95);
     state.counters["p95_vs_bare"] = BenchTiming::percentile(culling, 0.95) / BenchTiming::percentile(byHand, 0.95);
 }
-BENCHMARK(BM_XmpCullingWrite)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_XmpCullingWrite)->Unit(benchmark::kMillisecond)->Iterations(2000);
