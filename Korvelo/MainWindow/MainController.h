@@ -190,6 +190,9 @@ public:
 
     // The one undo stack of the process (200 levels), shared by every window and sheet.
     static QUndoStack &undo();
+    // The faces the window's first frame sets words in besides the application font's, for
+    // a launch to make while it waits for other work.
+    static QList<QFont> firstWindowFonts();
 
     // The shown tab's Library, or none while no sheet is shown.
     const std::shared_ptr<Library> &library() const override { return m_library; }

@@ -20,6 +20,7 @@
 #include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
+#include "Korvelo/Navigator/SidebarPane.h"
 #include "Korvelo/Navigator/SidebarSplitView.h"
 #include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/SheetChrome/EmptySheet.h"
@@ -51,6 +52,12 @@ constexpr QSize smallestSize(1180, 600);
 constexpr int bannerHeight = 30;
 
 } // namespace
+
+QList<QFont> MainController::firstWindowFonts()
+{
+    return {SidebarPane::titleFont(), SidebarPane::buttonFont(), SheetStatusBar::barFont(QFont::Normal),
+            SheetStatusBar::barFont(QFont::DemiBold)};
+}
 
 void MainController::buildWindow()
 {

@@ -24,10 +24,7 @@ SidebarPane::SidebarPane(const QString &title, QWidget *list, const QString &but
 {
     setAccessibleName(title);
     Finish::paintBar(m_header, headerColour, 0.14, true);
-    QFont font = m_label->font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::Medium);
-    m_label->setFont(font);
+    m_label->setFont(titleFont());
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgbF(0.92f, 0.92f, 0.92f));
     m_label->setPalette(palette);
@@ -43,12 +40,25 @@ QPushButton *SidebarPane::makeButton(const QString &title)
 {
     auto *made = new QPushButton(title, m_header);
     made->setFlat(true);
-    QFont font = made->font();
-    font.setPixelSize(10);
-    made->setFont(font);
+    made->setFont(buttonFont());
     made->setFocusPolicy(Qt::NoFocus);
     made->setCursor(Qt::PointingHandCursor);
     return made;
+}
+
+QFont SidebarPane::titleFont()
+{
+    QFont font;
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+QFont SidebarPane::buttonFont()
+{
+    QFont font;
+    font.setPixelSize(10);
+    return font;
 }
 
 QString SidebarPane::title() const

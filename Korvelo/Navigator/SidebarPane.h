@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 class QLabel;
@@ -15,6 +16,9 @@ class SidebarPane : public QWidget
 
 public:
     static constexpr int headerHeight = 22;
+    // The faces of the header's title and of its buttons.
+    static QFont titleFont();
+    static QFont buttonFont();
 
     // `list` becomes the pane's child; `button` and `extra`, when given titles, are made
     // (the extra one to the left of the other).

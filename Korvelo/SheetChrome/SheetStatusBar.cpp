@@ -12,19 +12,11 @@
 
 namespace {
 
-QFont barFont(QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(11);
-    font.setWeight(weight);
-    return font;
-}
-
 template <typename Label>
 Label *label(QWidget *bar, const QString &name, const QColor &color)
 {
     auto *result = new Label(bar);
-    result->setFont(barFont());
+    result->setFont(SheetStatusBar::barFont());
     result->setAccessibleName(name);
     if (color.isValid()) {
         QPalette palette = result->palette();
@@ -73,6 +65,14 @@ SheetStatusBar::SheetStatusBar(QWidget *parent)
         ChildViews::onShowHide(control, [this] { relayout(); });
     Finish::paintBar(
         this, [] { return ChromeColors::tabBar(); }, 0.06, false);
+}
+
+QFont SheetStatusBar::barFont(QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(11);
+    font.setWeight(weight);
+    return font;
 }
 
 void SheetStatusBar::relayout()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 class MiddleElidedLabel;
@@ -21,6 +22,8 @@ class SheetStatusBar : public QWidget
 public:
     // The bar's height wherever a window lays it out under its content.
     static constexpr int standardHeight = 22;
+    // The face of the bar's words: its labels in the normal weight, its button bolder.
+    static QFont barFont(QFont::Weight weight = QFont::Normal);
 
     explicit SheetStatusBar(QWidget *parent = nullptr);
 

@@ -50,13 +50,17 @@ void LaunchWarmUp::startWithApplication()
     m_iconTheme = std::jthread([] { (void)QIcon::fromTheme(QLatin1String(nowhereIcon)).availableSizes(); });
 }
 
-void LaunchWarmUp::finish()
+void LaunchWarmUp::finish(const QList<QFont> &firstWindowFonts)
 {
     releaseFontThread();
     m_fonts.join();
-    // Measuring the application font makes its face and engine, which the first widget's
-    // words would wait for otherwise.
-    (void)QFontMetrics(QApplication::font()).height();
+    // Measuring a line and a word makes the face's engines, which the first widget's words
+    // would wait for otherwise, after the icon theme.
+    for (const QFont &font : QList<QFont>{QApplication::font()} + firstWindowFonts) {
+        const QFontMetrics metrics(font);
+        (void)metrics.height();
+        (void)metrics.horizontalAdvance(QStringLiteral("Folders"));
+    }
     if (m_iconTheme.joinable())
         m_iconTheme.join();
 }

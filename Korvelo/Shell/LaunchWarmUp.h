@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFont>
+#include <QList>
+
 #include <latch>
 #include <thread>
 
@@ -29,9 +32,10 @@ public:
     // Starts loading the font database and the icon theme's indexes: the application object
     // exists and the theme is named.
     void startWithApplication();
-    // Makes the application font's engine on this thread (Qt keeps engines per thread), then
-    // waits for the threads.
-    void finish();
+    // Makes the engines of the application font and of `firstWindowFonts` on this thread (Qt
+    // keeps engines per thread) while the icon theme is still being read, then waits for the
+    // threads.
+    void finish(const QList<QFont> &firstWindowFonts);
 
 private:
     void releaseFontThread();

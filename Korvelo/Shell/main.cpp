@@ -1,4 +1,5 @@
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Shell/AppDelegate.h"
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/CopiesAtQuit.h"
@@ -66,7 +67,7 @@ int main(int argc, char **argv)
     TerminationSignals termination;
     ApplicationBus bus;
     bus.startClaim();
-    warmUp.finish();
+    warmUp.finish(MainController::firstWindowFonts());
     // Built while the bus answers the claim. A copy that finds another running drops it
     // unshown: building it reads settings and writes nothing.
     AppDelegate delegate(arguments);

@@ -59,7 +59,7 @@ TEST_F(LaunchWarmUpOnATheme, LeavesEveryIconToBeFoundAsWithoutIt)
 {
     LaunchWarmUp warmUp;
     warmUp.startWithApplication();
-    warmUp.finish();
+    warmUp.finish({});
 
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
     EXPECT_EQ(QIcon::fromTheme(QStringLiteral("warm-own")).availableSizes(), QList<QSize>{QSize(16, 16)});

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
@@ -103,6 +105,33 @@ protected:
     QTemporaryDir root;
     QString question;
 };
+
+// A launch makes the engines of the faces the first frame sets its words in while it waits
+// for the icon theme: a face the window shows that is not among them would be made after,
+// on the way to the first frame.
+TEST_F(MainWindowDesktop, EveryFaceOfTheFirstFramesWordsIsMadeAheadByTheLaunch)
+{
+    const std::unique_ptr<MainController> controller = shownController();
+    QSet<QString> madeAhead{QApplication::font().key()};
+    for (const QFont &font : MainController::firstWindowFonts())
+        madeAhead.insert(font.resolve(QApplication::font()).key());
+
+    int words = 0;
+    for (QWidget *widget : controller->window()->findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<QLabel *>(widget);
+        const auto *button = qobject_cast<QAbstractButton *>(widget);
+        const auto *field = qobject_cast<QLineEdit *>(widget);
+        const bool showsWords = (label && !label->text().isEmpty()) || (button && !button->text().isEmpty()) ||
+                                (field && !field->placeholderText().isEmpty());
+        if (!showsWords || !widget->isVisible())
+            continue;
+        ++words;
+        EXPECT_TRUE(madeAhead.contains(widget->font().key()))
+            << widget->metaObject()->className() << " " << widget->accessibleName().toStdString() << ": "
+            << widget->font().key().toStdString();
+    }
+    EXPECT_GT(words, 5);
+}
 
 TEST_F(MainWindowDesktop, AFolderOpenedFromTheEmptySheetBecomesATabAndOpeningItAgainSelectsIt)
 {
