@@ -5,7 +5,7 @@
 // keys are views into the entries' own names. The names are not sorted before pairing:
 // where two entries compete for one key, the later in plain name order wins, whatever
 // order the file system lists them in; only the photos are sorted, once, into the file
-// manager's order. The photos' dates are read on a helper thread meanwhile.
+// manager's order. The photos' dates are read on helper threads meanwhile.
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
@@ -67,17 +67,20 @@ const QHash<TextKey, Kind> &kindsByExtension()
     return table.kinds;
 }
 
-// The thread that reads the dates of scans' photos while the scans pair and sort them: one
-// thread, taking blocks of dates in the order they were handed over. A scan that comes to
-// need its dates reads itself the blocks the thread has not taken yet, so scans never
-// queue behind one another. The thread stays between scans, which come in bursts (a
-// folder, then the next), so that none waits for a thread to start.
+// The threads that read the dates of scans' photos while the scans pair and sort them: two
+// threads, taking blocks of dates in the order they were handed over; each block fills
+// slots of its own, so blocks may end in any order. One thread alone was the slower half
+// of a scan where a file's details cost a few microseconds (a virtual machine, a card),
+// and the path look-ups of one folder run side by side in the kernel. A scan that comes to
+// need its dates reads itself the blocks no thread has taken yet, so scans never queue
+// behind one another. The threads stay between scans, which come in bursts (a folder, then
+// the next), so that none waits for a thread to start.
 class DateReadingThreads : public QThreadPool
 {
 public:
     DateReadingThreads()
     {
-        setMaxThreadCount(1);
+        setMaxThreadCount(2);
         setExpiryTimeout(-1);
     }
 };
@@ -194,9 +197,9 @@ bool isLensZeroVideo(const Entry &entry)
 }
 
 // The modification dates of the photos a scan makes, in the order it makes them. They are
-// handed to the date-reading thread in blocks while the pairing goes on, so that the file
+// handed to the date-reading threads in blocks while the pairing goes on, so that the file
 // system's answers overlap the pairing and the sorting; the scan reads the last, partial
-// block itself, and any block the thread has not taken yet.
+// block itself, and any block no thread has taken yet.
 class DateReading
 {
 public:
@@ -232,7 +235,10 @@ public:
     }
 
 private:
-    static constexpr qsizetype blockSize = 256;
+    // Small enough that the first block leaves early in the pairing and both threads have
+    // a share of a card folder's photos; large enough that handing one over costs little
+    // beside its system calls.
+    static constexpr qsizetype blockSize = 128;
 
     void startBlock()
     {
@@ -252,7 +258,7 @@ private:
     }
 
     // Last first: a block no thread has taken yet is read here rather than waited for, and
-    // the thread takes the blocks in the order they were handed over.
+    // the threads take the blocks in the order they were handed over.
     void waitForBlocks()
     {
         for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block)
@@ -500,7 +506,7 @@ private:
     }
 
     // The names of those photos as text that refers to the entries' own characters: the
-    // date-reading thread reads those characters too, and copies that shared them would
+    // date-reading threads read those characters too, and copies that shared them would
     // write their reference counts into the lines it reads.
     QStringList namesOf(const std::vector<qsizetype> &made) const
     {
