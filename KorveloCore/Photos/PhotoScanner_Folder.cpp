@@ -34,37 +34,69 @@ namespace {
 // What an entry is by its extension, told once per entry with one table look-up.
 enum class Kind { raw, jpeg, otherImage, video, recording, companion, sidecar };
 
-// Keyed by views, so that an entry's extension is looked up as a view into its lower-cased
-// name; the table keeps the extensions' text alive itself (a list that grows moves its
-// strings, not their characters).
-struct KindTable
+// The kinds by lower-cased extension. Each entry of a folder is looked up once, between
+// system calls that push a hash table's scattered nodes and key texts out of the cache
+// (some 100 ns a look-up amid a scan); an extension of up to four characters, as every
+// known one is, is one number instead, found in a short sorted array that stays cached.
+class KindTable
 {
-    QStringList extensions;
-    QHash<TextKey, Kind> kinds;
-};
-
-const QHash<TextKey, Kind> &kindsByExtension()
-{
-    static const KindTable table = [] {
-        KindTable made;
+public:
+    KindTable()
+    {
         const std::pair<const QSet<QString> &, Kind> sets[] = {
             {FileKinds::rawExtensions(), Kind::raw},           {FileKinds::jpegExtensions(), Kind::jpeg},
             {FileKinds::otherImageExtensions(), Kind::otherImage}, {Video::extensions(), Kind::video},
             {PanoRig::extensions(), Kind::recording},   {PanoRig::companionExtensions(), Kind::companion},
         };
         // A later set's kind wins: an "insv" clip is a 360-degree recording.
-        const auto add = [&made](const QString &extension, Kind kind) {
-            made.extensions.append(extension);
-            made.kinds.insert(QStringView(made.extensions.constLast()), kind);
-        };
+        QHash<QString, Kind> kinds;
         for (const auto &[extensions, kind] : sets) {
             for (const QString &extension : extensions)
-                add(extension, kind);
+                kinds.insert(extension, kind);
         }
-        add(QStringLiteral("xmp"), Kind::sidecar);
-        return made;
-    }();
-    return table.kinds;
+        kinds.insert(QStringLiteral("xmp"), Kind::sidecar);
+        for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind) {
+            if (const std::optional<quint64> number = numberOf(kind.key()))
+                m_short.emplace_back(*number, kind.value());
+            else
+                m_long.insert(kind.key(), kind.value());
+        }
+        std::sort(m_short.begin(), m_short.end());
+    }
+
+    std::optional<Kind> kindOf(QStringView lowerExtension) const
+    {
+        if (const std::optional<quint64> number = numberOf(lowerExtension)) {
+            const auto found = std::lower_bound(m_short.cbegin(), m_short.cend(), *number,
+                                                [](const auto &entry, quint64 wanted) { return entry.first < wanted; });
+            return found != m_short.cend() && found->first == *number ? std::optional(found->second) : std::nullopt;
+        }
+        const auto found = m_long.constFind(lowerExtension.toString());
+        return found != m_long.constEnd() ? std::optional(*found) : std::nullopt;
+    }
+
+private:
+    // The characters side by side; a name holds no U+0000, so the zeros after a shorter
+    // extension tell it from a longer one.
+    static std::optional<quint64> numberOf(QStringView extension)
+    {
+        constexpr qsizetype charactersPerNumber = sizeof(quint64) / sizeof(char16_t);
+        if (extension.size() > charactersPerNumber)
+            return std::nullopt;
+        quint64 number = 0;
+        for (qsizetype at = 0; at < extension.size(); ++at)
+            number |= quint64(extension[at].unicode()) << (16 * at);
+        return number;
+    }
+
+    std::vector<std::pair<quint64, Kind>> m_short; // sorted
+    QHash<QString, Kind> m_long;
+};
+
+const KindTable &kindsByExtension()
+{
+    static const KindTable table;
+    return table;
 }
 
 // The threads that read the dates of scans' photos while the scans pair and sort them: two
@@ -149,7 +181,7 @@ Entries photoEntries(const FolderListing::DetailReader &reader, const QList<Fold
     entries.list.reserve(size_t(items.size()));
     std::vector<qsizetype> lowerEnds;
     lowerEnds.reserve(size_t(items.size()));
-    const QHash<TextKey, Kind> &kinds = kindsByExtension();
+    const KindTable &kinds = kindsByExtension();
     for (const FolderListing::Item &item : items) {
         const QString &name = item.name;
         const qsizetype point = name.lastIndexOf(QLatin1Char('.'));
@@ -161,8 +193,8 @@ Entries photoEntries(const FolderListing::DetailReader &reader, const QList<Fold
         UnicodeText::appendLower(entries.lowerNames, name);
         const QStringView lowerName = QStringView(entries.lowerNames).mid(lowerStart);
         const qsizetype lowerPoint = lowerName.lastIndexOf(QLatin1Char('.'));
-        const auto kind = kinds.constFind(lowerName.mid(lowerPoint + 1));
-        if (kind == kinds.constEnd()) {
+        const std::optional<Kind> kind = kinds.kindOf(lowerName.mid(lowerPoint + 1));
+        if (!kind) {
             entries.lowerNames.truncate(lowerStart);
             continue;
         }
