@@ -1,5 +1,7 @@
 #include "Platform/TextOrder.h"
 
+#include "Platform/AsciiCollation.h"
+
 #include <QLocale>
 
 #include <unicode/ucol.h>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace TextOrder {
@@ -56,11 +59,23 @@ Collator makeCollator()
     return collator;
 }
 
+// The collator and the keys for ASCII names its weights allow.
+struct ThreadOrder
+{
+    Collator collator = makeCollator();
+    std::optional<AsciiCollation> ascii = AsciiCollation::of(collator.get());
+};
+
 // A UCollator must not be used by two threads at once, so each thread keeps its own.
+const ThreadOrder &threadOrder()
+{
+    thread_local const ThreadOrder instance;
+    return instance;
+}
+
 const UCollator *collator()
 {
-    thread_local const Collator instance = makeCollator();
-    return instance.get();
+    return threadOrder().collator.get();
 }
 
 const UChar *unitsOf(const QString &text)
@@ -90,6 +105,29 @@ void appendSortKey(QByteArray &keys, const QString &text)
         size = write(size);
     keys.resize(start + std::max<qsizetype>(size, 1)); // an internal error writes nothing: an empty key
     keys[keys.size() - 1] = '\0';
+}
+
+// The sort keys of `names`, written one after another into `keys`; where each starts. All
+// are ASCII keys or none are, as the two kinds don't compare.
+std::vector<qsizetype> appendSortKeys(QByteArray &keys, const QStringList &names)
+{
+    std::vector<qsizetype> starts;
+    starts.reserve(size_t(names.size()));
+    if (const std::optional<AsciiCollation> &ascii = threadOrder().ascii) {
+        const bool allAscii = std::all_of(names.cbegin(), names.cend(), [&](const QString &name) {
+            starts.push_back(keys.size());
+            return ascii->appendKey(keys, name);
+        });
+        if (allAscii)
+            return starts;
+        keys.truncate(0);
+        starts.clear();
+    }
+    for (const QString &name : names) {
+        starts.push_back(keys.size());
+        appendSortKey(keys, name);
+    }
+    return starts;
 }
 
 int compareKeys(const char *a, const char *b)
@@ -137,12 +175,7 @@ QList<qsizetype> permutation(const QStringList &names)
     QByteArray keys;
     keys.reserve(std::accumulate(names.cbegin(), names.cend(), qsizetype(0),
                                  [](qsizetype sum, const QString &name) { return sum + 16 + name.size() * 2; }));
-    std::vector<qsizetype> starts;
-    starts.reserve(size_t(names.size()));
-    for (const QString &name : names) {
-        starts.push_back(keys.size());
-        appendSortKey(keys, name);
-    }
+    const std::vector<qsizetype> starts = appendSortKeys(keys, names);
     const auto less = [&](qsizetype a, qsizetype b) {
         return tieBroken(compareKeys(keys.constData() + starts[size_t(a)], keys.constData() + starts[size_t(b)]), names[a],
                          names[b])

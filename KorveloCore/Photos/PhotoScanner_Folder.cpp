@@ -5,7 +5,7 @@
 // keys are views into the entries' own names. The names are not sorted before pairing:
 // where two entries compete for one key, the later in plain name order wins, whatever
 // order the file system lists them in; only the photos are sorted, once, into the file
-// manager's order. The photos' dates are read on a helper thread meanwhile.
+// manager's order. The photos' dates are read on helper threads meanwhile.
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
@@ -34,50 +34,85 @@ namespace {
 // What an entry is by its extension, told once per entry with one table look-up.
 enum class Kind { raw, jpeg, otherImage, video, recording, companion, sidecar };
 
-// Keyed by views, so that an entry's extension is looked up as a view into its lower-cased
-// name; the table keeps the extensions' text alive itself (a list that grows moves its
-// strings, not their characters).
-struct KindTable
+// The kinds by lower-cased extension. Each entry of a folder is looked up once, between
+// system calls that push a hash table's scattered nodes and key texts out of the cache
+// (some 100 ns a look-up amid a scan); an extension of up to four characters, as every
+// known one is, is one number instead, found in a short sorted array that stays cached.
+class KindTable
 {
-    QStringList extensions;
-    QHash<TextKey, Kind> kinds;
-};
-
-const QHash<TextKey, Kind> &kindsByExtension()
-{
-    static const KindTable table = [] {
-        KindTable made;
+public:
+    KindTable()
+    {
         const std::pair<const QSet<QString> &, Kind> sets[] = {
             {FileKinds::rawExtensions(), Kind::raw},           {FileKinds::jpegExtensions(), Kind::jpeg},
             {FileKinds::otherImageExtensions(), Kind::otherImage}, {Video::extensions(), Kind::video},
             {PanoRig::extensions(), Kind::recording},   {PanoRig::companionExtensions(), Kind::companion},
         };
         // A later set's kind wins: an "insv" clip is a 360-degree recording.
-        const auto add = [&made](const QString &extension, Kind kind) {
-            made.extensions.append(extension);
-            made.kinds.insert(QStringView(made.extensions.constLast()), kind);
-        };
+        QHash<QString, Kind> kinds;
         for (const auto &[extensions, kind] : sets) {
             for (const QString &extension : extensions)
-                add(extension, kind);
+                kinds.insert(extension, kind);
         }
-        add(QStringLiteral("xmp"), Kind::sidecar);
-        return made;
-    }();
-    return table.kinds;
+        kinds.insert(QStringLiteral("xmp"), Kind::sidecar);
+        for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind) {
+            if (const std::optional<quint64> number = numberOf(kind.key()))
+                m_short.emplace_back(*number, kind.value());
+            else
+                m_long.insert(kind.key(), kind.value());
+        }
+        std::sort(m_short.begin(), m_short.end());
+    }
+
+    std::optional<Kind> kindOf(QStringView lowerExtension) const
+    {
+        if (const std::optional<quint64> number = numberOf(lowerExtension)) {
+            const auto found = std::lower_bound(m_short.cbegin(), m_short.cend(), *number,
+                                                [](const auto &entry, quint64 wanted) { return entry.first < wanted; });
+            return found != m_short.cend() && found->first == *number ? std::optional(found->second) : std::nullopt;
+        }
+        const auto found = m_long.constFind(lowerExtension.toString());
+        return found != m_long.constEnd() ? std::optional(*found) : std::nullopt;
+    }
+
+private:
+    // The characters side by side; a name holds no U+0000, so the zeros after a shorter
+    // extension tell it from a longer one.
+    static std::optional<quint64> numberOf(QStringView extension)
+    {
+        constexpr qsizetype charactersPerNumber = sizeof(quint64) / sizeof(char16_t);
+        if (extension.size() > charactersPerNumber)
+            return std::nullopt;
+        quint64 number = 0;
+        for (qsizetype at = 0; at < extension.size(); ++at)
+            number |= quint64(extension[at].unicode()) << (16 * at);
+        return number;
+    }
+
+    std::vector<std::pair<quint64, Kind>> m_short; // sorted
+    QHash<QString, Kind> m_long;
+};
+
+const KindTable &kindsByExtension()
+{
+    static const KindTable table;
+    return table;
 }
 
-// The thread that reads the dates of scans' photos while the scans pair and sort them: one
-// thread, taking blocks of dates in the order they were handed over. A scan that comes to
-// need its dates reads itself the blocks the thread has not taken yet, so scans never
-// queue behind one another. The thread stays between scans, which come in bursts (a
-// folder, then the next), so that none waits for a thread to start.
+// The threads that read the dates of scans' photos while the scans pair and sort them: two
+// threads, taking blocks of dates in the order they were handed over; each block fills
+// slots of its own, so blocks may end in any order. One thread alone was the slower half
+// of a scan where a file's details cost a few microseconds (a virtual machine, a card),
+// and the path look-ups of one folder run side by side in the kernel. A scan that comes to
+// need its dates reads itself the blocks no thread has taken yet, so scans never queue
+// behind one another. The threads stay between scans, which come in bursts (a folder, then
+// the next), so that none waits for a thread to start.
 class DateReadingThreads : public QThreadPool
 {
 public:
     DateReadingThreads()
     {
-        setMaxThreadCount(1);
+        setMaxThreadCount(2);
         setExpiryTimeout(-1);
     }
 };
@@ -146,7 +181,7 @@ Entries photoEntries(const FolderListing::DetailReader &reader, const QList<Fold
     entries.list.reserve(size_t(items.size()));
     std::vector<qsizetype> lowerEnds;
     lowerEnds.reserve(size_t(items.size()));
-    const QHash<TextKey, Kind> &kinds = kindsByExtension();
+    const KindTable &kinds = kindsByExtension();
     for (const FolderListing::Item &item : items) {
         const QString &name = item.name;
         const qsizetype point = name.lastIndexOf(QLatin1Char('.'));
@@ -158,8 +193,8 @@ Entries photoEntries(const FolderListing::DetailReader &reader, const QList<Fold
         UnicodeText::appendLower(entries.lowerNames, name);
         const QStringView lowerName = QStringView(entries.lowerNames).mid(lowerStart);
         const qsizetype lowerPoint = lowerName.lastIndexOf(QLatin1Char('.'));
-        const auto kind = kinds.constFind(lowerName.mid(lowerPoint + 1));
-        if (kind == kinds.constEnd()) {
+        const std::optional<Kind> kind = kinds.kindOf(lowerName.mid(lowerPoint + 1));
+        if (!kind) {
             entries.lowerNames.truncate(lowerStart);
             continue;
         }
@@ -194,9 +229,9 @@ bool isLensZeroVideo(const Entry &entry)
 }
 
 // The modification dates of the photos a scan makes, in the order it makes them. They are
-// handed to the date-reading thread in blocks while the pairing goes on, so that the file
+// handed to the date-reading threads in blocks while the pairing goes on, so that the file
 // system's answers overlap the pairing and the sorting; the scan reads the last, partial
-// block itself, and any block the thread has not taken yet.
+// block itself, and any block no thread has taken yet.
 class DateReading
 {
 public:
@@ -232,7 +267,10 @@ public:
     }
 
 private:
-    static constexpr qsizetype blockSize = 256;
+    // Small enough that the first block leaves early in the pairing and both threads have
+    // a share of a card folder's photos; large enough that handing one over costs little
+    // beside its system calls.
+    static constexpr qsizetype blockSize = 128;
 
     void startBlock()
     {
@@ -252,7 +290,7 @@ private:
     }
 
     // Last first: a block no thread has taken yet is read here rather than waited for, and
-    // the thread takes the blocks in the order they were handed over.
+    // the threads take the blocks in the order they were handed over.
     void waitForBlocks()
     {
         for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block)
@@ -500,7 +538,7 @@ private:
     }
 
     // The names of those photos as text that refers to the entries' own characters: the
-    // date-reading thread reads those characters too, and copies that shared them would
+    // date-reading threads read those characters too, and copies that shared them would
     // write their reference counts into the lines it reads.
     QStringList namesOf(const std::vector<qsizetype> &made) const
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include <thread>
 
@@ -90,18 +91,13 @@ TEST(TextOrder, OrdersTheSameOnOtherThreadsAndInTheCLocale)
     EXPECT_LT(onWorker, 0);
 }
 
-// The keys and comparisons are ICU's, asked for directly: they must order as Qt's collator
-// with the same settings does (numeric, case-blind, punctuation counted), tailorings of
-// each language included.
-TEST(TextOrder, OrdersAsQtsCollatorInEveryLanguage)
+namespace {
+
+// The names sorted by our keys, by our comparison and by Qt's collator with the same
+// settings (numeric, case-blind, punctuation counted) agree in every language, tailorings
+// of each included.
+void expectOrdersAsQtsCollatorInEveryLanguage(const QStringList &names)
 {
-    const QStringList names{
-        "IMG_0001.CR3", "img_0002.jpg", "IMG_10.JPG", "IMG_010.jpg", "IMG_9.JPG", "IMG-1.jpg", "IMG 1.jpg", "IMG.1.jpg",
-        "DSC_12345678901234567890.NEF", "DSC_12345678901234567891.NEF", "Day 2", "day 10", "aa.jpg", "ab.jpg", "zz.jpg",
-        "\u00E5.jpg", "ch.jpg", "cz.jpg", "h.jpg", "y.jpg", "i.jpg", "j.jpg", "\u0131.jpg", "\u0130.jpg", "I.jpg",
-        "\u00E9t\u00E9.jpg", "e\u0301te\u0301.jpg", "ete.jpg", "\u3042.jpg", "\u30A2.jpg", "\uFF11\uFF10.jpg", "2.jpg",
-        "\u00D8.jpg", "\u00F6.jpg", "o.jpg", "z.jpg", "\U0001F600.jpg", "",
-    };
     for (const char *language : {"en_US", "de_DE", "da_DK", "sv_SE", "cs_CZ", "lt_LT", "tr_TR", "ja_JP", "fr_FR", "zh_CN"}) {
         SCOPED_TRACE(language);
         QLocale::setDefault(QLocale(QString::fromLatin1(language)));
@@ -125,4 +121,55 @@ TEST(TextOrder, OrdersAsQtsCollatorInEveryLanguage)
         EXPECT_EQ(compared, qts);
     }
     QLocale::setDefault(QLocale::c());
+}
+
+} // namespace
+
+// The keys and comparisons are ICU's, asked for directly: they must order as Qt's collator
+// does.
+TEST(TextOrder, OrdersAsQtsCollatorInEveryLanguage)
+{
+    expectOrdersAsQtsCollatorInEveryLanguage({
+        "IMG_0001.CR3", "img_0002.jpg", "IMG_10.JPG", "IMG_010.jpg", "IMG_9.JPG", "IMG-1.jpg", "IMG 1.jpg", "IMG.1.jpg",
+        "DSC_12345678901234567890.NEF", "DSC_12345678901234567891.NEF", "Day 2", "day 10", "aa.jpg", "ab.jpg", "zz.jpg",
+        "\u00E5.jpg", "ch.jpg", "cz.jpg", "h.jpg", "y.jpg", "i.jpg", "j.jpg", "\u0131.jpg", "\u0130.jpg", "I.jpg",
+        "\u00E9t\u00E9.jpg", "e\u0301te\u0301.jpg", "ete.jpg", "\u3042.jpg", "\u30A2.jpg", "\uFF11\uFF10.jpg", "2.jpg",
+        "\u00D8.jpg", "\u00F6.jpg", "o.jpg", "z.jpg", "\U0001F600.jpg", "",
+    });
+}
+
+// Names of printable ASCII alone take keys made without ICU where the language tailors
+// none of those characters; where it does (Czech "ch", Danish "aa"), and where one name
+// can't take such a key, every name takes ICU's.
+TEST(TextOrder, OrdersASCIINamesAsQtsCollatorInEveryLanguage)
+{
+    const QStringList ascii{
+        "IMG_0001.CR3", "img_0001.cr3", "IMG_1.CR3", "IMG_10.JPG", "IMG_010.jpg", "IMG_9.JPG", "IMG_1a.jpg", "IMG_1.jpg",
+        "IMG-1.jpg", "IMG 1.jpg", "IMG  1.jpg", "IMG.1.jpg", "IMG~1.jpg", "IMG$1.jpg", "IMG_.jpg", "IMG_0.jpg",
+        "IMG_00.jpg", "IMG_0a.jpg", "IMGa.jpg", "DSC_12345678901234567890.NEF", "DSC_12345678901234567891.NEF",
+        "DSC_9999999999999999999.NEF", "Day 2", "day 10", "x1y10z3", "x1y2z3", "x01y2z4", "aa.jpg", "ab.jpg", "AB.jpg",
+        "zz.jpg", "ch.jpg", "cz.jpg", "h.jpg", "c.jpg", "i.jpg", "I.jpg", "!x", "#x", "(x)", "[x]", "{x}", "@x", "\\x",
+        "`x", "^x", "+x", "<x", "=x", ">x", "|x", "'x", "\"x", "0", "00", "9", "a", "A", "_", "~", "",
+    };
+    expectOrdersAsQtsCollatorInEveryLanguage(ascii);
+    expectOrdersAsQtsCollatorInEveryLanguage(ascii + QStringList{"IMG_" + QString(210, QLatin1Char('7')) + ".jpg", "e\u0301"});
+}
+
+// Many names of camera-like characters, sorted by keys, against ICU's comparison of each
+// pair.
+TEST(TextOrder, SortingASCIINamesByKeysMatchesTheComparator)
+{
+    std::mt19937 random(20261217);
+    const QString characters = QStringLiteral("0123456789000aAbBzZ_-. ~$!#%&'()+,;=@[]^`{}");
+    QStringList names;
+    for (int i = 0; i < 3000; ++i) {
+        QString name;
+        for (int length = int(random() % 9); length > 0; --length)
+            name.append(characters.at(qsizetype(random() % characters.size())));
+        names.append(name);
+    }
+    QStringList byComparator = names;
+    std::stable_sort(byComparator.begin(), byComparator.end(), TextOrder::less);
+    TextOrder::sort(names);
+    EXPECT_EQ(names, byComparator);
 }
