@@ -14,14 +14,14 @@
 
 namespace {
 
-// A one-second 160 by 120 H.264 video without an audio track, made by ffmpeg.
-QString makeVideo(const QString &path)
+// A 160 by 120 H.264 video without an audio track, made by ffmpeg.
+QString makeVideo(const QString &path, int seconds = 1)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                   QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"),
+                  QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(seconds), QStringLiteral("-c:v"),
                   QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                   QStringLiteral("-f"), QStringLiteral("mp4"), path});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
@@ -66,6 +66,9 @@ struct VideoLoupe : testing::Test
 
 TEST_F(VideoLoupe, ShowingTheSameVideoAgainKeepsItsPosition)
 {
+    // Long enough that a busy machine can't let it end between playing and pausing: an
+    // ended video would start again on the second toggle instead of pausing.
+    video = makeVideo(folder.filePath(QStringLiteral("long.mp4")), 30);
     ASSERT_TRUE(showOpened(video));
     ASSERT_NE(loupe->player(), nullptr);
     EXPECT_EQ(loupe->player()->focusPolicy(), Qt::NoFocus);
