@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace RawDates {
 
@@ -159,30 +160,57 @@ private:
     qint64 m_shift;
 };
 
-QByteArray readWhole(const QString &path)
+// One field's bytes as the file holds them and as they are to be.
+struct Patch
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    Field field;
+    QByteArray before;
+    QByteArray after;
+};
+
+// The whole file, in a buffer each thread keeps for its next file: a RAW runs to tens of
+// megabytes, and fresh memory for every one costs a page fault each 4 KB, which on a
+// run of hundreds takes longer than the reads themselves. Valid until the thread's next
+// call.
+QByteArray &readWhole(const QString &path)
+{
+    thread_local QByteArray buffer;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw Failure::fileFailed(path, errno);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure::fileFailed(path, errno ? errno : EIO);
-    return bytes;
+    struct stat status {};
+    int error = ::fstat(fd, &status) == 0 ? 0 : errno;
+    // Growing leaves the new bytes as they are: the read overwrites them.
+    buffer.resize(error ? 0 : qsizetype(status.st_size));
+    qsizetype done = 0;
+    while (error == 0 && done < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + done, size_t(buffer.size() - done));
+        if (got < 0 && errno != EINTR)
+            error = errno;
+        else if (got == 0)
+            error = EIO; // shorter than it said: something else is writing it
+        done += std::max<ssize_t>(got, 0);
+    }
+    ::close(fd);
+    if (error)
+        throw Failure::fileFailed(path, error);
+    return buffer;
 }
 
-// Writes every field's bytes from `contents` where the field lies and flushes them; the
-// errno value of the first failure, 0 when they are on the medium.
-int put(const QString &path, const QByteArray &contents, const QList<Field> &fields)
+// Writes each patch's bytes, its new ones or its old, where its field lies and flushes
+// them; the errno value of the first failure, 0 when they are on the medium.
+int put(const QString &path, const QList<Patch> &patches, QByteArray Patch::*side)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return errno;
     int error = 0;
-    for (const Field &field : fields) {
+    for (const Patch &patch : patches) {
         const FileSystemFaults::Hooks *hooks = FileSystemFaults::current();
         error = hooks && hooks->inPlaceWrite ? hooks->inPlaceWrite(path) : 0;
-        for (qint64 done = 0; error == 0 && done < field.length;) {
-            const ssize_t written = ::pwrite(fd, contents.constData() + field.at + done, size_t(field.length - done), field.at + done);
+        const QByteArray &bytes = patch.*side;
+        for (qint64 done = 0; error == 0 && done < bytes.size();) {
+            const ssize_t written = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), patch.field.at + done);
             if (written < 0 && errno != EINTR)
                 error = errno;
             done += std::max<ssize_t>(written, 0);
@@ -216,7 +244,7 @@ void setModificationTime(const QString &path, const std::optional<timespec> &mod
 }
 
 // Whether the file as its medium holds it is `contents`, past the page cache.
-bool readsBack(const QString &path, const QByteArray &contents)
+bool readsBack(const QString &path, QByteArrayView contents)
 {
     try {
         return VerifiedCopy::holdsOnDisk(path, contents);
@@ -287,7 +315,7 @@ QString write(const QString &path, const QString &date, const QString &fraction)
     const Failure badTime = Failure::unexpected(path, QStringLiteral("bad new time ") + date + QLatin1Char('.') + fraction);
     if (date.size() != 19 || !datePattern.match(date).hasMatch() || fraction.isEmpty() || fraction.size() > 6 || !allDigits(fraction))
         throw badTime;
-    const QByteArray file = readWhole(path);
+    QByteArray &file = readWhole(path);
     const QList<Field> found = fields(file, path);
     const QString oldDate = ascii(file, captureField(found).at, 19);
     QString oldFraction = QStringLiteral("0");
@@ -305,29 +333,34 @@ QString write(const QString &path, const QString &date, const QString &fraction)
         throw badTime;
 
     const Rewrite rewrite(path, file, oldDate, date, fraction, before.secsTo(after));
-    QByteArray copy = file;
+    QList<Patch> patches;
     for (const Field &field : found) {
-        const std::optional<QByteArray> bytes = rewrite.bytes(field);
+        std::optional<QByteArray> bytes = rewrite.bytes(field);
         if (!bytes)
             continue;
         if (bytes->size() != field.length)
             throw Failure::unexpected(path, QStringLiteral("a new value wouldn't fit"));
-        copy.replace(field.at, field.length, *bytes);
+        QByteArray held = file.sliced(field.at, field.length);
+        if (held != *bytes)
+            patches.append({field, std::move(held), *std::move(bytes)});
     }
-    if (copy == file)
+    if (patches.isEmpty())
         return cameraTime;
 
     // A put that fails part-way would leave the file with two times and no log line to
     // undo it: the old bytes go back whatever went wrong.
     const std::optional<timespec> modified = modificationTime(path);
-    if (const int error = put(path, copy, found)) {
-        const bool restored = put(path, file, found) == 0;
+    if (const int error = put(path, patches, &Patch::after)) {
+        const bool restored = put(path, patches, &Patch::before) == 0;
         setModificationTime(path, modified);
         throw Failure::fileFailed(path, error, !restored);
     }
     setModificationTime(path, modified);
-    if (!readsBack(path, copy)) {
-        put(path, file, found);
+    // The buffer becomes what the medium should now hold.
+    for (const Patch &patch : patches)
+        std::memcpy(file.data() + patch.field.at, patch.after.constData(), size_t(patch.field.length));
+    if (!readsBack(path, file)) {
+        put(path, patches, &Patch::before);
         setModificationTime(path, modified);
         throw Failure::checkFailed(path);
     }
