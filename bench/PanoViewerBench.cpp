@@ -17,9 +17,10 @@
 #include <ctime>
 #include <optional>
 #include <set>
+#include <utility>
 
 // The 360-degree viewer playing two 1920 x 1920 H.264 lens tracks at 30 frames a second,
-// decoded in software by the player's worker as the viewer plays them: the main thread's
+// from the first picture shown as the recording opened, decoded in software by the player's worker as the viewer plays them: the main thread's
 // work a frame, the upload of the two newest pictures (the decoder's own 4:2:0 planes, as
 // the viewer takes them) and the draw, under 4 ms, with every frame of the clip drawn.
 // Timed until OpenGL has finished the frame, and as the main thread's own processor time,
@@ -140,14 +141,15 @@ static void BM_PanoViewerFrame(benchmark::State &state)
         PanoPlayer player;
         bool fresh = false;
         bool ended = false;
+        bool started = false;
         QObject::connect(&player, &PanoPlayer::pictureReady, [&] { fresh = true; });
         QObject::connect(&player, &PanoPlayer::ended, [&] { ended = true; });
-        QObject::connect(&player, &PanoPlayer::opened, [&] { player.play(); });
         player.open(sources, QSize(8192, 8192), MediaFile::Pixels::yuvWhereDecoded);
         quint64 serials[2] = {0, 0};
         std::set<double> shown; // source 0's pictures that reached the screen
         double clipBusy = 0;
-        while (BenchApplication::waitUntil([&] { return fresh || ended; }, std::chrono::seconds(60)) && !ended) {
+        // A last picture that comes with the end is still drawn, as the viewer draws it.
+        while (BenchApplication::waitUntil([&] { return fresh || ended; }, std::chrono::seconds(60)) && fresh) {
             fresh = false;
             const auto start = std::chrono::steady_clock::now();
             const double startProcessor = threadSeconds();
@@ -170,6 +172,10 @@ static void BM_PanoViewerFrame(benchmark::State &state)
             gl.target->bind();
             gl.program->draw(parameters, view);
             QOpenGLContext::currentContext()->functions()->glFinish();
+            // As in the viewer, whose first picture shows when the recording opens and
+            // plays when the user presses play.
+            if (!std::exchange(started, true))
+                player.play();
             if (!firstFrameProcessor) {
                 firstFrameProcessor = threadSeconds() - startProcessor;
                 uploading = uploadProcessor = 0;
