@@ -128,8 +128,6 @@ BENCHMARK(SpaceSaverAutoSearch)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 namespace {
 
-// A shoot of `count` names for one camera-sized JPEG: hard links, so a thousand photos
-// take the disk space of one while every name is read as its own file.
 // A wedding's 1,000 camera JPEGs (24 MP, about 8 MB), each its own file: the shared shoot's
 // 500 and a copy of each in `folder`; none, with `state` skipped, when they could not be made.
 std::optional<QStringList> weddingJpegs(benchmark::State &state, const QString &folder)
