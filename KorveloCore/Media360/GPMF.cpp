@@ -2,9 +2,12 @@
 
 #include "KorveloCore/Support/ByteReader.h"
 
+#include <QList>
+
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace GPMF {
 
@@ -57,21 +60,20 @@ QList<float> elements(QByteArrayView data, qsizetype from, qsizetype length, cha
     return values;
 }
 
-void appendSamples(const QList<float> &values, qsizetype perSample, qsizetype repeat, const QList<float> &divisors,
-                   QList<QList<float>> &found)
+void handSamples(const QList<float> &values, qsizetype perSample, qsizetype repeat, const QList<float> &divisors,
+                 const SampleSink &sink)
 {
+    std::vector<float> sample(size_t(perSample), 0.0f);
     for (qsizetype j = 1; j <= repeat && perSample * j <= values.size(); ++j) {
-        QList<float> sample;
-        sample.reserve(perSample);
         for (qsizetype k = 0; k < perSample; ++k) {
             const float divisor = divisors.size() == perSample ? divisors[k] : divisors.value(0, 1.0f);
-            sample.append(values[(j - 1) * perSample + k] / divisor);
+            sample[size_t(k)] = values[(j - 1) * perSample + k] / divisor;
         }
-        found.append(sample);
+        sink(sample);
     }
 }
 
-void walkLevel(QByteArrayView data, qsizetype start, qsizetype end, QByteArrayView key, QList<QList<float>> &found, int level)
+void walkLevel(QByteArrayView data, qsizetype start, qsizetype end, QByteArrayView key, const SampleSink &sink, int level)
 {
     QList<float> divisors;
     for (qsizetype at = start; end - at >= headerSize;) {
@@ -86,11 +88,11 @@ void walkLevel(QByteArrayView data, qsizetype start, qsizetype end, QByteArrayVi
         const qsizetype size = elementSize(type);
         if (type == nested) {
             if (level + 1 < deepestLevel)
-                walkLevel(data, payload, payload + length, key, found, level + 1);
+                walkLevel(data, payload, payload + length, key, sink, level + 1);
         } else if (size > 0 && itemKey == "SCAL") {
             divisors = elements(data, payload, length, type);
         } else if (size > 0 && itemKey == key) {
-            appendSamples(elements(data, payload, length, type), structure < size ? 1 : structure / size, repeat, divisors, found);
+            handSamples(elements(data, payload, length, type), structure < size ? 1 : structure / size, repeat, divisors, sink);
         }
         at = payload + (length + 3) / 4 * 4;
     }
@@ -98,11 +100,11 @@ void walkLevel(QByteArrayView data, qsizetype start, qsizetype end, QByteArrayVi
 
 } // namespace
 
-void walk(QByteArrayView data, qsizetype start, qsizetype end, QByteArrayView key, QList<QList<float>> &found)
+void walk(QByteArrayView data, qsizetype start, qsizetype end, QByteArrayView key, const SampleSink &sink)
 {
     if (start < 0 || end > data.size() || start > end)
         return;
-    walkLevel(data, start, end, key, found, 0);
+    walkLevel(data, start, end, key, sink, 0);
 }
 
 } // namespace GPMF

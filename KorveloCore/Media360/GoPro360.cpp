@@ -52,15 +52,13 @@ QString cameraNameOf(QSize picture)
 // values, which no motion stream writes, are left out.
 QList<glm::vec3> vectors(const QList<QByteArray> &samples, QByteArrayView key)
 {
-    QList<QList<float>> found;
-    for (const QByteArray &sample : samples)
-        GPMF::walk(sample, 0, sample.size(), key, found);
     QList<glm::vec3> vectors;
-    vectors.reserve(found.size());
-    for (const QList<float> &values : found) {
+    const GPMF::SampleSink take = [&vectors](std::span<const float> values) {
         if (values.size() >= 3)
             vectors.append(glm::vec3(values[0], values[1], values[2]));
-    }
+    };
+    for (const QByteArray &sample : samples)
+        GPMF::walk(sample, 0, sample.size(), key, take);
     return vectors;
 }
 

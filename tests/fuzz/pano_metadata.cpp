@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QList<QList<float>> found;
-    GPMF::walk(bytes, 0, bytes.size(), "GYRO", found);
+    GPMF::walk(bytes, 0, bytes.size(), "GYRO", [](std::span<const float>) {});
     const glm::mat3 axes(1.0f);
     (void)GoPro360::gyroMotion({bytes}, 60, axes);
     (void)DJI360::rigOf(bytes, QStringLiteral("input.osv"));

@@ -12,10 +12,15 @@ namespace {
 
 using Samples = QList<QList<float>>;
 
+void walk(const QByteArray &data, qsizetype start, qsizetype end, QByteArrayView key, Samples &samples)
+{
+    GPMF::walk(data, start, end, key, [&samples](std::span<const float> values) { samples.append(QList<float>(values.begin(), values.end())); });
+}
+
 Samples found(const QByteArray &data, QByteArrayView key)
 {
     Samples samples;
-    GPMF::walk(data, 0, data.size(), key, samples);
+    walk(data, 0, data.size(), key, samples);
     return samples;
 }
 
@@ -78,7 +83,7 @@ TEST(GPMF, DeeplyNestedHeadersEndQuietly)
         chained += QByteArray("STRM") + char(0) + char(8) + MovieBoxes::bigEndian(quint32(remaining - 1), 2);
     EXPECT_TRUE(found(chained, "GYRO").isEmpty());
     Samples samples;
-    GPMF::walk(chained, 4, 2, "GYRO", samples);
-    GPMF::walk(chained, 0, chained.size() + 1, "GYRO", samples);
+    walk(chained, 4, 2, "GYRO", samples);
+    walk(chained, 0, chained.size() + 1, "GYRO", samples);
     EXPECT_TRUE(samples.isEmpty());
 }
