@@ -125,9 +125,12 @@ static void BM_PeopleWindowScrollsAPage(benchmark::State &state)
     view.show();
     QScrollBar *scroll = view.grid()->verticalScrollBar();
     for (auto _ : state) {
-        // Each page is new: its heads are asked for, never waited for.
+        // Each page is new: its heads are asked for, never waited for. What the main thread
+        // does for them once the page has painted (starting their cutting, taking those
+        // that came) is counted with the page.
         scroll->setValue(scroll->value() + scroll->pageStep() > scroll->maximum() ? 0 : scroll->value() + scroll->pageStep());
         benchmark::DoNotOptimize(view.grab());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
     settle();
     state.counters["target_ms"] = 16;

@@ -116,6 +116,8 @@ public:
 signals:
     // Any shown value changed.
     void changed();
+    // A head picture was cut: only the tiles' pictures changed, not who is shown or their counts.
+    void headCut();
 
 private:
     void announce();

@@ -74,7 +74,7 @@ void PeopleModel::cutHead(const PeopleGrouper::FaceRef &face)
                     if (!self)
                         return;
                     self->m_heads.insert(key, head);
-                    self->announce();
+                    emit self->headCut();
                 },
                 Qt::QueuedConnection);
         },

@@ -110,6 +110,8 @@ PeopleView::PeopleView(PeopleModel *model, QWidget *parent)
     layout->addWidget(footer());
 
     connect(m_model, &PeopleModel::changed, this, &PeopleView::refresh);
+    // Heads arrive by the dozen as the grid scrolls: each repaints, and counts nothing again.
+    connect(m_model, &PeopleModel::headCut, m_grid->viewport(), qOverload<>(&QWidget::update));
     refresh();
 }
 

@@ -312,9 +312,16 @@ TEST_F(PeopleModelTest, CutsEachHeadOnceFromItsBestPhotoInScope)
 {
     PeopleModel model(project, std::nullopt, true, scanner);
     const PeopleGrouper::Person ana = *withFace(model, QStringLiteral("RAWS/Day 1/a.jpg#0"));
+    int cut = 0;
+    int changed = 0;
+    QObject::connect(&model, &PeopleModel::headCut, [&cut] { ++cut; });
+    QObject::connect(&model, &PeopleModel::changed, [&changed] { ++changed; });
     EXPECT_EQ(model.head(ana), std::nullopt);
     ASSERT_TRUE(Wait::until([&] { return model.head(ana).has_value(); }));
     const QImage head = *model.head(ana);
     // A face of 24 pixels square on a 120 × 80 photo: 1.9 times that, rounded outwards.
     EXPECT_EQ(head.size(), QSize(46, 47));
+    // A head changes a tile's picture only: who is shown and their counts stay as they were.
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(changed, 0);
 }
