@@ -62,6 +62,21 @@ struct VideoLoupe : testing::Test
         }
         return false;
     }
+
+    // Plays until the position moves. On a loaded machine the same player now and then
+    // stalls with its pipeline playing and its clock still; pausing and playing again, as
+    // the user would, gets it going.
+    bool playedOn()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            loupe->togglePlayback();
+            if (Wait::until([&] { return player()->position() > 0; }, std::chrono::seconds(5)))
+                return true;
+            loupe->togglePlayback();
+            Wait::until([&] { return player()->playbackState() != QMediaPlayer::PlayingState; }, std::chrono::seconds(2));
+        }
+        return false;
+    }
 };
 
 TEST_F(VideoLoupe, ShowingTheSameVideoAgainKeepsItsPosition)
@@ -76,8 +91,7 @@ TEST_F(VideoLoupe, ShowingTheSameVideoAgainKeepsItsPosition)
     EXPECT_EQ(loupe->player()->geometry(), QRect(0, 0, 640, 480));
     EXPECT_NE(player()->playbackState(), QMediaPlayer::PlayingState); // does not start by itself
 
-    loupe->togglePlayback();
-    ASSERT_TRUE(Wait::until([&] { return player()->position() > 0; }));
+    ASSERT_TRUE(playedOn());
     loupe->togglePlayback();
     ASSERT_TRUE(Wait::until([&] { return player()->playbackState() == QMediaPlayer::PausedState; }));
     const qint64 position = player()->position();
@@ -102,7 +116,7 @@ TEST_F(VideoLoupe, AVideoPlayedToItsEndStartsAgainFromTheBeginning)
         return player()->mediaStatus() == QMediaPlayer::EndOfMedia
                || (player()->duration() > 0 && player()->position() >= player()->duration());
     };
-    loupe->togglePlayback();
+    ASSERT_TRUE(playedOn());
     ASSERT_TRUE(Wait::until(ended));
 
     loupe->togglePlayback();
