@@ -20,9 +20,10 @@
 #include <utility>
 
 // The 360-degree viewer playing two 1920 x 1920 H.264 lens tracks at 30 frames a second,
-// from the first picture shown as the recording opened, decoded in software by the player's worker as the viewer plays them: the main thread's
-// work a frame, the upload of the two newest pictures (the decoder's own 4:2:0 planes, as
-// the viewer takes them) and the draw, under 4 ms, with every frame of the clip drawn.
+// from the first picture shown as the recording opened, decoded in software by the
+// player's worker as the viewer plays them: the main thread's work a frame, the upload of
+// the two newest pictures (the decoder's own 4:2:0 planes, as the viewer takes them) and
+// the draw, under 4 ms, with every frame of the clip drawn.
 // Timed until OpenGL has finished the frame, and as the main thread's own processor time,
 // which leaves out the wait for a renderer's threads; the run's first frame, which also
 // builds the shader, is counted apart. OpenGL is the machine's own (Mesa's software

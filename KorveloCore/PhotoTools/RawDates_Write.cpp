@@ -1,6 +1,8 @@
 #include "KorveloCore/PhotoTools/RawDates.h"
 
+#include "KorveloCore/Support/ReadBuffer.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/FileSystemFaults.h"
 #include "Platform/SystemError.h"
 
@@ -174,27 +176,17 @@ struct Patch
 // call.
 QByteArray &readWhole(const QString &path)
 {
-    thread_local QByteArray buffer;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Failure::fileFailed(path, errno);
+    thread_local ReadBuffer buffer(0); // read in place only, which keeps it whatever its size
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
-    int error = ::fstat(fd, &status) == 0 ? 0 : errno;
-    // Growing leaves the new bytes as they are: the read overwrites them.
-    buffer.resize(error ? 0 : qsizetype(status.st_size));
-    qsizetype done = 0;
-    while (error == 0 && done < buffer.size()) {
-        const ssize_t got = ::read(fd, buffer.data() + done, size_t(buffer.size() - done));
-        if (got < 0 && errno != EINTR)
-            error = errno;
-        else if (got == 0)
-            error = EIO; // shorter than it said: something else is writing it
-        done += std::max<ssize_t>(got, 0);
-    }
-    ::close(fd);
-    if (error)
-        throw Failure::fileFailed(path, error);
-    return buffer;
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0)
+        throw Failure::fileFailed(path, errno);
+    errno = 0;
+    QByteArray &bytes = buffer.readInPlace(file.get(), 0, qsizetype(status.st_size));
+    // Short when a read failed, or when something else is writing the file.
+    if (bytes.size() != status.st_size)
+        throw Failure::fileFailed(path, errno ? errno : EIO);
+    return bytes;
 }
 
 // Writes each patch's bytes, its new ones or its old, where its field lies and flushes

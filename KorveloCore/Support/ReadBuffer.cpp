@@ -21,7 +21,7 @@ qsizetype readFully(int fd, qint64 offset, char *into, qsizetype size)
 
 } // namespace
 
-QByteArray ReadBuffer::read(int fd, qint64 offset, qsizetype size)
+void ReadBuffer::fill(int fd, qint64 offset, qsizetype size)
 {
     // Neither way clears the bytes the read overwrites.
     if (!m_buffer.isDetached() || m_buffer.capacity() < size)
@@ -29,6 +29,17 @@ QByteArray ReadBuffer::read(int fd, qint64 offset, qsizetype size)
     else
         m_buffer.resize(size);
     m_buffer.resize(readFully(fd, offset, m_buffer.data(), size));
+}
+
+QByteArray &ReadBuffer::readInPlace(int fd, qint64 offset, qsizetype size)
+{
+    fill(fd, offset, size);
+    return m_buffer;
+}
+
+QByteArray ReadBuffer::read(int fd, qint64 offset, qsizetype size)
+{
+    fill(fd, offset, size);
     QByteArray bytes = m_buffer;
     if (m_buffer.capacity() > m_keptBytes)
         m_buffer = QByteArray();

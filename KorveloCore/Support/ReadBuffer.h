@@ -17,8 +17,13 @@ public:
     // Up to `size` bytes of the open file `fd` from `offset`: fewer where the file ends or
     // a read fails.
     QByteArray read(int fd, qint64 offset, qsizetype size);
+    // The same read into the buffer itself, for a caller that changes the bytes where they
+    // lie: this thread's own until its next read, and kept whatever its size.
+    QByteArray &readInPlace(int fd, qint64 offset, qsizetype size);
 
 private:
+    void fill(int fd, qint64 offset, qsizetype size);
+
     QByteArray m_buffer;
     qsizetype m_keptBytes;
 };

@@ -81,3 +81,23 @@ TEST(ReadBuffer, KeepsNoBytesSomeoneHoldsNorMoreThanItsLimit)
     EXPECT_EQ(small, QByteArray(8, 'b'));
     EXPECT_LT(small.capacity(), large) << "the large read's buffer was let go";
 }
+
+// Read in place, the bytes are the buffer itself: changed where they lie, read into again
+// by the next read, and never written over while an earlier read's holder keeps them.
+TEST(ReadBuffer, ReadInPlaceHandsOutTheBufferItself)
+{
+    QTemporaryDir dir;
+    TestFiles::put(dir.filePath(QStringLiteral("a")), QByteArray(100, 'a'));
+    TestFiles::put(dir.filePath(QStringLiteral("b")), QByteArray(100, 'b'));
+    const OpenFile a(dir.filePath(QStringLiteral("a")));
+    const OpenFile b(dir.filePath(QStringLiteral("b")));
+    ReadBuffer buffer(0);
+    const QByteArray held = buffer.read(a.fd, 0, 16);
+    QByteArray &own = buffer.readInPlace(b.fd, 0, 100);
+    own[0] = 'x';
+    EXPECT_EQ(held, QByteArray(16, 'a'));
+    EXPECT_EQ(own, 'x' + QByteArray(99, 'b'));
+    const char *first = own.constData();
+    EXPECT_EQ(buffer.readInPlace(a.fd, 0, 100), QByteArray(100, 'a'));
+    EXPECT_EQ(buffer.readInPlace(a.fd, 0, 100).constData(), first) << "kept whatever its size";
+}
