@@ -27,9 +27,9 @@ char *pageAligned(char *address, bool up)
 
 } // namespace
 
-PagesAhead::PagesAhead(void *buffer, std::size_t bytes)
+PagesAhead::PagesAhead(void *buffer, std::size_t bytes, std::size_t worthFrom)
 {
-    if (bytes < worthBytes)
+    if (bytes < worthFrom)
         return;
     // Only whole pages inside the buffer: the ones it shares at its edges belong partly
     // to others, and the writer faults those two itself.

@@ -11,9 +11,10 @@
 // is a large share of a decode that otherwise runs on one core alone. Helper threads take
 // the buffer in chunks from its start, staying ahead of the writer, and ask the kernel to
 // map each chunk writable (MADV_POPULATE_WRITE): pages already written are left as they
-// are, so the writer's bytes are never touched. Buffers below `worthBytes` get no
-// helpers: their faults cost less than starting threads. Kernels without the call (before
-// 5.14) leave the writer to fault its pages as before.
+// are, so the writer's bytes are never touched. Buffers below `worthFrom` bytes get no
+// helpers: their faults cost less than starting threads, unless the writer comes later than
+// the helpers, whose work then costs it nothing (a window's first paint). Kernels without the
+// call (before 5.14) leave the writer to fault its pages as before.
 //
 // Thread: made and destroyed by the writer's thread; the destructor stops the helpers and
 // waits for them, so the buffer must outlive the object.
@@ -22,7 +23,7 @@ class PagesAhead
 public:
     static constexpr std::size_t worthBytes = std::size_t(32) << 20;
 
-    PagesAhead(void *buffer, std::size_t bytes);
+    PagesAhead(void *buffer, std::size_t bytes, std::size_t worthFrom = worthBytes);
     ~PagesAhead();
     PagesAhead(const PagesAhead &) = delete;
     PagesAhead &operator=(const PagesAhead &) = delete;

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/FirstFrame.h"
+#include "Korvelo/Shell/FirstPaintPages.h"
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/OpenedPaths.h"
 #include "Korvelo/Shell/PluginInstaller.h"
@@ -46,6 +47,9 @@ void installLightroomPlugin(const QPointer<AppDelegate> &delegate)
 
 void AppDelegate::launch(bool testRun)
 {
+    // While the rest of the launch runs, before the window is shown.
+    if (!m_quietUntilReopen)
+        FirstPaintPages::prepare(*m_main.window());
     // Photo Mechanic 6's settings, tried at each launch until one import found them; only
     // settings still unset here are filled.
     if (!testRun && !PM6Importer::imported())
