@@ -1,6 +1,7 @@
 #include "Korvelo/Common/Symbols.h"
 
-#include <QHash>
+#include "Korvelo/Common/TintedPixmaps.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -375,18 +376,8 @@ bool blank(const QPixmap &pixmap)
 
 QPixmap pixmap(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio)
 {
-    static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
-                            .arg(int(symbol))
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(tint.rgba())
-                            .arg(ratio);
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
-        return *found;
-    const QPixmap result = render(symbol, size, tint, ratio);
-    cache.insert(key, result);
-    return result;
+    static TintedPixmaps made;
+    return made.get(QString::number(int(symbol)), size, tint, ratio, [&] { return render(symbol, size, tint, ratio); });
 }
 
 } // namespace Symbols

@@ -1,6 +1,7 @@
 #include "Korvelo/SheetChrome/BarSymbols.h"
 
 #include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/TintedPixmaps.h"
 
 #include <QHash>
 #include <QPainter>
@@ -104,7 +105,9 @@ QIcon icon(const QString &symbol)
     return {};
 }
 
-QPixmap tinted(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio)
+namespace {
+
+QPixmap render(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio)
 {
     const QIcon source = icon(symbol);
     QPixmap pixmap = source.isNull() ? QPixmap() : source.pixmap(size.toSize(), ratio);
@@ -117,6 +120,16 @@ QPixmap tinted(const QString &symbol, QSizeF size, const QColor &colour, qreal r
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(), QSizeF(pixmap.size()) / pixmap.devicePixelRatio()), colour);
     return pixmap;
+}
+
+} // namespace
+
+QPixmap tinted(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio)
+{
+    static TintedPixmaps made;
+    // Another theme, or the same name found elsewhere, has pictures of its own.
+    const QString theme = QIcon::themeName() + u'|' + QIcon::themeSearchPaths().join(u':');
+    return made.get(symbol + u'|' + theme, size, colour, ratio, [&] { return render(symbol, size, colour, ratio); });
 }
 
 QIcon tintedIcon(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio)
