@@ -1,5 +1,6 @@
 // The real program launched as a user launches it, timed from outside under an X server
-// (run under xvfb-run and dbus-run-session): from the moment before its start to the
+// (run under xvfb-run and dbus-run-session), whose display keeps a client connected
+// throughout as a desktop's does (StandingClient): from the moment before its start to the
 // moments it marks itself (PaintMarks). LaunchToWindow: to its first painted window,
 // against the barest Qt Widgets window in the same run, alternating, medians of the
 // rounds; target 1.5 times the bare window; also against the bare window drawing text and
@@ -10,6 +11,7 @@
 // from what our first screen costs over it; target under 1 s.
 #include "bench/BenchCameraShoot.h"
 #include "bench/BenchLaunch.h"
+#include "bench/StandingClient.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,11 @@ void LaunchToWindow(benchmark::State &state)
 {
     if (const QString missing = BenchLaunch::missingDisplay(); !missing.isEmpty()) {
         state.SkipWithError(qPrintable(missing));
+        return;
+    }
+    const StandingClient desktop;
+    if (!desktop.connected()) {
+        state.SkipWithError("the standing client did not connect to the display");
         return;
     }
     // Ours, the bare window, and the bare window drawing a line of text and a theme icon:
@@ -103,6 +110,11 @@ void MainWindowFirstScreen(benchmark::State &state)
 {
     if (const QString missing = BenchLaunch::missingDisplay(); !missing.isEmpty()) {
         state.SkipWithError(qPrintable(missing));
+        return;
+    }
+    const StandingClient desktop;
+    if (!desktop.connected()) {
+        state.SkipWithError("the standing client did not connect to the display");
         return;
     }
     QString why;

@@ -2,7 +2,9 @@
 // main window's first size. It appends "window <ns>" (steady clock) to the file named by
 // KV_PAINT_MARKS after its first frame went to the screen, as the program does, and ends.
 // With --text-and-icon its frame also draws a line of text and a theme icon, as any real
-// window's first frame does: what the fonts and the icon theme cost any program.
+// window's first frame does: what the fonts and the icon theme cost any program. With
+// --stay-connected it shows nothing, prints "connected" once it holds its connection to the
+// display, and stays until ended: one of the clients a desktop's display always has.
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -54,6 +57,11 @@ private:
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    if (application.arguments().contains(QStringLiteral("--stay-connected"))) {
+        std::puts("connected");
+        std::fflush(stdout);
+        return application.exec();
+    }
     BareWindow window(application.arguments().contains(QStringLiteral("--text-and-icon")));
     window.resize(1400, 900);
     window.show();
