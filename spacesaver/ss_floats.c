@@ -9,6 +9,7 @@ float *ss_floats_reserve(ss_floats *floats, size_t count)
         free(floats->memory);
         floats->memory = malloc(sizeof(float) * count);
         floats->count = floats->memory ? count : 0;
+        ss_memory_in_huge_pages(floats->memory, sizeof(float) * floats->count);
     }
     return floats->memory;
 }

@@ -45,6 +45,13 @@ typedef struct ss_error {
     char message[ss_message_size];
 } ss_error;
 
+/* Asks the kernel to back a fresh block the engine writes whole with huge pages (where
+ * transparent huge pages are given to those who ask, as most distributions do): its
+ * writers then fault once per 2 MB rather than once per 4 KB, 36 times rather than 18,000
+ * for a 72 MB block, and on a virtual machine a fault costs more than writing its page.
+ * The bytes are never touched; small blocks are left as they are. */
+void ss_memory_in_huge_pages(void *memory, size_t bytes);
+
 /* A block of floats that grows to the most asked of it: working memory kept between
  * calls, so a search doesn't allocate (and the kernel doesn't clear) it on every tile. */
 typedef struct ss_floats {

@@ -83,7 +83,9 @@ static int make_level(level *l, int width, int height, int blurs)
     *l = (level){.width = width, .height = height, .blurs = blurs, .reach = ss_blur_reach()};
     l->ring = (2 * l->reach + 2 * rows_at_once - 1) / rows_at_once * rows_at_once;
     const size_t rows = (pictures + quantities) * (size_t)l->ring + quantities * ss_blur_state_rows + 1;
-    l->kept = calloc(row_floats(l, rows) + quantities * step_columns + ss_blur_rows_space(width), sizeof(float));
+    const size_t floats = row_floats(l, rows) + quantities * step_columns + ss_blur_rows_space(width);
+    l->kept = calloc(floats, sizeof(float));
+    ss_memory_in_huge_pages(l->kept, floats * sizeof(float));
     l->pictures_at = calloc(pictures * (size_t)l->ring, sizeof *l->pictures_at);
     if (!l->kept || !l->pictures_at)
         return 0;
@@ -417,8 +419,10 @@ double ss_whole_score(ss_handle *handle, double scale)
         return 100;
     plan(&w);
     /* Without the memory to keep the picture as it is, each score renders it again. */
-    if (!handle->levels)
+    if (!handle->levels) {
         handle->levels = malloc(3 * (size_t)w.width * (size_t)w.height);
+        ss_memory_in_huge_pages(handle->levels, 3 * (size_t)w.width * (size_t)w.height);
+    }
     w.bands = ss_floats_reserve(&handle->bands, w.band_floats * band_sets * bands_at_once);
     int made = w.bands != NULL;
     for (int c = 0; c < 3; ++c)
