@@ -1,7 +1,5 @@
 #include "bench/StandingClient.h"
 
-#include <csignal>
-
 StandingClient::StandingClient()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
