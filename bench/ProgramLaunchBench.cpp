@@ -29,6 +29,14 @@ using namespace std::chrono_literals;
 const QString program = QStringLiteral(KORVELO_BINARY);
 const QString bareWindow = QStringLiteral(BARE_WINDOW_BINARY);
 
+// Whether the standing client holds the display; otherwise `state` is skipped.
+bool held(benchmark::State &state, const StandingClient &desktop)
+{
+    if (!desktop.connected())
+        state.SkipWithError("the standing client did not connect to the display");
+    return desktop.connected();
+}
+
 // The middle of the rounds' figures: on a shared machine a round that another process
 // held up moves the mean, not the median.
 double median(std::vector<double> values)
@@ -45,10 +53,8 @@ void LaunchToWindow(benchmark::State &state)
         return;
     }
     const StandingClient desktop;
-    if (!desktop.connected()) {
-        state.SkipWithError("the standing client did not connect to the display");
+    if (!held(state, desktop))
         return;
-    }
     // Ours, the bare window, and the bare window drawing a line of text and a theme icon:
     // what loading the fonts and the icon theme costs any window with words and symbols.
     const std::array<std::pair<QString, QStringList>, 3> launches{
@@ -113,10 +119,8 @@ void MainWindowFirstScreen(benchmark::State &state)
         return;
     }
     const StandingClient desktop;
-    if (!desktop.connected()) {
-        state.SkipWithError("the standing client did not connect to the display");
+    if (!held(state, desktop))
         return;
-    }
     QString why;
     const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::made(5000, 100, 1536 * 1024, why);
     if (!shoot) {

@@ -20,6 +20,21 @@ struct OpenFile
     int fd;
 };
 
+// Two open files of 100 bytes, one of 'a's and one of 'b's.
+struct TwoFiles
+{
+    static QString made(const QTemporaryDir &dir, const char *name)
+    {
+        const QString path = dir.filePath(QLatin1String(name));
+        TestFiles::put(path, QByteArray(100, name[0]));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    OpenFile a{made(dir, "a")};
+    OpenFile b{made(dir, "b")};
+};
+
 } // namespace
 
 // One buffer serves read after read, each giving exactly the file's bytes asked for, never
@@ -63,11 +78,9 @@ TEST(ReadBuffer, EachReadGivesItsOwnBytesInTheSameBuffer)
 // A read still held is never written over; one beyond what is kept is let go after it.
 TEST(ReadBuffer, KeepsNoBytesSomeoneHoldsNorMoreThanItsLimit)
 {
-    QTemporaryDir dir;
-    TestFiles::put(dir.filePath(QStringLiteral("a")), QByteArray(100, 'a'));
-    TestFiles::put(dir.filePath(QStringLiteral("b")), QByteArray(100, 'b'));
-    const OpenFile a(dir.filePath(QStringLiteral("a")));
-    const OpenFile b(dir.filePath(QStringLiteral("b")));
+    const TwoFiles files;
+    const OpenFile &a = files.a;
+    const OpenFile &b = files.b;
     ReadBuffer buffer(32);
     const QByteArray held = buffer.read(a.fd, 0, 16);
     const QByteArray next = buffer.read(b.fd, 0, 16);
@@ -86,11 +99,9 @@ TEST(ReadBuffer, KeepsNoBytesSomeoneHoldsNorMoreThanItsLimit)
 // by the next read, and never written over while an earlier read's holder keeps them.
 TEST(ReadBuffer, ReadInPlaceHandsOutTheBufferItself)
 {
-    QTemporaryDir dir;
-    TestFiles::put(dir.filePath(QStringLiteral("a")), QByteArray(100, 'a'));
-    TestFiles::put(dir.filePath(QStringLiteral("b")), QByteArray(100, 'b'));
-    const OpenFile a(dir.filePath(QStringLiteral("a")));
-    const OpenFile b(dir.filePath(QStringLiteral("b")));
+    const TwoFiles files;
+    const OpenFile &a = files.a;
+    const OpenFile &b = files.b;
     ReadBuffer buffer(0);
     const QByteArray held = buffer.read(a.fd, 0, 16);
     QByteArray &own = buffer.readInPlace(b.fd, 0, 100);
