@@ -1,5 +1,6 @@
 #include "KorveloCore/VerifiedCopy/ChunkRing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
@@ -7,8 +8,9 @@
 namespace {
 
 // One chunk being read, one being used and one spare to ride out an uneven step on
-// either side. More buys nothing once both sides are busy, and a run copies several
-// files at once, each with a ring.
+// either side, or to let a slower user (hashing) fall a chunk behind a faster one
+// (writing). More buys nothing once both sides are busy, and a run copies several files
+// at once, each with a ring.
 constexpr std::size_t slotCount = 3;
 // Buffers start on a huge page (2 MiB), which also meets any O_DIRECT alignment.
 constexpr std::size_t alignment = 2 * 1024 * 1024;
@@ -81,9 +83,11 @@ void ChunkRing::GiveBack::operator()(char *bytes) const noexcept
     SpareBuffers::shared().giveBack(bytes);
 }
 
-ChunkRing::ChunkRing(Reader read)
+ChunkRing::ChunkRing(Reader read, std::size_t users)
     : m_read(std::move(read))
     , m_slots(slotCount)
+    , m_handed(users, 0)
+    , m_returned(users, 0)
 {
     for (Slot &slot : m_slots)
         slot.bytes.reset(SpareBuffers::shared().take());
@@ -92,22 +96,30 @@ ChunkRing::ChunkRing(Reader read)
 
 ChunkRing::~ChunkRing()
 {
+    stop();
+    m_thread.join();
+}
+
+void ChunkRing::stop()
+{
     {
         const std::scoped_lock lock(m_lock);
         m_stopping = true;
     }
     m_changed.notify_all();
-    m_thread.join();
 }
 
-std::span<const char> ChunkRing::next()
+std::span<const char> ChunkRing::next(std::size_t user)
 {
     std::unique_lock lock(m_lock);
-    m_returned = m_handed;
+    std::size_t &handed = m_handed[user];
+    m_returned[user] = handed;
     m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_filled > m_handed || m_ended; });
-    if (m_filled > m_handed) {
-        const Slot &slot = m_slots[m_handed++ % m_slots.size()];
+    m_changed.wait(lock, [&] { return m_filled > handed || m_ended || m_stopping; });
+    if (m_stopping)
+        return {};
+    if (m_filled > handed) {
+        const Slot &slot = m_slots[handed++ % m_slots.size()];
         return {slot.bytes.get(), slot.length};
     }
     if (m_failure)
@@ -115,12 +127,17 @@ std::span<const char> ChunkRing::next()
     return {};
 }
 
+std::size_t ChunkRing::returnedByAll() const
+{
+    return *std::min_element(m_returned.begin(), m_returned.end());
+}
+
 void ChunkRing::readAll()
 {
     for (std::size_t chunk = 0;; ++chunk) {
         {
             std::unique_lock lock(m_lock);
-            m_changed.wait(lock, [&] { return m_stopping || chunk - m_returned < m_slots.size(); });
+            m_changed.wait(lock, [&] { return m_stopping || chunk - returnedByAll() < m_slots.size(); });
             if (m_stopping)
                 return;
         }

@@ -11,10 +11,12 @@
 #include <vector>
 
 // A file's chunks handed in order from a thread of the ring's own, which reads them, to
-// the thread that uses them, through a small ring of buffers: while one chunk is written
+// the threads that use them, through a small ring of buffers: while one chunk is written
 // or hashed the next is already being read, so the medium and the processor work at
-// once instead of taking turns. The reading starts when the ring is made and stops when
-// it is destroyed, wherever either side has got to.
+// once instead of taking turns. Each user (a thread that writes, one that hashes) goes
+// through every chunk at its own pace, and a buffer goes back to the reader once every
+// user has moved past its chunk. The reading starts when the ring is made and stops when
+// it is stopped or destroyed, wherever any side has got to.
 class ChunkRing
 {
 public:
@@ -25,14 +27,18 @@ public:
 
     static constexpr std::size_t chunkSize = 8 * 1024 * 1024;
 
-    explicit ChunkRing(Reader read);
+    explicit ChunkRing(Reader read, std::size_t users = 1);
     ~ChunkRing();
     ChunkRing(const ChunkRing &) = delete;
     ChunkRing &operator=(const ChunkRing &) = delete;
 
-    // The next chunk, empty at the end. It stays valid until the next call, which hands
-    // its buffer back to the reader. Rethrows the reader's failure in its place.
-    std::span<const char> next();
+    // The next chunk for `user` (below the count given when made), empty at the end or
+    // once the ring is stopped. It stays valid until that user's next call, which lets its
+    // buffer go. Rethrows the reader's failure in its place, to every user.
+    std::span<const char> next(std::size_t user = 0);
+    // Ends the reading and wakes every user waiting for a chunk with the end. A user that
+    // leaves early (a failed write) stops the ring before the others are waited for.
+    void stop();
 
 private:
     // Hands a buffer back for the next ring.
@@ -48,17 +54,18 @@ private:
 
     void readAll();
     bool fill(Slot &slot);
+    std::size_t returnedByAll() const;
 
     Reader m_read;
     std::vector<Slot> m_slots;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    // Chunks read, chunks handed out, and chunks whose buffers came back: the reader
-    // fills a slot only once the chunk it held came back. Guarded by m_lock, as are the
-    // three below.
+    // Chunks read and, for each user, chunks handed out and chunks let go: the reader
+    // fills a slot only once every user let go of the chunk it held. Guarded by m_lock, as
+    // are the three below.
     std::size_t m_filled = 0;
-    std::size_t m_handed = 0;
-    std::size_t m_returned = 0;
+    std::vector<std::size_t> m_handed;
+    std::vector<std::size_t> m_returned;
     bool m_ended = false;
     bool m_stopping = false;
     std::exception_ptr m_failure;

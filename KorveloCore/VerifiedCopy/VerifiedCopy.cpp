@@ -103,27 +103,72 @@ struct SourceDigests
     std::optional<XXH64> xxh64;
 };
 
-// Writes every chunk of the source to every temporary as the ring reads it; returns once
-// the source is read whole, digested and in every temporary. Each chunk is digested on a
-// task beside its writes: SHA-256 takes about as long as writing the chunk, and in turn
-// with the writes or the reads it would hold up the medium.
-void writeAll(Source &input, SourceDigests &digests, std::vector<Internal::Temporary> &temporaries, const Progress &progress)
+// One read of the source, feeding every temporary on the calling thread and both digests
+// on a thread of their own. SHA-256 takes about as long as writing the chunks, so the
+// hashing may fall behind the writing: the temporaries are flushed while it catches up,
+// and only the comparison with the read-back waits for it.
+class SourcePass
 {
-    ChunkRing ring([&](char *buffer) { return input.read(buffer); });
-    for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next()) {
-        // Waited for before the chunk's buffer goes back to the ring, a failed write included.
-        std::future<void> hashed = std::async(std::launch::async, [&digests, chunk] {
-            digests.sha256.update(chunk.data(), chunk.size());
-            if (digests.xxh64)
-                digests.xxh64->update(chunk.data(), chunk.size());
-        });
-        for (Internal::Temporary &temporary : temporaries)
-            temporary.write(chunk.data(), chunk.size());
-        hashed.get();
-        if (progress)
-            progress(std::int64_t(chunk.size()));
+public:
+    SourcePass(Source &input, bool withXXH64)
+        : m_ring([&input](char *buffer) { return input.read(buffer); }, 2)
+    {
+        if (withXXH64)
+            m_digests.xxh64.emplace(0);
+        m_hashed = std::async(std::launch::async, [this] { hashAll(); });
     }
-}
+
+    // A failed copy stops the reading and the hashing where they are.
+    ~SourcePass()
+    {
+        m_ring.stop();
+        if (m_hashed.valid())
+            m_hashed.wait();
+    }
+
+    SourcePass(const SourcePass &) = delete;
+    SourcePass &operator=(const SourcePass &) = delete;
+
+    // Writes every chunk to every temporary as the ring reads it; returns once the source
+    // is read whole and in every temporary.
+    void writeTo(std::vector<Internal::Temporary> &temporaries, const Progress &progress)
+    {
+        for (std::span<const char> chunk = m_ring.next(writer); !chunk.empty(); chunk = m_ring.next(writer)) {
+            for (Internal::Temporary &temporary : temporaries)
+                temporary.write(chunk.data(), chunk.size());
+            if (progress)
+                progress(std::int64_t(chunk.size()));
+        }
+    }
+
+    // The digests of the whole source, once the hashing has caught up.
+    SourceDigests &digests()
+    {
+        m_hashed.get();
+        return m_digests;
+    }
+
+private:
+    static constexpr std::size_t writer = 0;
+    static constexpr std::size_t hasher = 1;
+
+    void hashAll()
+    {
+        try {
+            for (std::span<const char> chunk = m_ring.next(hasher); !chunk.empty(); chunk = m_ring.next(hasher)) {
+                m_digests.sha256.update(chunk.data(), chunk.size());
+                if (m_digests.xxh64)
+                    m_digests.xxh64->update(chunk.data(), chunk.size());
+            }
+        } catch (const Failure &) {
+            // The writer meets the same failure of the source and reports it.
+        }
+    }
+
+    ChunkRing m_ring;
+    SourceDigests m_digests;
+    std::future<void> m_hashed;
+};
 
 void refuseExistingTargets(const QStringList &targets)
 {
@@ -170,15 +215,14 @@ QString copy(const QByteArray &source, const QString &shown, const QStringList &
         temporaries.back().create();
     }
 
-    SourceDigests digests;
-    if (xxhash)
-        digests.xxh64.emplace(0);
-    writeAll(input, digests, temporaries, progress);
+    SourcePass pass(input, bool(xxhash));
+    pass.writeTo(temporaries, progress);
     input.checkComplete();
-    const QString digest = digests.sha256.finishHex();
-
     for (Internal::Temporary &temporary : temporaries)
         temporary.flush(input.modified());
+    SourceDigests &digests = pass.digests();
+    const QString digest = digests.sha256.finishHex();
+
     for (Internal::Temporary &temporary : temporaries) {
         if (temporary.readBack() != digest)
             throw Failure::mismatch(temporary.target());

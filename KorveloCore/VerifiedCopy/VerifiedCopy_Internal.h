@@ -49,7 +49,7 @@ public:
     void moveOntoTarget();
 
 private:
-    bool fitsDirectWrite(const char *bytes, std::size_t length) const;
+    std::size_t directPart(const char *bytes, std::size_t length) const;
     void useCache();
     void writeBehind(std::int64_t start, std::int64_t length);
 

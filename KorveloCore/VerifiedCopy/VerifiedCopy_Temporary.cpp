@@ -85,17 +85,20 @@ void Temporary::create()
     }
 }
 
-// Whole chunks go straight from the ring's buffer to the medium (O_DIRECT): no copy into
+// Whole blocks go straight from the ring's buffer to the medium (O_DIRECT): no copy into
 // the cache, nothing dirty left behind, and the medium writes one chunk while the next is
-// read. What O_DIRECT can't take (a short last chunk, anything after it, a file system
-// that refuses it) goes through the cache and is written behind.
+// read. What O_DIRECT can't take (the last part block of a file, anything after it, a file
+// system that refuses it) goes through the cache and is written behind.
 void Temporary::write(const char *bytes, std::size_t length)
 {
     const std::int64_t start = m_written;
     while (length > 0) {
-        if (m_direct && !fitsDirectWrite(bytes, length))
+        const std::size_t piece = m_direct ? directPart(bytes, length) : length;
+        if (piece == 0) {
             useCache();
-        const ssize_t written = ::write(m_file.get(), bytes, length);
+            continue;
+        }
+        const ssize_t written = ::write(m_file.get(), bytes, piece);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -118,10 +121,15 @@ void Temporary::write(const char *bytes, std::size_t length)
         writeBehind(start, m_written - start);
 }
 
-bool Temporary::fitsDirectWrite(const char *bytes, std::size_t length) const
+// How much of `length` O_DIRECT takes from here: the whole blocks, when the file's end and
+// the buffer are aligned; 0 otherwise. A file's size is rarely a whole number of blocks, so
+// only its last part block goes through the cache, not the whole last chunk: a file smaller
+// than a chunk would otherwise be written through the cache whole.
+std::size_t Temporary::directPart(const char *bytes, std::size_t length) const
 {
-    return m_written % directAlignment == 0 && length % directAlignment == 0
-        && reinterpret_cast<std::uintptr_t>(bytes) % directAlignment == 0;
+    if (m_written % directAlignment != 0 || reinterpret_cast<std::uintptr_t>(bytes) % directAlignment != 0)
+        return 0;
+    return length - length % directAlignment;
 }
 
 void Temporary::useCache()

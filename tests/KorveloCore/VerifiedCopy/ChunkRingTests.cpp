@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,9 +31,29 @@ ChunkRing::Reader numberedChunks(int chunks, int failAt = -1, std::atomic<int> *
     };
 }
 
+// Takes `user`'s chunks until the end or the reader's failure, checking each; returns how
+// many were handed over.
+int drain(ChunkRing &ring, std::size_t user, int failAt)
+{
+    int handed = 0;
+    try {
+        for (std::span<const char> chunk = ring.next(user); !chunk.empty(); chunk = ring.next(user)) {
+            EXPECT_EQ(chunk.size(), std::size_t(handed) + 1);
+            EXPECT_EQ(std::count(chunk.begin(), chunk.end(), char(handed)), std::ptrdiff_t(chunk.size()));
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(chunk.data()) % 4096, 0u) << "aligned for O_DIRECT";
+            ++handed;
+        }
+        EXPECT_EQ(failAt, -1) << "the failure must come out";
+        EXPECT_TRUE(ring.next(user).empty()) << "the end stays the end";
+    } catch (const std::runtime_error &failure) {
+        EXPECT_EQ(failure.what(), "chunk " + std::to_string(failAt) + " unreadable");
+    }
+    return handed;
+}
+
 } // namespace
 
-TEST(ChunkRing, HandsOverEveryChunkInOrderThenTheReadersFailure)
+TEST(ChunkRing, HandsEveryUserEveryChunkInOrderThenTheReadersFailure)
 {
     struct Row
     {
@@ -40,26 +62,42 @@ TEST(ChunkRing, HandsOverEveryChunkInOrderThenTheReadersFailure)
         int failAt;
         int handed;
     };
-    // More chunks than the ring has buffers, so every buffer is used again.
+    // More chunks than the ring has buffers, so every buffer is used again; with two users
+    // on two threads, a buffer refilled before both had passed it shows as a wrong chunk.
     const Row rows[] = {{"whole", 10, -1, 10}, {"empty", 0, -1, 0}, {"failing", 10, 7, 7}, {"failing first", 10, 0, 0}};
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        ChunkRing ring(numberedChunks(row.chunks, row.failAt));
-        int handed = 0;
-        try {
-            for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next()) {
-                ASSERT_EQ(chunk.size(), std::size_t(handed) + 1);
-                EXPECT_EQ(std::count(chunk.begin(), chunk.end(), char(handed)), std::ptrdiff_t(chunk.size()));
-                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(chunk.data()) % 4096, 0u) << "aligned for O_DIRECT";
-                ++handed;
-            }
-            EXPECT_EQ(row.failAt, -1) << "the failure must come out";
-            EXPECT_TRUE(ring.next().empty()) << "the end stays the end";
-        } catch (const std::runtime_error &failure) {
-            EXPECT_EQ(failure.what(), "chunk " + std::to_string(row.failAt) + " unreadable");
+        for (const std::size_t users : {1u, 2u}) {
+            SCOPED_TRACE(std::string(row.name) + ", users: " + std::to_string(users));
+            ChunkRing ring(numberedChunks(row.chunks, row.failAt), users);
+            std::vector<int> handed(users);
+            std::vector<std::thread> others;
+            for (std::size_t user = 1; user < users; ++user)
+                others.emplace_back([&, user] { handed[user] = drain(ring, user, row.failAt); });
+            handed[0] = drain(ring, 0, row.failAt);
+            for (std::thread &other : others)
+                other.join();
+            EXPECT_EQ(handed, std::vector<int>(users, row.handed));
         }
-        EXPECT_EQ(handed, row.handed);
     }
+}
+
+TEST(ChunkRing, AFastUserWaitsForTheSlowestUntilStopped)
+{
+    // The writer of a copy runs ahead of the hasher only as far as the ring's buffers go,
+    // and a ring stopped when a copy fails must not leave it waiting.
+    ChunkRing ring(numberedChunks(1000), 2);
+    std::atomic<int> taken = 0;
+    std::thread ahead([&] {
+        while (!ring.next(0).empty())
+            ++taken;
+    });
+    while (taken < 3)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(taken, 3) << "every buffer is held for the user that has not started";
+    ring.stop();
+    ahead.join();
+    EXPECT_TRUE(ring.next(1).empty());
 }
 
 TEST(ChunkRing, ReadsOnlyAFewChunksAheadAndStopsWhenDropped)

@@ -2,7 +2,9 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 #include "KorveloCore/VerifiedCopy/XXH64.h"
 #include "Platform/FileSystemFaults.h"
+#include "Platform/FileDescriptor.h"
 #include "tests/support/FileCallLog.h"
+#include "tests/support/PageCache.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QCryptographicHash>
@@ -246,6 +248,30 @@ TEST_F(VerifiedCopyTest, FlushesEachCopyBeforeNamingItAndItsFolderBeforeVouching
                                "fsync " + root + "/backup",
                                "verified",
                            }));
+}
+
+TEST_F(VerifiedCopyTest, WritesAllButTheLastPartBlockPastTheCache)
+{
+    // A file system that keeps direct writes in memory (tmpfs) can't tell the two paths apart.
+    const QString probe = path("probe");
+    {
+        const FileDescriptor file(::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_DIRECT, 0644));
+        alignas(4096) static char block[4096];
+        if (!file.isOpen() || ::write(file.get(), block, sizeof block) != ssize_t(sizeof block)
+            || PageCache::pagesFrom(probe, 0) != 0)
+            GTEST_SKIP() << "direct writes stay in memory here";
+    }
+    // A card file's size is rarely whole blocks: a last chunk of 64 blocks and a few bytes,
+    // and a file smaller than one chunk. Only the page holding the few bytes may be cached
+    // once the copy is flushed.
+    for (const qint64 size : {chunk + 64 * 4096 + 99, qint64(100 * 4096 + 5)}) {
+        std::optional<qint64> cached;
+        VerifiedCopyFaults::Scope faults({{}, [&](const QString &temporary) { cached = PageCache::pagesFrom(temporary, 0); }});
+        const QString target = path(QStringLiteral("copy-%1.CR3").arg(size));
+        VerifiedCopy::copy(source(randomBytes(size)), {target});
+        EXPECT_EQ(cached, 1) << size << " bytes";
+        EXPECT_EQ(contents(target).size(), size);
+    }
 }
 
 TEST_F(VerifiedCopyTest, TwoCopiesToOneTargetNeverMixTheirBytes)
