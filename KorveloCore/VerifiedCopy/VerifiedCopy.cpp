@@ -104,9 +104,9 @@ struct SourceDigests
 };
 
 // One read of the source, feeding every temporary on the calling thread and both digests
-// on a thread of their own. SHA-256 takes about as long as writing the chunks, so the
-// hashing may fall behind the writing: the temporaries are flushed while it catches up,
-// and only the comparison with the read-back waits for it.
+// on a thread of their own. SHA-256 (about 1.6 GB/s on one core) is often slower than a
+// disk takes the writes, so the hashing may fall behind the writing: the temporaries are
+// flushed while it catches up, and only the comparison with the read-back waits for it.
 class SourcePass
 {
 public:
