@@ -144,6 +144,11 @@ int tieBroken(int collated, const QString &a, const QString &b)
 
 } // namespace
 
+void loadRules()
+{
+    (void)collator();
+}
+
 int compare(const QString &a, const QString &b)
 {
     const UCollator *order = collator();

@@ -68,4 +68,9 @@ void sort(QStringList &names);
 // user builds up, where an entry added later goes after its equals.
 void stableSort(QStringList &names);
 
+// Makes the calling thread's collator. ICU keeps the language's rules it reads for every
+// thread, so a thread that warms up spares the first sort on another the reading (about
+// 1.5 ms).
+void loadRules();
+
 } // namespace TextOrder

@@ -1,5 +1,7 @@
 #include "Korvelo/Shell/LaunchWarmUp.h"
 
+#include "Platform/TextOrder.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -22,6 +24,7 @@ LaunchWarmUp::LaunchWarmUp()
         // Qt's own later FcInit finds the configuration loaded; had it come first, fontconfig
         // keeps one of the two and drops the other.
         FcInit();
+        TextOrder::loadRules();
         m_applicationMade.wait();
         // Asking for the families fills Qt's font database, which the first measured word
         // would wait for otherwise. A launch that ends before it had an application has
