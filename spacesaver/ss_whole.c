@@ -420,8 +420,9 @@ double ss_whole_score(ss_handle *handle, double scale)
     plan(&w);
     /* Without the memory to keep the picture as it is, each score renders it again. */
     if (!handle->levels) {
-        handle->levels = malloc(3 * (size_t)w.width * (size_t)w.height);
-        ss_memory_in_huge_pages(handle->levels, 3 * (size_t)w.width * (size_t)w.height);
+        const size_t level_bytes = 3 * (size_t)w.width * (size_t)w.height;
+        handle->levels = malloc(level_bytes);
+        ss_memory_in_huge_pages(handle->levels, level_bytes);
     }
     w.bands = ss_floats_reserve(&handle->bands, w.band_floats * band_sets * bands_at_once);
     int made = w.bands != NULL;
