@@ -10,11 +10,16 @@ cat >"$config/rc.xml" <<'XML'
   <margins><top>0</top><bottom>32</bottom><left>0</left><right>0</right></margins>
 </openbox_config>
 XML
-openbox --config-file "$config/rc.xml" &
-manager=$!
-# The program reads the work area as it starts: it must be the window manager's by then.
-for _ in $(seq 200); do
+manager=
+# The program reads the work area as it starts: it must be the window manager's by then. On
+# a machine busy with other test displays, the window manager may find the display not yet
+# answering and give up at once, so it is started again until the work area is its own.
+for _ in $(seq 600); do
   xprop -root _NET_WORKAREA 2>/dev/null | grep -q '=' && break
+  if [ -z "$manager" ] || ! kill -0 "$manager" 2>/dev/null; then
+    openbox --config-file "$config/rc.xml" &
+    manager=$!
+  fi
   sleep 0.05
 done
 "$@"
