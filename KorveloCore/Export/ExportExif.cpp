@@ -62,11 +62,13 @@ bool kept(const Exiv2::Exifdatum &datum, Set set, bool removeLocation)
     return false;
 }
 
-Exiv2::URationalValue::AutoPtr perInch(double resolution)
+// (made by Exiv2 and read from text: a value type built here would carry type information
+// pointing into Exiv2's data, which the program's link cannot leave until Exiv2 is loaded)
+Exiv2::Value::AutoPtr perInch(double resolution)
 {
-    Exiv2::URationalValue::AutoPtr value(new Exiv2::URationalValue);
+    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::unsignedRational);
     const double usable = std::isfinite(resolution) && resolution > 0 && resolution < 1e6 ? resolution : 300;
-    value->value_.push_back({uint32_t(std::lround(usable * 100)), 100});
+    value->read(std::to_string(std::lround(usable * 100)) + "/100");
     return value;
 }
 

@@ -297,8 +297,10 @@ QVariant numbers(const Exiv2::Value &value)
 QVariant natural(const Exiv2::Value &value)
 {
     const Exiv2::TypeId type = value.typeId();
-    if (const auto *comment = dynamic_cast<const Exiv2::CommentValue *>(&value))
-        return QString::fromStdString(comment->comment());
+    // (the type rather than a dynamic_cast, whose type information would be Exiv2's data,
+    // which the program's link cannot leave until Exiv2 is loaded)
+    if (type == Exiv2::comment)
+        return QString::fromStdString(static_cast<const Exiv2::CommentValue &>(value).comment());
     if (type == Exiv2::asciiString || type == Exiv2::string)
         return valueText(value);
     if ((isIntegerType(type) || isRationalType(type)) && value.count() > 0)

@@ -27,6 +27,18 @@ struct DocumentFree
 };
 using Document = std::unique_ptr<xmlDoc, DocumentFree>;
 
+// A text libxml2 made, as UTF-8, freed by the library's own free function. That function is
+// asked for rather than read from the library's variable: the library is loaded by its
+// first call, which a variable's address cannot wait for.
+QString takenText(xmlChar *text)
+{
+    const QString result = QString::fromUtf8(reinterpret_cast<const char *>(text));
+    xmlFreeFunc free = nullptr;
+    xmlMemGet(&free, nullptr, nullptr, nullptr);
+    free(text);
+    return result;
+}
+
 // No network, no external DTD, no entity substitution: a packet is data and must never
 // make the reader fetch or expand anything. Errors stay quiet: bad packets are expected.
 constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
@@ -64,10 +76,7 @@ bool isElement(const xmlNode *node, const QByteArray &localName, const QByteArra
 
 QString content(const xmlNode *node)
 {
-    xmlChar *text = xmlNodeGetContent(node);
-    const QString result = QString::fromUtf8(reinterpret_cast<const char *>(text));
-    xmlFree(text);
-    return result;
+    return takenText(xmlNodeGetContent(node));
 }
 
 std::optional<QString> attributeOf(const xmlNode *node, const QByteArray &localName, const QByteArray &namespaceUri)
@@ -75,9 +84,7 @@ std::optional<QString> attributeOf(const xmlNode *node, const QByteArray &localN
     xmlChar *value = xmlGetNsProp(node, utf8(localName), utf8(namespaceUri));
     if (!value)
         return std::nullopt;
-    const QString result = QString::fromUtf8(reinterpret_cast<const char *>(value));
-    xmlFree(value);
-    return result;
+    return takenText(value);
 }
 
 const xmlNode *firstChild(const xmlNode *node, const QByteArray &localName, const QByteArray &namespaceUri)
