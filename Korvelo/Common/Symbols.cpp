@@ -341,7 +341,10 @@ QPixmap render(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QIcon icon = QIcon::fromTheme(themeName(symbol));
+    // (Only a symbol with a theme name asks the theme: a name the theme lacks has Qt read
+    // the index of every theme it inherits.)
+    const QString name = themeName(symbol);
+    const QIcon icon = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
     if (!icon.isNull()) {
         icon.paint(&painter, QRectF(QPointF(), size).toRect());
         // The theme's icon becomes a silhouette in the tint.

@@ -15,10 +15,14 @@ namespace {
 QIcon iconOf(const SidebarNode &node)
 {
     static QFileIconProvider provider;
-    if (node.isVolume())
-        return provider.icon(node.path() == QLatin1String("/") ? QFileIconProvider::Computer
-                                                                 : QFileIconProvider::Drive);
-    return provider.icon(QFileIconProvider::Folder);
+    if (node.isVolume() && node.path() == QLatin1String("/")) {
+        // The theme's computer, asked for alone: the style asks the theme for a fallback
+        // no common theme holds as well, and each name a theme lacks has Qt read the
+        // index of every theme it inherits (hicolor's long one most of all) at launch.
+        const QIcon computer = QIcon::fromTheme(QStringLiteral("computer"));
+        return computer.isNull() ? provider.icon(QFileIconProvider::Computer) : computer;
+    }
+    return provider.icon(node.isVolume() ? QFileIconProvider::Drive : QFileIconProvider::Folder);
 }
 
 } // namespace
