@@ -13,11 +13,9 @@
 
 namespace {
 
-// The first window's first theme icon, which every theme holds: looking it up reads the
-// named theme's index and no more. (A name the theme lacked would have Qt read the index of
-// every theme it inherits as well, hicolor's long one most of all, which the first window
-// needs no more than that.)
-const char *const firstIcon = "folder";
+// A name no theme holds: looking it up reads the index of the theme and of every theme it
+// inherits, as the first symbol a theme lacks would.
+const char *const nowhereIcon = "korvelo-launch-warm-up";
 
 } // namespace
 
@@ -52,7 +50,7 @@ void LaunchWarmUp::startWithApplication()
 {
     releaseFontThread();
     // The engine reads the theme when asked for its sizes, not when made.
-    m_iconTheme = std::jthread([] { (void)QIcon::fromTheme(QLatin1String(firstIcon)).availableSizes(); });
+    m_iconTheme = std::jthread([] { (void)QIcon::fromTheme(QLatin1String(nowhereIcon)).availableSizes(); });
 }
 
 void LaunchWarmUp::finish(const QList<QFont> &firstWindowFonts)

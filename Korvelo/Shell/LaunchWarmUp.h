@@ -15,7 +15,8 @@
 //   both guarded by Qt and fontconfig for use from any thread, and needed by no one before.
 // - The collation rules of the user's language, which the sidebar's favourites are sorted
 //   by, from the start: ICU shares them between threads.
-// - The icon theme's index, once the application object exists and the theme is named.
+// - The icon theme's indexes (the named theme's and every theme it inherits, hicolor's long
+//   one most of all), once the application object exists and the theme is named.
 // Meanwhile the main thread claims the session bus's name, whose answer it waits for.
 //
 // Main thread only. Between startWithApplication() and finish() nothing else may look up an

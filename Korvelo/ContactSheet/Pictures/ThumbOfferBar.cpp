@@ -18,7 +18,6 @@ QPushButton *makeButton(const QString &title, const QString &identifier, QWidget
     // Return belongs to the grid's keyboard, never to the offer.
     button->setAutoDefault(false);
     button->setDefault(false);
-    button->resize(button->sizeHint());
     return button;
 }
 
