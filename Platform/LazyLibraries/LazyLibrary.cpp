@@ -16,8 +16,9 @@ namespace {
 
 } // namespace
 
-void *korveloLazyResolve(KorveloLazyLibrary *library, KorveloLazyFunction *function)
+void *korveloLazyResolve(KorveloLazyLibrary *library, void **function)
 {
+    const char *name = reinterpret_cast<const char *>(function + 1);
     // Two threads may both arrive here for one library: each dlopen takes a reference to
     // the same loaded library and both store its one handle.
     std::atomic_ref<void *> handle(library->handle);
@@ -28,9 +29,9 @@ void *korveloLazyResolve(KorveloLazyLibrary *library, KorveloLazyFunction *funct
             failed("library", library->fileName);
         handle.store(loaded, std::memory_order_release);
     }
-    void *address = dlsym(loaded, function->name());
+    void *address = dlsym(loaded, name);
     if (!address)
-        failed("function", function->name());
-    std::atomic_ref<void *>(function->address).store(address, std::memory_order_release);
+        failed("function", name);
+    std::atomic_ref<void *>(*function).store(address, std::memory_order_release);
     return address;
 }

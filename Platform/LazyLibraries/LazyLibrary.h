@@ -17,18 +17,10 @@ struct KorveloLazyLibrary
     const char *fileName;
 };
 
-// One function, as the generated stand-ins lay it out: its address once known, then its
-// name's characters.
-struct KorveloLazyFunction
-{
-    void *address;
-
-    const char *name() const { return reinterpret_cast<const char *>(this + 1); }
-};
-
-// Loads `library` when not yet loaded, keeps the address of `function` in it and returns
-// that address. A library or a function that cannot be found ends the program with a
-// message: the stand-in has no way to report it to its caller, and the installation is
+// Loads `library` when not yet loaded, and keeps in `function` the address of the function
+// whose name the stand-ins lay out right after it (the characters follow the address), and
+// returns that address. A library or a function that cannot be found ends the program with
+// a message: the stand-in has no way to report it to its caller, and the installation is
 // broken.
-__attribute__((visibility("hidden"))) void *korveloLazyResolve(KorveloLazyLibrary *library, KorveloLazyFunction *function);
+__attribute__((visibility("hidden"))) void *korveloLazyResolve(KorveloLazyLibrary *library, void **function);
 }

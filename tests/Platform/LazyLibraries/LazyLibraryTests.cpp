@@ -30,11 +30,12 @@ TEST(LazyLibrary, TheFirstCallLoadsTheLibraryAndReachesTheFunctionWithItsArgumen
 
 TEST(LazyLibraryDeathTest, ALibraryThatCannotBeLoadedEndsTheProgramNamingIt)
 {
+    // (laid out as the stand-ins lay a function out: its address, then its name)
     struct
     {
-        KorveloLazyFunction function{nullptr};
+        void *address = nullptr;
         char name[8] = "missing";
     } function;
     KorveloLazyLibrary library{nullptr, "libkorvelo-not-installed.so.1"};
-    EXPECT_DEATH(korveloLazyResolve(&library, &function.function), "libkorvelo-not-installed.so.1 could not be loaded");
+    EXPECT_DEATH(korveloLazyResolve(&library, &function.address), "libkorvelo-not-installed.so.1 could not be loaded");
 }
