@@ -11,6 +11,8 @@ packages=(
   qt6-image-formats-plugins
   # the font configuration, read at launch before Qt asks for it (LaunchWarmUp)
   libfontconfig-dev
+  # the program's memory allocator, in transparent huge pages
+  libjemalloc2
   # the icon theme the bars draw their symbols from when the desktop names none
   adwaita-icon-theme
   # the sounds of the chime and of files going to the Trash

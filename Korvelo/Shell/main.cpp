@@ -40,6 +40,14 @@ int handOver(const QStringList &arguments)
 
 } // namespace
 
+// The allocator's settings (jemalloc reads them from this symbol of the program): its memory
+// in transparent huge pages. A launch alone touches about a thousand small pages of new
+// memory, and on a virtual machine each first touch of a page costs some 10 µs.
+extern "C" {
+extern const char *const malloc_conf;
+const char *const malloc_conf = "thp:always";
+}
+
 int main(int argc, char **argv)
 {
     BlasThreads::stopUntilNeeded();
