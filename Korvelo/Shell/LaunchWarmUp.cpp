@@ -31,6 +31,7 @@ LaunchWarmUp::LaunchWarmUp()
         // nothing to fill.
         if (qApp)
             (void)QFontDatabase::families();
+        m_fontsLoaded.count_down();
     })
 {
 }
@@ -50,13 +51,16 @@ void LaunchWarmUp::startWithApplication()
 {
     releaseFontThread();
     // The engine reads the theme when asked for its sizes, not when made.
-    m_iconTheme = std::jthread([] { (void)QIcon::fromTheme(QLatin1String(nowhereIcon)).availableSizes(); });
+    m_iconTheme = std::jthread([this] {
+        (void)QIcon::fromTheme(QLatin1String(nowhereIcon)).availableSizes();
+        m_themeRead.count_down();
+    });
 }
 
 void LaunchWarmUp::finish(const QList<QFont> &firstWindowFonts)
 {
     releaseFontThread();
-    m_fonts.join();
+    m_fontsLoaded.wait();
     // Measuring a line and a word makes the face's engines, which the first widget's words
     // would wait for otherwise, after the icon theme.
     for (const QFont &font : QList<QFont>{QApplication::font()} + firstWindowFonts) {
@@ -65,5 +69,5 @@ void LaunchWarmUp::finish(const QList<QFont> &firstWindowFonts)
         (void)metrics.horizontalAdvance(QStringLiteral("Folders"));
     }
     if (m_iconTheme.joinable())
-        m_iconTheme.join();
+        m_themeRead.wait();
 }

@@ -21,6 +21,11 @@
 //
 // Main thread only. Between startWithApplication() and finish() nothing else may look up an
 // icon: Qt's icon loader is not thread-safe; finish() before the application object goes.
+//
+// finish() waits for what the threads load, not for their end: a thread that ends gives its
+// stack back, and the page tables of every processor the program runs on are flushed for it,
+// which costs a virtual machine 1.5 ms a thread. They end meanwhile; the warm-up joins them
+// when it goes.
 class LaunchWarmUp
 {
 public:
@@ -36,13 +41,15 @@ public:
     void startWithApplication();
     // Makes the engines of the application font and of `firstWindowFonts` on this thread (Qt
     // keeps engines per thread) while the icon theme is still being read, then waits for the
-    // threads.
+    // theme.
     void finish(const QList<QFont> &firstWindowFonts);
 
 private:
     void releaseFontThread();
 
     std::latch m_applicationMade{1};
+    std::latch m_fontsLoaded{1};
+    std::latch m_themeRead{1};
     bool m_released = false;
     std::jthread m_fonts;
     std::jthread m_iconTheme;
