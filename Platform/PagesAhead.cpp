@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -17,6 +18,16 @@ constexpr std::size_t chunkBytes = std::size_t(2) << 20;
 // Three helpers fault faster than a decoder writes; more would only take cores from the
 // rest of the program.
 constexpr unsigned helperCount = 3;
+
+// A virtual machine that keeps its own copy of the page tables traps each page's first
+// access to its host even once the kernel mapped the page, 5–6 µs a page: a read of one byte
+// a page takes that trap here, and leaves the writer's bytes alone.
+void readEachPage(char *start, std::size_t bytes)
+{
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    for (std::size_t at = 0; at < bytes; at += page)
+        (void)std::atomic_ref<char>(start[at]).load(std::memory_order_relaxed);
+}
 
 char *pageAligned(char *address, bool up)
 {
@@ -61,11 +72,12 @@ void PagesAhead::faultChunks()
         const std::size_t offset = m_nextChunk.fetch_add(chunkBytes);
         if (offset >= size)
             return;
+        const std::size_t bytes = std::min(chunkBytes, size - offset);
         // EINVAL on an older kernel: the first helper's failure ends them all.
-        if (::madvise(m_start + offset, std::min(chunkBytes, size - offset), MADV_POPULATE_WRITE) != 0
-            && errno == EINVAL) {
+        if (::madvise(m_start + offset, bytes, MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
             m_stopped = true;
             return;
         }
+        readEachPage(m_start + offset, bytes);
     }
 }

@@ -9,9 +9,9 @@
 // its start to its end (a decoder's rows). Each first write to a fresh page costs the
 // writer a fault and the kernel's zeroing of the page: for a full-size photo, 96 MB, that
 // is a large share of a decode that otherwise runs on one core alone. Helper threads take
-// the buffer in chunks from its start, staying ahead of the writer, and ask the kernel to
-// map each chunk writable (MADV_POPULATE_WRITE): pages already written are left as they
-// are, so the writer's bytes are never touched. Buffers below `worthFrom` bytes get no
+// the buffer in chunks from its start, staying ahead of the writer, ask the kernel to map
+// each chunk writable (MADV_POPULATE_WRITE) and read a byte of each of its pages: pages
+// already written are left as they are, so the writer's bytes are never changed. Buffers below `worthFrom` bytes get no
 // helpers: their faults cost less than starting threads, unless the writer comes later than
 // the helpers, whose work then costs it nothing (a window's first paint). Kernels without the
 // call (before 5.14) leave the writer to fault its pages as before.
