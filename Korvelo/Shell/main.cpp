@@ -9,6 +9,7 @@
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/LaunchWarmUp.h"
 #include "Platform/BlasThreads.h"
+#include "Platform/CodePagesAhead.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ int main(int argc, char **argv)
     if (const std::optional<QString> image = LaunchArguments::faceCheckPath(commandLine(argc, argv)))
         return FaceProbe::run(*image, FaceProbe::standardEngine());
 
+    CodePagesAhead::start();
     LaunchWarmUp warmUp;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvelo"));
