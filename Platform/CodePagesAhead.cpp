@@ -32,6 +32,13 @@ struct Range
     std::size_t pages;
 };
 
+bool readAhead(const std::string &file, const std::string &program)
+{
+    return file == program || std::any_of(std::begin(qtLibraries), std::end(qtLibraries), [&](const char *name) {
+               return file.find(name) != std::string::npos;
+           });
+}
+
 // The readable mappings of the program's file and of Qt's libraries, from the process's map.
 std::vector<Range> mappedCode(std::size_t pageSize)
 {
@@ -49,11 +56,7 @@ std::vector<Range> mappedCode(std::size_t pageSize)
         const std::size_t slash = line.find('/');
         if (slash == std::string::npos)
             continue;
-        const std::string file = line.substr(slash);
-        const bool wanted = file == program || std::any_of(std::begin(qtLibraries), std::end(qtLibraries), [&](const char *name) {
-                                return file.find(name) != std::string::npos;
-                            });
-        if (wanted)
+        if (readAhead(line.substr(slash), program))
             ranges.push_back({reinterpret_cast<char *>(start), (end - start) / pageSize});
     }
     return ranges;
