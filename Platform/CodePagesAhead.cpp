@@ -1,5 +1,7 @@
 #include "Platform/CodePagesAhead.h"
 
+#include "Platform/PagesAhead.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -92,7 +94,7 @@ void readPages(const std::shared_ptr<Work> &work)
             return;
         const std::size_t last = std::min(first + batchPages, work->pages.size());
         for (std::size_t page = first; page < last; ++page)
-            (void)std::atomic_ref<char>(*work->pages[page]).load(std::memory_order_relaxed);
+            PagesAhead::readPage(work->pages[page]);
     }
 }
 

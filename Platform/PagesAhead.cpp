@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -19,14 +18,12 @@ constexpr std::size_t chunkBytes = std::size_t(2) << 20;
 // rest of the program.
 constexpr unsigned helperCount = 3;
 
-// A virtual machine that keeps its own copy of the page tables traps each page's first
-// access to its host even once the kernel mapped the page, 5–6 µs a page: a read of one byte
-// a page takes that trap here, and leaves the writer's bytes alone.
+// Reads each page of a chunk once (readPage), which leaves the writer's bytes alone.
 void readEachPage(char *start, std::size_t bytes)
 {
     const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
     for (std::size_t at = 0; at < bytes; at += page)
-        (void)std::atomic_ref<char>(start[at]).load(std::memory_order_relaxed);
+        PagesAhead::readPage(start + at);
 }
 
 char *pageAligned(char *address, bool up)

@@ -28,6 +28,11 @@ public:
     PagesAhead(const PagesAhead &) = delete;
     PagesAhead &operator=(const PagesAhead &) = delete;
 
+    // Reads one byte of `page`, changing nothing. A virtual machine that keeps its own copy
+    // of the page tables traps each page's first access to its host even once the kernel
+    // mapped the page, 5–6 µs a page: read on a helper thread, the trap is taken there.
+    static void readPage(char *page) { (void)std::atomic_ref<char>(*page).load(std::memory_order_relaxed); }
+
 private:
     void faultChunks();
 
