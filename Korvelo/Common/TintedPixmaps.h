@@ -12,7 +12,7 @@
 // for the program's life: the bars and rows ask for the same few again and again (the
 // first window alone 17 times for 7), and making one reads and draws a picture.
 //
-// Thread: the thread that made the object.
+// Thread: one thread at a time; a launch's warm-up hands it on to the main thread.
 class TintedPixmaps
 {
 public:

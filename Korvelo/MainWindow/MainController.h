@@ -193,6 +193,10 @@ public:
     // The faces the window's first frame sets words in besides the application font's, for
     // a launch to make while it waits for other work.
     static QList<QFont> firstWindowFonts();
+    // Draws the symbols the window's first frame shows (the toolbar's and the tabs'), which
+    // their bars then find drawn: for a launch to call on the thread that read the icon
+    // theme, while no other thread looks up icons.
+    static void drawFirstWindowSymbols();
 
     // The shown tab's Library, or none while no sheet is shown.
     const std::shared_ptr<Library> &library() const override { return m_library; }

@@ -36,6 +36,7 @@
 #include "Platform/Notifications.h"
 #include "Platform/Volumes.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -57,6 +58,12 @@ QList<QFont> MainController::firstWindowFonts()
 {
     return {SidebarPane::titleFont(), SidebarPane::buttonFont(), SheetStatusBar::barFont(QFont::Normal),
             SheetStatusBar::barFont(QFont::DemiBold)};
+}
+
+void MainController::drawFirstWindowSymbols()
+{
+    SheetToolbar::drawSymbols();
+    (void)SheetTabBar::folderSymbol(qApp->devicePixelRatio());
 }
 
 void MainController::buildWindow()

@@ -10,7 +10,8 @@
 // ("folder.fill", "key.slash"), found in the desktop's icon theme and re-coloured with one
 // colour, since the bars are dark whatever the theme's colours are.
 //
-// Thread: main thread only.
+// Thread: the main thread, or a launch's warm-up while the icon theme is its alone
+// (LaunchWarmUp).
 namespace BarSymbols {
 
 // The theme's icon for `symbol`; null when the theme has none.

@@ -283,13 +283,17 @@ void SheetTabBar::contextMenuEvent(QContextMenuEvent *event)
         menu->exec(event->globalPos());
 }
 
+QPixmap SheetTabBar::folderSymbol(qreal ratio)
+{
+    return BarSymbols::tinted(QStringLiteral("folder.fill"), QSizeF(16, 14), QColor(143, 184, 232), ratio);
+}
+
 void SheetTabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), ChromeColors::tabBar());
-    const QPixmap folder = BarSymbols::tinted(QStringLiteral("folder.fill"), QSizeF(16, 14), QColor(143, 184, 232),
-                                              devicePixelRatioF());
+    const QPixmap folder = folderSymbol(devicePixelRatioF());
     for (int tab = 0; tab < m_titles.size(); ++tab)
         paintTab(painter, tab, folder);
     paintPlus(painter);

@@ -75,6 +75,8 @@ public:
     QStringList itemActions(int item) const override;
     void doItemAction(int item, const QString &action) override;
     static QString closeAction();
+    // The folder symbol each tab shows, for a device of `ratio`.
+    static QPixmap folderSymbol(qreal ratio);
 
 protected:
     bool event(QEvent *event) override;

@@ -24,6 +24,15 @@ namespace {
 
 constexpr QSizeF symbolSize(16, 16);
 
+// The bar's symbols: the pointer tools', sharing's, and the keys' (the edits preview, locked
+// and not locked).
+constexpr QLatin1String selectionSymbol("cursorarrow");
+constexpr QLatin1String loupeSymbol("magnifyingglass");
+constexpr QLatin1String shareSymbol("square.and.arrow.up");
+constexpr QLatin1String editsSymbol("slider.horizontal.3");
+constexpr QLatin1String lockedSymbol("key.fill");
+constexpr QLatin1String unlockedSymbol("key.slash");
+
 QFont smallFont()
 {
     QFont font;
@@ -98,14 +107,13 @@ SheetToolbar::SheetToolbar(QWidget *parent)
     , m_classesOn(checkBox(QString(), tr("Colour class filter on"), this))
     , m_classes(new ClassFilterControl(this))
     , m_share(new QToolButton(this))
-    , m_showEdits(keyButton(QStringLiteral("slider.horizontal.3"), tr("Preview Lightroom edits"),
+    , m_showEdits(keyButton(editsSymbol, tr("Preview Lightroom edits"),
                             tr("Preview Lightroom edits (%1), in the spyglass and the Preview: on shows an edited "
                                "DNG's look, off the RAW as the camera took it")
                                 .arg(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E).toString(QKeySequence::NativeText)),
                             this))
-    , m_lockedOnly(keyButton(QStringLiteral("key.fill"), tr("Locked"), tr("Only photos locked in the camera"), this))
-    , m_unlockedOnly(
-          keyButton(QStringLiteral("key.slash"), tr("Not locked"), tr("Only photos not locked in the camera"), this))
+    , m_lockedOnly(keyButton(lockedSymbol, tr("Locked"), tr("Only photos locked in the camera"), this))
+    , m_unlockedOnly(keyButton(unlockedSymbol, tr("Not locked"), tr("Only photos not locked in the camera"), this))
 {
     Finish::paintBar(this, ChromeColors::toolbar, 0.18, true);
 
@@ -148,9 +156,9 @@ SheetToolbar::SheetToolbar(QWidget *parent)
 // finishes, after this bar is made: they are looked up again as the bar shows.
 void SheetToolbar::showSymbols()
 {
-    m_cursorMode->segment(0)->setIcon(barImage(QStringLiteral("cursorarrow")));
-    m_cursorMode->segment(1)->setIcon(barImage(QStringLiteral("magnifyingglass")));
-    m_share->setIcon(barImage(QStringLiteral("square.and.arrow.up")));
+    m_cursorMode->segment(0)->setIcon(barImage(selectionSymbol));
+    m_cursorMode->segment(1)->setIcon(barImage(loupeSymbol));
+    m_share->setIcon(barImage(shareSymbol));
     for (KeyButton *button : {m_showEdits, m_lockedOnly, m_unlockedOnly})
         setKey(button, button->isOn());
 }
@@ -160,6 +168,14 @@ void SheetToolbar::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     showSymbols();
     layOut();
+}
+
+void SheetToolbar::drawSymbols()
+{
+    for (const QLatin1String symbol : {selectionSymbol, loupeSymbol, shareSymbol})
+        (void)barImage(symbol);
+    for (const QLatin1String symbol : {editsSymbol, lockedSymbol, unlockedSymbol})
+        (void)keyImage(symbol, false);
 }
 
 QString SheetToolbar::editCustomSortsTitle()
@@ -219,7 +235,7 @@ void SheetToolbar::setKey(KeyButton *button, bool on)
 QIcon SheetToolbar::keyImage(const QString &symbol, bool on)
 {
     // The edits button stays white when off: its symbol reads as a control, not a state.
-    const QColor base = symbol == QLatin1String("slider.horizontal.3")
+    const QColor base = symbol == editsSymbol
                             ? QColor(Qt::white)
                             : QApplication::palette().color(QPalette::PlaceholderText);
     return BarSymbols::tintedIcon(symbol, symbolSize, on ? QColor(Qt::white) : base, qApp->devicePixelRatio());

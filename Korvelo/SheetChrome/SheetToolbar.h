@@ -33,6 +33,10 @@ public:
 
     // The sort menu's last item, which opens the custom sorts panel.
     static QString editCustomSortsTitle();
+    // Draws the symbols a new bar shows, its own and its keys' (off), into those BarSymbols
+    // keeps, where making the bar then finds them: for a launch to call on another thread
+    // while the icon theme is that thread's alone.
+    static void drawSymbols();
 
     SegmentedControl *cursorMode() const { return m_cursorMode; }
     QSlider *sizeSlider() const { return m_sizeSlider; }

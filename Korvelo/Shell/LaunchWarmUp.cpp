@@ -47,12 +47,14 @@ void LaunchWarmUp::releaseFontThread()
         m_applicationMade.count_down();
 }
 
-void LaunchWarmUp::startWithApplication()
+void LaunchWarmUp::startWithApplication(std::function<void()> drawSymbols)
 {
     releaseFontThread();
     // The engine reads the theme when asked for its sizes, not when made.
-    m_iconTheme = std::jthread([this] {
+    m_iconTheme = std::jthread([this, drawSymbols = std::move(drawSymbols)] {
         (void)QIcon::fromTheme(QLatin1String(nowhereIcon)).availableSizes();
+        if (drawSymbols)
+            drawSymbols();
         m_themeRead.count_down();
     });
 }

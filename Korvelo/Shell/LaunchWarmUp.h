@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QList>
 
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -16,7 +17,9 @@
 // - The collation rules of the user's language, which the sidebar's favourites are sorted
 //   by, from the start: ICU shares them between threads.
 // - The icon theme's indexes (the named theme's and every theme it inherits, hicolor's long
-//   one most of all), once the application object exists and the theme is named.
+//   one most of all), once the application object exists and the theme is named; then, on
+//   the same thread, the first window's symbols, read and drawn while the main thread makes
+//   the font engines, rather than after them as its bars are made.
 // Meanwhile the main thread claims the session bus's name, whose answer it waits for.
 //
 // Main thread only. Between startWithApplication() and finish() nothing else may look up an
@@ -36,12 +39,12 @@ public:
     LaunchWarmUp(const LaunchWarmUp &) = delete;
     LaunchWarmUp &operator=(const LaunchWarmUp &) = delete;
 
-    // Starts loading the font database and the icon theme's indexes: the application object
-    // exists and the theme is named.
-    void startWithApplication();
+    // Starts loading the font database and the icon theme's indexes, then drawing the
+    // symbols with `drawSymbols`: the application object exists and the theme is named.
+    void startWithApplication(std::function<void()> drawSymbols = {});
     // Makes the engines of the application font and of `firstWindowFonts` on this thread (Qt
     // keeps engines per thread) while the icon theme is still being read, then waits for the
-    // theme.
+    // theme and the symbols.
     void finish(const QList<QFont> &firstWindowFonts);
 
 private:

@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     // Before the first window is built: its icons are PNGs. And before the icon theme is
     // read on another thread, which must not see Qt's list of plug-ins change.
     LaunchPngPlugin::install();
-    warmUp.startWithApplication();
+    warmUp.startWithApplication(MainController::drawFirstWindowSymbols);
 
     // Before the id is owned: from then on the session may end this copy, and a signal
     // must wait in the pipe for the event loop rather than kill the process mid-launch.

@@ -1,13 +1,18 @@
 #include "Korvelo/SheetChrome/BarSymbols.h"
 
 #include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/SheetChrome/KeyButton.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 // A bare X session names only "hicolor", which has no action icons: the program's
 // appearance picks the installed Adwaita theme, so the bars get their symbols.
@@ -56,5 +61,21 @@ TEST(BarSymbols, TheHomeTilesAndTheToolbarsDrawEverySymbol)
         const QPixmap picture = BarSymbols::tinted(QString::fromLatin1(symbol), QSizeF(28, 28), Qt::white, 1);
         EXPECT_TRUE(drawsSomething(picture)) << symbol;
     }
+    QIcon::setThemeSearchPaths(paths);
+}
+
+// A launch draws the toolbar's symbols on another thread before the bar is made: the bar
+// then shows them, sharing's and its keys'.
+TEST(BarSymbols, TheToolbarShowsTheSymbolsALaunchDrewOnAnotherThread)
+{
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(paths + QStringList{QStringLiteral("/usr/share/icons")});
+    DarkAppearance::apply(*qApp);
+    std::thread(SheetToolbar::drawSymbols).join();
+
+    const SheetToolbar toolbar;
+    EXPECT_TRUE(drawsSomething(toolbar.share()->icon().pixmap(16, 16)));
+    for (const KeyButton *key : {toolbar.showEdits(), toolbar.lockedOnly(), toolbar.unlockedOnly()})
+        EXPECT_TRUE(drawsSomething(key->icon().pixmap(16, 16))) << qPrintable(key->accessibleName());
     QIcon::setThemeSearchPaths(paths);
 }

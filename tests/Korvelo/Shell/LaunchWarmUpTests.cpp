@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // A theme named `name` in `root`, inheriting `parent` (if any), with one 16-pixel icon.
@@ -65,4 +67,23 @@ TEST_F(LaunchWarmUpOnATheme, LeavesEveryIconToBeFoundAsWithoutIt)
     EXPECT_EQ(QIcon::fromTheme(QStringLiteral("warm-own")).availableSizes(), QList<QSize>{QSize(16, 16)});
     EXPECT_EQ(QIcon::fromTheme(QStringLiteral("warm-inherited")).availableSizes(), QList<QSize>{QSize(16, 16)});
     EXPECT_TRUE(QIcon::fromTheme(QStringLiteral("warm-nowhere")).availableSizes().isEmpty());
+}
+
+// The symbols are drawn on the thread that read the theme, with the theme's icons at hand,
+// and before finish() returns: until then the main thread looks up no icon of its own.
+TEST_F(LaunchWarmUpOnATheme, DrawsTheSymbolsOnTheThemesThreadBeforeItFinishes)
+{
+    std::thread::id drawnOn;
+    QImage drawn;
+    LaunchWarmUp warmUp;
+    warmUp.startWithApplication([&] {
+        drawnOn = std::this_thread::get_id();
+        drawn = QIcon::fromTheme(QStringLiteral("warm-inherited")).pixmap(16).toImage();
+    });
+    warmUp.finish({});
+
+    EXPECT_NE(drawnOn, std::thread::id());
+    EXPECT_NE(drawnOn, std::this_thread::get_id());
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.pixelColor(8, 8), QColor(Qt::red));
 }
