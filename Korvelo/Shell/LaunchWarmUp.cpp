@@ -32,6 +32,7 @@ LaunchWarmUp::LaunchWarmUp()
         if (qApp)
             (void)QFontDatabase::families();
         m_fontsLoaded.count_down();
+        m_mayEnd.wait();
     })
 {
 }
@@ -39,6 +40,13 @@ LaunchWarmUp::LaunchWarmUp()
 LaunchWarmUp::~LaunchWarmUp()
 {
     releaseFontThread();
+    letThreadsEnd();
+}
+
+void LaunchWarmUp::letThreadsEnd()
+{
+    if (!std::exchange(m_endLet, true))
+        m_mayEnd.count_down();
 }
 
 void LaunchWarmUp::releaseFontThread()
@@ -56,6 +64,7 @@ void LaunchWarmUp::startWithApplication(std::function<void()> drawSymbols)
         if (drawSymbols)
             drawSymbols();
         m_themeRead.count_down();
+        m_mayEnd.wait();
     });
 }
 

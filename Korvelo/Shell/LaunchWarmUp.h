@@ -25,16 +25,17 @@
 // Main thread only. Between startWithApplication() and finish() nothing else may look up an
 // icon: Qt's icon loader is not thread-safe; finish() before the application object goes.
 //
-// finish() waits for what the threads load, not for their end: a thread that ends gives its
-// stack back, and the page tables of every processor the program runs on are flushed for it,
-// which costs a virtual machine 1.5 ms a thread. They end meanwhile; the warm-up joins them
-// when it goes.
+// finish() waits for what the threads load, not for their end, and the threads end only once
+// let (letThreadsEnd(), after the window's first frame) or with the warm-up: a thread that ends
+// gives its stack back and the allocator empties the thread's own memory pool, some twenty
+// calls that each flush the page tables of every processor the program runs on, which on a
+// virtual machine holds up the main thread 1.5 ms or more a thread.
 class LaunchWarmUp
 {
 public:
     // Starts reading the font configuration.
     LaunchWarmUp();
-    // A launch that ends before finish() lets the font thread end.
+    // Lets the threads end and joins them, whatever the launch reached.
     ~LaunchWarmUp();
     LaunchWarmUp(const LaunchWarmUp &) = delete;
     LaunchWarmUp &operator=(const LaunchWarmUp &) = delete;
@@ -46,6 +47,8 @@ public:
     // keeps engines per thread) while the icon theme is still being read, then waits for the
     // theme and the symbols.
     void finish(const QList<QFont> &firstWindowFonts);
+    // Lets the threads end, their work done: once the first frame is on the screen.
+    void letThreadsEnd();
 
 private:
     void releaseFontThread();
@@ -53,7 +56,9 @@ private:
     std::latch m_applicationMade{1};
     std::latch m_fontsLoaded{1};
     std::latch m_themeRead{1};
+    std::latch m_mayEnd{1};
     bool m_released = false;
+    bool m_endLet = false;
     std::jthread m_fonts;
     std::jthread m_iconTheme;
 };

@@ -5,6 +5,7 @@
 #include "Korvelo/Shell/CopiesAtQuit.h"
 #include "Korvelo/Shell/DeferredQuit.h"
 #include "Korvelo/Shell/FaceProbe.h"
+#include "Korvelo/Shell/FirstFrame.h"
 #include "Korvelo/Shell/LaunchPngPlugin.h"
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/LaunchWarmUp.h"
@@ -13,6 +14,7 @@
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QMainWindow>
 
 #include <cstdio>
 
@@ -100,6 +102,7 @@ int main(int argc, char **argv)
         delegate.openURLs(LaunchArguments::openRequest(arguments));
     delegate.willFinishLaunching();
     delegate.didFinishLaunching();
+    FirstFrame::then(delegate.main().window(), [&warmUp] { warmUp.letThreadsEnd(); });
     quit.mainLoopStarting();
     const int status = app.exec();
     // The session and the queued writes have landed (willQuit). A copy that cannot end

@@ -1,5 +1,6 @@
 #include "Korvelo/Shell/LaunchWarmUp.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -53,6 +57,13 @@ protected:
     const QString themeName = QIcon::themeName();
 };
 
+// The threads this process runs now.
+int threadCount()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return int(std::distance(begin(tasks), end(tasks)));
+}
+
 } // namespace
 
 // The warm-up reads the themes ahead of the window and leaves every icon to be found as
@@ -86,4 +97,24 @@ TEST_F(LaunchWarmUpOnATheme, DrawsTheSymbolsOnTheThemesThreadBeforeItFinishes)
     EXPECT_NE(drawnOn, std::this_thread::get_id());
     ASSERT_FALSE(drawn.isNull());
     EXPECT_EQ(drawn.pixelColor(8, 8), QColor(Qt::red));
+}
+
+// The threads stay, their work done, until let end (after the first frame): a thread's end
+// has the allocator empty its memory pool, which flushes every processor's page tables in
+// the middle of the launch.
+TEST_F(LaunchWarmUpOnATheme, KeepsItsThreadsUntilLetEnd)
+{
+    const int before = threadCount();
+    LaunchWarmUp warmUp;
+    warmUp.startWithApplication();
+    warmUp.finish({});
+    // Long enough for a thread that was let end with its work to be gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(threadCount(), before + 2);
+
+    warmUp.letThreadsEnd();
+    const QDeadlineTimer deadline(5000);
+    while (threadCount() > before && !deadline.hasExpired())
+        std::this_thread::yield();
+    EXPECT_EQ(threadCount(), before);
 }
