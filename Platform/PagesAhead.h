@@ -11,10 +11,11 @@
 // is a large share of a decode that otherwise runs on one core alone. Helper threads take
 // the buffer in chunks from its start, staying ahead of the writer, ask the kernel to map
 // each chunk writable (MADV_POPULATE_WRITE) and read a byte of each of its pages: pages
-// already written are left as they are, so the writer's bytes are never changed. Buffers below `worthFrom` bytes get no
-// helpers: their faults cost less than starting threads, unless the writer comes later than
-// the helpers, whose work then costs it nothing (a window's first paint). Kernels without the
-// call (before 5.14) leave the writer to fault its pages as before.
+// already written are left as they are, so the writer's bytes are never changed. Buffers
+// below `worthFrom` bytes get no helpers: their faults cost less than starting threads,
+// unless the writer comes later than the helpers, whose work then costs it nothing (a
+// window's first paint). Kernels without the call (before 5.14) leave the writer to fault
+// its pages as before.
 //
 // Thread: made and destroyed by the writer's thread; the destructor stops the helpers and
 // waits for them, so the buffer must outlive the object.
