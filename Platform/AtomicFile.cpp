@@ -26,6 +26,13 @@ mode_t modeFor(const QByteArray &target)
     return 0666 & ~mask;
 }
 
+// A file system without Unix modes (FAT and exFAT, many FUSE mounts) refuses to set them
+// on the file just made: the file is written all the same, as every other program does.
+bool withoutModes(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
 int writeTemporary(const QByteArray &temporary, const QByteArray &target, const QByteArray &bytes, int from)
 {
     FileDescriptor file(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -35,7 +42,7 @@ int writeTemporary(const QByteArray &temporary, const QByteArray &target, const 
                                   : file.writeAll(bytes.constData(), bytes.size());
     if (written)
         return written;
-    if (::fchmod(file.get(), modeFor(target)) != 0)
+    if (::fchmod(file.get(), modeFor(target)) != 0 && !withoutModes(errno))
         return errno;
     if (int error = syncData(file.get()))
         return error;

@@ -15,7 +15,7 @@ QString DriveLocation::problem(const Drive &expected) const
     case Found::unmarked:
         return waiting
             + QStringLiteral("the drive at %1 no longer has the file %2 that marked it as the drive chosen. If it is that "
-                             "drive, choose the folder on it again in the settings.")
+                             "drive, choose the folder on it again as the destination.")
                   .arg(mountPoint, DriveIdentity::fileName);
     }
     return {};

@@ -46,6 +46,7 @@ bool parseLine(const QByteArray &line, Entry *entry)
         return false;
     if (!toInt(fields[0], &entry->mountId) || !toInt(fields[1], &entry->parentId))
         return false;
+    entry->device = QString::fromLatin1(fields[2]);
     entry->root = unescaped(fields[3]);
     entry->mountPoint = unescaped(fields[4]);
     entry->options = QString::fromLatin1(fields[5]);

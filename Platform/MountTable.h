@@ -12,6 +12,8 @@ struct Entry
 {
     int mountId = 0;
     int parentId = 0;
+    // The file system's device number, as stat() gives it for its files ("8:17").
+    QString device;
     // The folder where the file system is attached, absolute and canonical.
     QString mountPoint;
     // The folder of the file system shown there: "/" for a whole file system, a deeper

@@ -64,30 +64,9 @@ QStringList mountPoints(const QList<MountTable::Entry> &entries)
     return points;
 }
 
-// Where a drive would be mounted for a path in the folders desktops and users mount drives
-// in: /mnt/NAME, /media/USER/NAME (or /media/NAME), /run/media/USER/NAME.
-std::optional<QString> removableDrivePlace(const QString &place)
-{
-    struct Root
-    {
-        QLatin1StringView folder;
-        int depth; // folders below it that make a drive's place
-    };
-    for (const Root &root : {Root{QLatin1StringView("/mnt/"), 1}, Root{QLatin1StringView("/run/media/"), 2},
-                             Root{QLatin1StringView("/media/"), 2}}) {
-        if (!place.startsWith(root.folder))
-            continue;
-        const QStringList below = place.sliced(root.folder.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (below.isEmpty())
-            return std::nullopt;
-        return root.folder + below.first(std::min<qsizetype>(root.depth, below.size())).join(QLatin1Char('/'));
-    }
-    return std::nullopt;
-}
+} // namespace
 
-// Mounts a search for a moved drive passes by: reading a file at their root may hang on
-// a server that is away, or means nothing.
-bool searchedForDrives(const MountTable::Entry &entry)
+bool Volumes::mayHoldDrives(const MountTable::Entry &entry)
 {
     static const QStringList skipped{QStringLiteral("nfs"),   QStringLiteral("cifs"),   QStringLiteral("smb"),
                                      QStringLiteral("fuse.sshfs"), QStringLiteral("9p"), QStringLiteral("ceph"),
@@ -97,8 +76,6 @@ bool searchedForDrives(const MountTable::Entry &entry)
         && std::none_of(skipped.cbegin(), skipped.cend(),
                         [&](const QString &type) { return entry.fileSystemType.startsWith(type); });
 }
-
-} // namespace
 
 Volumes &Volumes::shared()
 {
@@ -290,26 +267,6 @@ void Volumes::rememberDriveOf(const QString &folder)
     else
         stored.insert(place, found.toStored());
     m_settings.setValue(rememberedDrivesKey, stored);
-    listSystemDiskFolder(place, systemDisk);
-}
-
-void Volumes::listSystemDiskFolder(const QString &place, bool chosen)
-{
-    QStringList folders = m_settings.stringListValue(systemDiskFoldersKey).value_or(QStringList());
-    if (folders.contains(place) == chosen)
-        return;
-    if (chosen)
-        folders.append(place);
-    else
-        folders.removeAll(place);
-    m_settings.setValue(systemDiskFoldersKey, folders);
-}
-
-bool Volumes::chosenOnSystemDisk(const QString &place) const
-{
-    const QStringList folders = m_settings.stringListValue(systemDiskFoldersKey).value_or(QStringList());
-    return std::any_of(folders.cbegin(), folders.cend(),
-                       [&](const QString &folder) { return MountTable::holds(folder, place); });
 }
 
 Drive Volumes::destinationDrive(const QString &path) const
@@ -321,9 +278,6 @@ Drive Volumes::destinationDrive(const QString &path) const
         remembered->mounted = found.mounted;
         return *remembered;
     }
-    const std::optional<QString> drivePlace = removableDrivePlace(place);
-    if (drivePlace && found.mountPoint.size() < drivePlace->size() && !chosenOnSystemDisk(place))
-        return Drive{*drivePlace, false, std::nullopt, std::nullopt, std::nullopt};
     if (found.mounted && found.mountPoint != QLatin1String("/"))
         found.identity = DriveIdentity::read(found.mountPoint);
     return found;
@@ -351,7 +305,7 @@ DriveLocation Volumes::locate(const Drive &expected) const
     if (occupied && carries(*atItsPlace, expected))
         return {Found::here, expected.mountPoint};
     for (const MountTable::Entry &entry : entries) {
-        if (entry.mountPoint != expected.mountPoint && searchedForDrives(entry) && carries(entry, expected))
+        if (entry.mountPoint != expected.mountPoint && mayHoldDrives(entry) && carries(entry, expected))
             return {Found::here, entry.mountPoint};
     }
     if (!occupied)

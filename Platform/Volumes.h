@@ -31,9 +31,6 @@ public:
     // The settings key of the remembered drives: a dictionary from a folder's path to its
     // drive's stored form (Drive::toStored).
     static inline const QString rememberedDrivesKey = QStringLiteral("rememberedDrives");
-    // The settings key of the folders chosen on the system disk: a list of paths, so a
-    // folder in a place where drives are mounted (/mnt/photos) stays a destination.
-    static inline const QString systemDiskFoldersKey = QStringLiteral("systemDiskFolders");
 
     // The process-wide instance, remembering drives in Defaults::standard().
     static Volumes &shared();
@@ -78,19 +75,15 @@ public:
     // program is given a folder to write to on its own (a backup folder, a destination).
     // A mounted drive other than the system disk is given its mark (DriveIdentity) when
     // it has none, and is remembered with it and its UUID. A folder on the system disk
-    // ("/") forgets what was remembered for it and is listed as chosen there; a folder
+    // ("/") forgets what was remembered for it; a folder
     // whose remembered drive is unplugged, or stands where another drive is mounted now,
     // keeps that drive.
     void rememberDriveOf(const QString &folder);
 
-    // The drive that writes to `path` must reach, `mounted` as drive() says:
-    //  - the drive remembered for it, with the mark it was given;
-    //  - else the drive that holds it, with the mark it carries;
-    //  - but when that is the system disk (or any mount above the place) and the path lies
-    //    where drives are mounted (/mnt/NAME, /media/USER/NAME, /run/media/USER/NAME) in
-    //    a folder not chosen on the system disk, a drive expected at that place, not
-    //    mounted: whatever settings were lost, a drive's folder is never filled on the
-    //    disk beneath it.
+    // The drive that writes to `path` must reach, `mounted` as drive() says: the drive
+    // remembered for it, with the mark it was given; else the drive that holds it, with
+    // the mark it carries. What keeps a drive's folder from being filled on the disk
+    // beneath it is the folder's own mark (DestinationFolder), never the path's text.
     Drive destinationDrive(const QString &path) const;
     // Where `expected` is mounted now. A drive with a mark is the mount that carries the
     // mark (its own mount point first, then any local mount: a drive mounted elsewhere is
@@ -101,6 +94,11 @@ public:
     // Whether what is written to `path` now reaches the drive it belongs to:
     // locate(destinationDrive(path)).
     bool destinationReachable(const QString &path) const;
+
+    // Whether a search for a drive mounted elsewhere looks at `entry`: not the system
+    // disk, a network share (reading a file at its root may hang on a server that is
+    // away) or a kernel's virtual file system.
+    static bool mayHoldDrives(const MountTable::Entry &entry);
 
     // Bytes an unprivileged user may still write on the file system holding `path`, or
     // nullopt when it can't be asked (the path is missing).
@@ -125,8 +123,6 @@ private:
     std::optional<Drive> rememberedHolding(const QString &place) const;
     Drive mountedDrive(const MountTable::Entry &entry) const;
     bool carries(const MountTable::Entry &entry, const Drive &expected) const;
-    bool chosenOnSystemDisk(const QString &place) const;
-    void listSystemDiskFolder(const QString &place, bool chosen);
     void startWatching();
     void announceChanges();
 

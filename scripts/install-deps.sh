@@ -38,8 +38,8 @@ packages=(
   libglm-dev
   # storage, hashing, text
   libsqlite3-dev libssl-dev libzip-dev libxxhash-dev libicu-dev libxml2-dev libplist-dev
-  # the desktop's recent documents
-  libglib2.0-dev
+  # the desktop's recent documents; the ids of file systems
+  libglib2.0-dev libblkid-dev
   # "Search this computer": the desktop search index's query library, and Tracker's own
   # tools, whose endpoint the tests start over a private database
   libtracker-sparql-3.0-dev tracker

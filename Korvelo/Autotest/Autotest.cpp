@@ -75,11 +75,14 @@ double Autotest::millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void Autotest::makeProject(const Project &project)
+void Autotest::makeProject(Project &project)
 {
     QDir().mkpath(project.folder);
     if (project.backupPath)
         QDir().mkpath(*project.backupPath);
+    // Chosen as the new project sheet chooses them: a run copies into chosen folders only.
+    if (const std::optional<QString> refusal = project.chooseDestinations())
+        print(QStringLiteral("project's folders not chosen: ") + *refusal);
     try {
         project.save();
     } catch (const Project::Failure &failure) {

@@ -136,7 +136,7 @@ public:
     void saveWidget(QWidget &widget, QSize size, const QString &path);
     // Makes a rehearsal's project folder and backup folder and saves the project; what
     // can't be made doesn't stop the run, and a project not saved is a finding.
-    void makeProject(const Project &project);
+    void makeProject(Project &project);
 
     // ---- The timed opening of a folder (Autotest_Run.cpp) --------------------------------
 

@@ -92,6 +92,9 @@ void EventStressRun::start()
     nameCameraOwners();
     QDir().mkpath(m_project.folder);
     QDir().mkpath(*m_project.backupPath);
+    // Chosen as the new project sheet chooses them: a run copies into chosen folders only.
+    if (const std::optional<QString> refusal = m_project.chooseDestinations())
+        Autotest::print(QStringLiteral("project's folders not chosen: ") + *refusal);
     try {
         m_project.save();
     } catch (const std::exception &) {

@@ -100,6 +100,9 @@ void EventStressRun::switchCopyTo(int number) const
     }
     project->copyTo = location;
     project->locations = QStringList{location};
+    // Chosen as the ingest window's "Copy Here" chooses it.
+    if (const std::optional<QString> refusal = project->chooseDestination(location))
+        m_test.finding(QStringLiteral("copy-to folder not chosen: ") + *refusal);
     ProjectStore::update(*project);
     stamped(QStringLiteral(" Copy to changed to %1 from hand-in %2").arg(location).arg(number));
 }

@@ -13,7 +13,6 @@
 #include "Platform/DurableFolders.h"
 #include "Platform/MainThread.h"
 #include "Platform/SystemError.h"
-#include "Platform/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +71,8 @@ void IngestModel::setProject(const MaybeProject &project)
 {
     const MaybeProject previous = m_project;
     m_project = project;
+    if (m_project)
+        m_project->adoptOwnFolder();
     emit projectChanged();
     projectChangedFrom(previous);
 }
@@ -215,7 +216,10 @@ void IngestModel::changeCopyTo()
         home.copyTo = standardised;
         if (!locations.contains(standardised))
             locations.append(standardised);
-        Volumes::shared().rememberDriveOf(standardised);
+        if (const std::optional<QString> refusal = home.chooseDestination(standardised)) {
+            alert(couldNotUse, *refusal);
+            return;
+        }
     }
     home.locations = locations;
     ProjectStore::update(home);
@@ -246,7 +250,10 @@ void IngestModel::changeBackup()
         alert(couldNotUse, SystemError::describe(error));
         return;
     }
-    Volumes::shared().rememberDriveOf(target);
+    if (const std::optional<QString> refusal = home.chooseDestination(target)) {
+        alert(couldNotUse, *refusal);
+        return;
+    }
     home.backupPath = target;
     ProjectStore::update(home);
     setProject(home);

@@ -110,6 +110,8 @@ void VideoIngestModel::setProject(const std::optional<Project> &project)
     if (m_project == project)
         return;
     m_project = project;
+    if (m_project)
+        m_project->adoptOwnFolder();
     setStartFailure(std::nullopt);
     emit projectChanged();
 }

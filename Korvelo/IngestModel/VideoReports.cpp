@@ -3,6 +3,8 @@
 #include "Korvelo/IngestModel/VideoReports_Internal.h"
 #include "KorveloCore/Ingest/VideoProject_RollRecord.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DestinationFolder.h"
+#include "Platform/Destinations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,9 +28,15 @@ QString joined(const QStringList &pieces)
     return pieces.join(QLatin1Char('/'));
 }
 
+// Reports go only where the run's copies went: below a chosen folder found with its mark
+// at the place chosen, never into what an unplugged drive left at its mount point.
 bool present(const QString &root)
 {
-    return QFileInfo::exists(root);
+    const std::optional<Destination> destination = Destinations::shared().holding(root);
+    if (!destination)
+        return false;
+    const DestinationFolder::Location where = DestinationFolder::locate(*destination);
+    return where.isHere() && where.folder == destination->folder && QFileInfo::exists(root);
 }
 
 QStringList driveRoots(const QString &primary, const std::optional<QString> &backup)

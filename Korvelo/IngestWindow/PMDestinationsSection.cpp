@@ -1,7 +1,7 @@
 #include "Korvelo/IngestWindow/PMDestinationsSection.h"
 
 #include "Korvelo/IngestWindow/PMDestinationRow.h"
-#include "Platform/Volumes.h"
+#include "Korvelo/IngestWindow/DestinationChoice.h"
 
 #include <QVBoxLayout>
 
@@ -41,10 +41,11 @@ std::optional<QString> PMDestinationsSection::choose(const QString &message)
     if (!m_chooseFolder)
         return std::nullopt;
     const std::optional<QString> folder = m_chooseFolder(tr("Choose"), message);
-    // A destination is written to on the program's own: remember its drive, so that
-    // while it is unplugged the row says so instead of naming the disk beneath.
-    if (folder)
-        Volumes::shared().rememberDriveOf(*folder);
+    if (!folder)
+        return std::nullopt;
+    // Marked as chosen: a run writes into this very folder or nowhere.
+    if (!DestinationChoice::confirm(window(), *folder))
+        return std::nullopt;
     return folder;
 }
 

@@ -1,5 +1,6 @@
 #include "Korvelo/IngestWindow/VideoIngestWindow.h"
 
+#include "Korvelo/IngestWindow/DestinationChoice.h"
 #include "Korvelo/Common/PlaceText.h"
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 #include "KorveloCore/Projects/ProjectStore.h"
@@ -121,7 +122,8 @@ QWidget *VideoIngestWindow::folderRow(const QString &label, bool optional, QLabe
     auto *choose = new QPushButton(QString::fromUtf8("Choose\u2026"));
     choose->setAccessibleName(QString::fromUtf8("Choose\u2026 ") + label);
     connect(choose, &QPushButton::clicked, this, [this, label, chosen] {
-        if (const auto folder = chooseFolder(label))
+        // Marked as chosen: the run writes into this very folder or nowhere.
+        if (const auto folder = chooseFolder(label); folder && DestinationChoice::confirm(window(), *folder))
             chosen(folder);
     });
     row->addWidget(choose);

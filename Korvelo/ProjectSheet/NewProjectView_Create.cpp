@@ -6,7 +6,6 @@
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Selects/LightroomCatalog.h"
 #include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -133,6 +132,8 @@ void NewProjectView::create()
         return fail(ProjectPlace::couldNotCreate + QString::fromUtf8(failure.what()));
     }
     project.makeFolders();
+    if (const std::optional<QString> refusal = ProjectPlace::chooseDestinations(project))
+        return fail(*refusal);
 
     Defaults &settings = Defaults::standard();
     if (!m_form.video && !m_form.catalogUnavailable) {
@@ -145,8 +146,6 @@ void NewProjectView::create()
     settings.setValue(NewProjectForm::addDateKey, m_form.addDate);
     if (m_form.backupRoot)
         settings.setValue(NewProjectForm::backupRootKey, *m_form.backupRoot);
-    if (backup)
-        Volumes::shared().rememberDriveOf(*backup);
 
     ProjectStore::add(project);
     finish(project);

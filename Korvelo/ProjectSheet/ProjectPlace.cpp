@@ -66,4 +66,16 @@ Places makePlaces(const QString &name, const QString &root, const std::optional<
     return places;
 }
 
+std::optional<QString> chooseDestinations(Project &project)
+{
+    if (std::optional<QString> refusal = project.chooseDestinations())
+        return refusal;
+    try {
+        project.save();
+    } catch (const Project::Failure &failure) {
+        return couldNotCreate + QString::fromUtf8(failure.what());
+    }
+    return std::nullopt;
+}
+
 } // namespace ProjectPlace

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+struct Project;
+
 // The checks and folder making that every project-creating window does alike before it
 // writes a project: where the backup may go, whether the folder already answers for a
 // project, and making the folder below a root that must already be there. Each gives the
@@ -36,5 +38,9 @@ struct Places
 };
 // Checks the places, then makes the project's folder and its backup's, in that order.
 Places makePlaces(const QString &name, const QString &root, const std::optional<QString> &backupRoot);
+
+// Chooses the new project's folders as its destinations (marked, kept in its record,
+// which is saved again); the sentence saying why when one can't be.
+std::optional<QString> chooseDestinations(Project &project);
 
 } // namespace ProjectPlace

@@ -5,7 +5,6 @@
 #include "Korvelo/ProjectSheet/ProjectPlace.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
 
 #include <QDir>
 
@@ -60,15 +59,14 @@ void WeddingProjectView::create()
         return fail(ProjectPlace::couldNotCreate + QString::fromUtf8(failure.what()));
     }
     project.makeFolders();
+    if (const std::optional<QString> refusal = ProjectPlace::chooseDestinations(project))
+        return fail(*refusal);
 
     Defaults &settings = Defaults::standard();
     settings.setValue(NewProjectForm::rootKey, *m_form.root);
     settings.setValue(NewProjectForm::backupOnKey, m_form.backupOn);
     if (m_form.backupRoot)
         settings.setValue(NewProjectForm::backupRootKey, *m_form.backupRoot);
-    // Known by its drive from now on: unplugged later, its path must not fall on "/".
-    if (backup)
-        Volumes::shared().rememberDriveOf(*backup);
 
     ProjectStore::add(project);
     std::optional<Alert> unsent;

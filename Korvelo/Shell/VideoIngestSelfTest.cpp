@@ -3,6 +3,7 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/IngestWindow/VideoIngestWindow.h"
 #include "KorveloCore/Ingest/ClockSync.h"
+#include "Platform/Destinations.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,9 @@ VideoIngestSelfTest::VideoIngestSelfTest(const QString &out, const QStringList &
 {
     m_model = &static_cast<VideoIngestWindow *>(m_window->view())->model();
     m_model->setProjectMode(false);
+    // Chosen as the user chooses it in the window: the run copies into chosen folders only.
+    QDir().mkpath(out);
+    Destinations::shared().choose(out);
     m_model->setDestination(out);
     m_model->setBackup(std::nullopt);
 }

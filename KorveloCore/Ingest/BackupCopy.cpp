@@ -4,6 +4,7 @@
 #include "KorveloCore/Support/Leftovers.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DestinationFolder.h"
 #include "Platform/DriveIdentity.h"
 #include "Platform/DurableFolders.h"
 #include "Platform/FileDescriptor.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <functional>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,6 +116,15 @@ private:
     dev_t m_device = 0;
 };
 
+// Where an attempt writes the job's target, and the check that what it wrote there is on
+// the target's drive (nothing to check where the path goes through the destination's
+// opened folder).
+struct TargetPlace
+{
+    QString target;
+    std::function<void(const QString &path)> confirm = [](const QString &) {};
+};
+
 // A copy whose digest differs from the job's is still the right backup when the source
 // itself now has that digest: the program rewrote the file (embedded metadata, Space
 // Saver) after the job was made. Asking the disk again tells this apart from a source
@@ -123,9 +134,9 @@ bool sourceNowHas(const BackupJob &job, const QString &digest)
     return VerifiedCopy::hashFromDisk(job.source) == digest;
 }
 
-void copyHashed(BackupJob &job, const TargetDrive &drive)
+void copyHashed(BackupJob &job, const TargetPlace &drive)
 {
-    const QString &target = drive.target();
+    const QString &target = drive.target;
     if (exists(target)) {
         const QString onDrive = VerifiedCopy::hashFromDisk(target);
         if (onDrive == *job.hash)
@@ -211,36 +222,65 @@ QString mirrorTemporary(const QFileInfo &target)
     return target.absolutePath() + QLatin1Char('/') + temporaryName;
 }
 
-void copyMirror(const BackupJob &job, const TargetDrive &drive)
+void copyMirror(const BackupJob &job, const TargetPlace &drive)
 {
-    const QFileInfo target(drive.target());
+    const QFileInfo target(drive.target);
     const QString temporary = mirrorTemporary(target);
     const QByteArray temporaryName = QFile::encodeName(temporary);
     ::unlink(temporaryName.constData());
     try {
-        const FileDescriptor inUse = copyInto(job.source, temporary, drive.target());
+        const FileDescriptor inUse = copyInto(job.source, temporary, drive.target);
         drive.confirm(temporary);
-        if (::rename(temporaryName.constData(), QFile::encodeName(drive.target()).constData()) != 0)
-            throw Failure::cantWrite(drive.target(), errno);
+        if (::rename(temporaryName.constData(), QFile::encodeName(drive.target).constData()) != 0)
+            throw Failure::cantWrite(drive.target, errno);
     } catch (...) {
         ::unlink(temporaryName.constData());
         throw;
     }
     if (int error = AtomicFile::syncFolder(target.absolutePath()))
-        throw Failure::cantWrite(drive.target(), error);
+        throw Failure::cantWrite(drive.target, error);
+}
+
+void copy(BackupJob &job, const TargetPlace &place)
+{
+    if (job.hash)
+        copyHashed(job, place);
+    else
+        copyMirror(job, place);
+}
+
+// The job's destination opened where it is now, its mark checked: the target's folders
+// are made and its file written through that folder, so nothing else receives them.
+void runInDestination(BackupJob &job, const Destination &destination)
+{
+    DestinationFolder::Location where;
+    const std::optional<DestinationFolder> folder = DestinationFolder::open(destination, &where);
+    if (!folder)
+        throw Failure::notOnItsDrive(job.target, where.problem(destination));
+    int error = 0;
+    const DestinationFolder::Place place = folder->place(job.target.sliced(destination.folder.size() + 1), error);
+    if (error != 0)
+        throw Failure::cantWrite(place.shown, error);
+    Leftovers::sweepCopiesOnce(QFileInfo(place.shown).absolutePath());
+    try {
+        copy(job, {place.path});
+    } catch (const Failure &failure) {
+        throw failure.toldOf(place.path, place.shown);
+    }
 }
 
 } // namespace
 
 void run(BackupJob &job, const Drive &expected, const QString &mountedAt)
 {
+    if (job.destination && job.destination->holds(job.target) && job.target != job.destination->folder) {
+        runInDestination(job, *job.destination);
+        return;
+    }
     const TargetDrive target(job, expected, mountedAt);
     target.makeFolder();
     Leftovers::sweepCopiesOnce(QFileInfo(target.target()).absolutePath());
-    if (job.hash)
-        copyHashed(job, target);
-    else
-        copyMirror(job, target);
+    copy(job, {target.target(), [&target](const QString &path) { target.confirm(path); }});
 }
 
 } // namespace BackupCopy

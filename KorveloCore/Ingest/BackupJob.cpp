@@ -1,4 +1,5 @@
 #include "KorveloCore/Ingest/BackupJob.h"
+#include "Platform/Destinations.h"
 #include "Platform/Volumes.h"
 
 #include <QHashFunctions>
@@ -64,6 +65,7 @@ BackupJob::BackupJob(QString source, QString target, std::optional<QString> hash
     , group(std::move(group))
     , size(size)
     , drive(driveOf(this->target))
+    , destination(Destinations::shared().holding(this->target))
 {
 }
 
@@ -86,6 +88,8 @@ QJsonObject BackupJob::toJson() const
         object.insert(QStringLiteral("group"), *group);
     if (drive)
         object.insert(QStringLiteral("drive"), QJsonObject::fromVariantMap(drive->toStored()));
+    if (destination)
+        object.insert(QStringLiteral("destination"), QJsonObject::fromVariantMap(destination->toStored()));
     return object;
 }
 
@@ -107,6 +111,8 @@ std::optional<BackupJob> BackupJob::fromJson(const QJsonObject &object)
     job.target = *target;
     job.size = *size;
     job.drive = storedDrive(object.value(QLatin1StringView("drive")));
+    if (const QJsonValue stored = object.value(QLatin1StringView("destination")); stored.isObject())
+        job.destination = Destination::fromStored(stored.toObject().toVariantMap());
     if (!optionalText(object, QLatin1StringView("hash"), job.hash)
         || !optionalText(object, QLatin1StringView("group"), job.group))
         return std::nullopt;

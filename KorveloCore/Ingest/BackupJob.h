@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Destination.h"
 #include "Platform/Drive.h"
 
 #include <QJsonObject>
@@ -28,9 +29,15 @@ struct BackupJob
     // runs. None in a line journalled before jobs kept their drive, or when the mount
     // table could not be read.
     std::optional<Drive> drive;
+    // The chosen folder the target lies in, with its mark (Destinations::holding): the job
+    // is written there and nowhere else, through the folder opened and its mark checked,
+    // wherever its drive is mounted by then. None for a target in no chosen folder, or in
+    // a line journalled before jobs kept their destination: such a job goes by `drive`.
+    std::optional<Destination> destination;
 
     BackupJob() = default;
-    // Looks up the target's drive (Volumes::destinationDrive): the job is made for it.
+    // Looks up the target's drive (Volumes::destinationDrive) and destination
+    // (Destinations::holding): the job is made for them.
     BackupJob(QString source, QString target, std::optional<QString> hash = std::nullopt,
               std::optional<QString> group = std::nullopt, qint64 size = 0);
 
@@ -44,12 +51,13 @@ struct BackupJob
     QString idText() const;
 
     // Keys "id", "source", "target", "hash" and "group" (left out when absent), "size",
-    // "drive" (the drive's stored form, Drive::toStored; left out when absent).
+    // "drive" (the drive's stored form, Drive::toStored), "destination" (its stored form,
+    // Destination::toStored); each left out when absent.
     QJsonObject toJson() const;
     // Requires "id" (a UUID text), "source", "target" (texts) and "size" (a whole
     // number); "hash" and "group" may be missing or null. Nothing for anything else.
     // A "drive" that is not a drive's stored form counts as absent: the job is kept and
-    // judged like one journalled before jobs kept their drive.
+    // judged like one journalled before jobs kept their drive; so with "destination".
     static std::optional<BackupJob> fromJson(const QJsonObject &object);
 
     friend bool operator==(const BackupJob &, const BackupJob &) = default;

@@ -2,6 +2,7 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Support/AppPaths.h"
+#include "Platform/Destinations.h"
 #include "Platform/MainThread.h"
 #include "Platform/Notifications.h"
 #include "Platform/RepeatingTask.h"
@@ -61,6 +62,8 @@ BackupQueue::BackupQueue(const QString &journal, Options options)
     , m_mirrorQueue(QStringLiteral("kv-backup-small"), 1, 0)
 {
     replay();
+    connect(&Destinations::shared(), &Destinations::chosen, this,
+            [this](const Destination &destination) { adopt(destination); }, Qt::DirectConnection);
 }
 
 BackupQueue::~BackupQueue() = default;
@@ -72,8 +75,13 @@ void BackupQueue::replay()
         return;
     QList<Drives> drives;
     drives.reserve(journal->jobs.size());
-    for (const BackupJob &job : journal->jobs)
+    for (const BackupJob &job : journal->jobs) {
+        // What the journal knows of a destination the settings forgot: a new job for its
+        // folder takes the same mark.
+        if (job.destination)
+            Destinations::shared().learn(*job.destination);
         drives.append(drivesOf(job));
+    }
     {
         const std::scoped_lock lock(m_lock);
         m_pending.reserve(journal->jobs.size());
@@ -98,7 +106,7 @@ BackupQueue::Drives BackupQueue::drivesOf(const BackupJob &job)
     if (const std::optional<Drive> remembered = Volumes::shared().rememberedDrive(job.target);
         !job.drive && remembered && remembered->mountPoint == target)
         expected = *remembered;
-    return Drives{target, drive(job.source), expected};
+    return Drives{target, drive(job.source), expected, job.destination};
 }
 
 const BackupQueue::Entry &BackupQueue::insertPending(const BackupJob &job, const Drives &drives)
@@ -233,6 +241,35 @@ void BackupQueue::add(const QList<BackupJob> &jobs)
     postChanged();
     if (journalFailure)
         throw *journalFailure;
+}
+
+void BackupQueue::adopt(const Destination &destination)
+{
+    QList<QByteArray> lines;
+    {
+        const std::scoped_lock lock(m_lock);
+        for (Entry &entry : m_pending) {
+            const std::optional<Destination> &before = entry.job.destination;
+            if (!before || before->folder != destination.folder || *before == destination
+                || m_inFlight.contains(entry.job.id))
+                continue;
+            if (const auto waiting = m_waiting.find(entry.drives); waiting != m_waiting.end()) {
+                waiting->erase(entry.seq);
+                if (waiting->empty())
+                    m_waiting.erase(waiting);
+            }
+            entry.job.destination = destination;
+            entry.drives.destination = destination;
+            if (!m_failed.contains(entry.job.id))
+                makeWaiting(entry);
+            lines.append(BackupJournal::addedLine(entry.job));
+        }
+    }
+    if (lines.isEmpty())
+        return;
+    appendToJournal(lines);
+    schedule(true);
+    postChanged();
 }
 
 void BackupQueue::appendToJournal(const QList<QByteArray> &records)

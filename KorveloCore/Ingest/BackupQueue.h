@@ -148,6 +148,21 @@ public:
     // Whether a job for exactly this target is pending (waiting, running or failed).
     bool hasJob(const QString &target) const;
     std::optional<QString> statusText() const;
+    // Why the last pass wrote nothing for the jobs whose target is `path` or lies below
+    // it, in words a user acts on ("Waiting for ..."), with the destination they wait for;
+    // none when they are not waiting for their destination.
+    struct Awaited
+    {
+        Destination destination;
+        QString problem;
+        // A folder is there without any mark: the one chosen, if it lost its mark (deleted,
+        // the drive reformatted); choosing it again releases the jobs.
+        bool mayBeChosenAgain = false;
+    };
+    std::optional<Awaited> awaited(const QString &path) const;
+    // The user chose `destination` (again): pending jobs for its folder take its mark, are
+    // journalled with it, and run. Any thread.
+    void adopt(const Destination &destination);
     std::optional<QString> timeLeft() const;
     // The estimate from given counters: none up to 50,000,000 bytes done, else "under a
     // minute" or "about N min" at the rate so far.
@@ -165,10 +180,14 @@ private:
         QString target;
         QString source;
         Drive expected;
+        // The chosen folder the jobs are written into, where they have one: what a pass
+        // looks for instead of the drive.
+        std::optional<Destination> destination;
         friend bool operator==(const Drives &, const Drives &) = default;
         friend size_t qHash(const Drives &drives, size_t seed = 0) noexcept
         {
-            return qHashMulti(seed, drives.target, drives.source, drives.expected.identity.value_or(QString()));
+            return qHashMulti(seed, drives.target, drives.source, drives.expected.identity.value_or(QString()),
+                              drives.destination ? drives.destination->mark : QString());
         }
     };
 
@@ -212,6 +231,7 @@ private:
     void start(QList<Chosen> chosen);
     void run(BackupJob job, const Drives &drives, const QString &mountedAt);
     bool refusedAt(const QString &drive) const;
+    std::optional<Awaited> awaitedOn(const QString &drive) const;
     void finish(const BackupJob &job, const Drives &drives, const std::optional<QString> &error);
     void watchForSpace();
     bool checkSpace();
@@ -238,6 +258,8 @@ private:
     QSet<QString> m_fullDrives;
     // Mount points where the last pass found a drive other than the one jobs wait for.
     QSet<QString> m_refusedDrives;
+    // Per drive (as Drives::target), the destination the last pass did not find, and why.
+    QHash<QString, Awaited> m_awaited;
     std::unique_ptr<RepeatingTask> m_spaceWatch;
     qint64 m_bytesQueued = 0;
     qint64 m_bytesDone = 0;

@@ -3,6 +3,7 @@
 #include "KorveloCore/Ingest/BackupCopy.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
+#include "Platform/DestinationFolder.h"
 #include "Platform/RepeatingTask.h"
 #include "Platform/Volumes.h"
 
@@ -78,9 +79,20 @@ QList<BackupQueue::Chosen> BackupQueue::choose(const QList<Drives> &keys)
     QHash<QString, bool> connected;
     QHash<Drives, DriveLocation> located;
     QSet<QString> refused;
+    QHash<QString, Awaited> awaited;
     for (const Drives &key : keys) {
         if (!connected.contains(key.source))
             connected.insert(key.source, isMounted(key.source));
+        if (key.destination) {
+            const DestinationFolder::Location where = DestinationFolder::locate(*key.destination);
+            located.insert(key, {where.isHere() ? DriveLocation::Found::here : DriveLocation::Found::away, where.folder});
+            if (!where.isHere()) {
+                refused.insert(key.target);
+                awaited.insert(key.target, {*key.destination, where.problem(*key.destination),
+                                            where.found != DestinationFolder::Location::Found::away && !where.marked});
+            }
+            continue;
+        }
         const DriveLocation where = Volumes::shared().locate(key.expected);
         located.insert(key, where);
         if (where.found == DriveLocation::Found::another || where.found == DriveLocation::Found::unmarked)
@@ -90,6 +102,7 @@ QList<BackupQueue::Chosen> BackupQueue::choose(const QList<Drives> &keys)
     QList<Chosen> chosen;
     const std::scoped_lock lock(m_lock);
     m_refusedDrives = refused;
+    m_awaited = awaited;
     for (const Drives &key : keys) {
         const auto waiting = m_waiting.find(key);
         const DriveLocation where = located.value(key);

@@ -42,6 +42,24 @@ BackupQueue::DriveState BackupQueue::state(const QString &path) const
     return state;
 }
 
+std::optional<BackupQueue::Awaited> BackupQueue::awaitedOn(const QString &drive) const
+{
+    const std::scoped_lock lock(m_lock);
+    const auto found = m_awaited.constFind(drive);
+    return found == m_awaited.cend() ? std::nullopt : std::optional<Awaited>(*found);
+}
+
+std::optional<BackupQueue::Awaited> BackupQueue::awaited(const QString &path) const
+{
+    const QString place = Volumes::resolved(path);
+    const std::scoped_lock lock(m_lock);
+    for (const Awaited &each : m_awaited) {
+        if (each.destination.holds(place) || MountTable::holds(place, each.destination.folder))
+            return each;
+    }
+    return std::nullopt;
+}
+
 bool BackupQueue::refusedAt(const QString &drive) const
 {
     const std::scoped_lock lock(m_lock);
@@ -141,6 +159,8 @@ std::optional<QString> BackupQueue::statusText() const
         failed = int(m_failed.size());
     }
     for (const QString &drive : std::as_const(withPhotos)) {
+        if (const std::optional<Awaited> destination = awaitedOn(drive))
+            return QStringLiteral("Backup: %1 (%2 photos)").arg(destination->problem, number(now.files));
         if (!isMounted(drive) || refusedAt(drive))
             return QStringLiteral("Backup waiting for %1 to be plugged in: %2 photos").arg(driveName(drive), number(now.files));
     }

@@ -7,7 +7,7 @@
 #include "KorveloCore/Ingest/VideoProject.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/Support/Leftovers.h"
-#include "Platform/DurableFolders.h"
+#include "Platform/Destinations.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationQueue.h"
 #include "Platform/SystemError.h"
@@ -46,11 +46,29 @@ QString parentOf(const QString &path)
     return path.left(path.lastIndexOf(QLatin1Char('/')));
 }
 
+// Where `folder` lies below the chosen folder of `destination`: empty for the folder itself.
+QString placeBelow(const Destination &destination, const QString &folder)
+{
+    const QString place = Volumes::resolved(folder);
+    return place.size() > destination.folder.size() ? place.sliced(destination.folder.size() + 1) : QString();
+}
+
+
 QString linkedFolder(const QString &target)
 {
     return QStringLiteral("Couldn't write %1: a folder on its way is a link to another place, and copies never go "
                           "through links.")
         .arg(target);
+}
+
+// A failure told of the file the user knows, not of the descriptor's path it was written through.
+VerifiedCopy::Failure toldOfShown(const VerifiedCopy::Failure &failure, const std::vector<DestinationFolder::Place> &places)
+{
+    for (const DestinationFolder::Place &place : places) {
+        if (failure.url() == place.path)
+            return failure.toldOf(place.path, place.shown);
+    }
+    return failure;
 }
 
 // A target a crash left in place before its copy was recorded holds the card file's
@@ -149,7 +167,7 @@ void IngestRun::start()
     }
     const QStringList targets = destinations();
     m_log.add(IngestLog::started(m_settings.job, QDateTime::currentDateTime()));
-    logDestinations(targets);
+    openDestinations(targets);
     takeOverBackups();
 
     {
@@ -185,27 +203,51 @@ bool IngestRun::cancelAll(std::chrono::milliseconds limit)
     return live.cardEnded.wait_for(lock, limit, [&live] { return live.cardThreads == 0; });
 }
 
-// An unplugged drive's folder is never made in the folder its mount point left behind,
-// nor on another drive mounted in its place; a drive found mounted elsewhere gets its
-// folders from the copies, below its new mount point.
-void IngestRun::logDestinations(const QStringList &destinations)
+// Each destination is written only where its chosen folder is found with its mark; the
+// chosen folder is never made, and the folders below it are made as the copies need them.
+void IngestRun::openDestinations(const QStringList &destinations)
 {
-    for (const QString &destination : destinations) {
-        m_log.add(IngestLog::destination(destination));
-        const Drive expected = Volumes::shared().destinationDrive(destination);
-        const DriveLocation where = Volumes::shared().locate(expected);
-        if (!where.isHere()) {
+    const qsizetype written = copiedTo(destinations).size();
+    for (qsizetype index = 0; index < destinations.size(); ++index) {
+        m_log.add(IngestLog::destination(destinations[index]));
+        if (openDestination(destinations[index], index < written))
+            continue;
+        if (index > 0)
             m_log.add(IngestLog::backupDriveNotConnected());
-            m_log.add(IngestLog::waitingForDrive(where.problem(expected)));
-            continue;
-        }
-        if (where.mountPoint != expected.mountPoint)
-            continue;
-        // So that the destination's drive is still known for it once it is unplugged.
-        Volumes::shared().rememberDriveOf(destination);
-        if (const int error = DurableFolders::make(destination); error != 0)
-            m_log.add(IngestLog::failedToCreate(destination, SystemError::describe(error)));
+        m_log.add(IngestLog::waitingForDrive(m_refusals.last()));
     }
+}
+
+bool IngestRun::openDestination(const QString &destination, bool writtenByRun)
+{
+    const Destinations::Choice chosen = Destinations::shared().forRun(destination);
+    std::optional<DestinationFolder> opened;
+    QString refusal = chosen.refusal;
+    if (chosen.destination) {
+        DestinationFolder::Location where;
+        opened = DestinationFolder::open(*chosen.destination, &where);
+        refusal = where.problem(*chosen.destination);
+    }
+    m_belowChosen.append(chosen.destination ? placeBelow(*chosen.destination, destination) : QString());
+    m_refusals.append(refusal);
+    const bool found = opened.has_value();
+    m_opened.push_back(writtenByRun ? std::move(opened) : std::nullopt);
+    return found;
+}
+
+std::optional<qsizetype> IngestRun::destinationGone(qsizetype written) const
+{
+    for (qsizetype index = 0; index < written; ++index) {
+        if (!m_opened[index]->isStillThere())
+            return index;
+    }
+    return std::nullopt;
+}
+
+QString IngestRun::belowChosen(qsizetype destination, const QString &name) const
+{
+    const QString &folder = m_belowChosen.at(destination);
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
 
 void IngestRun::cancel()
@@ -224,9 +266,12 @@ QStringList IngestRun::copiedTo(const QStringList &destinations) const
 void IngestRun::sweepLeftovers(int card, const QStringList &destinations) const
 {
     QSet<QString> folders;
-    for (const QString &destination : copiedTo(destinations)) {
+    for (qsizetype index = 0; index < copiedTo(destinations).size(); ++index) {
+        if (!m_opened[index])
+            continue;
+        const QString destination = m_opened[index]->path();
         for (const PlannedCopy &copy : m_plans[card].copies)
-            folders.insert(parentOf(destination + QLatin1Char('/') + copy.name));
+            folders.insert(parentOf(destination + QLatin1Char('/') + belowChosen(index, copy.name)));
     }
     for (const QString &folder : std::as_const(folders))
         Leftovers::sweepCopiesOnce(folder);
@@ -297,19 +342,15 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
         return;
 
     const PlannedCopy &copy = m_plans[card].copies[index];
-    const QStringList copied = copiedTo(destinations);
-    const bool queued = copied.size() < destinations.size();
+    const bool queued = copiedTo(destinations).size() < destinations.size();
+    const std::optional<std::vector<DestinationFolder::Place>> places = placesOf(card, copy);
+    if (!places)
+        return;
     QStringList targets;
-    for (const QString &destination : copied) {
-        const QString target = destination + QLatin1Char('/') + copy.name;
-        // A folder below the destination that is a link (a job folder pointing at the
-        // system disk or at another job) would take the copy wherever it points. Any
-        // other folder that can't be made fails the copy itself.
-        if (DurableFolders::make(parentOf(target), destination, DurableFolders::Links::refuse) == ELOOP) {
-            fileFailed(card, copy, linkedFolder(target));
-            return;
-        }
-        targets.append(target);
+    QStringList shown;
+    for (const DestinationFolder::Place &place : *places) {
+        targets.append(place.path);
+        shown.append(place.shown);
     }
     VerifiedCopy::XXHashSink xxhash;
     if (copy.name.startsWith(QLatin1String("Video/"))) {
@@ -329,12 +370,46 @@ void IngestRun::copyFile(int card, int index, const QStringList &destinations)
             update(card, false, [](SourceProgress &p) { p.removed = true; });
             return;
         }
-        fileFailed(card, copy, QString::fromUtf8(failure.what()));
+        fileFailed(card, copy, QString::fromUtf8(toldOfShown(failure, *places).what()));
+        return;
+    }
+    // A drive pulled during the copy took it along: not a copy the user can see.
+    if (const std::optional<qsizetype> gone = destinationGone(qsizetype(places->size()))) {
+        fileFailed(card, copy, QString::fromUtf8(VerifiedCopy::Failure::cantWrite(shown.at(*gone), ENODEV).what()));
         return;
     }
     if (const IngestRunFaults::Hooks *hooks = IngestRunFaults::current(); hooks && hooks->copyPlaced)
-        hooks->copyPlaced(targets.first());
-    recordCopy(card, index, digest, targets, queued);
+        hooks->copyPlaced(shown.first());
+    recordCopy(card, index, digest, shown, queued);
+}
+
+std::optional<std::vector<DestinationFolder::Place>> IngestRun::placesOf(int card, const PlannedCopy &copy)
+{
+    std::vector<DestinationFolder::Place> places;
+    for (qsizetype index = 0; index < copiedTo(destinations()).size(); ++index) {
+        if (!m_opened[index]) {
+            fileFailed(card, copy, m_refusals[index]);
+            return std::nullopt;
+        }
+        if (!m_opened[index]->isStillThere()) {
+            const QString target = m_opened[index]->path() + QLatin1Char('/') + belowChosen(index, copy.name);
+            fileFailed(card, copy, QString::fromUtf8(VerifiedCopy::Failure::cantWrite(target, ENODEV).what()));
+            return std::nullopt;
+        }
+        int error = 0;
+        DestinationFolder::Place place = m_opened[index]->place(belowChosen(index, copy.name), error);
+        // A folder below the destination that is a link (a job folder pointing at the
+        // system disk or at another job) would take the copy wherever it points. Any
+        // other folder that can't be made fails the copy itself.
+        if (error != 0) {
+            fileFailed(card, copy, error == ELOOP ? linkedFolder(place.shown)
+                                                  : QString::fromUtf8(VerifiedCopy::Failure::cantWrite(
+                                                        parentOf(place.shown), error).what()));
+            return std::nullopt;
+        }
+        places.push_back(std::move(place));
+    }
+    return places;
 }
 
 void IngestRun::fileFailed(int card, const PlannedCopy &copy, const QString &description)
@@ -412,6 +487,7 @@ void IngestRun::endCard(int card)
 
 void IngestRun::cardsEnded()
 {
+    m_opened.clear(); // every card's thread has ended: nothing holds the drives now
     m_log.add(IngestLog::finished(QDateTime::currentDateTime()));
     if (!onFinished)
         return;

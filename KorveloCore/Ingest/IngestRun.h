@@ -5,6 +5,7 @@
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
 #include "KorveloCore/Ingest/SourceProgress.h"
+#include "Platform/DestinationFolder.h"
 #include "Platform/Notifications.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class BackupQueue;
 struct BackupJob;
@@ -86,7 +88,18 @@ private:
     IngestRun(QList<SourcePlan> plans, IngestSettings settings, std::shared_ptr<IngestLedger> ledger);
 
     QStringList destinations() const;
-    void logDestinations(const QStringList &destinations);
+    // Opens the destinations this run writes into (openDestination), logging each one and
+    // why nothing is written to one that is not there.
+    void openDestinations(const QStringList &destinations);
+    // Whether `destination` is there; opened and kept when the run writes into it.
+    bool openDestination(const QString &destination, bool writtenByRun);
+    // The places of `copy` in the destinations the card writes; none, with the copy
+    // failed and logged, when a destination is not there or a folder can't be made.
+    std::optional<std::vector<DestinationFolder::Place>> placesOf(int card, const PlannedCopy &copy);
+    // The first of the `written` opened destinations whose drive is no longer where it was.
+    std::optional<qsizetype> destinationGone(qsizetype written) const;
+    // `name`'s path below the chosen folder of the destination at `destination`.
+    QString belowChosen(qsizetype destination, const QString &name) const;
     // The destinations a card's files are copied to; the backup's is left to the queue.
     QStringList copiedTo(const QStringList &destinations) const;
     void sweepLeftovers(int card, const QStringList &destinations) const;
@@ -118,6 +131,14 @@ private:
     const std::shared_ptr<IngestLedger> m_ledger;
     const QString m_runID;
     IngestLog m_log;
+
+    // Per destination, in the order of destinations(): the chosen folder it lies in,
+    // opened for the cards' copies, or why nothing is written to it (`m_refusals`), and
+    // its path below that folder. Made in start() before the cards' threads, read-only
+    // while they run, closed once they have ended so the drives can be ejected.
+    std::vector<std::optional<DestinationFolder>> m_opened;
+    QStringList m_refusals;
+    QStringList m_belowChosen;
 
     mutable std::mutex m_lock;
     QList<SourceProgress> m_progress;

@@ -4,7 +4,6 @@
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/DurableFolders.h"
 
 #include <QFileInfo>
 
@@ -24,6 +23,13 @@ void IngestRun::queueBackup(int card, const PlannedCopy &copy, const QString &pr
     const BackupJob job(primary, *m_settings.backup + QLatin1Char('/') + copy.name,
                         isSidecar(copy.source) ? std::nullopt : digest,
                         m_runID + QLatin1Char('|') + QString::number(card), copy.source.size);
+    // A job waits for the destination it was made for, or for a drive known by its mark
+    // (chosen before folders carried marks); one the program knows neither way could only
+    // be written wherever its path leads, so it is not made at all.
+    if (!job.destination && !(job.drive && job.drive->identity)) {
+        backupFailed(card, job.target, m_refusals.at(1));
+        return;
+    }
     try {
         backupQueue->add({job});
     } catch (const BackupJournal::Failure &failure) {
@@ -106,11 +112,19 @@ void IngestRun::copyMissingBackup(int card, const PlannedCopy &copy, const QStri
 {
     const QString target = *m_settings.backup + QLatin1Char('/') + copy.name;
     update(card, true, [](SourceProgress &p) { ++p.backupTotal; });
-    DurableFolders::make(QFileInfo(target).path(), *m_settings.backup); // a missing folder fails the copy
+    const std::optional<DestinationFolder> &backup = m_opened.at(1);
+    if (!backup) {
+        backupFailed(card, target, m_refusals.at(1));
+        return;
+    }
+    int error = 0;
+    const DestinationFolder::Place place = backup->place(belowChosen(1, copy.name), error);
     try {
-        VerifiedCopy::copy(primary, {target});
+        if (error != 0)
+            throw VerifiedCopy::Failure::cantWrite(place.shown, error);
+        VerifiedCopy::copy(primary, {place.path});
     } catch (const VerifiedCopy::Failure &failure) {
-        backupFailed(card, target, QString::fromUtf8(failure.what()));
+        backupFailed(card, target, QString::fromUtf8(failure.toldOf(place.path, place.shown).what()));
         return;
     }
     update(card, true, [](SourceProgress &p) { ++p.backupDone; });

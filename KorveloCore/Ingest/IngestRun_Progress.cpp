@@ -3,6 +3,7 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include "KorveloCore/Ingest/BackupJob.h"
+#include "Platform/DestinationFolder.h"
 #include "Platform/MainThread.h"
 #include "Platform/Volumes.h"
 
@@ -17,6 +18,8 @@ constexpr auto progressInterval = std::chrono::milliseconds(250);
 // Away, or another drive in its place: either way the job waits for its own drive.
 bool driveAway(const BackupJob &job)
 {
+    if (job.destination)
+        return !DestinationFolder::locate(*job.destination).isHere();
     const Drive expected = job.drive.value_or(Volumes::shared().destinationDrive(job.target));
     return !Volumes::shared().locate(expected).isHere();
 }

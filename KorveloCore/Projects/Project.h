@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Ingest/FolderPlan.h"
+#include "Platform/Destination.h"
 #include "Platform/FileWriteError.h"
 
 #include <QByteArray>
@@ -68,6 +69,10 @@ struct Project
     std::optional<QStringList> locations = {};
     std::optional<QString> lightroomCatalog = {};
     std::optional<FolderPlan> folderPlan = {};
+    // The destinations chosen for the project (its own folder, its backup, the folder it
+    // is copied to), with their marks: the program knows them whatever its settings
+    // remember (Destinations::learn).
+    std::optional<QList<Destination>> destinations = {};
     // Not stored: the folder the record was read from, and the home when that folder
     // reached it through a link.
     QString folder = QStringLiteral("/");
@@ -87,6 +92,18 @@ struct Project
     // Writes the project file in the root atomically, then empties the lookup cache
     // (also when the write fails). Throws Failure.
     void save() const;
+    // Chooses `folder` as a destination of the project (Destinations::choose) and keeps
+    // it among `destinations`, replacing what was kept for that folder; the refusal's
+    // sentence when the folder can't be a destination.
+    std::optional<QString> chooseDestination(const QString &folder);
+    // Chooses the project's own folder, its backup and the folder it is copied to, each
+    // that it has; the first refusal's sentence.
+    std::optional<QString> chooseDestinations();
+    // Tells Destinations what the record knows of the project's destinations.
+    void teachDestinations() const;
+    // The same, and before a run copies into it, the project's own folder, which the
+    // record was read from, is chosen when no destination holds it yet.
+    void adoptOwnFolder() const;
 
     // The root of the project's own files: `home`, else `folder`.
     QString root() const;

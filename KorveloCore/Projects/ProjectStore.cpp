@@ -173,6 +173,10 @@ QList<Project> all()
     if (const auto *projects = std::get_if<QList<Project>>(&fresh))
         return *projects;
     const QList<Project> projects = loadListed();
+    // A backup made for a project, whoever asks for it, waits for the destinations its
+    // record names, even when the settings forgot them.
+    for (const Project &project : projects)
+        project.teachDestinations();
     keep(projects, std::get<quint64>(fresh));
     noteRenamedSelects(projects);
     return projects;

@@ -117,6 +117,28 @@ std::optional<QUuid> readUuid(const QJsonValue &value)
     return id;
 }
 
+QJsonArray destinationArray(const QList<Destination> &destinations)
+{
+    QJsonArray array;
+    for (const Destination &destination : destinations)
+        array.append(QJsonObject::fromVariantMap(destination.toStored()));
+    return array;
+}
+
+std::optional<QList<Destination>> readDestinations(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<Destination> destinations;
+    for (const QJsonValue &each : value.toArray()) {
+        const std::optional<Destination> destination = Destination::fromStored(each.toObject().toVariantMap());
+        if (!destination)
+            return std::nullopt;
+        destinations.append(*destination);
+    }
+    return destinations;
+}
+
 std::optional<QStringList> readTexts(const QJsonValue &value)
 {
     if (!value.isArray())
@@ -201,6 +223,8 @@ QByteArray Project::toJson() const
     object.add("dayFolders", dayFolders);
     if (backupPath)
         object.add("backupPath", *backupPath);
+    if (destinations)
+        object.add("destinations", destinationArray(*destinations));
     object.add("ingested", ingested);
     object.add("culled", culled);
     object.add("delivered", delivered);
@@ -271,6 +295,7 @@ std::optional<Project> Project::fromJson(const QByteArray &bytes)
         && readOptional(object, "copyTo", project.copyTo, readText)
         && readOptional(object, "locations", project.locations, readTexts)
         && readOptional(object, "lightroomCatalog", project.lightroomCatalog, readText)
-        && readOptional(object, "folderPlan", project.folderPlan, readPlan);
+        && readOptional(object, "folderPlan", project.folderPlan, readPlan)
+        && readOptional(object, "destinations", project.destinations, readDestinations);
     return optionalsRead ? std::optional<Project>(project) : std::nullopt;
 }

@@ -38,6 +38,9 @@ public:
     // The same failure told of `url`: a caller that copies under a name of its own
     // reports the file the user asked for.
     Failure about(const QString &url) const;
+    // This failure told of `shown` when it is about `written`, a path the caller wrote
+    // through (a folder's descriptor); else this failure as it is.
+    Failure toldOf(const QString &written, const QString &shown) const;
 
     Kind kind() const noexcept { return m_kind; }
     const QString &url() const noexcept { return m_url; }

@@ -60,4 +60,9 @@ Failure Failure::about(const QString &url) const
     return exists(url);
 }
 
+Failure Failure::toldOf(const QString &written, const QString &shown) const
+{
+    return m_url == written ? about(shown) : *this;
+}
+
 } // namespace VerifiedCopy

@@ -293,33 +293,3 @@ TEST(Volumes, FakeTableLetsATestPlugAndUnplugDrives)
         return args.at(0).toString() == card;
     }));
 }
-
-// With nothing remembered, a folder where drives are mounted that lies on the system disk
-// belongs to a drive that is away; chosen there on purpose, the system disk is its drive.
-TEST(Volumes, AFolderWhereDrivesAreMountedIsOnTheSystemDiskOnlyWhenChosenThere)
-{
-    Volumes volumes;
-    volumes.setFakeMounts({fakeMount("/", QStringLiteral("ext4"))});
-    const struct
-    {
-        const char *path;
-        QString drive;
-    } places[] = {
-        {"/mnt/Backup/Wedding/IMG_0001.CR3", QStringLiteral("/mnt/Backup")},
-        {"/media/me/Backup/Wedding", QStringLiteral("/media/me/Backup")},
-        {"/run/media/me/Backup/Wedding", QStringLiteral("/run/media/me/Backup")},
-        {"/srv/photos/Wedding", QStringLiteral("/")},
-    };
-    for (const auto &place : places) {
-        SCOPED_TRACE(place.path);
-        const Drive drive = volumes.destinationDrive(place.path);
-        EXPECT_EQ(drive.mountPoint, place.drive);
-        EXPECT_EQ(volumes.locate(drive).isHere(), place.drive == QLatin1String("/"));
-    }
-
-    volumes.rememberDriveOf(QStringLiteral("/mnt/Backup/Wedding"));
-    const Drive chosen = volumes.destinationDrive(QStringLiteral("/mnt/Backup/Wedding/IMG_0001.CR3"));
-    EXPECT_EQ(chosen.mountPoint, "/");
-    EXPECT_TRUE(volumes.locate(chosen).isHere());
-    EXPECT_EQ(volumes.destinationDrive(QStringLiteral("/mnt/Other/Wedding")).mountPoint, "/mnt/Other") << "only the folder chosen";
-}

@@ -7,6 +7,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/Photo.h"
+#include "tests/support/ChosenFolder.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -104,7 +105,7 @@ TEST_F(IngestRunEnd, starsAndLocksReachTheProjectsSidecarsAndTheirBackupsAndARef
     Project p = project();
     p.folderPlan = FolderPlan{};
     p.folderPlan->steps = {FolderPlan::Step{QUuid::createUuid(), FolderPlan::Step::Kind::day}};
-    p.backupPath = m_base + "/Backup";
+    p.backupPath = chosenFolder(m_base + "/Backup");
     QDir().mkpath(*p.backupPath);
     p.save();
     IngestModel model;
@@ -225,7 +226,7 @@ TEST_F(IngestRunEnd, twoIngestsInARowNumberEachPhotoOnceThroughTheTemplate)
     for (int ingest = 0; ingest < 2; ++ingest) {
         IngestModel model;
         model.setPmSourceKind(IngestModel::SourceKind::folders);
-        model.options().setPrimary(dest);
+        model.options().setPrimary(chosenFolder(dest));
         model.options().setApplyTemplate(true);
         model.options().setTemplateSource(IngestModel::TemplateSource::local);
         ASSERT_TRUE(readAndPlanned(model, {fillCard(m_base + QString("/Card%1").arg(ingest), 3, ingest * 3)}));

@@ -2,6 +2,7 @@
 
 #include "Korvelo/IngestWindow/FooterText.h"
 #include "KorveloCore/Ingest/IngestRun.h"
+#include "tests/support/ChosenFolder.h"
 #include "tests/support/MixedCard.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -299,7 +300,7 @@ TEST_F(IngestModelRun, aProjectThatKeepsItsBackupTogetherLeavesTheSharedQueueAlo
     together.folderPlan = FolderPlan{};
     together.folderPlan->steps = {FolderPlan::Step{QUuid::createUuid(), FolderPlan::Step::Kind::day}};
     together.folderPlan->backupTogether = true;
-    together.backupPath = m_base + "/Backup";
+    together.backupPath = chosenFolder(m_base + "/Backup");
     QDir().mkpath(*together.backupPath);
     together.save();
     IngestModel model;

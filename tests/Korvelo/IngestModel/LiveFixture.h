@@ -2,6 +2,7 @@
 
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
+#include "tests/support/ChosenFolder.h"
 
 #include <QDirIterator>
 
@@ -19,7 +20,7 @@ protected:
         m_settling = std::make_unique<QSignalSpy>(&m_model->live(), &LiveIngest::settling);
         m_folder = fillCard(m_base + "/Tether", 2);
         m_model->setPmSourceKind(IngestModel::SourceKind::folders);
-        m_model->options().setPrimary(m_base + "/Dest");
+        m_model->options().setPrimary(chosenFolder(m_base + "/Dest"));
         m_model->options().setLiveIngest(true);
         ASSERT_TRUE(readAndPlanned(*m_model, {m_folder}));
         m_model->requestStart();

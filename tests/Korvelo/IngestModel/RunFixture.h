@@ -9,6 +9,7 @@
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "tests/KorveloCore/Ingest/FakeNameExpansion.h"
+#include "tests/support/ChosenFolder.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QDateTime>
@@ -65,8 +66,8 @@ protected:
     void folderIngest(IngestModel &model, const QString &primary, const QString &backup)
     {
         model.setPmSourceKind(IngestModel::SourceKind::folders);
-        model.options().setPrimary(primary);
-        model.options().setBackup(backup);
+        model.options().setPrimary(chosenFolder(primary));
+        model.options().setBackup(chosenFolder(backup));
         model.options().setPmSecondary(true);
         model.options().setPmRename(true);
         model.options().setRenameTemplate(QStringLiteral("{seqn}"));

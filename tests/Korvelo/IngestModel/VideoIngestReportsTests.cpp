@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestWindow/VideoIngestTexts.h"
 #include "Korvelo/IngestModel/VideoReports.h"
+#include "tests/support/ChosenFolder.h"
 
 #include <QRegularExpression>
 
@@ -66,8 +67,8 @@ TEST_F(VideoIngestReports, everyRollLeavesItsDocumentsOnBothDrivesAndTheDaysTime
     recordedClip(path("clips/B.MP4"), QDateTime(QDate(2025, 6, 14), QTime(10, 5)), 4, 125);
     QDir().mkpath(path("backup drive"));
     VideoIngestModel model({path("SONY"), path("clips")});
-    model.setDestination(path("D"));
-    model.setBackup(path("backup drive/copy"));
+    model.setDestination(chosenFolder(path("D")));
+    model.setBackup(chosenFolder(path("backup drive/copy")));
     ASSERT_TRUE(allRead(model, 2));
     ASSERT_TRUE(ingest(model));
 

@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Chime.h"
 #include "Korvelo/IngestWindow/VideoIngestTexts.h"
+#include "tests/support/ChosenFolder.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/ScopedTimeZone.h"
 
@@ -59,8 +60,8 @@ TEST_F(VideoIngestRunTests, eachCardsClipsLandInTheirRollOnBothDrivesAndAgainOnl
     TestFiles::put(path("SONY/STILLS/A.JPG"), "a photo beside the video is not copied");
     QDir().mkpath(path("backup drive"));
     VideoIngestModel model({path("SONY"), path("clips")});
-    model.setDestination(path("D"));
-    model.setBackup(path("backup drive/copy"));
+    model.setDestination(chosenFolder(path("D")));
+    model.setBackup(chosenFolder(path("backup drive/copy")));
     ASSERT_TRUE(allRead(model, 2));
     const auto shown = model.rolls();
     ASSERT_TRUE(shown);
@@ -92,7 +93,7 @@ TEST_F(VideoIngestRunTests, aRollTakenByAnotherIngestMeanwhileIsNotGivenTwice)
 {
     sonyCard(path("SONY"));
     VideoIngestModel model({path("SONY")});
-    model.setDestination(path("D"));
+    model.setDestination(chosenFolder(path("D")));
     ASSERT_TRUE(allRead(model, 1));
     EXPECT_EQ(model.rolls()->folders.value(path("SONY")), sonyCameraFolder + "A001");
     // A photo ingest into the same folder gives another card of this camera a roll now.
@@ -118,7 +119,7 @@ TEST_F(VideoIngestRunTests, aRegistryThatCantBeWrittenCopiesNothingAndTheStatusS
     if (!unchangeable.isSet())
         GTEST_SKIP() << "chattr +i is refused here";
     VideoIngestModel model({path("SONY")});
-    model.setDestination(path("D"));
+    model.setDestination(chosenFolder(path("D")));
     ASSERT_TRUE(allRead(model, 1));
 
     model.start();
@@ -128,7 +129,7 @@ TEST_F(VideoIngestRunTests, aRegistryThatCantBeWrittenCopiesNothingAndTheStatusS
     EXPECT_TRUE(status.contains(registry)) << status.toStdString();
     EXPECT_TRUE(status.contains("Operation not permitted")) << status.toStdString();
 
-    model.setDestination(path("elsewhere"));
+    model.setDestination(chosenFolder(path("elsewhere")));
     EXPECT_FALSE(model.startFailure()) << "another registry folder is another try";
 }
 
@@ -160,7 +161,7 @@ TEST_F(VideoIngestRunTests, theDayFolderIsTheEarliestClipsDateOrProjectDay)
         VideoIngestModel model({card});
         model.setProjectMode(c.projectMode);
         model.setProject(project);
-        model.setDestination(path("D"));
+        model.setDestination(chosenFolder(path("D")));
         ASSERT_TRUE(allRead(model, 1));
         EXPECT_EQ(model.rolls()->folders.value(card).section('/', 1, 1), c.day) << c.earliest.toString(Qt::ISODate).toStdString();
     }
@@ -170,7 +171,7 @@ TEST_F(VideoIngestRunTests, aVideographersNameBecomesOneFolder)
 {
     sonyCard(path("SONY"));
     VideoIngestModel model({path("SONY")});
-    model.setDestination(path("D"));
+    model.setDestination(chosenFolder(path("D")));
     ASSERT_TRUE(allRead(model, 1));
     const QList<std::pair<QString, QString>> cases{
         {"Left/Right: cam", "Left-Right- cam"},
@@ -191,7 +192,7 @@ TEST_F(VideoIngestRunTests, nothingStartsWhileSomethingIsMissingOrARunIsGoing)
     ASSERT_TRUE(allRead(model, 1));
     model.start();
     EXPECT_FALSE(model.running()) << "no destination";
-    model.setDestination(path("D"));
+    model.setDestination(chosenFolder(path("D")));
     model.start();
     const std::shared_ptr<IngestRun> first = model.run();
     model.start();
@@ -205,7 +206,7 @@ TEST_F(VideoIngestRunTests, aCardThatTookPartStaysListedWithItsProgressWhenUnplu
     sonyCard(path("SPARE"));
     Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(path("SONY"), "exfat"), fakeMount(path("SPARE"), "exfat")});
     VideoIngestModel model;
-    model.setDestination(path("D"));
+    model.setDestination(chosenFolder(path("D")));
     ASSERT_TRUE(allRead(model, 2));
     model.setSelected(path("SPARE"), false);
     ASSERT_TRUE(ingest(model));
@@ -222,7 +223,7 @@ TEST_F(VideoIngestRunTests, aFolderWithoutClipsTakesNoPartAndTheRunStillEnds)
 {
     TestFiles::put(path("stills/A.JPG"), "jpeg");
     VideoIngestModel model({path("stills")});
-    model.setDestination(path("D"));
+    model.setDestination(chosenFolder(path("D")));
     ASSERT_TRUE(allRead(model, 1));
     EXPECT_FALSE(model.problem());
     EXPECT_TRUE(model.rolls()->folders.isEmpty());

@@ -5,6 +5,7 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 #include "KorveloCore/VerifiedCopy/XXH64.h"
+#include "tests/support/ChosenFolder.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
@@ -81,7 +82,7 @@ protected:
     VideoReports::Output write(const QString &primary, quint64 changed = 0)
     {
         m_plan.root = path("card");
-        return VideoReports::write({m_plan}, hashes(changed), primary, std::nullopt, recordedAt);
+        return VideoReports::write({m_plan}, hashes(changed), chosenFolder(primary), std::nullopt, recordedAt);
     }
 
     QTemporaryDir m_temp;

@@ -14,6 +14,7 @@
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
+#include "tests/support/ChosenFolder.h"
 #include "tests/support/MixedCard.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -69,7 +70,7 @@ protected:
     {
         Project made = project();
         if (withBackup) {
-            made.backupPath = m_base + "/Backup/Summit";
+            made.backupPath = chosenFolder(m_base + "/Backup/Summit");
             QDir().mkpath(*made.backupPath);
             made.save();
         }

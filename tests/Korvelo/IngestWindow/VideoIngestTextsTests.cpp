@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/SizeText.h"
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
+#include "tests/support/ChosenFolder.h"
 
 #include <QFileInfo>
 
@@ -69,7 +70,7 @@ TEST_F(VideoIngestStatus, theStatusCountsTheChosenCardsAndTheirClips)
     EXPECT_EQ(VideoIngestTexts::cardSummary(model.cards()[1]), "2 clips \u00b7 " + SizeText::bytes(2 * clip) + " \u00b7 camera unknown");
     EXPECT_EQ(VideoIngestTexts::plainOwner(*model.cards()[0].camera()).toStdString(), "Other cameras");
 
-    model.setDestination(path("D"));
+    model.setDestination(chosenFolder(path("D")));
     const std::pair<QStringList, QString> cases[] = {
         {{path("one"), path("two"), path("stills")}, "Copying 2 cards, 3 clips, " + SizeText::bytes(3 * clip) + "."},
         {{path("one")}, "Copying 1 card, 1 clips, " + SizeText::bytes(clip) + "."},

@@ -5,8 +5,10 @@
 #include "Korvelo/IngestWindow/VideoIngestWindow.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 #include "tests/support/TestVideos.h"
+#include "Platform/Destinations.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 
 namespace {
@@ -59,6 +61,8 @@ TEST_F(AppDelegateVideoOffer, IngestVideoAfterAPhotoIngestListsTheCardWithTheCli
 
     // The video ingest copies the clip, and so leaves nothing of the card's video behind.
     videoModel.setProjectMode(false);
+    QDir().mkpath(m_base + "/Footage");
+    ASSERT_TRUE(Destinations::shared().choose(m_base + "/Footage").destination); // as its Choose… button does
     videoModel.setDestination(m_base + "/Footage");
     videoModel.start();
     ASSERT_TRUE(Wait::until([&] { return videoModel.finished(); }, std::chrono::seconds(60)));

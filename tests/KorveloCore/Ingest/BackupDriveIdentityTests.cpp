@@ -7,6 +7,8 @@
 #include "tests/support/BackupTestMount.h"
 
 #include "Platform/Defaults.h"
+#include "Platform/DestinationMark.h"
+#include "Platform/Destinations.h"
 #include "Platform/DriveIdentity.h"
 #include "Platform/Volumes.h"
 
@@ -33,6 +35,7 @@ QStringList backupsOn(const QString &medium)
 {
     QStringList files = identityTestFilesBelow(medium);
     files.removeAll(DriveIdentity::fileName);
+    files.removeAll(DestinationMark::fileName);
     return files;
 }
 
@@ -58,43 +61,52 @@ QString madeFolder(const QString &path)
 
 } // namespace
 
-// A new ingest while the backup drive is unplugged and the settings remember no drive: its
-// folder under /mnt is an empty folder on the system disk, which must never take a backup.
-TEST_F(BackupDriveIdentity, DriveUnderMntUnpluggedWithNothingRememberedGetsNothingUntilItIsBack)
+// A new ingest while the backup drive is unplugged and the settings were lost: its folder
+// is an empty folder on the system disk wherever the drive was mounted, which must never
+// take a backup. The jobs pending in the journal name the folder's mark: the new jobs for
+// that folder take it, and wait for the drive.
+TEST_F(BackupDriveIdentity, DriveUnpluggedWithTheSettingsLostGetsNothingUntilItIsBackByWhatTheJournalKnows)
 {
-    if (!QFileInfo(QStringLiteral("/mnt")).isDir())
-        GTEST_SKIP() << "this machine has no /mnt";
-    const QString mountPoint = uniqueDrivePlace(QStringLiteral("/mnt"), QStringLiteral("kv-backup-"));
+    const QString mountPoint = uniqueDrivePlace(dir.filePath(QStringLiteral("srv/photo drives")), QStringLiteral("kv-backup-"));
     std::optional<BackupTestMount> drive = BackupTestMount::image(dir.filePath(QStringLiteral("drive.img")), mountPoint);
     if (!drive)
-        GTEST_SKIP() << "cannot loop-mount a disk image at /mnt here (needs root)";
+        GTEST_SKIP() << "cannot loop-mount a disk image here (needs root)";
+    ASSERT_TRUE(Destinations::shared().choose(mountPoint).destination);
     ASSERT_TRUE(drive->unmount());
-    Defaults::standard().remove(Volumes::rememberedDrivesKey);
-
-    makeQueue();
     constexpr int count = 20;
     QList<BackupJob> jobs;
-    for (int i = 0; i < count; ++i)
-        jobs.append(hashedJob(QStringLiteral("IMG_%1.CR3").arg(i), QByteArray(10'000, char('a' + i)), mountPoint + QStringLiteral("/Wedding")));
-    queue->add(jobs);
+    const auto job = [&](int i) {
+        return hashedJob(QStringLiteral("IMG_%1.CR3").arg(i), QByteArray(10'000, char('a' + i)), mountPoint + QStringLiteral("/Wedding"));
+    };
+    makeQueue();
+    jobs.append(job(0));
+    queue->add({jobs.first()});
+    settle();
+
+    for (const QString &key : {Destinations::settingsKey, Volumes::rememberedDrivesKey})
+        Defaults::standard().remove(key);
+    queue.reset();
+    makeQueue(); // the next start reads the journal
+    for (int i = 1; i < count; ++i)
+        jobs.append(job(i));
+    queue->add(jobs.sliced(1));
     queue->schedule(true);
     settle();
 
-    EXPECT_EQ(jobs.first().drive->mountPoint, mountPoint);
-    EXPECT_TRUE(notices.named(BackupQueue::jobDone).isEmpty());
+    EXPECT_EQ(jobs.last().destination, jobs.first().destination);
     EXPECT_TRUE(identityTestFilesBelow(mountPoint).isEmpty()) << "written into the empty mount point on the system disk";
     EXPECT_TRUE(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_EQ(journalJobs().size(), count);
-    EXPECT_EQ(queue->statusText(), QStringLiteral("Backup waiting for %1 to be plugged in: %2 photos")
-                                       .arg(QFileInfo(mountPoint).fileName()).arg(count));
+    EXPECT_TRUE(queue->statusText().value_or(QString()).contains(QStringLiteral("is not on the drive it was chosen on")))
+        << queue->statusText().value_or(QString()).toStdString();
 
     ASSERT_TRUE(drive->mountAgain());
     queue->schedule(true);  // what the application does whenever a volume is mounted
     settle();
     EXPECT_TRUE(journalJobs().isEmpty());
     EXPECT_EQ(backupsOn(mountPoint).size(), count);
-    for (const BackupJob &job : std::as_const(jobs))
-        EXPECT_EQ(contents(job.target), contents(job.source));
+    for (const BackupJob &each : std::as_const(jobs))
+        EXPECT_EQ(contents(each.target), contents(each.source));
     EXPECT_EQ(queue->statusText(), std::nullopt);
 }
 

@@ -3,6 +3,8 @@
 // name inside the destination, or fails with a sentence that names its file.
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
+#include "Platform/DestinationMark.h"
+#include "Platform/Destinations.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
@@ -80,8 +82,11 @@ QStringList filesBelow(const QString &folder)
 {
     QStringList found;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(folder).relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileName() != DestinationMark::fileName) // the chosen folder's own mark
+            found.append(QDir(folder).relativeFilePath(path));
+    }
     found.sort();
     return found;
 }
@@ -175,6 +180,8 @@ TEST(IngestHostileNames, EveryCopyLandsCleanInsideTheDestinationOrFailsNamingIts
             GTEST_SKIP() << drive.reason().toStdString();
         const Card card{drive.filePath("CARD"), drive.filePath("outside")};
         const QString destination = drive.filePath("Photos");
+        QDir().mkpath(destination);
+        ASSERT_TRUE(Destinations::shared().choose(destination).destination); // as the ingest window does
         QDir().mkpath(card.root);
         writeNative(QFile::encodeName(card.outside + "/secret.JPG"), "secret");
         for (const QByteArray &file : row.files)

@@ -4,6 +4,8 @@
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
+#include "Platform/DestinationMark.h"
+#include "tests/support/ChosenFolder.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -27,6 +29,7 @@ protected:
         : m_ledger(std::make_shared<IngestLedger>(m_temp.filePath("ledger.txt")))
     {
         IngestLog::setFolder(m_temp.filePath("logs"));
+        chosenFolder(primary());
     }
 
     // Writes a card below card(): `shots` shots spread over two camera folders with the
@@ -95,13 +98,17 @@ protected:
         ASSERT_TRUE(Wait::until([&] { return finished; }, std::chrono::seconds(120)));
     }
 
-    // Every file below a folder, relative and sorted, hidden ones included.
+    // Every file below a folder, relative and sorted, hidden ones included, but the mark
+    // of a chosen folder.
     static QStringList filesBelow(const QString &folder)
     {
         QStringList found;
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found.append(QDir(folder).relativeFilePath(it.next()));
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileName() != DestinationMark::fileName)
+                found.append(QDir(folder).relativeFilePath(path));
+        }
         found.sort();
         return found;
     }

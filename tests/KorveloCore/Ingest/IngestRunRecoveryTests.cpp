@@ -10,6 +10,8 @@ namespace {
 class IngestRunRecovery : public IngestRunFixture
 {
 protected:
+    IngestRunRecovery() { chosenFolder(backup()); }
+
     IngestSettings twoDrives() const
     {
         IngestSettings both = settings();

@@ -3,6 +3,7 @@
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLog.h"
+#include "KorveloCore/Ingest/IngestRunFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,7 @@ TEST_F(IngestRunTest, NoCopyGoesThroughALinkedFolderBelowTheDestination)
     const QString linkedPrimary = m_temp.filePath("Linked photos");
     ASSERT_TRUE(QFile::link(m_temp.filePath("Backup"), linkedPrimary));
     ASSERT_TRUE(QDir().mkpath(m_temp.filePath("Backup")));
+    chosenFolder(linkedPrimary); // the folder it leads to, as a file dialog gives it
     IngestSettings twoDestinations = settings();
     twoDestinations.backup = linkedPrimary;
 
@@ -173,6 +175,48 @@ TEST_F(IngestRunTest, NoCopyGoesThroughALinkedFolderBelowTheDestination)
     runToEnd(again);
     EXPECT_EQ(again->progress(0).state, SourceProgress::State::done);
     EXPECT_EQ(filesBelow(m_temp.filePath("Backup")), filesBelow(primary())) << "through the linked destination";
+}
+
+// Each destination is opened once, its mark checked, and every folder and file is made
+// through that opened folder: folders on the way to it swapped for links to another
+// place in the middle of the run redirect no write, of the primary or of the backup, to
+// where the path leads now.
+TEST_F(IngestRunTest, FoldersOnTheWaySwappedForLinksMidRunRedirectNothing)
+{
+    const int files = makeCard(4);
+    const QString primaryWay = m_temp.filePath("drives/a");
+    const QString backupWay = m_temp.filePath("drives/b");
+    IngestSettings twoDestinations = settings();
+    twoDestinations.primary = chosenFolder(primaryWay + "/Photos/Wedding");
+    twoDestinations.backup = chosenFolder(backupWay + "/Backups/Wedding");
+    // What a path would lead to after the swap: folders of the same names, chosen too.
+    const QString decoy = m_temp.filePath("decoy");
+    chosenFolder(decoy + "/Photos/Wedding");
+    chosenFolder(decoy + "/Backups/Wedding");
+
+    std::atomic<int> placed = 0;
+    const IngestRunFaults::Scope swapAfterTheFirstCopy({[&](const QString &) {
+        if (++placed != 1)
+            return;
+        for (const QString &way : {primaryWay, backupWay}) {
+            EXPECT_TRUE(QFile::rename(way, way + "-moved"));
+            EXPECT_TRUE(QFile::link(decoy, way));
+        }
+    }});
+    const auto run = makeRun(plan(twoDestinations), twoDestinations);
+    runToEnd(run);
+
+    // Copies go on into the folders opened, or stop, naming the drive as gone: the path no
+    // longer leads to them. None is ever written where the path leads now.
+    const SourceProgress progress = run->progress(0);
+    EXPECT_TRUE(filesBelow(decoy).isEmpty()) << filesBelow(decoy).join(", ").toStdString();
+    EXPECT_GE(progress.copied, 1);
+    EXPECT_EQ(progress.copied + progress.failures.size(), files);
+    for (const QString &failure : progress.failures)
+        EXPECT_TRUE(failure.endsWith(": the drive was unplugged")) << failure.toStdString();
+    const QStringList onPrimary = filesBelow(primaryWay + "-moved/Photos/Wedding");
+    EXPECT_GE(onPrimary.size(), progress.copied);
+    EXPECT_EQ(filesBelow(backupWay + "-moved/Backups/Wedding"), onPrimary);
 }
 
 // A card that reads "all copied" must not hide a photo the scan passed over for its name.
@@ -279,7 +323,7 @@ TEST_F(IngestRunTest, WithABackupQueueTheCardWaitsForItsBackups)
 {
     makeCard(3);
     IngestSettings twoDrives = settings();
-    twoDrives.backup = m_temp.filePath("Backup");
+    twoDrives.backup = chosenFolder(m_temp.filePath("Backup"));
     const auto plans = plan(twoDrives);
     const auto queue = BackupQueue::create(m_temp.filePath("journal.txt"));
     queue->schedule(true);
@@ -307,7 +351,7 @@ TEST_F(IngestRunTest, ABackupDriveUnpluggedSinceTheLastRunIsNotConnectedAndGetsN
     if (!drive)
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     IngestSettings twoDrives = settings();
-    twoDrives.backup = mountPoint + "/Jobs";
+    twoDrives.backup = chosenFolder(mountPoint + "/Jobs");
     runToEnd(makeRun({}, twoDrives));
     ASSERT_TRUE(drive->unmount());
 
@@ -320,7 +364,8 @@ TEST_F(IngestRunTest, ABackupDriveUnpluggedSinceTheLastRunIsNotConnectedAndGetsN
     queue->waitUntilIdle();
 
     EXPECT_EQ(linesStartingWith(run->logLines(), IngestLog::backupDriveNotConnected()).size(), 1);
-    EXPECT_EQ(linesStartingWith(run->logLines(), QStringLiteral("Waiting for drive backup: it is not plugged in")).size(), 1);
+    EXPECT_EQ(linesStartingWith(run->logLines(), QStringLiteral("Waiting for \"Jobs\": %1/Jobs is not there, so its "
+                                                                  "drive is not plugged in").arg(mountPoint)).size(), 1);
     EXPECT_TRUE(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         << "written into the unplugged drive's mount point";
     const BackupQueue::DriveState state = queue->state(*twoDrives.backup);
@@ -351,7 +396,7 @@ TEST_F(IngestRunTest, APrimaryDriveThatStopsTakingFilesIsNamedAsTheCauseOfEachFa
         if (!drive)
             GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
         IngestSettings onDrive = settings();
-        onDrive.primary = mountPoint + QStringLiteral("/Photos");
+        onDrive.primary = chosenFolder(mountPoint + QStringLiteral("/Photos"));
         const auto run = makeRun(plan(onDrive), onDrive);
         std::atomic<int> verified = 0;
         if (trouble.beforeTheRun)

@@ -3,6 +3,7 @@
 #include "Korvelo/IngestModel/CardDoneNotice.h"
 #include "Korvelo/IngestWindow/CardRowText.h"
 #include "Platform/Defaults.h"
+#include "tests/support/ChosenFolder.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -85,7 +86,7 @@ protected:
     void ingest(IngestModel &model, const QString &card)
     {
         model.setPmSourceKind(IngestModel::SourceKind::cards);
-        model.options().setPrimary(m_base + "/Dest");
+        model.options().setPrimary(chosenFolder(m_base + "/Dest"));
         model.addSource(card, true, std::nullopt);
         ASSERT_TRUE(allRead(model, 1));
         ASSERT_TRUE(settled(model));

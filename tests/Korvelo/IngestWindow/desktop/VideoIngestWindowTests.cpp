@@ -97,12 +97,14 @@ TEST_F(VideoIngestWindowTest, tickingNamingAndChoosingFollowTheModelAtEachStep)
     EXPECT_FALSE(named<QPushButton>("No backup")->isVisible()) << "no backup to clear";
 
     m_chosen = path("D");
+    QDir().mkpath(*m_chosen); // a file dialog gives folders that exist
     click(named<QPushButton>(QString::fromUtf8("Choose\u2026 Copy to")));
     EXPECT_EQ(model.destination(), path("D"));
     EXPECT_EQ(named<QLabel>("Copy to")->toolTip().toStdString(), path("D").toStdString());
     EXPECT_EQ(status(), "Copying 2 cards, 2 clips, 4 kB.");
     EXPECT_TRUE(start->isEnabled());
     m_chosen = path("backup");
+    QDir().mkpath(*m_chosen);
     click(named<QPushButton>(QString::fromUtf8("Choose\u2026 Backup")));
     ASSERT_EQ(model.backup(), path("backup"));
     click(named<QPushButton>("No backup"));
@@ -173,7 +175,7 @@ TEST_F(VideoIngestWindowTest, aFinishedCardShowsItsRollWhoseButtonsReachTheDeskt
     TestVideos::filmedClock(path("clips/B.MP4"), recorded, 0, 1, recorded);
     Volumes::shared().setFakeMounts({fakeMount("/", "ext4"), fakeMount(drive.path(), "exfat")});
     VideoIngestModel model({path("clips")});
-    model.setDestination(path("D"));
+    model.setDestination(chosenFolder(path("D")));
     model.refreshVolumes();
     ASSERT_TRUE(allRead(model, 2));
     open(model);
@@ -278,3 +280,4 @@ TEST_F(VideoIngestWindowTest, aModeOrCardCheckedByAScreenReaderIsTheModelsChoice
 }
 
 #include "VideoIngestWindowTests.moc"
+#include "tests/support/ChosenFolder.h"

@@ -14,7 +14,10 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 
+#include "Platform/Destinations.h"
+
 #include <QCoreApplication>
+#include <QDir>
 
 #include <atomic>
 #include <csignal>
@@ -55,6 +58,12 @@ int main(int argc, char **argv)
     const auto queue = BackupQueue::create(support + QStringLiteral("/Pending backups.txt"));
     queue->schedule(true);
     const auto ledger = std::make_shared<IngestLedger>(support + QStringLiteral("/Ingest ledger.txt"));
+    // Chosen as the user chooses them in the ingest window: a run writes only there.
+    for (const QString &destination : {arguments[3], arguments[4]}) {
+        QDir().mkpath(destination);
+        if (!Destinations::shared().choose(destination).destination)
+            return 3;
+    }
     const IngestSettings settings(arguments[3], arguments[4], QStringLiteral("Job"),
                                   RenameTemplate(QStringLiteral("{original}")), QStringLiteral("Crash test"));
     const auto run = IngestRun::create(IngestPlanner::plan({arguments[2]}, settings, *ledger), settings, ledger);

@@ -1,0 +1,18 @@
+#include "Korvelo/IngestWindow/DestinationChoice.h"
+
+#include "Korvelo/Common/Alert.h"
+#include "Platform/Destinations.h"
+
+#include <QWidget>
+
+namespace DestinationChoice {
+
+bool confirm(QWidget *window, const QString &folder)
+{
+    const Destinations::Choice chosen = Destinations::shared().choose(folder);
+    if (!chosen.destination)
+        Alert{QStringLiteral("This folder can't be a destination"), chosen.refusal, {QStringLiteral("OK")}}.runModal(window);
+    return chosen.destination.has_value();
+}
+
+} // namespace DestinationChoice
