@@ -1,5 +1,6 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
+#include "tests/KorveloCore/Ingest/SourcePlanPrinting.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 

@@ -1,4 +1,5 @@
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
+#include "tests/KorveloCore/Ingest/SourcePlanPrinting.h"
 #include "tests/support/BackupTestMount.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
