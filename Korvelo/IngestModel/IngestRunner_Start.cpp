@@ -10,6 +10,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/SidecarMarks.h"
 #include "KorveloCore/Metadata/IPTC.h"
@@ -37,6 +38,26 @@ bool stackWanted(const QString &name, const QSet<QString> &rawStems)
         return true;
     return jpegLike.contains(info.suffix().toLower())
         && !rawStems.contains((info.path() + QLatin1Char('/') + info.completeBaseName()).toLower());
+}
+
+// A card's named pipes, sockets and devices stay on it whatever the user chooses: they are
+// counted as files, whatever their names, in the order the plan names them.
+QList<std::pair<QString, IngestCount>> specialFilesByKind(const QList<SourcePlan> &plans, const QString &card)
+{
+    QList<std::pair<QString, IngestCount>> kinds;
+    for (const SourcePlan &plan : plans) {
+        if (plan.root != card)
+            continue;
+        for (const SourcePlan::Left &entry : plan.left) {
+            if (!CardScanner::isSpecialFileKind(entry.why))
+                continue;
+            auto kind = std::find_if(kinds.begin(), kinds.end(), [&entry](const auto &known) { return known.first == entry.why; });
+            if (kind == kinds.end())
+                kind = kinds.insert(kinds.end(), {entry.why, IngestCount{}});
+            ++kind->second.otherFiles;
+        }
+    }
+    return kinds;
 }
 
 } // namespace
@@ -225,6 +246,8 @@ IngestRunner::LeftOnCards IngestRunner::computeLeftOnCards(const QList<IngestSou
             left.append({source.name(), undated, QStringLiteral("no capture date")});
         if (const IngestCount unticked = m_model.leftOutPhotos().value(source.url); !unticked.isEmpty())
             left.append({source.name(), unticked, QStringLiteral("folders unticked")});
+        for (const auto &[kind, count] : specialFilesByKind(m_model.plans(), source.url))
+            left.append({source.name(), count, kind});
     }
     return left;
 }

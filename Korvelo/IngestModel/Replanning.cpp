@@ -154,7 +154,7 @@ Replanning::Result Replanning::run(const Snapshot &snapshot)
     if (!snapshot.leftOut.isEmpty() && leaveOut(snapshot, result, files, left))
         result.plans = IngestPlanner::plan(snapshot.urls, files, working, *snapshot.ledger);
     for (SourcePlan &plan : result.plans)
-        plan.left = left.value(plan.root);
+        plan.left += left.value(plan.root);
     if (snapshot.limit && *snapshot.limit >= 0)
         for (SourcePlan &plan : result.plans)
             plan.copies = plan.copies.mid(0, *snapshot.limit);

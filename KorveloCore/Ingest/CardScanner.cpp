@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace CardScanner {
@@ -61,17 +63,38 @@ QDateTime fromTimespec(const struct statx_timestamp &stamp)
     return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1'000'000, QTimeZone::utc());
 }
 
+// What an entry that is neither a folder nor a regular file is, as the log says it. Linux
+// knows no other types; a device is one kind to the user, character or block.
+struct Kind
+{
+    mode_t type;
+    const char *text;
+};
+constexpr Kind kinds[] = {{S_IFLNK, "symbolic link"}, {S_IFIFO, "named pipe"}, {S_IFSOCK, "socket"},
+                          {S_IFCHR, "device"},        {S_IFBLK, "device"}};
+constexpr const char *symbolicLink = kinds[0].text;
+
+QString kindOf(mode_t mode)
+{
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [mode](const Kind &k) { return (mode & S_IFMT) == k.type; });
+    return QLatin1String(kind != std::end(kinds) ? kind->text : "device");
+}
+
 // What a walk of a card finds: its files, the regular files with hidden names and the
-// symbolic links with plain names, by their shown path. Hidden folders are not entered.
+// entries with plain names that are not regular files, by their shown path. Hidden folders
+// are not entered.
 struct Listing
 {
     QList<SourceFile> files;
     QStringList hidden;
-    QStringList links;
+    QList<SourcePlan::Left> notFiles;
 };
 
-// Symbolic links are never entered nor taken as files: only regular files are a card's
-// files. One with a plain name is listed apart, since a photo may lie where it points.
+// Only regular files are a card's files. Every other entry (a symbolic link, a named pipe,
+// a socket, a device) is known by its type alone, never opened nor entered: opening a named
+// pipe waits for a writer, and a link may lead off the card. One with a plain name is
+// listed apart with its kind, since it stands where a photo may have been; a hidden one is
+// the computer's own.
 // `folder` is an open folder whose path is `native` as bytes and `shown` as text; it stays
 // open while its sub-folders are walked, so each is opened by its name inside it and never
 // through a swapped-in link.
@@ -97,10 +120,11 @@ void walk(int folder, const QByteArray &native, const QString &shown, Listing &l
                 folders.append(QByteArray(entry->d_name));
             continue;
         }
-        if (S_ISLNK(info.stx_mode) && !hidden)
-            listing.links.append(shown + QLatin1Char('/') + name);
-        if (!S_ISREG(info.stx_mode))
+        if (!S_ISREG(info.stx_mode)) {
+            if (!hidden)
+                listing.notFiles.append({shown + QLatin1Char('/') + name, kindOf(info.stx_mode)});
             continue;
+        }
         if (hidden) {
             listing.hidden.append(shown + QLatin1Char('/') + name);
             continue;
@@ -253,8 +277,27 @@ QStringList hiddenFiles(const QString &url)
 {
     Listing listing = list(url);
     listing.hidden.sort();
-    listing.links.sort();
-    return listing.hidden + listing.links;
+    QStringList links;
+    for (const SourcePlan::Left &entry : std::as_const(listing.notFiles))
+        if (entry.why == QLatin1String(symbolicLink))
+            links.append(entry.url);
+    links.sort();
+    return listing.hidden + links;
+}
+
+QList<SourcePlan::Left> specialFiles(const QString &url)
+{
+    QList<SourcePlan::Left> special = list(url).notFiles;
+    special.removeIf([](const SourcePlan::Left &entry) { return !isSpecialFileKind(entry.why); });
+    std::sort(special.begin(), special.end(),
+              [](const SourcePlan::Left &a, const SourcePlan::Left &b) { return a.url < b.url; });
+    return special;
+}
+
+bool isSpecialFileKind(const QString &why)
+{
+    return why != QLatin1String(symbolicLink)
+           && std::any_of(std::begin(kinds), std::end(kinds), [&why](const Kind &kind) { return why == QLatin1String(kind.text); });
 }
 
 bool isHiddenName(const QString &name)

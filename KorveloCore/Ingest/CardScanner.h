@@ -2,6 +2,7 @@
 
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourceFile.h"
+#include "KorveloCore/Ingest/SourcePlan.h"
 #include "Platform/MountTable.h"
 
 #include <QDateTime>
@@ -69,6 +70,16 @@ QStringList hiddenFiles(const QString &url);
 // Whether a name is hidden (begins with a point): cameras and computers name their own
 // housekeeping files so, and the scan leaves them out.
 bool isHiddenName(const QString &name);
+
+// The rest of what scan() leaves out for what it is rather than for its name: the entries
+// with plain names that are neither folders, regular files nor symbolic links (named pipes,
+// sockets, devices), by path in sorted order, each with its kind: "named pipe", "socket",
+// "device". Their names alone do not tell them from photos, so the plan carries them with
+// their kind among the files it leaves on the card. None is opened: a named pipe would
+// hold the scan until something wrote to it.
+QList<SourcePlan::Left> specialFiles(const QString &url);
+// Whether a SourcePlan::Left's reason is one of specialFiles()' kinds.
+bool isSpecialFileKind(const QString &why);
 
 // The names of hiddenFiles()' entries grouped by why the scan left them, hidden names
 // first, each group in the given order with its reason: "hidden name(s)", "symbolic

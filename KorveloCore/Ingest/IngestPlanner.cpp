@@ -401,6 +401,7 @@ QList<SourcePlan> plan(const QStringList &sources, const QList<QList<SourceFile>
     for (int s = 0; s < sources.size(); ++s) {
         SourcePlan plan;
         plan.root = sources[s];
+        plan.left = CardScanner::specialFiles(sources[s]);
         const QList<SourceFile> all = s < scanned.size() ? scanned[s] : QList<SourceFile>();
         Kept files = kept(all, settings, ledger, moved, plan);
         plan.copies = videoCopies(files.files, all, sources[s], s, settings);

@@ -22,7 +22,8 @@ namespace IngestPlanner {
 QList<SourcePlan> plan(const QStringList &sources, const IngestSettings &settings, const IngestLedger &ledger);
 
 // Plans sources already scanned: scanned[i] holds the files of sources[i] in the card
-// scanner's order (a missing entry counts as no files).
+// scanner's order (a missing entry counts as no files). Each plan's `left` names the
+// source's special files (CardScanner::specialFiles), which no scan lists.
 QList<SourcePlan> plan(const QStringList &sources, const QList<QList<SourceFile>> &scanned,
                        const IngestSettings &settings, const IngestLedger &ledger);
 

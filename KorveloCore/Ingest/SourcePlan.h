@@ -24,11 +24,12 @@ struct SourcePlan
     // Files whose new name an earlier file of the same ingest had taken, and got another.
     int sameNames = 0;
 
-    // A file the user's choices leave on the source, and why, as the log says it.
+    // A file the user's choices leave on the source, or one that is not a regular file,
+    // and why, as the log says it.
     struct Left
     {
         QString url;
-        QString why; // "taken 9 Jun 2004, outside the project's days"
+        QString why; // "taken 9 Jun 2004, outside the project's days", "named pipe"
         friend bool operator==(const Left &, const Left &) = default;
     };
     // The files left on the source: never planned, so not among `copies`.

@@ -12,6 +12,8 @@
 
 #include <tuple>
 
+#include <sys/stat.h>
+
 namespace {
 
 class IngestModelRun : public RunFixture
@@ -270,6 +272,25 @@ TEST_F(IngestModelRun, thePlanTheFooterAndTheLogCountWhatStaysAlike)
     const QString log = QString::fromUtf8(TestFiles::contents(model.logURL()));
     EXPECT_TRUE(log.contains("1 photo and 2 videos left on the card: don't format it")) << log.toStdString();
     EXPECT_EQ(model.sources().first().progress->copied, 2);
+}
+
+// A named pipe where a photo would be stays on the card whatever the user chooses: the
+// footer counts it as a file, whatever its name, and says what it is.
+TEST_F(IngestModelRun, aNamedPipeOnTheCardIsToldWithWhatItIs)
+{
+    const QString source = fillCard(m_base + "/Card", 2);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/DCIM/100CANON/IMG_0003.JPG").constData(), 0644), 0);
+    IngestModel model;
+    folderIngest(model, m_base + "/Dest", m_base + "/Backup");
+    ASSERT_TRUE(readAndPlanned(model, {source}));
+    model.requestStart();
+    ASSERT_TRUE(finished(model));
+    QStringList footer;
+    for (const IngestRunner::LeftOnCard &left : model.runner().leftOnCards())
+        footer.append(FooterText::leftOnCardText(left));
+    EXPECT_EQ(footer, QStringList{"1 file was left on Card (named pipe). Don't format it until they're safe elsewhere."});
+    EXPECT_EQ(model.sources().first().progress->copied, 2);
+    EXPECT_EQ(model.sources().first().progress->stayingOnCard(), QStringList{"IMG_0003.JPG"});
 }
 
 TEST_F(IngestModelRun, aDestinationThatFillsUpStillEndsTheRunWithItsLog)

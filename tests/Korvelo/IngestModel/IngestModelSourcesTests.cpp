@@ -206,6 +206,8 @@ TEST_F(IngestSources, oddNamesAndBrokenFilesAreListedWithoutHoldingTheWindow)
     EXPECT_EQ(model.sources().first().files->size(), 3);
 }
 
+// The real mount table holds whatever else the machine has mounted: only the test's own
+// drive, at its own mount point, is asked about.
 TEST_F(IngestSources, aRealDriveJoinsAtStartAndLeavesWhenUnmounted)
 {
     Volumes::shared().useRealMounts();
@@ -213,11 +215,13 @@ TEST_F(IngestSources, aRealDriveJoinsAtStartAndLeavesWhenUnmounted)
     if (!drive->isMounted())
         GTEST_SKIP() << drive->reason().toStdString();
     fillCard(drive->path(), 1);
+    const QString mountPoint = QDir(drive->path()).canonicalPath();
     IngestModel model;
-    ASSERT_TRUE(allRead(model, 1));
-    EXPECT_EQ(model.sources().first().url, QDir(drive->path()).canonicalPath());
+    ASSERT_TRUE(readAt(model, mountPoint));
+    EXPECT_TRUE(sourceAt(model, mountPoint)->isVolume);
+    EXPECT_EQ(sourceAt(model, mountPoint)->files->size(), 1);
     drive.reset();
-    EXPECT_TRUE(Wait::until([&] { return model.sources().isEmpty(); }));
+    EXPECT_TRUE(Wait::until([&] { return !sourceAt(model, mountPoint); }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
+#include "tests/KorveloCore/Ingest/SourcePlanPrinting.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 
@@ -9,6 +10,17 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +190,69 @@ TEST(CardScanner, SymbolicLinksAreNotFollowedAtAnyLevel)
             EXPECT_FALSE(QFileInfo(*base).isSymLink());
         }
     }
+}
+
+// A named pipe, a socket or a device on a card is no photo, though its name may say one: the
+// scan lists it apart with its kind, by path in sorted order, and never opens it (opening a
+// pipe waits until something writes to it). Links stay with the hidden names, and hidden
+// entries are the computer's own.
+TEST(CardScanner, SpecialFilesAreListedApartWithTheirKindAndNeverOpened)
+{
+    QTemporaryDir volume;
+    const QString folder = volume.filePath("DCIM/100CANON");
+    touch(folder + "/IMG_0001.JPG");
+    const struct
+    {
+        const char *name;
+        mode_t type;
+        const char *kind; // none: not listed
+    } rows[] = {
+        {"IMG_0004.JPG", S_IFCHR, "device"},
+        {"IMG_0002.JPG", S_IFIFO, "named pipe"},
+        {"IMG_0003.JPG", S_IFSOCK, "socket"},
+        {".IMG_0006.JPG", S_IFIFO, nullptr},
+        {".socket", S_IFSOCK, nullptr},
+    };
+    QList<SourcePlan::Left> expected;
+    for (const auto &row : rows) {
+        const QString path = folder + '/' + QLatin1String(row.name);
+        // A device that stands for nothing: opening it would fail, so no read could pass.
+        if (::mknod(QFile::encodeName(path).constData(), row.type | 0644, makedev(0, 0)) != 0) {
+            // Only root makes devices; the other kinds still show the rule.
+            ASSERT_TRUE(row.type == S_IFCHR && errno == EPERM) << row.name << ": " << std::strerror(errno);
+            continue;
+        }
+        if (row.kind)
+            expected.append({path, QLatin1String(row.kind)});
+    }
+    std::sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.url < b.url; });
+    ASSERT_TRUE(QFile::link(folder + "/IMG_0001.JPG", folder + "/IMG_0005.JPG"));
+
+    struct Found
+    {
+        QStringList files;
+        QStringList hidden;
+        QList<SourcePlan::Left> special;
+    };
+    auto scanning = std::async(std::launch::async, [&volume] {
+        return Found{relativeNames(CardScanner::scan(volume.path(), IngestSettings::LockFilter::both), volume.path()),
+                     CardScanner::hiddenFiles(volume.path()), CardScanner::specialFiles(volume.path())};
+    });
+    if (scanning.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        ADD_FAILURE() << "the scan waits on a named pipe";
+        // Gives every open of a pipe its writer, so the failure is reported rather than hung.
+        while (scanning.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            for (const char *pipe : {"/IMG_0002.JPG", "/.IMG_0006.JPG"})
+                if (const int fd = ::open(QFile::encodeName(folder + QLatin1String(pipe)).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                    ::close(fd);
+    }
+    const Found found = scanning.get();
+    EXPECT_EQ(found.files, QStringList{"DCIM/100CANON/IMG_0001.JPG"});
+    EXPECT_EQ(found.hidden, QStringList{folder + "/IMG_0005.JPG"});
+    EXPECT_EQ(found.special, expected);
+    for (const SourcePlan::Left &entry : found.special)
+        EXPECT_TRUE(CardScanner::isSpecialFileKind(entry.why)) << entry.why.toStdString();
+    EXPECT_FALSE(CardScanner::isSpecialFileKind("symbolic link"));
 }
 
 TEST(CardScanner, LockFilterFollowsTheImmutableFlag)

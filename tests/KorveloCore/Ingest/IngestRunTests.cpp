@@ -1,4 +1,5 @@
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
+#include "tests/KorveloCore/Ingest/SourcePlanPrinting.h"
 #include "tests/support/BackupTestMount.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -260,6 +263,29 @@ TEST_F(IngestRunTest, SymbolicLinksAreNamedAsLeftOnTheCard)
     EXPECT_EQ(progress.hiddenFiles, (QStringList{"IMG_0003.JPG", "102CANON"}));
     const QStringList lines = run->logLines();
     EXPECT_TRUE(lines.contains("2 files left on the card: IMG_0003.JPG, 102CANON (symbolic links)")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(linesStartingWith(lines, "Source CARD verified, safe to eject").isEmpty()) << lines.join('\n').toStdString();
+}
+
+// A named pipe where a photo would be is neither copied nor read (opening it would wait for a
+// writer): the plan leaves it on the card with its kind, and the card must not read "safe
+// to eject".
+TEST_F(IngestRunTest, NamedPipesAreNamedAsLeftOnTheCard)
+{
+    const int files = makeCard(2);
+    const QString pipe = card() + "/DCIM/100CANON/IMG_0003.JPG";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0) << std::strerror(errno);
+    const auto plans = plan(settings());
+    ASSERT_EQ(plans[0].copies.size(), files);
+    EXPECT_EQ(plans[0].left, (QList<SourcePlan::Left>{{pipe, "named pipe"}}));
+    const auto run = makeRun(plans, settings());
+    runToEnd(run);
+
+    const SourceProgress progress = run->progress(0);
+    EXPECT_EQ(progress.state, SourceProgress::State::done);
+    EXPECT_EQ(progress.copied, files);
+    EXPECT_EQ(progress.stayingOnCard(), QStringList{"IMG_0003.JPG"});
+    const QStringList lines = run->logLines();
+    EXPECT_TRUE(lines.contains("left on the card: IMG_0003.JPG (named pipe)")) << lines.join('\n').toStdString();
     EXPECT_TRUE(linesStartingWith(lines, "Source CARD verified, safe to eject").isEmpty()) << lines.join('\n').toStdString();
 }
 
