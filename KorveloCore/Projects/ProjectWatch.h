@@ -30,10 +30,11 @@ class FileEvents;
 // reach the backup.
 //
 // Threads: watch() may be called from any thread; watchAll(), setLeftOut() and stopAll()
-// too; end() from the main thread. The watches themselves live on the main thread. Their batches, watchAll()'s loop
-// and every catch-up run one at a time on the serial queue "korvelo.project-watch", which
-// never waits for a copy. `m_lock` guards the table of watches only, and is never held
-// while a watch is made or dropped, files are read or jobs are queued.
+// too; end() from the main thread. The watches themselves live on the main thread. Their
+// batches, watchAll()'s loop and every catch-up run one at a time on the serial queue
+// "korvelo.project-watch", which never waits for a copy. `m_lock` guards the table of
+// watches only, and is never held while a watch is made or dropped, files are read or jobs
+// are queued.
 class ProjectWatch : public QObject
 {
 public:
@@ -70,7 +71,7 @@ public:
     void setLeftOut(const Project &project, bool leftOut);
     void stopAll();
     // Drops every watch, ends the work under way at its next file and returns once the queue
-    // is idle; from then on every call and every batch of changes does nothing. At quit: the
+    // is idle; from then on nothing is watched and the queue runs nothing more. At quit: the
     // work reads the register of projects and the settings, which the exit handlers destroy.
     void end();
 
