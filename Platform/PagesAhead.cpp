@@ -8,6 +8,16 @@
 #include <cstdint>
 #include <system_error>
 
+// ThreadSanitizer checks atomic accesses even in the functions it leaves uninstrumented: only
+// its runtime's annotations (declared by no header) hide a read from it.
+#ifdef __has_feature
+#if __has_feature(thread_sanitizer)
+extern "C" void AnnotateIgnoreReadsBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char *file, int line);
+#define KORVELO_THREAD_SANITIZER
+#endif
+#endif
+
 namespace {
 
 // Large enough that a helper's call covers many pages, small enough that the first chunk
@@ -34,6 +44,18 @@ char *pageAligned(char *address, bool up)
 }
 
 } // namespace
+
+__attribute__((no_sanitize("address"))) void PagesAhead::readPage(char *page)
+{
+#ifdef KORVELO_THREAD_SANITIZER
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+#endif
+    // (the compiler's own atomic load: std::atomic_ref's would be a function of its own, checked)
+    (void)__atomic_load_n(page, __ATOMIC_RELAXED);
+#ifdef KORVELO_THREAD_SANITIZER
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+}
 
 PagesAhead::PagesAhead(void *buffer, std::size_t bytes, std::size_t worthFrom)
 {

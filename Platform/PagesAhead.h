@@ -32,7 +32,9 @@ public:
     // Reads one byte of `page`, changing nothing. A virtual machine that keeps its own copy
     // of the page tables traps each page's first access to its host even once the kernel
     // mapped the page, 5–6 µs a page: read on a helper thread, the trap is taken there.
-    static void readPage(char *page) { (void)std::atomic_ref<char>(*page).load(std::memory_order_relaxed); }
+    // The read is for the page's sake, never the byte's, so the sanitizers leave it unchecked:
+    // the byte may be one a decoder is writing, or lie in the poisoned bytes around a global.
+    static void readPage(char *page);
 
 private:
     void faultChunks();

@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets of the hand-written readers (tests/fuzz) with clang, the
 # library instrumented under them, and runs each for a bounded time, seeded with every
 # camera sample. Usage: scripts/fuzz.sh [seconds per fuzzer, default 60], or
-# scripts/fuzz.sh --build-only (the default test run's check that the targets still build).
-# A finding leaves its input in the build folder and fails.
+# scripts/fuzz.sh --build-only (the default test run's check that the targets still build,
+# and that a suite still links as the sanitized builds link it). A finding leaves its input
+# in the build folder and fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KORVELO_FUZZ_BUILD_DIR:-build-fuzz}
@@ -13,8 +14,14 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELO_FUZZING=ON -DKORVELO_BUILD_BENCH=OFF
 fi
+if [[ "${1:-}" == --build-only ]]; then
+  # PlatformTests too: like every sanitized build, this one links the lazily loaded libraries
+  # themselves instead of their stand-ins, and every suite reuses PlatformTests' precompiled
+  # headers. It compiles little beside the library the fuzz targets need already.
+  cmake --build "$build" --target fuzzers PlatformTests -j4
+  exit 0
+fi
 cmake --build "$build" --target fuzzers -j4
-[[ "${1:-}" == --build-only ]] && exit 0
 seconds=${1:-60}
 
 fuzzers=(cr3_boxes psd_resources jpeg_markers jpeg_xmp tiff_heif_items c2pa_store bmff_store camera_rating

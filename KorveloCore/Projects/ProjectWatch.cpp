@@ -44,8 +44,13 @@ bool notOlder(const struct timespec &a, const struct timespec &b)
 ProjectWatch &ProjectWatch::shared()
 {
     // Never destroyed: its queue's work and the main thread's queued calls may still refer
-    // to it while the process ends.
-    static ProjectWatch *const instance = new ProjectWatch;
+    // to it while the process ends. Its work ends with the application, before the exit
+    // handlers run.
+    static ProjectWatch *const instance = [] {
+        auto *watch = new ProjectWatch;
+        qAddPostRoutine([] { shared().end(); });
+        return watch;
+    }();
     return *instance;
 }
 
@@ -89,7 +94,7 @@ void ProjectWatch::storeLeftOut(const QSet<QString> &folders)
 
 void ProjectWatch::watchAll()
 {
-    m_work.async([this] {
+    enqueue([this] {
         for (const Project &project : ProjectStore::all()) {
             if (!project.delivered)
                 watch(project);
@@ -99,7 +104,7 @@ void ProjectWatch::watchAll()
 
 void ProjectWatch::watch(const Project &project)
 {
-    if (!project.backupPath)
+    if (m_ended || !project.backupPath)
         return;
     const QString key = keyOf(project);
     const QString backup = QDir::cleanPath(*project.backupPath);
@@ -155,7 +160,7 @@ FileEvents *ProjectWatch::makeEvents(const QString &key)
     auto *events = new FileEvents(FileEvents::Scope::Contents, this);
     events->setLatency(m_options.latency);
     connect(events, &FileEvents::changed, this,
-            [this](const QStringList &paths) { m_work.async([this, paths] { changed(paths); }); });
+            [this](const QStringList &paths) { enqueue([this, paths] { changed(paths); }); });
     // Events were lost, or folders went unwatched: only a walk finds what they held.
     connect(events, &FileEvents::overflowed, this, [this, key] { catchUpAgain(key); });
     connect(events, &FileEvents::unwatched, this, [this, key] { catchUpAgain(key); });
@@ -202,6 +207,13 @@ void ProjectWatch::stopAll()
     }
 }
 
+void ProjectWatch::end()
+{
+    m_ended = true;
+    stopAll();
+    m_work.sync([] {});
+}
+
 QStringList ProjectWatch::watchedFolders() const
 {
     std::scoped_lock lock(m_lock);
@@ -231,7 +243,7 @@ void ProjectWatch::catchUpAgain(const QString &key)
         m_catchUpsQueued.insert(key);
         backup = found->backup;
     }
-    m_work.async([this, key, backup] {
+    enqueue([this, key, backup] {
         {
             std::scoped_lock lock(m_lock);
             m_catchUpsQueued.remove(key);
@@ -242,7 +254,15 @@ void ProjectWatch::catchUpAgain(const QString &key)
 
 void ProjectWatch::catchUp(const QString &folder, const QString &backup)
 {
-    m_work.async([this, folder, backup] { runCatchUp(folder, backup); });
+    enqueue([this, folder, backup] { runCatchUp(folder, backup); });
+}
+
+void ProjectWatch::enqueue(std::function<void()> block)
+{
+    m_work.async([this, block = std::move(block)] {
+        if (!m_ended)
+            block();
+    });
 }
 
 void ProjectWatch::runCatchUp(const QString &folder, const QString &backup) const
@@ -253,7 +273,7 @@ void ProjectWatch::runCatchUp(const QString &folder, const QString &backup) cons
     // Without QDir::Hidden the walk skips hidden files and never enters hidden folders;
     // links to folders are not followed.
     QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    while (!m_ended && it.hasNext()) {
         const QString path = it.next();
         if (!isMirrored(path))
             continue;

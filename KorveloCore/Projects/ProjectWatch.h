@@ -30,10 +30,11 @@ class FileEvents;
 // reach the backup.
 //
 // Threads: watch() may be called from any thread; watchAll(), setLeftOut() and stopAll()
-// too. The watches themselves live on the main thread. Their batches, watchAll()'s loop
-// and every catch-up run one at a time on the serial queue "korvelo.project-watch", which
-// never waits for a copy. `m_lock` guards the table of watches only, and is never held
-// while a watch is made or dropped, files are read or jobs are queued.
+// too; end() from the main thread. The watches themselves live on the main thread. Their
+// batches, watchAll()'s loop and every catch-up run one at a time on the serial queue
+// "korvelo.project-watch", which never waits for a copy. `m_lock` guards the table of
+// watches only, and is never held while a watch is made or dropped, files are read or jobs
+// are queued.
 class ProjectWatch : public QObject
 {
 public:
@@ -49,7 +50,8 @@ public:
         std::function<void(const QList<BackupJob> &)> batchHandled;
     };
 
-    // The process-wide watch, made on first use; it lives until the process ends.
+    // The process-wide watch, made on first use; it lives until the process ends, and its
+    // work ends with the application (end()).
     static ProjectWatch &shared();
 
     // Lives on the main thread, whichever thread made it. Tests make watches of their own.
@@ -68,6 +70,10 @@ public:
     // Leaving out drops the project's watch; including it again watches and catches it up.
     void setLeftOut(const Project &project, bool leftOut);
     void stopAll();
+    // Drops every watch, ends the work under way at its next file and returns once the queue
+    // is idle; from then on nothing is watched and the queue runs nothing more. At quit: the
+    // work reads the register of projects and the settings, which the exit handlers destroy.
+    void end();
 
     static QSet<QString> leftOut();
 
@@ -101,6 +107,8 @@ private:
     void catchUpAgain(const QString &key);
     void catchUp(const QString &folder, const QString &backup);
     void runCatchUp(const QString &folder, const QString &backup) const;
+    // Queues `block` on the watch's queue, to run unless the watch has ended by then.
+    void enqueue(std::function<void()> block);
     void changed(const QStringList &paths) const;
     static void add(const QList<BackupJob> &jobs);
 
@@ -109,6 +117,7 @@ private:
     QHash<QString, Watched> m_watched;
     QSet<QString> m_catchUpsQueued; // by overflows and the watch limit, not yet started
     std::atomic<int> m_arming{0};
+    std::atomic<bool> m_ended{false};
     // Declared last: destroyed first, so queued work ends while the table still exists.
     SerialQueue m_work{QStringLiteral("korvelo.project-watch")};
 };

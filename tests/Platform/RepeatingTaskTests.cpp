@@ -1,24 +1,16 @@
 #include "Platform/RepeatingTask.h"
 
+#include "tests/support/Wait.h"
+
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <future>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    for (int i = 0; i < 500 && !condition(); ++i)
-        std::this_thread::sleep_for(2ms);
-    return condition();
-}
-
-} // namespace
+using Wait::until;
 
 TEST(RepeatingTask, FiresEachIntervalUntilTheCallbackSaysStop)
 {
@@ -28,9 +20,9 @@ TEST(RepeatingTask, FiresEachIntervalUntilTheCallbackSaysStop)
         thread = ::gettid();
         return ++firings < 3;
     });
-    ASSERT_TRUE(waitFor([&] { return firings.load() == 3; }));
+    ASSERT_TRUE(until([&] { return firings.load() == 3; }));
     // Once the task's thread has ended, no firing can follow.
-    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(thread.load())); }))
+    ASSERT_TRUE(until([&] { return !QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(thread.load())); }))
         << "the thread ends when the callback says stop";
     EXPECT_EQ(firings.load(), 3);
 }
@@ -45,10 +37,14 @@ TEST(RepeatingTask, DestroyingStopsItAndMayHappenInsideTheCallback)
 
     std::atomic<bool> ended{false};
     auto task = std::make_shared<std::unique_ptr<RepeatingTask>>();
-    *task = std::make_unique<RepeatingTask>(5ms, [&, task] {
+    // The callback may fire before the task is stored: it waits for the handover.
+    std::promise<void> stored;
+    *task = std::make_unique<RepeatingTask>(5ms, [&, task, handedOver = stored.get_future().share()] {
+        handedOver.wait();
         task->reset();
         ended = true;
         return true;
     });
-    EXPECT_TRUE(waitFor([&] { return ended.load(); }));
+    stored.set_value();
+    EXPECT_TRUE(until([&] { return ended.load(); }));
 }

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -430,6 +431,21 @@ TEST_F(ProjectWatchTest, aProjectDriveMountedAgainIsWatchedAgain)
     settle();
     write(wedding.folder + QStringLiteral("/Day 1/IMG_1.xmp"), "after the mount");
     EXPECT_TRUE(arrives(*wedding.backupPath + QStringLiteral("/Day 1/IMG_1.xmp"), "after the mount"));
+}
+
+// The shared watch's work ends with the application: a quit while its queue rereads the
+// register of projects leaves the exit handlers alone to destroy the register's cache and
+// the settings. (ThreadSanitizer reports the race otherwise; a plain build may crash.)
+TEST(ProjectWatchShared, aQuitWhileItWorksEndsTheProcessCleanly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess runner;
+    runner.setProcessChannelMode(QProcess::MergedChannels);
+    runner.start(QStringLiteral(PROJECT_WATCH_EXIT_RUNNER), {dir.filePath(QStringLiteral("Wedding"))});
+    ASSERT_TRUE(runner.waitForFinished(300'000));
+    EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
 }
 
 } // namespace

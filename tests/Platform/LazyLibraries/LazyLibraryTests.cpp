@@ -21,6 +21,8 @@ bool mapped(const char *library)
 // including those in vector registers, which loading the library uses for its own work.
 TEST(LazyLibrary, TheFirstCallLoadsTheLibraryAndReachesTheFunctionWithItsArguments)
 {
+    if (!KORVELO_LAZY_STAND_INS)
+        GTEST_SKIP() << "this build links Exiv2 itself (the sanitized and fuzz builds, or not x86-64)";
     ASSERT_FALSE(mapped("libexiv2")) << "Exiv2 was loaded before its first call";
 
     EXPECT_EQ(Exiv2::floatToRationalCast(0.75F), Exiv2::Rational(3, 4));
