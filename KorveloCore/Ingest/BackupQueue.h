@@ -160,6 +160,8 @@ public:
         bool mayBeChosenAgain = false;
     };
     std::optional<Awaited> awaited(const QString &path) const;
+    // The same for the jobs counted under `drive` (a mount point, as drivesInUse() gives).
+    std::optional<Awaited> awaitedOn(const QString &drive) const;
     // The user chose `destination` (again): pending jobs for its folder take its mark, are
     // journalled with it, and run. Any thread.
     void adopt(const Destination &destination);
@@ -231,7 +233,6 @@ private:
     void start(QList<Chosen> chosen);
     void run(BackupJob job, const Drives &drives, const QString &mountedAt);
     bool refusedAt(const QString &drive) const;
-    std::optional<Awaited> awaitedOn(const QString &drive) const;
     void finish(const BackupJob &job, const Drives &drives, const std::optional<QString> &error);
     void watchForSpace();
     bool checkSpace();
