@@ -5,7 +5,8 @@
 #include <optional>
 
 // One row of the navigator's task list: a long piece of work with its progress, or its
-// outcome once finished. `key` is handed back when the user dismisses the row.
+// outcome once finished. `key` is handed back when the user dismisses the row, or takes
+// the act it offers.
 struct TaskRow
 {
     enum class State { Working, Done, Problem };
@@ -16,6 +17,10 @@ struct TaskRow
     std::optional<QString> detail;
     std::optional<QString> key;
     State state = State::Working;
+    // The title of the one act the row offers ("Choose Again…", "Cancel"): a button that
+    // hands `key` back, so a row without a key offers none. The act is what settles such
+    // a row, so it has no dismiss button.
+    std::optional<QString> action = std::nullopt;
 
     friend bool operator==(const TaskRow &, const TaskRow &) = default;
 };

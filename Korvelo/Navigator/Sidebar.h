@@ -99,6 +99,9 @@ public:
     // ---- For the application to wire ----
     // Dismiss the task rows carrying a key.
     std::function<void(const QString &key)> onDismissTask;
+    // The act a task row offers (TaskRow::action) was pressed: the row's key, from the
+    // event loop once the press is over.
+    std::function<void(const QString &key)> onTaskAction;
     // The Tasks pane's "Log".
     std::function<void()> onShowLog;
     // Called after "Clear Done" dismissed the finished tasks.
@@ -209,6 +212,7 @@ private:
     void openProjectFolderInTree(const Project &project);
     void showTaskRows();
     QAbstractButton *dismissButton(const TaskRow &row, double grey);
+    QAbstractButton *actionButton(const TaskRow &row);
     // The refusal sound: a click that can't be done.
     void refuse() const;
     void tagsSettingChanged(const QString &key);

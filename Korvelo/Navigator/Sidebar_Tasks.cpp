@@ -12,9 +12,14 @@ namespace {
 
 constexpr int taskCardHeight = 52;
 
+bool offersAction(const TaskRow &row)
+{
+    return row.key && row.action;
+}
+
 bool canDismiss(const TaskRow &row)
 {
-    return row.key && row.state != TaskRow::State::Working;
+    return row.key && row.state != TaskRow::State::Working && !offersAction(row);
 }
 
 } // namespace
@@ -38,12 +43,16 @@ void Sidebar::showTaskRows()
         for (const TaskRow &task : *list) {
             if (Finish::on()) {
                 auto *card = new TaskCard(task, m_tasksList->column());
-                if (canDismiss(task))
+                if (offersAction(task))
+                    card->setAction(actionButton(task));
+                else if (canDismiss(task))
                     card->setDismiss(dismissButton(task, 0.75));
                 rows.append({card, taskCardHeight});
             } else {
                 auto *row = new TaskRowView(task, m_tasksList->column());
-                if (canDismiss(task))
+                if (offersAction(task))
+                    row->setAction(actionButton(task));
+                else if (canDismiss(task))
                     row->setDismiss(dismissButton(task, 0.7));
                 rows.append({row, TaskRowView::heightFor(task)});
             }
@@ -69,6 +78,31 @@ QAbstractButton *Sidebar::dismissButton(const TaskRow &row, double grey)
         if (onDismissTask)
             onDismissTask(key);
     });
+    return button;
+}
+
+// The button carries the row's key; the owner acts, and writes the rows again when the act
+// settles the row. Its name is the words it shows, so the act is found by what it says; its
+// description names the row.
+QAbstractButton *Sidebar::actionButton(const TaskRow &row)
+{
+    auto *button = new QPushButton(*row.action);
+    button->setObjectName(*row.key);
+    button->setFont(CardPaint::systemFont(10));
+    button->setAccessibleName(*row.action);
+    button->setAccessibleDescription(row.title);
+    button->setToolTip(row.title);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 4px; padding: 0 6px; color: %2; }"
+                                         "QPushButton:pressed { background: %3; }")
+                              .arg(CardPaint::white(0.55).name(), CardPaint::white(0.9).name(), CardPaint::white(0.4).name()));
+    const QString key = *row.key;
+    // Called from the event loop: an owner that asks the user first runs a modal event
+    // loop, in which rows written anew would delete this button while its click is still
+    // being delivered.
+    connect(button, &QPushButton::clicked, this, [this, key] {
+        if (onTaskAction)
+            onTaskAction(key);
+    }, Qt::QueuedConnection);
     return button;
 }
 

@@ -48,9 +48,38 @@ TaskCard::TaskCard(const TaskRow &task, QWidget *parent)
 void TaskCard::setDismiss(QAbstractButton *button)
 {
     m_dismiss = button;
+    adopt(button);
+}
+
+void TaskCard::setAction(QAbstractButton *button)
+{
+    m_action = button;
+    adopt(button);
+}
+
+void TaskCard::adopt(QAbstractButton *button)
+{
     button->setParent(this);
     button->show();
-    button->setGeometry(width() - 28, height() / 2 - 9, 18, 18);
+    placeButtons();
+}
+
+void TaskCard::placeButtons()
+{
+    int right = width() - 10;
+    if (m_dismiss) {
+        m_dismiss->setGeometry(right - 18, height() / 2 - 9, 18, 18);
+        right -= 22;
+    }
+    if (m_action) {
+        const int buttonWidth = m_action->sizeHint().width();
+        m_action->setGeometry(right - buttonWidth, height() / 2 - 9, buttonWidth, 18);
+    }
+}
+
+int TaskCard::buttonsWidth() const
+{
+    return (m_dismiss ? 26 : 8) + (m_action ? m_action->sizeHint().width() + 6 : 0);
 }
 
 double TaskCard::fillAmount(const TaskRow &task)
@@ -90,8 +119,7 @@ QColor TaskCard::tint(TaskRow::State state)
 void TaskCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_dismiss)
-        m_dismiss->setGeometry(width() - 28, height() / 2 - 9, 18, 18);
+    placeButtons();
 }
 
 void TaskCard::paintEvent(QPaintEvent *)
@@ -121,7 +149,7 @@ void TaskCard::paintEvent(QPaintEvent *)
     paintSymbol(painter, badge);
 
     const double x = badge.right() + 8;
-    const double w = std::max(r.right() - x - (m_dismiss ? 26 : 8), 0.0);
+    const double w = std::max(r.right() - x - buttonsWidth(), 0.0);
     const QFont titleFont = systemFont(11.5, QFont::DemiBold);
     painter.setFont(titleFont);
     painter.setPen(white(0.95));

@@ -8,7 +8,8 @@ class QAbstractButton;
 
 // A task in the navigator's tasks list with the new look on: a hand-drawn card with a
 // badge coloured by state, the title, a progress track and a detail line. Its dismiss
-// button, when it has one, is made and handled by the navigator and placed by the card.
+// button, or the button of the act it offers, is made and handled by the navigator and
+// placed by the card at its right end.
 //
 // Main thread only.
 class TaskCard : public QWidget
@@ -20,8 +21,11 @@ public:
 
     const TaskRow &task() const { return m_task; }
     QAbstractButton *dismiss() const { return m_dismiss; }
-    // The button becomes the card's child.
+    QAbstractButton *action() const { return m_action; }
+    // Each button becomes the card's child.
     void setDismiss(QAbstractButton *button);
+    // Sized to its title.
+    void setAction(QAbstractButton *button);
 
     // How much of the track is filled, 0 to 1: all of it when done, else the fraction of a
     // row with a bar, capped at 1; nothing for a fraction that is not a finite number.
@@ -36,7 +40,12 @@ protected:
 
 private:
     void paintSymbol(QPainter &painter, const QRectF &badge) const;
+    void adopt(QAbstractButton *button);
+    void placeButtons();
+    // What the buttons take from the right of the text, with the margin.
+    int buttonsWidth() const;
 
     const TaskRow m_task;
     QAbstractButton *m_dismiss = nullptr;
+    QAbstractButton *m_action = nullptr;
 };

@@ -53,6 +53,17 @@ TaskRowView::TaskRowView(const TaskRow &task, QWidget *parent)
 void TaskRowView::setDismiss(QAbstractButton *button)
 {
     m_dismiss = button;
+    adopt(button);
+}
+
+void TaskRowView::setAction(QAbstractButton *button)
+{
+    m_action = button;
+    adopt(button);
+}
+
+void TaskRowView::adopt(QAbstractButton *button)
+{
     button->setParent(this);
     button->show();
     layOut();
@@ -75,6 +86,11 @@ void TaskRowView::layOut()
     if (m_dismiss) {
         place(m_dismiss, w - 20, m_detail ? 8 : 0, 16, 18);
         w -= 20;
+    }
+    if (m_action) {
+        const int buttonWidth = m_action->sizeHint().width();
+        place(m_action, w - buttonWidth - 4, m_detail ? 8 : 1, buttonWidth, 18);
+        w -= buttonWidth + 8;
     }
     const int textWidth = m_bar ? w - 112 : w - 12;
     if (m_detail) {

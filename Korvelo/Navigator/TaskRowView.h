@@ -9,9 +9,9 @@ class QLabel;
 class QProgressBar;
 
 // A task in the navigator's tasks list with the new look off: the title coloured by state,
-// a detail line when the task has one, a small progress bar when it shows one, and the
-// navigator's dismiss button at the right end. Laid out as if the list were at least 200
-// points wide.
+// a detail line when the task has one, a small progress bar when it shows one, and at the
+// right end the navigator's dismiss button or the button of the act the row offers. Laid
+// out as if the list were at least 200 points wide.
 //
 // Main thread only.
 class TaskRowView : public QWidget
@@ -28,8 +28,10 @@ public:
 
     explicit TaskRowView(const TaskRow &task, QWidget *parent = nullptr);
 
-    // The button becomes the row's child.
+    // Each button becomes the row's child.
     void setDismiss(QAbstractButton *button);
+    // Sized to its title.
+    void setAction(QAbstractButton *button);
     QLabel *titleLabel() const { return m_title; }
     QLabel *detailLabel() const { return m_detail; }
     QProgressBar *bar() const { return m_bar; }
@@ -38,6 +40,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void adopt(QAbstractButton *button);
     void layOut();
 
     const TaskRow m_task;
@@ -45,4 +48,5 @@ private:
     QLabel *m_detail = nullptr;
     QProgressBar *m_bar = nullptr;
     QAbstractButton *m_dismiss = nullptr;
+    QAbstractButton *m_action = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "Korvelo/Navigator/SidebarPane.h"
 #include "Korvelo/Navigator/TaskCard.h"
 #include "Korvelo/Navigator/TaskRowView.h"
+#include "tests/support/Wait.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -107,6 +108,77 @@ TEST_F(TasksPane, ClearDoneDismissesOnceForTheDoneRowWithAKey)
     };
     sidebar->pane("Tasks")->extraButton()->click();
     EXPECT_EQ(dismissed, QStringList({"export"}));
+}
+
+// A row's act is a real button, found by its words; it hands back the row's key, however it
+// is pressed, even when the owner writes the rows anew from inside; such a row is settled
+// by its act, so it offers no dismiss button.
+TEST_F(TasksPane, ARowsActIsAButtonThatHandsBackItsKeyInsteadOfADismissButton)
+{
+    const QString chooseAgain = QStringLiteral("Choose Again\u2026");
+    const TaskRow waiting{"Waiting for \"Backup\"", 0, false, {}, "choose-again:/media/Backup", State::Problem, chooseAgain};
+    const TaskRow keyless{"Upload", 0.4, true, {}, {}, State::Working, "Cancel"};
+    for (const bool cards : {false, true}) {
+        Finish::set(cards);
+        sidebar->setBackground({waiting, keyless});
+        ASSERT_EQ(list().count(), 2);
+        const auto buttons = list().rowView(0)->findChildren<QPushButton *>();
+        ASSERT_EQ(buttons.size(), 1) << (cards ? "card" : "row");
+        QPushButton *act = buttons.first();
+        EXPECT_EQ(act->text(), chooseAgain);
+        EXPECT_TRUE(act->isVisible());
+        EXPECT_TRUE(list().rowView(0)->rect().contains(act->geometry())) << (cards ? "card" : "row");
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(act);
+        EXPECT_EQ(access->role(), QAccessible::Button);
+        EXPECT_EQ(access->text(QAccessible::Name), chooseAgain);
+        EXPECT_EQ(access->text(QAccessible::Description), waiting.title);
+        EXPECT_TRUE(list().rowView(1)->findChildren<QPushButton *>().isEmpty()) << "no key, nothing to hand back";
+
+        QStringList acted;
+        QStringList dismissed;
+        sidebar->onDismissTask = [&](const QString &key) { dismissed.append(key); };
+        sidebar->onTaskAction = [&](const QString &key) {
+            acted.append(key);
+            sidebar->setBackground({});
+        };
+        act->click();
+        ASSERT_TRUE(Wait::until([&] { return acted.size() == 1; }));
+        EXPECT_EQ(list().count(), 0);
+
+        sidebar->setBackground({waiting});
+        QAccessible::queryAccessibleInterface(list().rowView(0)->findChild<QPushButton *>())
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(Wait::until([&] { return acted.size() == 2; }));
+        EXPECT_EQ(acted, QStringList({*waiting.key, *waiting.key}));
+        EXPECT_TRUE(dismissed.isEmpty());
+    }
+}
+
+// The act's button sits at the right end of the row, and the text stops before it.
+TEST_F(TasksPane, TheActSitsAtTheRightEndAndTheTitleStopsBeforeIt)
+{
+    for (const std::optional<QString> detail : {std::optional<QString>(), std::optional<QString>("3 photos")}) {
+        const TaskRow row{"Waiting for the backup folder", 0, false, detail, "k", State::Problem, "Choose Again\u2026"};
+        TaskRowView view(row);
+        auto *button = new QPushButton(*row.action);
+        view.setAction(button);
+        view.resize(280, TaskRowView::heightFor(row));
+        view.show(); // a hidden widget gets its resize when shown
+        EXPECT_EQ(button->geometry().right(), 280 - 5) << detail.value_or("plain").toStdString();
+        EXPECT_EQ(button->width(), button->sizeHint().width());
+        EXPECT_TRUE(view.rect().contains(button->geometry()));
+        EXPECT_LT(view.titleLabel()->geometry().right(), button->geometry().left());
+        if (view.detailLabel())
+            EXPECT_LT(view.detailLabel()->geometry().right(), button->geometry().left());
+    }
+    TaskCard card({"Waiting for the backup folder", 0, false, {}, "k", State::Problem, "Choose Again\u2026"});
+    auto *button = new QPushButton("Choose Again\u2026");
+    card.setAction(button);
+    card.resize(280, 52);
+    card.show();
+    EXPECT_EQ(card.action(), button);
+    EXPECT_EQ(button->geometry(), QRect(280 - 10 - button->sizeHint().width(), 17, button->sizeHint().width(), 18));
 }
 
 TEST_F(TasksPane, BackgroundRowsFollowTheTasksAndADoubleClickOpensTheTasks)
