@@ -29,17 +29,33 @@ TaskRow row(const QString &title, double fraction, TaskRow::State state, std::op
     return made;
 }
 
+// The row of a drive whose jobs await their destination: why, in the queue's words, and
+// the folder offered to be chosen again when it may be the one that lost its mark.
+TaskRow awaitedRow(const BackupQueue::Awaited &awaited)
+{
+    TaskRow made = row(awaited.problem, 0, TaskRow::State::Problem);
+    if (awaited.mayBeChosenAgain) {
+        made.key = BackgroundStatus::chooseAgainPrefix + awaited.destination.folder;
+        made.action = BackgroundStatus::chooseAgainAction;
+    }
+    return made;
+}
+
 // Problem rows for drives that can't take their backups, and done rows for drives that
 // are up to date. A drive still copying gives no row: the activity feed shows the copying.
+// The system disk is always there, so it gives none unless a chosen folder on it is awaited.
 void driveRows(QList<TaskRow> &problems, QList<TaskRow> &done)
 {
     const std::shared_ptr<BackupQueue> queue = BackupQueue::shared();
     for (const QString &drive : queue->drivesInUse()) {
-        if (drive == QLatin1String("/"))
+        const std::optional<BackupQueue::Awaited> awaited = queue->awaitedOn(drive);
+        if (drive == QLatin1String("/") && !awaited)
             continue;
         const BackupDriveState state = queue->state(drive);
         const BackupStatus::Line line = BackupStatus::line(state, drive);
-        if (!state.connected || state.full)
+        if (!state.connected && awaited)
+            problems.append(awaitedRow(*awaited));
+        else if (!state.connected || state.full)
             problems.append(row(line.text, 0, TaskRow::State::Problem));
         else if (line.upToDate)
             done.append(row(line.text + (state.lastBackedUp ? QStringLiteral(" as of ") + BackupLog::timeText(*state.lastBackedUp)
@@ -48,15 +64,24 @@ void driveRows(QList<TaskRow> &problems, QList<TaskRow> &done)
     }
 }
 
-// What the navigator redraws for: rows that differ only in their state are the same.
+// What the navigator redraws for: rows that differ only in their state are the same. The
+// act offered counts: one sentence may come with it or without.
 bool sameRows(const QList<TaskRow> &a, const QList<TaskRow> &b)
 {
     return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const TaskRow &x, const TaskRow &y) {
-        return x.title == y.title && x.detail == y.detail && x.fraction == y.fraction;
+        return x.title == y.title && x.detail == y.detail && x.fraction == y.fraction && x.key == y.key
+            && x.action == y.action;
     });
 }
 
 } // namespace
+
+std::optional<QString> BackgroundStatus::folderToChooseAgain(const QString &key)
+{
+    if (!key.startsWith(chooseAgainPrefix))
+        return std::nullopt;
+    return key.mid(chooseAgainPrefix.size());
+}
 
 BackgroundStatus::BackgroundStatus(const ShownLibrary &sheet, const ParentWindow &window, const WindowViews &views,
                                    const SheetProject &project)

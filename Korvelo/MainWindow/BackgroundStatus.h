@@ -40,6 +40,13 @@ public:
     };
     BackgroundSources backgroundSources;
 
+    // The key of the row of a drive whose backups wait for a chosen folder that lost its
+    // mark: this prefix and the folder. Its act is to choose the folder again.
+    static inline const QString chooseAgainPrefix = QStringLiteral("choose-again:");
+    static inline const QString chooseAgainAction = QStringLiteral("Choose Again\u2026");
+    // The folder a row's key offers to choose again; none for any other key.
+    static std::optional<QString> folderToChooseAgain(const QString &key);
+
     BackgroundStatus(const ShownLibrary &sheet, const ParentWindow &window, const WindowViews &views,
                      const SheetProject &project);
 

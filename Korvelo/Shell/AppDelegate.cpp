@@ -2,6 +2,7 @@
 
 #include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/BackupActivity/BackupActivity.h"
+#include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
@@ -13,6 +14,7 @@
 #include "Korvelo/IngestModel/IngestServices.h"
 #include "Korvelo/IngestModel/VideoProjectRolls.h"
 #include "Korvelo/IngestModel/VideoReports.h"
+#include "Korvelo/IngestWindow/DestinationChoice.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/FeatureCommands/ClockCommands.h"
@@ -230,8 +232,24 @@ void AppDelegate::wireTasks()
         PeopleScanner::shared().dismiss(key);
         m_main.backgroundStatus().refreshBackupStatus();
     };
+    navigator->onTaskAction = [this](const QString &key) {
+        if (const std::optional<QString> folder = BackgroundStatus::folderToChooseAgain(key))
+            chooseDestinationAgain(*folder);
+    };
     navigator->onShowLog = [this] { m_main.backgroundStatus().showBackupLog(); };
     navigator->onOpenTask = [this] { openTask(); };
+}
+
+void AppDelegate::chooseDestinationAgain(const QString &folder)
+{
+    Alert question;
+    question.message = QStringLiteral("Choose the folder at %1 again?").arg(folder);
+    question.informative = QStringLiteral("The backups waiting for it will be written to it. Choose it again only if "
+                                          "it is the folder you chose before.");
+    question.buttons = {QStringLiteral("Choose Again"), Alert::cancel};
+    if (question.runModal(m_main.window()) == 0)
+        DestinationChoice::confirm(m_main.window(), folder);
+    m_main.backgroundStatus().refreshBackupStatus();
 }
 
 void AppDelegate::listenForTestHooks()

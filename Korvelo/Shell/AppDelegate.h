@@ -221,6 +221,9 @@ private:
     void wireAutotest();
     void startAutotest(const SelfTestDispatch::Request &request);
     void wireTasks();
+    // A task row's "Choose Again…": asks the user to confirm that `folder`, which lost its
+    // mark, is the one chosen before, then chooses it, so the backups waiting for it run.
+    void chooseDestinationAgain(const QString &folder);
     // Once: after the first frame, or at once when the launch shows no window.
     void startBackgroundWork();
     void installServices();

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 // What a modal message box said.
@@ -31,13 +32,13 @@ inline std::shared_ptr<ShownBox> dismissNextBox()
 }
 
 // The same for a box that comes up later, from work queued meanwhile: looks for it every
-// few milliseconds until it is up.
-inline std::shared_ptr<ShownBox> dismissBoxWhenShown()
+// few milliseconds until it is up. Given a button's title, presses that one instead.
+inline std::shared_ptr<ShownBox> dismissBoxWhenShown(const QString &button = {})
 {
     auto shown = std::make_shared<ShownBox>();
     auto *poll = new QTimer;
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [shown, poll] {
+    QObject::connect(poll, &QTimer::timeout, poll, [shown, poll, button] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -45,7 +46,10 @@ inline std::shared_ptr<ShownBox> dismissBoxWhenShown()
         poll->deleteLater();
         shown->text = box->text();
         shown->informative = box->informativeText();
-        box->buttons().front()->click();
+        const QList<QAbstractButton *> buttons = box->buttons();
+        const auto titled = std::find_if(buttons.cbegin(), buttons.cend(),
+                                         [&button](const QAbstractButton *each) { return each->text() == button; });
+        (titled == buttons.cend() ? buttons.front() : *titled)->click();
     });
     poll->start();
     return shown;

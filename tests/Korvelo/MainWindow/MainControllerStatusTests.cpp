@@ -26,6 +26,8 @@
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "KorveloCore/Selects/LiveRequests.h"
 #include "Platform/Defaults.h"
+#include "Platform/DestinationMark.h"
+#include "Platform/Destinations.h"
 #include "Platform/Volumes.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/BackupTestMount.h"
@@ -538,6 +540,47 @@ TEST_F(MainControllerStatus, ABackupDriveGivesARowOnlyWhenUnpluggedOrDone)
     EXPECT_EQ(controller.views().statusBar->backupLabel()->palette().color(QPalette::WindowText),
               QColor::fromRgbF(0.45f, 0.82f, 0.5f));
     BackupQueue::setShared(nullptr);
+}
+
+// A chosen backup folder that lost its mark: its drive's row says why in the queue's words
+// and offers to choose the folder again, the folder in its key; chosen again, its backup
+// runs and the row goes. Wherever the temporary folder is, the system disk included.
+TEST_F(MainControllerStatus, ABackupFolderThatLostItsMarkOffersToBeChosenAgain)
+{
+    const QString chosen = QDir(folder()).canonicalPath() + QStringLiteral("/Backup");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    ASSERT_TRUE(Destinations::shared().choose(chosen).destination);
+    const auto queue = BackupQueue::create(folder() + QStringLiteral("/Pending backups.txt"));
+    BackupQueue::setShared(queue);
+    ASSERT_TRUE(QFile::remove(chosen + QLatin1Char('/') + DestinationMark::fileName));
+    const QString target = chosen + QStringLiteral("/A.xmp");
+    queue->add({BackupJob(touch(QStringLiteral("A.xmp"), "<x/>"), target, std::nullopt, std::nullopt, 4)});
+    queue->schedule(false);
+    ASSERT_TRUE(Wait::until([&] { return queue->awaited(target).has_value(); }, std::chrono::seconds(60)));
+
+    const auto offered = [this]() -> std::optional<TaskRow> {
+        controller.backgroundStatus().refreshBackupStatus();
+        for (const TaskRow &row : controller.views().navigator->background())
+            if (row.action)
+                return row;
+        return std::nullopt;
+    };
+    const std::optional<TaskRow> row = offered();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->title, queue->awaited(target)->problem);
+    EXPECT_TRUE(row->title.contains(QStringLiteral("lacks the file .korvelo-destination"))) << row->title.toStdString();
+    EXPECT_EQ(row->state, TaskRow::State::Problem);
+    EXPECT_EQ(row->action, QStringLiteral("Choose Again\u2026"));
+    EXPECT_EQ(row->key, QStringLiteral("choose-again:") + chosen);
+    EXPECT_EQ(BackgroundStatus::folderToChooseAgain(*row->key), chosen);
+    EXPECT_EQ(BackgroundStatus::folderToChooseAgain(QStringLiteral("people|") + chosen), std::nullopt);
+
+    ASSERT_TRUE(Destinations::shared().choose(chosen).destination);
+    ASSERT_TRUE(Wait::until([&] { return QFile::exists(target) && !queue->hasJob(target); }, std::chrono::seconds(60)));
+    EXPECT_EQ(TestFiles::contents(target), "<x/>");
+    EXPECT_FALSE(offered());
+    BackupQueue::setShared(nullptr);
+    Defaults::standard().setValue(Destinations::settingsKey, QVariantMap());
 }
 
 } // namespace
