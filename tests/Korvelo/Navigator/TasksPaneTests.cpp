@@ -158,7 +158,7 @@ TEST_F(TasksPane, ARowsActIsAButtonThatHandsBackItsKeyInsteadOfADismissButton)
 // The act's button sits at the right end of the row, and the text stops before it.
 TEST_F(TasksPane, TheActSitsAtTheRightEndAndTheTitleStopsBeforeIt)
 {
-    for (const std::optional<QString> detail : {std::optional<QString>(), std::optional<QString>("3 photos")}) {
+    for (const std::optional<QString> &detail : {std::optional<QString>(), std::optional<QString>("3 photos")}) {
         const TaskRow row{"Waiting for the backup folder", 0, false, detail, "k", State::Problem, "Choose Again\u2026"};
         TaskRowView view(row);
         auto *button = new QPushButton(*row.action);
@@ -169,8 +169,9 @@ TEST_F(TasksPane, TheActSitsAtTheRightEndAndTheTitleStopsBeforeIt)
         EXPECT_EQ(button->width(), button->sizeHint().width());
         EXPECT_TRUE(view.rect().contains(button->geometry()));
         EXPECT_LT(view.titleLabel()->geometry().right(), button->geometry().left());
-        if (view.detailLabel())
+        if (view.detailLabel()) {
             EXPECT_LT(view.detailLabel()->geometry().right(), button->geometry().left());
+        }
     }
     TaskCard card({"Waiting for the backup folder", 0, false, {}, "k", State::Problem, "Choose Again\u2026"});
     auto *button = new QPushButton("Choose Again\u2026");
