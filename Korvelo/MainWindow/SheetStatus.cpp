@@ -17,11 +17,13 @@
 #include "Korvelo/MainWindow/ShownGrid.h"
 #include "Korvelo/MainWindow/ShownLibrary.h"
 #include "Korvelo/MainWindow/WindowViews.h"
+#include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
 #include "Platform/NumberText.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -95,6 +97,16 @@ void SheetStatus::refreshStatus()
     m_neighbours.views.views().statusBar->text()->setText(line);
     m_neighbours.views.views().statusBar->text()->setToolTip(line);
     m_neighbours.views.views().statusBar->relayout();
+    highlightLonePhotosFolder();
+}
+
+void SheetStatus::highlightLonePhotosFolder()
+{
+    Sidebar *navigator = m_neighbours.views.views().navigator;
+    if (!navigator || !m_neighbours.sheet.library())
+        return;
+    if (const QList<int> action = m_neighbours.cells.actionPhotos(); action.size() == 1)
+        navigator->highlightFolder(QFileInfo(m_neighbours.sheet.library()->photos().at(action.first()).url()).path());
 }
 
 QString SheetStatus::statusLine()

@@ -58,7 +58,8 @@ public:
     // read again unchanged) in place of updateStatus(): the status line starts with `said`
     // until the next change.
     void updateStatusSaying(const QString &said) override;
-    // Rebuilds the status line below the sheet (and the backup part first).
+    // Rebuilds the status line below the sheet (and the backup part first); the navigator
+    // highlights a lone selected photo's folder.
     void refreshStatus();
     // The status line's text for the shown sheet, its parts joined by "  ·  ".
     QString statusLine();
@@ -69,6 +70,9 @@ public:
     static QString photoCount(qsizetype count);
 
 private:
+    // A lone selected photo's folder is the one the navigator's tree selects.
+    void highlightLonePhotosFolder();
+
     Neighbours m_neighbours;
     QString m_said;
 };

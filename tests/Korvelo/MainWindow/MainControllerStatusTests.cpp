@@ -14,6 +14,7 @@
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
+#include "Korvelo/Navigator/NavigatorTree.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
@@ -185,6 +186,33 @@ TEST_F(MainControllerStatus, OneSelectedPhotoShowsItsPathAndAFolderItsOtherFile)
     const QString path = controller.library()->photos().at(controller.library()->visible().at(1)).url();
     EXPECT_EQ(statusText(), QStringLiteral("1 selected (0.0 MB)  \u00B7  All 3 photos showing  \u00B7  1 other file in the folder  \u00B7  ")
                                 + path);
+}
+
+// A sheet of two days' folders: the navigator's tree selects the folder of whichever photo
+// is selected alone, and keeps it while several are.
+TEST_F(MainControllerStatus, TheNavigatorHighlightsTheFolderOfTheLoneSelectedPhoto)
+{
+    for (const char *day : {"Day 1", "Day 2"})
+        for (int photo = 0; photo < 2; ++photo)
+            touch(QStringLiteral("%1/IMG_%2%3.CR3").arg(QLatin1String(day)).arg(day[4]).arg(photo));
+    controller.sheetTabs().open({folder()}, false, false, true, false);
+    ASSERT_TRUE(Wait::until([this] { return controller.library() && controller.library()->photos().size() == 4; }));
+    const auto highlighted = [this] {
+        const QModelIndexList rows = controller.views().navigator->tree()->selectionModel()->selectedRows();
+        return rows.size() == 1 ? controller.views().navigator->tree()->folderAt(rows.first()) : QString();
+    };
+    const auto selectAlone = [this](const QString &name) {
+        const QStringList names = shownNames(*controller.library());
+        controller.grid()->setSelection({int(names.indexOf(name))});
+        controller.sheetStatus().updateStatus();
+    };
+    selectAlone("IMG_21.CR3");
+    EXPECT_EQ(highlighted(), folder() + "/Day 2");
+    selectAlone("IMG_10.CR3");
+    EXPECT_EQ(highlighted(), folder() + "/Day 1");
+    controller.grid()->setSelection({0, 3});
+    controller.sheetStatus().updateStatus();
+    EXPECT_EQ(highlighted(), folder() + "/Day 1");
 }
 
 TEST_F(MainControllerStatus, SortingInReverseKeepsTheCurrentPhotoSelected)
