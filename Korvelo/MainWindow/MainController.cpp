@@ -49,97 +49,95 @@
 
 MainController::MainController(QObject *parent)
     : QObject(parent)
-    , m_windowMessages(std::make_unique<WindowMessages>(*this))
-    , m_sheetDataSource(std::make_unique<SheetDataSource>(SheetDataSource::Neighbours{
-          *this, *this, *this, *this, builtLater<GridContextMenu>(m_photoMenus), builtLater<LoupeStepping>(m_previewWiring),
-          builtLater<CellSelection>(m_sheetTargets), builtLater<PhotoTurns>(m_photoRotation),
-          builtLater<InfoShowing>(m_metadataPanels)}))
-    , m_sheetToolbarCommands(std::make_unique<SheetToolbarCommands>(SheetToolbarCommands::Neighbours{
-          *this, *this, *this, builtLater<CellSelection>(m_sheetTargets), builtLater<StatusSaying>(m_sheetStatus),
-          builtLater<TabChanges>(m_sheetTabs), builtLater<LoupeRefresh>(m_previewWiring),
-          builtLater<PhotoSharing>(m_sheetOutput)}))
-    , m_sheetTargets(std::make_unique<SheetTargets>(
-          SheetTargets::Neighbours{*this, *this, *this, *m_windowMessages, builtLater<StatusSaying>(m_sheetStatus)}))
-    , m_sheetStatus(std::make_unique<SheetStatus>(SheetStatus::Neighbours{
-          *this, *this, *this, m_place, *m_sheetTargets, *m_sheetTargets, builtLater<BackupStatusLine>(m_backgroundStatus),
-          builtLater<LoupeRefresh>(m_previewWiring), builtLater<ReferencePicture>(m_reference),
-          builtLater<ProjectViewShowing>(m_projectsAndPeople)}))
-    , m_backgroundStatus(std::make_unique<BackgroundStatus>(*this, *this, *this, *m_sheetTargets))
-    , m_cullMode(std::make_unique<CullMode>(*this))
-    , m_cullPace(std::make_unique<CullPace>(m_place))
-    , m_sheetTabs(std::make_unique<SheetTabs>(SheetTabs::Neighbours{*this, *this, *this, *this, *m_sheetTargets, *m_sheetStatus,
-                                                                    *m_windowMessages, *m_cullMode, *this}))
-    , m_thumbnailOffer(
-          std::make_unique<ThumbnailOffer>(ThumbnailOffer::Neighbours{*this, *this, *this, *m_sheetTabs, *m_windowMessages}))
-    , m_previewWiring(std::make_unique<PreviewWiring>(PreviewWiring::Neighbours{
-          *this, *this, *this, *m_sheetDataSource, *m_sheetDataSource, *m_sheetDataSource, *m_sheetDataSource, *m_cullPace,
-          *m_sheetStatus, [this] { emit preferencesRequested(); }},
-          PreviewWiring::LaterNeighbours{
-              builtLater<LoupePaneZoom>(m_loupeTools), builtLater<LoupeZoomControl>(m_loupeTools),
-              builtLater<LoupeInfo>(m_loupeTools), builtLater<CurrentFile>(m_loupeTools),
-              builtLater<ZoomedPicture>(m_loupeTools), builtLater<ReferenceControl>(m_reference),
-              builtLater<ReferenceFollowing>(m_reference), builtLater<CropOverlay>(m_cropTool),
-              builtLater<PreviewRotation>(m_photoRotation), builtLater<InfoShowing>(m_metadataPanels),
-              builtLater<PhotoEditing>(m_sheetOutput), builtLater<PhotoSharing>(m_sheetOutput),
-              builtLater<PhotoDeleting>(m_folderChanges), builtLater<LoupeMenu>(m_photoMenus),
-              builtLater<SheetFollowing>(m_cullKeys), builtLater<SelectsHost>(m_selectsHost),
-              [this] { return commandNeighbours(); }}))
-    , m_reference(std::make_unique<ReferencePhoto>(ReferencePhoto::Neighbours{
-          *this, *this, *m_previewWiring, builtLater<LoupeZoomControl>(m_loupeTools), builtLater<LoupeShared>(m_loupeTools)}))
-    , m_cropTool(std::make_unique<CropTool>(CropTool::Neighbours{*this, *m_sheetTargets, *m_windowMessages,
-                                                                 builtLater<ZoomedPicture>(m_loupeTools),
-                                                                 builtLater<ClippingControl>(m_loupeClipping)}))
-    , m_loupeTools(std::make_unique<LoupeTools>(LoupeTools::Neighbours{*this, *this, *m_sheetDataSource, *m_sheetDataSource,
-                                                                       *m_previewWiring, *m_previewWiring, *m_previewWiring,
-                                                                       *m_reference, *m_cropTool}))
-    , m_loupeClipping(std::make_unique<LoupeClipping>(LoupeClipping::Neighbours{*this, *this, *m_loupeTools}))
-    , m_sheetMagnifier(std::make_unique<SheetMagnifier>(SheetMagnifier::Neighbours{
-          *this, *m_sheetDataSource, *this, *m_loupeTools, *m_reference, *m_previewWiring}))
-    , m_photoRotation(std::make_unique<PhotoRotation>(PhotoRotation::Neighbours{*this, *this, *m_sheetTargets, *m_previewWiring,
-                                                                             *m_previewWiring, undo()}))
-    , m_folderChanges(std::make_unique<FolderChanges>(FolderChanges::Neighbours{
-          *this, *this, *this, *this, *m_previewWiring, *this, *m_sheetTabs, *m_sheetTabs, *m_sheetTabs, *m_sheetTargets,
-          *m_sheetTargets, *m_windowMessages, *m_windowMessages}))
-    , m_timeStripControl(std::make_unique<TimeStripControl>(*this, *this, *m_sheetToolbarCommands))
-    , m_panelWindows(std::make_unique<PanelWindows>())
-    , m_metadataPanels(std::make_unique<MetadataPanels>(MetadataPanels::Neighbours{
-          *this, *this, *this, *m_sheetTargets, *m_sheetTargets, *m_panelWindows, *m_windowMessages, *m_folderChanges,
-          *m_sheetToolbarCommands}))
-    , m_settingsPanels(std::make_unique<SettingsPanels>(SettingsPanels::Neighbours{
-          *this, *m_panelWindows, *m_windowMessages, *m_metadataPanels, *this, *this, *m_previewWiring}))
-    , m_sheetOutput(std::make_unique<SheetOutput>(SheetOutput::Neighbours{
-          *this, *this, *this, *m_sheetTargets, *m_windowMessages, *m_panelWindows, m_sheetStatus->onCredentialsPhoto}))
-    , m_findCommands(std::make_unique<FindCommands>(FindCommands::Neighbours{
-          *this, *this, *this, *m_panelWindows, *m_sheetTargets, *m_sheetToolbarCommands, *m_sheetTabs}))
-    , m_projectsAndPeople(std::make_unique<ProjectsAndPeople>(ProjectsAndPeople::Neighbours{
-          *this, *this, *this, *this, *this, *m_sheetTabs, *m_sheetTabs, *m_sheetTabs, *m_sheetTabs, *m_sheetToolbarCommands,
-          *m_findCommands, *m_panelWindows, *m_windowMessages}))
-    , m_sheetMenuCommands(std::make_unique<SheetMenuCommands>(SheetMenuCommands::Neighbours{
-          *this, *this, *m_sheetTargets, *m_sheetToolbarCommands, *m_sheetToolbarCommands, *m_sheetTabs, *m_previewWiring,
-          *m_sheetStatus, *m_windowMessages}))
-    , m_photoMenus(std::make_unique<PhotoMenus>(PhotoMenus::Neighbours{
-          *this, *this, *m_sheetDataSource, *this, *m_sheetTargets, *m_sheetOutput}))
-    , m_photoDrag(std::make_unique<PhotoDrag>(
-          PhotoDrag::Neighbours{*this, *m_folderChanges, *m_sheetToolbarCommands, *m_sheetTargets}))
-    , m_selectsHost(std::make_unique<WindowSelectsHost>(WindowSelectsHost::Neighbours{
-          *this, *this, *this, *m_sheetTargets, *m_sheetTargets, *m_sheetDataSource, *m_sheetToolbarCommands,
-          *m_previewWiring, *m_cullPace, *m_sheetStatus, *m_windowMessages, *m_backgroundStatus}))
-    , m_cullKeys(std::make_unique<CullKeys>(CullKeys::Neighbours{*this, *m_sheetDataSource, *m_previewWiring, *m_loupeTools,
-                                                                 *m_cropTool, *m_reference, *m_loupeClipping, *m_metadataPanels,
-                                                                 *m_sheetOutput, *m_windowMessages, *m_sheetTabs, *m_cullPace,
-                                                                 *m_sheetStatus}))
     , m_thumbOffer(new ThumbOfferBar)
 {
-    m_sheetOutput->editorApps = [this] { return m_sheetOutput->editorChoices(); };
-    m_sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
-    m_sheetToolbarCommands->showCustomSorts = [this] { m_metadataPanels->openCustomSorts(); };
-    m_thumbnailOffer->showSettings = [this] { emit preferencesRequested(); };
-    m_thumbnailOffer->setUpThumbOffer();
+    m_roles.windowMessages = std::make_unique<WindowMessages>(*this);
+    m_roles.sheetDataSource = std::make_unique<SheetDataSource>(
+        SheetDataSource::Neighbours{*this, *this, *this, *this, builtLater<GridContextMenu>(m_roles.photoMenus),
+            builtLater<LoupeStepping>(m_roles.previewWiring), builtLater<CellSelection>(m_roles.sheetTargets),
+            builtLater<PhotoTurns>(m_roles.photoRotation), builtLater<InfoShowing>(m_roles.metadataPanels)});
+    m_roles.sheetToolbarCommands = std::make_unique<SheetToolbarCommands>(
+        SheetToolbarCommands::Neighbours{*this, *this, *this, builtLater<CellSelection>(m_roles.sheetTargets),
+            builtLater<StatusSaying>(m_roles.sheetStatus), builtLater<TabChanges>(m_roles.sheetTabs),
+            builtLater<LoupeRefresh>(m_roles.previewWiring), builtLater<PhotoSharing>(m_roles.sheetOutput)});
+    m_roles.sheetTargets = std::make_unique<SheetTargets>(
+        SheetTargets::Neighbours{*this, *this, *this, *m_roles.windowMessages, builtLater<StatusSaying>(m_roles.sheetStatus)});
+    m_roles.sheetStatus = std::make_unique<SheetStatus>(
+        SheetStatus::Neighbours{*this, *this, *this, m_place, *m_roles.sheetTargets, *m_roles.sheetTargets,
+            builtLater<BackupStatusLine>(m_roles.backgroundStatus), builtLater<LoupeRefresh>(m_roles.previewWiring),
+            builtLater<ReferencePicture>(m_roles.reference), builtLater<ProjectViewShowing>(m_roles.projectsAndPeople)});
+    m_roles.backgroundStatus = std::make_unique<BackgroundStatus>(*this, *this, *this, *m_roles.sheetTargets);
+    m_roles.cullMode = std::make_unique<CullMode>(*this);
+    m_roles.cullPace = std::make_unique<CullPace>(m_place);
+    m_roles.sheetTabs = std::make_unique<SheetTabs>(SheetTabs::Neighbours{*this, *this, *this, *this, *m_roles.sheetTargets,
+        *m_roles.sheetStatus, *m_roles.windowMessages, *m_roles.cullMode, *this});
+    m_roles.thumbnailOffer = std::make_unique<ThumbnailOffer>(
+        ThumbnailOffer::Neighbours{*this, *this, *this, *m_roles.sheetTabs, *m_roles.windowMessages});
+    m_roles.previewWiring
+        = std::make_unique<PreviewWiring>(PreviewWiring::Neighbours{*this, *this, *this, *m_roles.sheetDataSource,
+                                              *m_roles.sheetDataSource, *m_roles.sheetDataSource, *m_roles.sheetDataSource,
+                                              *m_roles.cullPace, *m_roles.sheetStatus, [this] { emit preferencesRequested(); }},
+            PreviewWiring::LaterNeighbours{builtLater<LoupePaneZoom>(m_roles.loupeTools),
+                builtLater<LoupeZoomControl>(m_roles.loupeTools), builtLater<LoupeInfo>(m_roles.loupeTools),
+                builtLater<CurrentFile>(m_roles.loupeTools), builtLater<ZoomedPicture>(m_roles.loupeTools),
+                builtLater<ReferenceControl>(m_roles.reference), builtLater<ReferenceFollowing>(m_roles.reference),
+                builtLater<CropOverlay>(m_roles.cropTool), builtLater<PreviewRotation>(m_roles.photoRotation),
+                builtLater<InfoShowing>(m_roles.metadataPanels), builtLater<PhotoEditing>(m_roles.sheetOutput),
+                builtLater<PhotoSharing>(m_roles.sheetOutput), builtLater<PhotoDeleting>(m_roles.folderChanges),
+                builtLater<LoupeMenu>(m_roles.photoMenus), builtLater<SheetFollowing>(m_roles.cullKeys),
+                builtLater<SelectsHost>(m_roles.selectsHost), [this] { return commandNeighbours(); }});
+    m_roles.reference = std::make_unique<ReferencePhoto>(ReferencePhoto::Neighbours{*this, *this, *m_roles.previewWiring,
+        builtLater<LoupeZoomControl>(m_roles.loupeTools), builtLater<LoupeShared>(m_roles.loupeTools)});
+    m_roles.cropTool = std::make_unique<CropTool>(CropTool::Neighbours{*this, *m_roles.sheetTargets, *m_roles.windowMessages,
+        builtLater<ZoomedPicture>(m_roles.loupeTools), builtLater<ClippingControl>(m_roles.loupeClipping)});
+    m_roles.loupeTools
+        = std::make_unique<LoupeTools>(LoupeTools::Neighbours{*this, *this, *m_roles.sheetDataSource, *m_roles.sheetDataSource,
+            *m_roles.previewWiring, *m_roles.previewWiring, *m_roles.previewWiring, *m_roles.reference, *m_roles.cropTool});
+    m_roles.loupeClipping = std::make_unique<LoupeClipping>(LoupeClipping::Neighbours{*this, *this, *m_roles.loupeTools});
+    m_roles.sheetMagnifier = std::make_unique<SheetMagnifier>(SheetMagnifier::Neighbours{
+        *this, *m_roles.sheetDataSource, *this, *m_roles.loupeTools, *m_roles.reference, *m_roles.previewWiring});
+    m_roles.photoRotation = std::make_unique<PhotoRotation>(
+        PhotoRotation::Neighbours{*this, *this, *m_roles.sheetTargets, *m_roles.previewWiring, *m_roles.previewWiring, undo()});
+    m_roles.folderChanges = std::make_unique<FolderChanges>(FolderChanges::Neighbours{*this, *this, *this, *this,
+        *m_roles.previewWiring, *this, *m_roles.sheetTabs, *m_roles.sheetTabs, *m_roles.sheetTabs, *m_roles.sheetTargets,
+        *m_roles.sheetTargets, *m_roles.windowMessages, *m_roles.windowMessages});
+    m_roles.timeStripControl = std::make_unique<TimeStripControl>(*this, *this, *m_roles.sheetToolbarCommands);
+    m_roles.panelWindows = std::make_unique<PanelWindows>();
+    m_roles.metadataPanels = std::make_unique<MetadataPanels>(
+        MetadataPanels::Neighbours{*this, *this, *this, *m_roles.sheetTargets, *m_roles.sheetTargets, *m_roles.panelWindows,
+            *m_roles.windowMessages, *m_roles.folderChanges, *m_roles.sheetToolbarCommands});
+    m_roles.settingsPanels = std::make_unique<SettingsPanels>(SettingsPanels::Neighbours{
+        *this, *m_roles.panelWindows, *m_roles.windowMessages, *m_roles.metadataPanels, *this, *this, *m_roles.previewWiring});
+    m_roles.sheetOutput = std::make_unique<SheetOutput>(SheetOutput::Neighbours{*this, *this, *this, *m_roles.sheetTargets,
+        *m_roles.windowMessages, *m_roles.panelWindows, m_roles.sheetStatus->onCredentialsPhoto});
+    m_roles.findCommands = std::make_unique<FindCommands>(FindCommands::Neighbours{
+        *this, *this, *this, *m_roles.panelWindows, *m_roles.sheetTargets, *m_roles.sheetToolbarCommands, *m_roles.sheetTabs});
+    m_roles.projectsAndPeople = std::make_unique<ProjectsAndPeople>(ProjectsAndPeople::Neighbours{*this, *this, *this, *this,
+        *this, *m_roles.sheetTabs, *m_roles.sheetTabs, *m_roles.sheetTabs, *m_roles.sheetTabs, *m_roles.sheetToolbarCommands,
+        *m_roles.findCommands, *m_roles.panelWindows, *m_roles.windowMessages});
+    m_roles.sheetMenuCommands = std::make_unique<SheetMenuCommands>(SheetMenuCommands::Neighbours{*this, *this,
+        *m_roles.sheetTargets, *m_roles.sheetToolbarCommands, *m_roles.sheetToolbarCommands, *m_roles.sheetTabs,
+        *m_roles.previewWiring, *m_roles.sheetStatus, *m_roles.windowMessages});
+    m_roles.photoMenus = std::make_unique<PhotoMenus>(
+        PhotoMenus::Neighbours{*this, *this, *m_roles.sheetDataSource, *this, *m_roles.sheetTargets, *m_roles.sheetOutput});
+    m_roles.photoDrag = std::make_unique<PhotoDrag>(
+        PhotoDrag::Neighbours{*this, *m_roles.folderChanges, *m_roles.sheetToolbarCommands, *m_roles.sheetTargets});
+    m_roles.selectsHost = std::make_unique<WindowSelectsHost>(WindowSelectsHost::Neighbours{*this, *this, *this,
+        *m_roles.sheetTargets, *m_roles.sheetTargets, *m_roles.sheetDataSource, *m_roles.sheetToolbarCommands,
+        *m_roles.previewWiring, *m_roles.cullPace, *m_roles.sheetStatus, *m_roles.windowMessages, *m_roles.backgroundStatus});
+    m_roles.cullKeys = std::make_unique<CullKeys>(CullKeys::Neighbours{*this, *m_roles.sheetDataSource, *m_roles.previewWiring,
+        *m_roles.loupeTools, *m_roles.cropTool, *m_roles.reference, *m_roles.loupeClipping, *m_roles.metadataPanels,
+        *m_roles.sheetOutput, *m_roles.windowMessages, *m_roles.sheetTabs, *m_roles.cullPace, *m_roles.sheetStatus});
+    m_roles.sheetOutput->editorApps = [this] { return m_roles.sheetOutput->editorChoices(); };
+    m_roles.sheetOutput->preferredEditor = [] { return SheetOutput::chosenEditor(); };
+    m_roles.sheetToolbarCommands->showCustomSorts = [this] { m_roles.metadataPanels->openCustomSorts(); };
+    m_roles.thumbnailOffer->showSettings = [this] { emit preferencesRequested(); };
+    m_roles.thumbnailOffer->setUpThumbOffer();
     buildWindow();
-    m_sheetStatus->onStatusChanged = [status = m_sheetStatus.get()] { status->refreshStatus(); };
-    m_sheetToolbarCommands->setUpToolbar();
-    m_settingsPanels->observePairJPEGSetting();
-    connect(this, &MainController::preferencesRequested, m_settingsPanels.get(), &SettingsPanels::showPreferences);
+    m_roles.sheetStatus->onStatusChanged = [status = m_roles.sheetStatus.get()] { status->refreshStatus(); };
+    m_roles.sheetToolbarCommands->setUpToolbar();
+    m_roles.settingsPanels->observePairJPEGSetting();
+    connect(this, &MainController::preferencesRequested, m_roles.settingsPanels.get(), &SettingsPanels::showPreferences);
 }
 
 MainController::~MainController()
@@ -147,7 +145,7 @@ MainController::~MainController()
     // The window's views call back into the controller: they go first.
     m_window.reset();
     qDeleteAll(panelWindows().panels);
-    m_metadataPanels.reset();
+    m_roles.metadataPanels.reset();
     if (m_thumbOffer && !m_thumbOffer->parent())
         delete m_thumbOffer;
 }
@@ -169,22 +167,28 @@ void MainController::setLibrary(std::shared_ptr<Library> library)
 }
 
 // What a selection change in the grid means is the culling keys'.
-void MainController::didSelectItems(const QSet<int> &items) { m_cullKeys->didSelectItems(items); }
-void MainController::didDeselectItems(const QSet<int> &items) { m_cullKeys->didDeselectItems(items); }
+void MainController::didSelectItems(const QSet<int> &items) { m_roles.cullKeys->didSelectItems(items); }
+void MainController::didDeselectItems(const QSet<int> &items) { m_roles.cullKeys->didDeselectItems(items); }
 
-bool MainController::canDragItems(const QList<int> &items) { return m_photoDrag->canDrag(items); }
-QMimeData *MainController::dragData(const QList<int> &items) { return m_photoDrag->dragData(items); }
-bool MainController::canDrop(const QMimeData *data) { return m_photoDrag->canRearrange(data); }
-bool MainController::acceptDrop(const QMimeData *data, int position) { return m_photoDrag->rearrange(data, position); }
+bool MainController::canDragItems(const QList<int> &items) { return m_roles.photoDrag->canDrag(items); }
+QMimeData *MainController::dragData(const QList<int> &items) { return m_roles.photoDrag->dragData(items); }
+bool MainController::canDrop(const QMimeData *data) { return m_roles.photoDrag->canRearrange(data); }
+bool MainController::acceptDrop(const QMimeData *data, int position) { return m_roles.photoDrag->rearrange(data, position); }
 
 void MainController::recheckNetworkListing(const std::shared_ptr<SheetTab> &tab)
 {
-    m_folderChanges->recheckNetworkListing(tab);
+    m_roles.folderChanges->recheckNetworkListing(tab);
 }
 
 CommandNeighbours MainController::commandNeighbours()
 {
-    return {*this, *m_sheetTargets, *m_windowMessages, *m_sheetTabs, *m_folderChanges, *m_panelWindows, *m_sheetOutput};
+    return {*this,
+            *m_roles.sheetTargets,
+            *m_roles.windowMessages,
+            *m_roles.sheetTabs,
+            *m_roles.folderChanges,
+            *m_roles.panelWindows,
+            *m_roles.sheetOutput};
 }
 
 QWidget *MainController::keyWindow()
@@ -194,12 +198,12 @@ QWidget *MainController::keyWindow()
 
 bool MainController::previewKey() const
 {
-    return m_cullKeys->previewKey();
+    return m_roles.cullKeys->previewKey();
 }
 
 QList<int> MainController::keyTargets() const
 {
-    return m_cullKeys->targets();
+    return m_roles.cullKeys->targets();
 }
 
 void MainController::showTasks(QList<TaskRow> rows)
@@ -228,5 +232,5 @@ void MainController::setPipeline(ImagePipeline *pipeline)
             self->previewWiring().loupeImageArrived(file);
     });
     if (m_grid)
-        m_sheetDataSource->fitThumbsTo(m_grid->pictureBox());
+        m_roles.sheetDataSource->fitThumbsTo(m_grid->pictureBox());
 }

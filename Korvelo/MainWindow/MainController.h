@@ -7,6 +7,7 @@
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/KeyTargets.h"
+#include "Korvelo/MainWindow/MainControllerRoles.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/MessageWindows.h"
 #include "Korvelo/MainWindow/NetworkListings.h"
@@ -37,41 +38,11 @@
 #include <memory>
 #include <optional>
 
-class BackgroundStatus;
-class CropTool;
-class CullKeys;
-class CullMode;
-class CullPace;
-class FindCommands;
-class FolderChanges;
 class ImagePipeline;
 class Library;
-class LoupeClipping;
-class LoupeTools;
-class MetadataPanels;
-class PanelWindows;
-class PhotoDrag;
-class PhotoMenus;
-class PhotoRotation;
 class PreviewWindow;
-class PreviewWiring;
-class ProjectsAndPeople;
 class QMainWindow;
 class QUndoStack;
-class ReferencePhoto;
-class SelectsHost;
-class SettingsPanels;
-class SheetDataSource;
-class SheetMagnifier;
-class SheetMenuCommands;
-class SheetOutput;
-class SheetStatus;
-class SheetTabs;
-class SheetTargets;
-class SheetToolbarCommands;
-class ThumbnailOffer;
-class TimeStripControl;
-class WindowMessages;
 struct CommandNeighbours;
 
 // The main window's controller. It builds the window (MainController_Window.cpp) and owns
@@ -101,39 +72,7 @@ class MainController : public QObject,
 
     // The roles, declared first so that they are destroyed last: the teardown of the window,
     // the preview window and the sheet calls back into them.
-    // Made first, so that the roles can be handed it: it needs only the windows.
-    std::unique_ptr<WindowMessages> m_windowMessages;
-    std::unique_ptr<SheetDataSource> m_sheetDataSource;
-    std::unique_ptr<SheetToolbarCommands> m_sheetToolbarCommands;
-    std::unique_ptr<SheetTargets> m_sheetTargets;
-    std::unique_ptr<SheetStatus> m_sheetStatus;
-    std::unique_ptr<BackgroundStatus> m_backgroundStatus;
-    std::unique_ptr<CullMode> m_cullMode;
-    std::unique_ptr<CullPace> m_cullPace;
-    // After the status line and the cull-mode question, which it is handed.
-    std::unique_ptr<SheetTabs> m_sheetTabs;
-    std::unique_ptr<ThumbnailOffer> m_thumbnailOffer;
-    std::unique_ptr<PreviewWiring> m_previewWiring;
-    std::unique_ptr<ReferencePhoto> m_reference;
-    std::unique_ptr<CropTool> m_cropTool;
-    std::unique_ptr<LoupeTools> m_loupeTools;
-    std::unique_ptr<LoupeClipping> m_loupeClipping;
-    std::unique_ptr<SheetMagnifier> m_sheetMagnifier;
-    std::unique_ptr<PhotoRotation> m_photoRotation;
-    std::unique_ptr<FolderChanges> m_folderChanges;
-    std::unique_ptr<TimeStripControl> m_timeStripControl;
-    std::unique_ptr<PanelWindows> m_panelWindows;
-    std::unique_ptr<MetadataPanels> m_metadataPanels;
-    std::unique_ptr<SettingsPanels> m_settingsPanels;
-    std::unique_ptr<SheetOutput> m_sheetOutput;
-    std::unique_ptr<FindCommands> m_findCommands;
-    std::unique_ptr<ProjectsAndPeople> m_projectsAndPeople;
-    std::unique_ptr<SheetMenuCommands> m_sheetMenuCommands;
-    std::unique_ptr<PhotoMenus> m_photoMenus;
-    std::unique_ptr<PhotoDrag> m_photoDrag;
-    std::unique_ptr<SelectsHost> m_selectsHost;
-    // Made last: it is handed the roles it drives.
-    std::unique_ptr<CullKeys> m_cullKeys;
+    MainControllerRoles m_roles;
 
 public:
     explicit MainController(QObject *parent = nullptr);
@@ -142,47 +81,47 @@ public:
     // ---- The roles -------------------------------------------------------------------------
     // The sheet: what the grid shows, the toolbar's commands, what a command acts on, the
     // tabs and sessions, the status line and the background rows.
-    SheetDataSource &sheetDataSource() const { return *m_sheetDataSource; }
-    ThumbnailOffer &thumbnailOffer() const { return *m_thumbnailOffer; }
-    SheetToolbarCommands &sheetToolbarCommands() const { return *m_sheetToolbarCommands; }
-    SheetTargets &sheetTargets() const { return *m_sheetTargets; }
-    SheetTabs &sheetTabs() const { return *m_sheetTabs; }
-    SheetStatus &sheetStatus() const { return *m_sheetStatus; }
-    BackgroundStatus &backgroundStatus() const { return *m_backgroundStatus; }
+    SheetDataSource &sheetDataSource() const { return *m_roles.sheetDataSource; }
+    ThumbnailOffer &thumbnailOffer() const { return *m_roles.thumbnailOffer; }
+    SheetToolbarCommands &sheetToolbarCommands() const { return *m_roles.sheetToolbarCommands; }
+    SheetTargets &sheetTargets() const { return *m_roles.sheetTargets; }
+    SheetTabs &sheetTabs() const { return *m_roles.sheetTabs; }
+    SheetStatus &sheetStatus() const { return *m_roles.sheetStatus; }
+    BackgroundStatus &backgroundStatus() const { return *m_roles.backgroundStatus; }
     // Culling: the keys, stacks or one by one, the pace.
-    CullKeys &cullKeys() const { return *m_cullKeys; }
-    CullMode &cullMode() const { return *m_cullMode; }
-    CullPace &cullPace() const { return *m_cullPace; }
+    CullKeys &cullKeys() const { return *m_roles.cullKeys; }
+    CullMode &cullMode() const { return *m_roles.cullMode; }
+    CullPace &cullPace() const { return *m_roles.cullPace; }
     // The loupe: the preview window's wiring, the reference pane, zoom and faces, clipping,
     // the in-sheet magnifier, crop and rotation.
-    PreviewWiring &previewWiring() const { return *m_previewWiring; }
-    ReferencePhoto &reference() const { return *m_reference; }
-    LoupeTools &loupeTools() const { return *m_loupeTools; }
-    LoupeClipping &loupeClipping() const { return *m_loupeClipping; }
-    SheetMagnifier &sheetMagnifier() const { return *m_sheetMagnifier; }
-    CropTool &cropTool() const { return *m_cropTool; }
-    PhotoRotation &photoRotation() const { return *m_photoRotation; }
+    PreviewWiring &previewWiring() const { return *m_roles.previewWiring; }
+    ReferencePhoto &reference() const { return *m_roles.reference; }
+    LoupeTools &loupeTools() const { return *m_roles.loupeTools; }
+    LoupeClipping &loupeClipping() const { return *m_roles.loupeClipping; }
+    SheetMagnifier &sheetMagnifier() const { return *m_roles.sheetMagnifier; }
+    CropTool &cropTool() const { return *m_roles.cropTool; }
+    PhotoRotation &photoRotation() const { return *m_roles.photoRotation; }
     // Files: folders followed on disk, drops, pastes and file commands; the time strip.
-    FolderChanges &folderChanges() const { return *m_folderChanges; }
-    TimeStripControl &timeStripControl() const { return *m_timeStripControl; }
+    FolderChanges &folderChanges() const { return *m_roles.folderChanges; }
+    TimeStripControl &timeStripControl() const { return *m_roles.timeStripControl; }
     // Panels: the tool windows, the metadata panels, settings and shortcuts.
-    PanelWindows &panelWindows() const { return *m_panelWindows; }
-    MetadataPanels &metadataPanels() const { return *m_metadataPanels; }
-    SettingsPanels &settingsPanels() const { return *m_settingsPanels; }
+    PanelWindows &panelWindows() const { return *m_roles.panelWindows; }
+    MetadataPanels &metadataPanels() const { return *m_roles.metadataPanels; }
+    SettingsPanels &settingsPanels() const { return *m_roles.settingsPanels; }
     // What leaves the program, finding, and projects and people.
-    SheetOutput &sheetOutput() const { return *m_sheetOutput; }
-    FindCommands &findCommands() const { return *m_findCommands; }
-    ProjectsAndPeople &projectsAndPeople() const { return *m_projectsAndPeople; }
+    SheetOutput &sheetOutput() const { return *m_roles.sheetOutput; }
+    FindCommands &findCommands() const { return *m_roles.findCommands; }
+    ProjectsAndPeople &projectsAndPeople() const { return *m_roles.projectsAndPeople; }
     // The main menu's commands on the sheet and the window; the banner and alerts.
-    SheetMenuCommands &sheetMenuCommands() const { return *m_sheetMenuCommands; }
-    WindowMessages &windowMessages() const { return *m_windowMessages; }
+    SheetMenuCommands &sheetMenuCommands() const { return *m_roles.sheetMenuCommands; }
+    WindowMessages &windowMessages() const { return *m_roles.windowMessages; }
     // The right-click menus of photos in the grid and the loupe.
-    PhotoMenus &photoMenus() const { return *m_photoMenus; }
+    PhotoMenus &photoMenus() const { return *m_roles.photoMenus; }
     // Photos dragged out of the sheet and back into it.
-    PhotoDrag &photoDrag() const { return *m_photoDrag; }
+    PhotoDrag &photoDrag() const { return *m_roles.photoDrag; }
     // What the Selects commands (Copy to Selects, its review, live requests) reach of the
     // window.
-    SelectsHost &selectsHost() const { return *m_selectsHost; }
+    SelectsHost &selectsHost() const { return *m_roles.selectsHost; }
     // What the menu commands reach of the window, each made for its use.
     CommandNeighbours commandNeighbours();
 

@@ -66,7 +66,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
         m_library->waitForWrites();
     if (!keepPictures) {
         m_pipeline->reset();
-        m_sheetDataSource->forgetPictures();
+        m_roles.sheetDataSource->forgetPictures();
     }
     m_library = tab->library;
     m_place.setCurrentPhoto(std::nullopt);
@@ -75,7 +75,7 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
     thumbnailOffer().updateThumbOffer();
     m_place.keepAt(tab->position, m_place.member());
     resetCulling();
-    m_sheetDataSource->sentToLiveRequests() = sentToLiveRequests(tab->library.get());
+    m_roles.sheetDataSource->sentToLiveRequests() = sentToLiveRequests(tab->library.get());
     // A rescan of the sheet under review keeps the review: only another sheet ends it.
     if (selectsHost().reviewSaved() && !sameSheet) {
         selectsHost().setReviewSaved(std::nullopt);
@@ -87,14 +87,14 @@ void MainController::showTab(const std::shared_ptr<SheetTab> &tab, bool keepPict
 
     const bool untitled = !tab->library;
     const bool panelShows = projectsAndPeople().showsProjectPanel(tab);
-    if (ProjectPanelView *panel = m_projectsAndPeople->projectPanel())
+    if (ProjectPanelView *panel = m_roles.projectsAndPeople->projectPanel())
         panel->setVisible(panelShows);
     m_views.emptySheet->setHidden(!untitled || panelShows);
     m_grid->setHidden(untitled);
     m_views.toolbar->setHidden(untitled);
     m_views.sheet->relayout();
     if (untitled) {
-        const ProjectPanelModel *panelModel = m_projectsAndPeople->projectPanelModel();
+        const ProjectPanelModel *panelModel = m_roles.projectsAndPeople->projectPanelModel();
         showUntitled(panelShows && panelModel ? panelModel->project().name : QStringLiteral("Open Folder"));
         sheetStatus().updateStatus();
         return;
@@ -156,8 +156,8 @@ void MainController::handMapsToPipeline()
 void MainController::resetCulling()
 {
     m_place.keepAt(m_place.position(), 0);
-    m_cullPace->reset();
-    m_sheetDataSource->sentToLiveRequests().clear();
+    m_roles.cullPace->reset();
+    m_roles.sheetDataSource->sentToLiveRequests().clear();
 }
 
 void MainController::restorePlace(const SheetTab &tab)

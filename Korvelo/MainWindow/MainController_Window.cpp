@@ -121,7 +121,7 @@ void MainController::buildWindow()
     m_views.bannerLabel->setParent(m_views.sheet);
     m_views.bannerLabel->hide();
     grid->installEventFilter(this);
-    connect(m_windowMessages.get(), &WindowMessages::bannerChanged, this, &MainController::showBannerLabel);
+    connect(m_roles.windowMessages.get(), &WindowMessages::bannerChanged, this, &MainController::showBannerLabel);
     sheetTabs().refreshTabBar();
 }
 
@@ -208,7 +208,7 @@ void MainController::wireSheetViews()
         if (self)
             self->folderChanges().folderChanged(files);
     };
-    connect(&Volumes::shared(), &Volumes::mounted, m_folderChanges.get(), &FolderChanges::driveMounted);
+    connect(&Volumes::shared(), &Volumes::mounted, m_roles.folderChanges.get(), &FolderChanges::driveMounted);
     m_views.emptySheet->onOpenFolder = [self] {
         if (self)
             self->sheetTabs().pickFolderForTab(false);
@@ -280,16 +280,16 @@ bool MainController::eventFilter(QObject *watched, QEvent *event)
 
 void MainController::showBannerLabel()
 {
-    m_views.bannerLabel->setText(m_windowMessages->banner().text);
+    m_views.bannerLabel->setText(m_roles.windowMessages->banner().text);
     // A label's text reaches screen readers only as its name.
-    m_views.bannerLabel->setAccessibleName(m_windowMessages->banner().text.trimmed());
+    m_views.bannerLabel->setAccessibleName(m_roles.windowMessages->banner().text.trimmed());
     QPalette palette = m_views.bannerLabel->palette();
-    palette.setColor(QPalette::Window, m_windowMessages->banner().color);
+    palette.setColor(QPalette::Window, m_roles.windowMessages->banner().color);
     palette.setColor(QPalette::WindowText, Qt::white);
     m_views.bannerLabel->setPalette(palette);
     const QRect grid = m_grid->geometry();
     m_views.bannerLabel->setGeometry(grid.left(), grid.top(), grid.width(), bannerHeight);
-    m_views.bannerLabel->setVisible(m_windowMessages->banner().shown);
+    m_views.bannerLabel->setVisible(m_roles.windowMessages->banner().shown);
     m_views.bannerLabel->raise();
 }
 

@@ -83,7 +83,7 @@ void MainController::holdPlace()
 
 void MainController::stacksReady()
 {
-    m_sheetTabs->endStackWait();
+    m_roles.sheetTabs->endStackWait();
     // Kept by holdPlace() before the stacks regrouped the sheet.
     const std::optional<QSet<int>> selected = std::exchange(m_heldSelection, std::nullopt);
     sheetToolbarCommands().regroup(std::exchange(m_heldCurrent, std::nullopt),
@@ -93,7 +93,7 @@ void MainController::stacksReady()
 void MainController::stackProgress()
 {
     sheetTabs().updateTitle();
-    m_sheetTabs->showStackProgress(*m_library);
+    m_roles.sheetTabs->showStackProgress(*m_library);
 }
 
 void MainController::infoReady()
