@@ -38,6 +38,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
@@ -45,6 +46,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+
+#include <future>
 
 namespace {
 
@@ -373,6 +376,41 @@ TEST_F(MainControllerStatus, ASelectedStackIsToldApartFromSinglePhotos)
     controller.grid()->setSelection({0});
     controller.sheetTargets().selectOthers();
     EXPECT_EQ(controller.grid()->selectedItems(), (QList<int>{1, 2, 3}));
+}
+
+// Stacks that take a while to build: the window's own wait opens over it, naming the
+// folder, and goes once they are ready.
+TEST_F(MainControllerStatus, StacksSlowToBuildOpenTheWaitOverTheWindowUntilTheyAreReady)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    LibraryServices services = fakes();
+    services.fingerprintCache = [](const QString &) { return std::make_shared<NameCache>(); };
+    services.stacks = [released](const QList<std::optional<Fingerprints::Entry>> &entries) {
+        released.wait();
+        return firstFiveStacked(entries);
+    };
+    LibraryServices::setCurrent(services);
+    photos(8);
+    openSheet();
+    controller.setQuiet(false);
+    controller.views().toolbar->stackMode()->segment(0)->click();
+
+    const auto waitSheet = [this]() -> QDialog * {
+        for (QDialog *dialog : controller.window()->findChildren<QDialog *>())
+            if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Building stacks"))
+                return dialog;
+        return nullptr;
+    };
+    const bool opened = Wait::until([&] { return waitSheet() != nullptr; }, std::chrono::seconds(30));
+    release.set_value();
+    ASSERT_TRUE(opened) << "no wait opened over the window";
+    EXPECT_EQ(waitSheet()->windowModality(), Qt::WindowModal);
+    const QList<QLabel *> labels = waitSheet()->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel *label) {
+        return label->text().contains(controller.library()->displayName());
+    })) << "the wait names the folder";
+    EXPECT_TRUE(Wait::until([&] { return controller.library()->stacksReady() && !waitSheet(); }, std::chrono::seconds(30)));
 }
 
 TEST_F(MainControllerStatus, TheSelectMenuSelectsByRatingTagAndTransferAndBeepsWhenNothingPasses)
