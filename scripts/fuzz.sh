@@ -15,10 +15,12 @@ if [[ ! -f "$build/build.ninja" ]]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELO_FUZZING=ON -DKORVELO_BUILD_BENCH=OFF
 fi
 if [[ "${1:-}" == --build-only ]]; then
-  # PlatformTests too: like every sanitized build, this one links the lazily loaded libraries
-  # themselves instead of their stand-ins, and every suite reuses PlatformTests' precompiled
-  # headers. It compiles little beside the library the fuzz targets need already.
-  cmake --build "$build" --target fuzzers PlatformTests -j4
+  # Two suites too, for what clang links otherwise than GCC: PlatformTests, because like every
+  # sanitized build this one links the lazily loaded libraries themselves instead of their
+  # stand-ins, and every suite reuses PlatformTests' precompiled headers; SpaceSaverTests,
+  # because it calls Space Saver's functions built for several processors from other files.
+  # Both compile little beside the library the fuzz targets need already.
+  cmake --build "$build" --target fuzzers PlatformTests SpaceSaverTests -j4
   exit 0
 fi
 cmake --build "$build" --target fuzzers -j4

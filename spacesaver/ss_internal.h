@@ -39,6 +39,16 @@ enum { ss_message_size = 200 };
 #define SS_WIDE
 #endif
 
+/* Follows a function marked SS_FUSED or SS_WIDE that other files call. clang before 15
+ * names the function that picks a processor's build "NAME.ifunc" only, so a call from
+ * another file (a test's, say) finds no NAME; the plain name is made the same function. */
+#if defined(__clang__) && __clang_major__ < 15 && defined(__x86_64__)
+#define SS_CLONES_CALLABLE_AS(name) \
+    __asm__(".globl " #name "\n.type " #name ", @gnu_indirect_function\n.set " #name ", " #name ".ifunc");
+#else
+#define SS_CLONES_CALLABLE_AS(name)
+#endif
+
 typedef struct ss_error {
     struct jpeg_error_mgr pub;
     jmp_buf *recovery;

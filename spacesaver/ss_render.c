@@ -265,6 +265,7 @@ SS_WIDE void ss_linear_of_levels(const unsigned char *levels, size_t count, floa
     for (size_t i = 0; i < count; ++i)
         out[i] = srgb_to_linear[levels[i]];
 }
+SS_CLONES_CALLABLE_AS(ss_linear_of_levels)
 
 int ss_render_tile(ss_handle *handle, const ss_tile *tile, float *out, double scale, ss_floats *space)
 {

@@ -87,11 +87,13 @@ SS_WIDE void ss_downsample_interleaved(const float *in, int width, int height, f
 {
     downsample_plane(in, 3, width, height, out);
 }
+SS_CLONES_CALLABLE_AS(ss_downsample_interleaved)
 
 SS_WIDE void ss_downsample_apart(const float *in, int width, int height, float *out)
 {
     downsample_plane(in, 1, width, height, out);
 }
+SS_CLONES_CALLABLE_AS(ss_downsample_apart)
 
 /* The picture at half the size, its planes apart in `planes`. */
 static rgb downsample(const rgb *in, float *planes)
@@ -159,11 +161,13 @@ SS_FUSED void ss_xyb_interleaved(const float *pixels, size_t count, float *plane
 {
     xyb_of(pixels, pixels + 1, pixels + 2, 3, count, planes[0], planes[1], planes[2]);
 }
+SS_CLONES_CALLABLE_AS(ss_xyb_interleaved)
 
 SS_FUSED void ss_xyb_apart(const float *const linear[3], size_t count, float *planes[3])
 {
     xyb_of(linear[0], linear[1], linear[2], 1, count, planes[0], planes[1], planes[2]);
 }
+SS_CLONES_CALLABLE_AS(ss_xyb_apart)
 
 static double fourth_root(double value)
 {
