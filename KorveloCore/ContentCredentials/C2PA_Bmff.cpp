@@ -12,6 +12,8 @@ constexpr qint64 merkleOffsetLength = 8;
 constexpr qint64 longestHeader = 16;
 // A purpose is a short word; a box claiming a longer one isn't ours.
 constexpr qint64 longestPurpose = 64;
+// Larger XMP boxes are no metadata, and reading them would take a video's worth of memory.
+constexpr qint64 largestXmp = 16 * 1024 * 1024;
 
 [[noreturn]] void damaged(const QString &what)
 {
@@ -116,6 +118,39 @@ QByteArray store(const Source &source)
             damaged(QStringLiteral("the Content Credentials box runs past the end of the file"));
     }
     return first.isEmpty() || update.isEmpty() ? first + update : joined(first, update);
+}
+
+namespace {
+
+QByteArrayView xmpUuid()
+{
+    return QByteArrayView("\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC", uuidLength);
+}
+
+// The boxes inside a container box.
+QList<IsoBoxes::Box> inside(const Source &source, const IsoBoxes::Box *box)
+{
+    return box ? IsoBoxes::walk(source.read, box->payload(), box->end()).boxes : QList<IsoBoxes::Box>();
+}
+
+QByteArray movieXmp(const Source &source, const QList<IsoBoxes::Box> &top)
+{
+    const QList<IsoBoxes::Box> movie = inside(source, IsoBoxes::find(top, "moov"));
+    const QList<IsoBoxes::Box> userData = inside(source, IsoBoxes::find(movie, "udta"));
+    const IsoBoxes::Box *xmp = IsoBoxes::find(userData, "XMP_");
+    return xmp && xmp->payloadSize() <= largestXmp ? source.read(xmp->payload(), xmp->payloadSize()) : QByteArray();
+}
+
+} // namespace
+
+QByteArray xmpPacket(const Source &source)
+{
+    const QList<IsoBoxes::Box> top = IsoBoxes::walk(source.read, 0, source.size).boxes;
+    for (const IsoBoxes::Box &box : top) {
+        if (box.type == "uuid" && box.payloadSize() <= largestXmp && source.read(box.payload(), uuidLength) == xmpUuid())
+            return source.read(box.payload() + uuidLength, box.payloadSize() - uuidLength);
+    }
+    return movieXmp(source, top);
 }
 
 } // namespace C2PA::Bmff

@@ -61,4 +61,9 @@ QList<ProvenanceBox> provenanceBoxes(const Source &source, const QList<IsoBoxes:
 // store runs past its box, so that damaged credentials aren't taken for none.
 QByteArray store(const Source &source);
 
+// The file's XMP packet: a top-level "uuid" box of XMP's extended type, as images keep it,
+// or the "XMP_" box of the movie's user data, as videos do. Empty when there is none, or
+// when it is too large to be metadata.
+QByteArray xmpPacket(const Source &source);
+
 } // namespace C2PA::Bmff

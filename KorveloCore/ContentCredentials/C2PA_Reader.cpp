@@ -204,13 +204,13 @@ QByteArray tiffTag(const QString &path, quint16 tag)
     return {};
 }
 
-// A video is read box by box, never whole.
-QByteArray bmffStore(const QString &path)
+// A video is read box by box, never whole: `part` takes what it needs of the file.
+QByteArray fromBmff(const QString &path, QByteArray (*part)(const Bmff::Source &))
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         unreadable(path);
-    return Bmff::store(Bmff::fileSource(file));
+    return part(Bmff::fileSource(file));
 }
 
 // The manifest store's bytes as the file keeps them.
@@ -220,7 +220,7 @@ QByteArray storeBytes(const QString &mimeType, const QString &path)
     if (mimeType == tiffType || mimeType == dngType)
         return tiffTag(path, Jumbf::tiffStoreTag);
     if (bmffTypes.contains(mimeType))
-        return bmffStore(path);
+        return fromBmff(path, Bmff::store);
     if (!readableMimeTypes().contains(mimeType))
         throw Error(QStringLiteral("UnsupportedType: ") + mimeType);
     const auto bytes = MetadataBytes::read(path);
@@ -238,23 +238,6 @@ QString compact(const QJsonObject &json)
     return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
-// The XMP box of an ISO base media file: a top-level "uuid" box of XMP's extended type.
-// Larger ones are no metadata, and reading them would take a video's worth of memory.
-QByteArray bmffXmpPacket(const QString &path)
-{
-    static const QByteArray xmpUuid("\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC", Bmff::uuidLength);
-    constexpr qint64 largestXmp = 16 * 1024 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        unreadable(path);
-    const Bmff::Source source = Bmff::fileSource(file);
-    for (const IsoBoxes::Box &box : IsoBoxes::walk(source.read, 0, source.size).boxes) {
-        if (box.type == "uuid" && box.payloadSize() <= largestXmp && source.read(box.payload(), Bmff::uuidLength) == xmpUuid)
-            return source.read(box.payload() + Bmff::uuidLength, box.payloadSize() - Bmff::uuidLength);
-    }
-    return {};
-}
-
 // Where the file's XMP packet lies: a TIFF's tag, read where it lies, not the whole
 // picture; a video's box, read alone; the metadata bytes of the other types.
 std::optional<QByteArray> xmpBytes(const QString &mimeType, const QString &path)
@@ -262,7 +245,7 @@ std::optional<QByteArray> xmpBytes(const QString &mimeType, const QString &path)
     if (mimeType == tiffType || mimeType == dngType)
         return tiffTag(path, xmpTag);
     if (bmffTypes.contains(mimeType))
-        return bmffXmpPacket(path);
+        return fromBmff(path, Bmff::xmpPacket);
     return MetadataBytes::read(path);
 }
 

@@ -8,6 +8,8 @@ namespace {
 
 const QString dcTerms = QStringLiteral("http://purl.org/dc/terms/");
 const QString provenance = QStringLiteral("provenance");
+// A reference into the file's own manifest store: where the store is, not an address.
+const QString selfReference = QStringLiteral("self#jumbf=");
 
 // Every format keeps its XMP packet as plain text: the packet is found by its root
 // element, wherever the format put it.
@@ -33,13 +35,11 @@ std::optional<QString> remoteManifest(QByteArrayView file)
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         // Written as a property of the description, or as an element of its own.
-        if (const QStringView value = xml.attributes().value(dcTerms, provenance); !value.trimmed().isEmpty())
-            return value.trimmed().toString();
-        if (xml.namespaceUri() == dcTerms && xml.name() == provenance) {
-            const QString value = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-            if (!value.isEmpty())
-                return value;
-        }
+        QString value = xml.attributes().value(dcTerms, provenance).trimmed().toString();
+        if (value.isEmpty() && xml.namespaceUri() == dcTerms && xml.name() == provenance)
+            value = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+        if (!value.isEmpty())
+            return value.startsWith(selfReference) ? std::nullopt : std::optional(value);
     }
     return std::nullopt;
 }

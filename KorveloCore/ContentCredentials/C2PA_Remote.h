@@ -10,7 +10,8 @@
 namespace C2PA {
 
 // The address the file's XMP packet gives for its manifest store; absent when it gives
-// none. Only the address is read: nothing is fetched.
+// none, or names the store the file itself carries ("self#jumbf=…"). Only the address is
+// read: nothing is fetched.
 std::optional<QString> remoteManifest(QByteArrayView file);
 
 } // namespace C2PA

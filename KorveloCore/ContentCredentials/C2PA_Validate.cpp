@@ -112,23 +112,27 @@ void checkTrust(const Cose &cose, const Settings &settings, const QDateTime &sig
     }
 }
 
-bool checkClaimSignature(const Cose &cose, const QByteArray &claim, const QString &url, Checks &checks)
+Crypto::Signature checkClaimSignature(const Cose &cose, const QByteArray &claim, const QString &url, Checks &checks)
 {
-    switch (Crypto::verify(cose.algorithm, cose.chain.first(), toBeSigned(cose, claim), cose.signature)) {
+    const Crypto::Signature result = Crypto::verify(cose.algorithm, cose.chain.first(), toBeSigned(cose, claim), cose.signature);
+    switch (result) {
     case Crypto::Signature::valid:
         checks.pass(QStringLiteral("claimSignature.validated"), url, QStringLiteral("claim signature valid"));
-        return true;
+        break;
+    case Crypto::Signature::unsupportedAlgorithm:
+        // The reason comes first, and its explanation says nothing the plain words would read
+        // as another reason: a signature of no known algorithm can't be checked, so it doesn't
+        // hold either.
+        checks.fail(QStringLiteral("algorithm.unsupported"), url, QStringLiteral("unsupported signature algorithm"));
+        [[fallthrough]];
     case Crypto::Signature::mismatch:
         checks.fail(QStringLiteral("claimSignature.mismatch"), url, QStringLiteral("claim signature is not valid"));
-        return false;
-    case Crypto::Signature::unsupportedAlgorithm:
-        checks.fail(QStringLiteral("algorithm.unsupported"), url, QStringLiteral("unsupported signature algorithm"));
-        return false;
+        break;
     case Crypto::Signature::badCertificate:
         checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("signing certificate unusable"));
-        return false;
+        break;
     }
-    return false;
+    return result;
 }
 
 void checkSignature(const Manifest &manifest, const Settings &settings, Checks &checks)
@@ -143,13 +147,14 @@ void checkSignature(const Manifest &manifest, const Settings &settings, Checks &
         checks.fail(QStringLiteral("signingCredential.invalid"), url, QStringLiteral("no signing certificate"));
         return;
     }
-    const bool signatureHolds = checkClaimSignature(cose, *manifest.claimBytes, url, checks);
+    const Crypto::Signature signature = checkClaimSignature(cose, *manifest.claimBytes, url, checks);
     // A certificate is judged when it signed, so genuine credentials outlive it.
     const QDateTime signedAt = signingTime(cose, *manifest.claimBytes, url, checks);
-    if (signatureHolds)
+    if (signature == Crypto::Signature::valid)
         checkValidity(cose, signedAt, url, checks);
-    // Who signed stays worth knowing when the signature fails.
-    if (settings.verifyTrust)
+    // Who signed stays worth knowing when the signature fails; a signature of no known
+    // algorithm names nobody who could be judged.
+    if (settings.verifyTrust && signature != Crypto::Signature::unsupportedAlgorithm)
         checkTrust(cose, settings, signedAt, url, checks);
     // Revocation would need the certificate authority's server, which a reader that never
     // goes online doesn't ask.
@@ -328,13 +333,18 @@ void checkDataHash(const Jumbf::Box &store, const Manifest &manifest, const QStr
         checks.fail(QStringLiteral("assertion.dataHash.mismatch"), url, QStringLiteral("asset hash does not match"));
 }
 
-// The manifest an ingredient's hashed URI names ("self#jumbf=/c2pa/<label>/…"), among
-// those of the store.
-const Manifest *ingredientManifest(const QList<Manifest> &manifests, const QCborMap &ingredient)
+// The URI of an ingredient's own manifest: "self#jumbf=/c2pa/<label>…"; empty for an
+// ingredient that had no credentials.
+QString ingredientManifestUri(const QCborMap &ingredient)
 {
     const QCborValue v3 = ingredient.value(QLatin1String("activeManifest"));
-    const QCborMap reference = (v3.isMap() ? v3 : ingredient.value(QLatin1String("c2pa_manifest"))).toMap();
-    const QStringList path = reference.value(QLatin1String("url")).toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return (v3.isMap() ? v3 : ingredient.value(QLatin1String("c2pa_manifest"))).toMap().value(QLatin1String("url")).toString();
+}
+
+// The manifest an ingredient's hashed URI names, among those of the store.
+const Manifest *ingredientManifest(const QList<Manifest> &manifests, const QCborMap &ingredient)
+{
+    const QStringList path = ingredientManifestUri(ingredient).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const qsizetype store = path.indexOf(QStringLiteral("c2pa"));
     const QString label = store >= 0 ? path.value(store + 1) : QString();
     for (const Manifest &manifest : manifests) {
@@ -390,6 +400,18 @@ QList<Status> unrecorded(const QList<Status> &statuses, const QSet<QString> &rec
     return kept;
 }
 
+// An ingredient that names a manifest of its own which the store doesn't hold: the
+// history it vouches for is gone.
+void checkIngredientManifests(const QList<Manifest> &manifests, Checks &checks)
+{
+    for (const Assertion &assertion : manifests.last().assertions) {
+        const QCborMap ingredient = assertion.data.value_or(QCborValue()).toMap();
+        const QString uri = ingredientManifestUri(ingredient);
+        if (assertion.label.startsWith(QLatin1String("c2pa.ingredient")) && !uri.isEmpty() && !ingredientManifest(manifests, ingredient))
+            checks.fail(QStringLiteral("ingredient.manifest.missing"), uri, QStringLiteral("ingredient manifest missing"));
+    }
+}
+
 } // namespace
 
 QList<IngredientDelta> validateIngredients(const Jumbf::Box &store, const QList<Manifest> &manifests, const Settings &settings)
@@ -421,6 +443,7 @@ Results validate(const Jumbf::Box &store, const QList<Manifest> &manifests, cons
                     QStringLiteral("claim missing or undecodable"));
         return checks.results();
     }
+    checkIngredientManifests(manifests, checks);
     checkSignature(active, settings, checks);
     checkReferences(store, active, checks);
     const Manifest *bound = bindingManifest(manifests);

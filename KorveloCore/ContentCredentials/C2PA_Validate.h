@@ -4,8 +4,8 @@
 #include "KorveloCore/ContentCredentials/C2PA_Manifest.h"
 
 // The checks of the active manifest, each ending in a status code of C2PA's naming:
-// claimSignature.*, signingCredential.*, assertion.hashedURI.*, assertion.dataHash.*,
-// assertion.bmffHash.*.
+// claimSignature.*, signingCredential.*, algorithm.*, assertion.hashedURI.*,
+// assertion.dataHash.*, assertion.bmffHash.*, ingredient.manifest.*.
 // Any thread.
 namespace C2PA {
 

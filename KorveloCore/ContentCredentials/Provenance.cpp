@@ -2,6 +2,7 @@
 
 #include "KorveloCore/ContentCredentials/C2PA.h"
 #include "KorveloCore/ContentCredentials/C2PA_Bmff.h"
+#include "KorveloCore/ContentCredentials/C2PA_Remote.h"
 #include "KorveloCore/FileFormats/IsoBoxes.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/FileFormats/Jumbf.h"
@@ -81,6 +82,26 @@ bool bmffHasStore(const C2PA::Bmff::Source &source)
     }
 }
 
+bool bmffPointsElsewhere(const C2PA::Bmff::Source &source)
+{
+    try {
+        return C2PA::remoteManifest(C2PA::Bmff::xmpPacket(source)).has_value();
+    } catch (const C2PA::Error &) {
+        return false;
+    }
+}
+
+// A manifest store where the file's format keeps one.
+bool carriesStore(QByteArrayView bytes)
+{
+    if (JpegSegments::isJpeg(bytes))
+        return jpegHasJUMBF(bytes);
+    if (TiffStructure::at(bytes, 0, bytes.size()))
+        return tiffHasJUMBF(bytes);
+    // PNG and WebP: the reader's own finding, whole.
+    return Jumbf::beginsManifestStore(Jumbf::fromPng(bytes)) || Jumbf::beginsManifestStore(Jumbf::fromWebp(bytes));
+}
+
 } // namespace
 
 bool heifHasJUMBF(QByteArrayView heif)
@@ -88,22 +109,33 @@ bool heifHasJUMBF(QByteArrayView heif)
     return bmffHasStore(C2PA::Bmff::bufferSource(heif));
 }
 
-bool hasCredentials(const QString &path)
+namespace {
+
+// `orAnAddress`: whether the address of credentials kept elsewhere counts. A rewrite breaks
+// those as surely as a store of the file's own, so the writers keep off both.
+bool findsCredentials(const QString &path, bool orAnAddress)
 {
     // Told by content, not by name: a HEIF file named .jpg must not slip through. A video
     // is walked box by box rather than read whole.
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && IsoBoxes::beginsWithFileType(file.peek(fileTypeReach)))
-        return bmffHasStore(C2PA::Bmff::fileSource(file));
+    if (file.open(QIODevice::ReadOnly) && IsoBoxes::beginsWithFileType(file.peek(fileTypeReach))) {
+        const C2PA::Bmff::Source source = C2PA::Bmff::fileSource(file);
+        return bmffHasStore(source) || (orAnAddress && bmffPointsElsewhere(source));
+    }
     const auto bytes = MetadataBytes::read(path);
-    if (!bytes)
-        return false;
-    if (JpegSegments::isJpeg(*bytes))
-        return jpegHasJUMBF(*bytes);
-    if (TiffStructure::at(*bytes, 0, bytes->size()))
-        return tiffHasJUMBF(*bytes);
-    // PNG and WebP: the reader's own finding, whole.
-    return Jumbf::beginsManifestStore(Jumbf::fromPng(*bytes)) || Jumbf::beginsManifestStore(Jumbf::fromWebp(*bytes));
+    return bytes && (carriesStore(*bytes) || (orAnAddress && C2PA::remoteManifest(*bytes)));
+}
+
+} // namespace
+
+bool hasCredentials(const QString &path)
+{
+    return findsCredentials(path, true);
+}
+
+bool carriesManifestStore(const QString &path)
+{
+    return findsCredentials(path, false);
 }
 
 } // namespace Provenance

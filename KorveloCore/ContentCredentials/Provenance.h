@@ -51,11 +51,17 @@ const QString &settingsJSON();
 // Whether the file seems to carry credentials, without checking them: a manifest store
 // where its format keeps one, in a JPEG's APP11 segments, a TIFF's (or DNG's) IFD0 tag
 // 52545, an ISO base media file's (HEIF, AVIF, MP4, MOV) top-level C2PA "uuid" box, a
-// PNG's "caBX" chunk or a WebP's "C2PA" chunk. The format is told by the content, not the
-// name, so a HEIF file named .jpg can't slip past the writers' guard. A file that can't be read,
-// or of another type (Photoshop documents have no defined place for a manifest store),
-// gives false.
+// PNG's "caBX" chunk or a WebP's "C2PA" chunk; or, in its XMP, the address of credentials
+// kept elsewhere, which a rewrite breaks as surely. The format is told by the content, not
+// the name, so a HEIF file named .jpg can't slip past the writers' guard. A file that can't
+// be read, or of another type (Photoshop documents have no defined place for a manifest
+// store), gives false.
 bool hasCredentials(const QString &path);
+
+// Whether the file carries a manifest store of its own, as hasCredentials finds one: what
+// an export made from it can carry along (an address of credentials kept elsewhere
+// carries nothing).
+bool carriesManifestStore(const QString &path);
 
 // Whether the file's XMP gives the address of credentials kept elsewhere (a remote
 // manifest), without fetching them: the sheet's quick check for files without a store of

@@ -96,7 +96,7 @@ struct SourceCredentials
 
 std::optional<SourceCredentials> credentialsOf(const QString &original, const QString &mimeType)
 {
-    if (!hasCredentials(original))
+    if (!carriesManifestStore(original))
         return std::nullopt;
     const QByteArray bytes = C2PA::storeOf(mimeType, original);
     const auto store = Jumbf::superbox(bytes, QStringLiteral("c2pa"));

@@ -23,7 +23,7 @@ QByteArray signedExportBytes(const QByteArray &bytes, const QImage &picture, con
                              const ExportSettings &settings, const IPTC::Values &iptc)
 {
     const QString ingredient = settings.preferJPEGOfPair && photo.companionJPEG() ? *photo.companionJPEG() : photo.url();
-    if (settings.removeLocation && Provenance::hasCredentials(ingredient))
+    if (settings.removeLocation && Provenance::carriesManifestStore(ingredient))
         throw Exporter::Failure::credentials(target, locationInCredentials);
     try {
         return Provenance::signedBytes(bytes, target, ingredient,

@@ -248,6 +248,20 @@ struct TestSigner::Private
                               + manifest(options, "c2um", QStringLiteral("urn:uuid:6b5f9f38-95b6-4c1a-a4f5-08c2c7a9e002"), ingredients));
     }
 
+    QByteArray protectedHeader(const Options &options) const
+    {
+        const QByteArray keys = C2PA::protectedHeader(algorithm(), {der(leaf)});
+        if (options.statedAlgorithm.isUndefined())
+            return keys;
+        constexpr qint64 coseAlgorithm = 1;
+        QCborMap header = QCborValue::fromCbor(keys).toMap();
+        if (options.statedAlgorithm.isNull())
+            header.remove(coseAlgorithm);
+        else
+            header.insert(coseAlgorithm, options.statedAlgorithm);
+        return header.toCborValue().toCbor();
+    }
+
     QByteArray manifest(const Options &options, const char *type, const QString &label, const QList<C2PA::NewAssertion> &assertions) const
     {
         QList<QByteArray> payloads;
@@ -276,7 +290,7 @@ struct TestSigner::Private
             claim.remove(QStringLiteral("alg"));
         const QByteArray claimBytes = claim.toCborValue().toCbor();
         C2PA::Cose cose;
-        cose.protectedHeader = C2PA::protectedHeader(algorithm(), {der(leaf)});
+        cose.protectedHeader = protectedHeader(options);
         cose.signature = sign(C2PA::toBeSigned(cose, claimBytes));
         if (options.brokenSignature)
             cose.signature[5] = char(cose.signature[5] ^ 0x10);

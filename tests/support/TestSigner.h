@@ -49,6 +49,9 @@ public:
         bool timeStampV2 = false;        // a second-generation token ("sigTst2"): it stamps the signature
         bool timeStampMalformed = false; // the token's bytes are no time-stamp at all
         bool unnamedHashAlgorithm = false; // neither the claim, its hashed URIs nor the data hash names one
+        // What the signature's protected header names as its algorithm in place of the key's
+        // (a COSE number, or anything else); null names none. The signature is still the key's.
+        QCborValue statedAlgorithm = QCborValue(QCborValue::Undefined);
     };
 
     // The signing certificate expires a year from now, or at `expires`.

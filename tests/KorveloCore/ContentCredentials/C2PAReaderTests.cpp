@@ -1,6 +1,8 @@
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/QStringPrinting.h"
+#include "tests/support/ReferenceC2PA.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
 #include "tests/support/TiffIfd.h"
@@ -477,4 +479,78 @@ TEST_F(C2PAReader, ReadsFromManyThreadsAtOnce)
     });
     for (qsizetype i = 0; i < states.size(); ++i)
         EXPECT_EQ(states[i], i % 2 ? State::none : State::trusted);
+}
+
+// Each fault is named as the reference reader names it, not only judged as it judges it:
+// both list the fault's own status codes, every code ours lists is one of the reference
+// reader's (it finds more: it holds the test signer's manifests to rules of its own), and
+// the summary gives the fault's reason.
+TEST_F(C2PAReader, NamesEachFaultAsTheReferenceReaderDoes)
+{
+    const TestSigner signer;
+    const QString trustingNobody = TestSigner::settings({});
+    const auto stating = [](const QCborValue &algorithm) {
+        TestSigner::Options options;
+        options.statedAlgorithm = algorithm;
+        return options;
+    };
+    TestSigner::Options lostIngredient;
+    lostIngredient.assertions = {
+        {QStringLiteral("c2pa.ingredient.v3"),
+         QCborMap{{QStringLiteral("dc:title"), QStringLiteral("earlier.jpg")},
+                  {QStringLiteral("relationship"), QStringLiteral("parentOf")},
+                  {QStringLiteral("activeManifest"),
+                   C2PA::hashedUri(QStringLiteral("self#jumbf=/c2pa/urn:uuid:0d6c1f0e-5b8a-4c57-9a7e-3f1b2c4d5e6f"),
+                                   "a manifest the store doesn't hold")}}},
+    };
+    const QByteArray selfReference = QByteArray("http://ns.adobe.com/xap/1.0/", 29)
+        + R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+          R"(<rdf:Description xmlns:dcterms="http://purl.org/dc/terms/")"
+          R"( dcterms:provenance="self#jumbf=/c2pa/urn:uuid:6b5f9f38-95b6-4c1a-a4f5-08c2c7a9e001"/></rdf:RDF></x:xmpmeta>)";
+    const QByteArray unsigned_ = picture();
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QStringList codes; // the fault's own
+        QString summary;
+    } cases[] = {
+        {"no signature algorithm", signer.signJpeg(picture(), stating(QCborValue(nullptr))),
+         {QStringLiteral("algorithm.unsupported"), QStringLiteral("claimSignature.mismatch")},
+         QStringLiteral("Content Credentials broken: algorithm.unsupported")},
+        {"unknown signature algorithm", signer.signJpeg(picture(), stating(-65535)),
+         {QStringLiteral("algorithm.unsupported"), QStringLiteral("claimSignature.mismatch")},
+         QStringLiteral("Content Credentials broken: algorithm.unsupported")},
+        {"signature algorithm named in words", signer.signJpeg(picture(), stating(QStringLiteral("ES256"))),
+         {QStringLiteral("algorithm.unsupported"), QStringLiteral("claimSignature.mismatch")},
+         QStringLiteral("Content Credentials broken: algorithm.unsupported")},
+        {"ingredient whose manifest is missing", signer.signJpeg(picture(), lostIngredient),
+         {QStringLiteral("ingredient.manifest.missing")}, QStringLiteral("Content Credentials broken: part of the record is missing")},
+        // Where the file's own store is, not credentials kept elsewhere: there is none.
+        {"XMP naming a store of the file's own", unsigned_.left(2) + JpegSegments::segment(JpegSegments::APP1, selfReference) + unsigned_.mid(2),
+         {}, QStringLiteral("No Content Credentials")},
+    };
+    QStringList paths;
+    for (const auto &c : cases)
+        paths.append(put(c.file, QString::fromLatin1(c.name) + QStringLiteral(".jpg")));
+    const QList<ReferenceC2PA::Reading> readings = ReferenceC2PA::read(paths);
+    ASSERT_EQ(readings.size(), paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Provenance::Report report = Provenance::readWith(paths[i], trustingNobody, trustingNobody);
+        const ReferenceC2PA::Reading &reading = readings[i];
+        EXPECT_EQ(report.summary().toStdString(), cases[i].summary.toStdString());
+        if (!reading.error.isEmpty()) {
+            EXPECT_TRUE(reading.error.contains(QLatin1String("JumbfNotFound"))) << reading.summary();
+            EXPECT_EQ(report.state, State::none) << report.json.toStdString();
+            continue;
+        }
+        EXPECT_EQ(report.state == State::invalid ? "Invalid" : "Valid", reading.state.toStdString()) << report.json.toStdString();
+        for (const QString &code : cases[i].codes) {
+            EXPECT_TRUE(reading.codes.contains(code)) << reading.summary() << " lacks " << code.toStdString();
+            EXPECT_TRUE(report.failures.contains(code)) << report.json.toStdString();
+        }
+        for (const QString &code : report.failures)
+            EXPECT_TRUE(reading.codes.contains(code)) << code.toStdString() << " is not the reference reader's: " << reading.summary();
+    }
 }

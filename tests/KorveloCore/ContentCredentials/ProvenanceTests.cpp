@@ -2,6 +2,7 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "tests/support/BigEndian.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/MovieBoxes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TiffIfd.h"
 
@@ -116,6 +117,9 @@ TEST(Provenance, AsksTheFileByItsContent)
     EXPECT_TRUE(Provenance::hasCredentials(file(QStringLiteral("deep.jpg"), jpegWith(leading + app11(jumbf("c2pa"))))));
 }
 
+// Credentials kept elsewhere are found without being fetched, in each place a file's XMP
+// lies, and keep the metadata writers off the file as a store of its own does; a reference
+// into the file's own store is none.
 TEST(Provenance, SaysWhereCredentialsKeptElsewhereAreWithoutFetchingThem)
 {
     // The address is a server of the test's own: a reader that fetched it would knock.
@@ -135,6 +139,9 @@ TEST(Provenance, SaysWhereCredentialsKeptElsewhereAreWithoutFetchingThem)
     TiffIfd tiff;
     tiff.setShort(274, 1);
     tiff.setUndefined(700, packet(property));
+    // A movie with its XMP in its user data, where videos keep it.
+    const QByteArray movie = MovieBoxes::box("ftyp", QByteArray("isom\0\0\0\0isommp42", 16))
+        + MovieBoxes::box("moov", MovieBoxes::box("udta", MovieBoxes::box("XMP_", packet(property))));
     const struct
     {
         const char *name;
@@ -149,6 +156,11 @@ TEST(Provenance, SaysWhereCredentialsKeptElsewhereAreWithoutFetchingThem)
          address},
         {"another namespace", xmp(QStringLiteral(R"(<rdf:Description xmlns:dc="http://purl.org/dc/elements/1.1/" dc:provenance="%1"/>)").arg(address)),
          {}},
+        {"a reference into the file's own store",
+         xmp(QStringLiteral(R"(<rdf:Description xmlns:dcterms="http://purl.org/dc/terms/" dcterms:provenance="%1"/>)")
+                 .arg(QStringLiteral("self#jumbf=/c2pa/urn:c2pa:5e1d0c3a-8a57-4d44-9a3e-2f6e1c0b7a11"))),
+         {}},
+        {"in a video's user data", movie, address, QStringLiteral("elsewhere.mp4")},
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {
@@ -158,6 +170,8 @@ TEST(Provenance, SaysWhereCredentialsKeptElsewhereAreWithoutFetchingThem)
         const Provenance::Report report = Provenance::read(path);
         EXPECT_EQ(report.state, Provenance::State::none);
         EXPECT_EQ(report.remoteManifest, c.remote);
+        EXPECT_EQ(Provenance::pointsToRemoteCredentials(path), !c.remote.isEmpty());
+        EXPECT_EQ(Provenance::hasCredentials(path), !c.remote.isEmpty()) << "kept from rewrites";
         EXPECT_EQ(report.summary(), c.remote.isEmpty() ? QStringLiteral("No Content Credentials")
                                                        : QStringLiteral("No Content Credentials in the file: it points to credentials kept at ")
                                                            + address + QStringLiteral(" (not fetched)"));
