@@ -26,10 +26,9 @@ const char samples[] = "/usr/local/share/korvelo-models/face-api-demo/";
 
 // The faces a person counts in the crowd.
 constexpr int crowdFaces = 10;
-// The faces found in the back row: nineteen of its twenty (the network measures the one
-// drawn 24.8 pixels wide at 23.4, under the smallest face kept) and two neighbours' faces
-// cut by the edges of their crops.
-constexpr int backRowFound = GroupBackRow::faces + 1;
+// The faces found in the back row: its twenty and two neighbours' faces cut by the edges
+// of their crops.
+constexpr int backRowFound = GroupBackRow::faces + 2;
 
 // A 4:3 preview of three group photos, each fitted to a quarter of the picture keeping its
 // shape, on grey: the three and three faces of two photos above, the four of a third below

@@ -42,6 +42,50 @@ QList<QPointF> eyesInOrder(QList<QPointF> points)
     return points;
 }
 
+// The best of the looks at one face, its box the score-weighted mean of theirs.
+FaceNetwork::Candidate blended(const QList<FaceNetwork::Candidate> &looks)
+{
+    double left = 0, top = 0, width = 0, height = 0, weights = 0;
+    for (const FaceNetwork::Candidate &look : looks) {
+        const double weight = look.score;
+        left += weight * look.box.left();
+        top += weight * look.box.top();
+        width += weight * look.box.width();
+        height += weight * look.box.height();
+        weights += weight;
+    }
+    FaceNetwork::Candidate best = looks.first();
+    best.box = QRectF(left / weights, top / weights, width / weights, height / weights);
+    return best;
+}
+
+// The faces among candidates sorted best first: each candidate suppression keeps, measured
+// with the ones it suppresses (each counted with the best kept one it overlaps). The looks
+// at a small face, at several sizes and closer, measure its width up to a sixth apart each,
+// while their mean strays less: the best-scored look alone would drop faces 24 pixels wide
+// as narrower than the smallest kept, and with them the other looks it suppressed.
+QList<FaceNetwork::Candidate> facesAmong(const QList<FaceNetwork::Candidate> &sorted)
+{
+    QList<QRectF> boxes;
+    for (const FaceNetwork::Candidate &candidate : sorted)
+        boxes.append(candidate.box);
+    const QList<int> kept = suppress(boxes);
+    QList<QList<FaceNetwork::Candidate>> looks;
+    for (const int index : kept)
+        looks.append({sorted[index]});
+    for (int index = 0; index < int(sorted.size()); ++index) {
+        if (kept.contains(index))
+            continue;
+        const auto by = std::find_if(kept.begin(), kept.end(), [&](int better) { return overlap(boxes[better], boxes[index]) > overlapLimit; });
+        if (by != kept.end())
+            looks[int(by - kept.begin())].append(sorted[index]);
+    }
+    QList<FaceNetwork::Candidate> faces;
+    for (const QList<FaceNetwork::Candidate> &face : std::as_const(looks))
+        faces.append(blended(face));
+    return faces;
+}
+
 } // namespace
 
 bool available()
@@ -111,14 +155,10 @@ QList<Face> find(const QImage &picture, float minScore)
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     QList<FaceNetwork::Candidate> candidates = search(rgb, minScore);
     std::stable_sort(candidates.begin(), candidates.end(), [](const FaceNetwork::Candidate &a, const FaceNetwork::Candidate &b) { return a.score > b.score; });
-    QList<QRectF> boxes;
-    for (const FaceNetwork::Candidate &candidate : std::as_const(candidates))
-        boxes.append(candidate.box);
     QList<Face> faces;
     const double width = picture.width();
     const double height = picture.height();
-    for (const int index : suppress(boxes)) {
-        const FaceNetwork::Candidate &candidate = candidates[index];
+    for (const FaceNetwork::Candidate &candidate : facesAmong(candidates)) {
         if (candidate.box.width() < smallestFace)
             continue;
         const Quality measured = quality(rgb, candidate.box);

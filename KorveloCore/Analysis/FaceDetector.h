@@ -54,8 +54,9 @@ inline constexpr double overlapLimit = 0.3;
 
 bool available();
 
-// The faces of the picture with a score of at least `minScore`, best first; empty when
-// the model is missing or the picture is empty. Never fails.
+// The faces of the picture with a score of at least `minScore`, best first, each box the
+// score-weighted mean of the network's overlapping looks at the face; empty when the model
+// is missing or the picture is empty. Never fails.
 QList<Face> find(const QImage &picture, float minScore);
 
 // The luma, contrast and sharpness of a box (picture pixels) on the picture, sampled on

@@ -134,11 +134,17 @@ bool trusted(const FaceDetector::Face &face, double leastConfidence)
     return leastConfidence <= 0 || (face.landmarkConfidence && *face.landmarkConfidence >= leastConfidence);
 }
 
-QList<IdentifiedFace> identify(const QImage &picture)
+QList<FaceDetector::Face> trustedFaces(const QImage &picture, float minScore)
 {
     const double leastConfidence = FingerprintCache::minLandmarkConfidence.load();
-    QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+    QList<FaceDetector::Face> faces = FaceDetector::find(picture, minScore);
     faces.removeIf([&](const FaceDetector::Face &face) { return !trusted(face, leastConfidence); });
+    return faces;
+}
+
+QList<IdentifiedFace> identify(const QImage &picture)
+{
+    const QList<FaceDetector::Face> faces = trustedFaces(picture, FaceDetector::minimumScore);
     QList<QList<QPointF>> points;
     for (const FaceDetector::Face &face : faces)
         points.append(identityPoints(picture, face));

@@ -63,9 +63,13 @@ std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector:
 // or less, else only with a landmark fit at least that confident.
 bool trusted(const FaceDetector::Face &face, double leastConfidence);
 
-// The faces FaceDetector finds in the picture that are trusted with
-// FingerprintCache::minLandmarkConfidence, best first, each with its embedding when one
-// can be computed.
+// The faces FaceDetector finds in the picture with a score of at least `minScore` that are
+// trusted with FingerprintCache::minLandmarkConfidence, best first: what the people scan
+// stores and identify() knows again, without the patterns no face's landmarks fit.
+QList<FaceDetector::Face> trustedFaces(const QImage &picture, float minScore);
+
+// The trusted faces of the picture at FaceDetector::minimumScore, each with its embedding
+// when one can be computed.
 QList<IdentifiedFace> identify(const QImage &picture);
 
 // The sum of the products of the elements both embeddings have; 0 when either is empty.

@@ -47,7 +47,7 @@ public:
     // Longest side of the picture actually described.
     static constexpr int printPixels = 512;
     // The least landmark confidence (FaceDetector::Face::landmarkConfidence) of a face
-    // FaceID::identify keeps, so that patterns the network takes for faces but no face's
+    // FaceID::trustedFaces keeps, so that patterns the network takes for faces but no face's
     // landmarks fit are dropped; 0 or less keeps every face. Read at every call.
     static std::atomic<double> minLandmarkConfidence;
     // A date before any photo: the capture time of a file that tells none.

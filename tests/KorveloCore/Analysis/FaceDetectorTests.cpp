@@ -115,20 +115,18 @@ TEST_F(FaceDetectorTest, FindsEachFaceOfAPhotoWhereverItLiesInThePicture)
 }
 
 // The back row of a group photo, faces of 24 to 40 pixels in a 2048-pixel picture, is found
-// by a closer look where the picture's finest search sees what may be small faces. The
-// network's box for a face of the back row is from 0.91 to 1.15 times as wide as its box in
-// the photo it came from, scaled: a face drawn narrower than 24 / 0.91 pixels may be
-// measured under the 24-pixel minimum and dropped.
+// by a closer look where the picture's finest search sees what may be small faces. Each look
+// at a face that small measures it up to a sixth too narrow or too wide: the face drawn 24.8
+// pixels wide, measured 23.4 by its best-scored look, was dropped as narrower than the
+// smallest face kept, and the wider looks with it.
 TEST_F(FaceDetectorTest, FindsTheBackRowOfAGroupDownTo24Pixels)
 {
     QList<QRectF> drawn;
     const QImage picture = GroupBackRow::picture(drawn);
     const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
-    const double surelyMeasuredOver = FaceDetector::smallestFace / 0.91;
-    for (const QRectF &face : std::as_const(drawn)) {
-        if (face.width() >= surelyMeasuredOver)
-            EXPECT_TRUE(foundAt(faces, face, picture.size())) << face.width() << " px at " << face.x() << ", " << face.y();
-    }
+    ASSERT_EQ(drawn.size(), GroupBackRow::faces);
+    for (const QRectF &face : std::as_const(drawn))
+        EXPECT_TRUE(foundAt(faces, face, picture.size())) << face.width() << " px at " << face.x() << ", " << face.y();
     // Two neighbours' faces, cut by the edges of their crops, may be found as well.
     EXPECT_LE(faces.size(), drawn.size() + 2);
 }

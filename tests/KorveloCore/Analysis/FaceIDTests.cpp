@@ -3,6 +3,8 @@
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceLandmarks.h"
 #include "KorveloCore/Analysis/FingerprintCache.h"
+#include "KorveloCore/Analysis/StackPreparer.h"
+#include "tests/support/WallClocks.h"
 
 #include <QFile>
 #include <QLineF>
@@ -312,6 +314,19 @@ TEST_F(FaceIDNetworkTest, FacesNoLandmarkFitLandsOnAreDropped)
         const QImage picture(QStringLiteral(KORVELO_FACE_SAMPLES "/") + QLatin1String(name));
         EXPECT_GE(FaceID::identify(picture).size(), faces);
     }
+}
+
+// Wall clocks the network takes for faces at the ingest's score, which no face's landmarks
+// fit, are no trusted faces unless the filter is off.
+TEST_F(FaceIDNetworkTest, WallClocksTheNetworkTakesForFacesAreNotTrusted)
+{
+    const QImage clocks = WallClocks::picture();
+    const qsizetype found = FaceDetector::find(clocks, StackPreparer::faceScore).size();
+    ASSERT_GE(found, 1) << "the network takes clocks for faces";
+    EXPECT_TRUE(FaceID::trustedFaces(clocks, StackPreparer::faceScore).isEmpty());
+    const double least = FingerprintCache::minLandmarkConfidence.exchange(0);
+    EXPECT_EQ(FaceID::trustedFaces(clocks, StackPreparer::faceScore).size(), found);
+    FingerprintCache::minLandmarkConfidence = least;
 }
 
 // Faces from 40 pixels wide are told apart; narrower ones are found without an
