@@ -33,7 +33,7 @@ std::optional<PhotoFaces> readPhoto(const QString &path, const FaceStore &store)
     record.modified = modified.isValid() ? double(modified.toMSecsSinceEpoch()) / 1000 : 0;
     record.width = picture.width();
     record.height = picture.height();
-    for (const FaceDetector::Face &face : FaceID::trustedFaces(picture, FaceDetector::minimumScore))
+    for (const FaceDetector::Face &face : FaceDetector::find(picture, FaceDetector::minimumScore))
         record.faces.append(StoredFace(face, FaceID::embedding(picture, face)));
     record.text = TextReader::read(picture);
     return record;

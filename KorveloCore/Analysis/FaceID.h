@@ -64,8 +64,9 @@ std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector:
 bool trusted(const FaceDetector::Face &face, double leastConfidence);
 
 // The faces FaceDetector finds in the picture with a score of at least `minScore` that are
-// trusted with FingerprintCache::minLandmarkConfidence, best first: what the people scan
-// stores and identify() knows again, without the patterns no face's landmarks fit.
+// trusted with FingerprintCache::minLandmarkConfidence, best first: what identify() knows
+// again, without the patterns no face's landmarks fit. The people scan stores every face
+// the detector finds: the fit turns tilted faces away too.
 QList<FaceDetector::Face> trustedFaces(const QImage &picture, float minScore);
 
 // The trusted faces of the picture at FaceDetector::minimumScore, each with its embedding

@@ -124,7 +124,7 @@ PhotoFaces StackPreparer::analyse(const QString &file, const QImage &picture) co
                       {},
                       TextReader::read(picture)};
     // With their embeddings: the people scan passes over photos whose record is current.
-    for (const FaceDetector::Face &face : FaceID::trustedFaces(picture, faceScore))
+    for (const FaceDetector::Face &face : FaceDetector::find(picture, faceScore))
         record.faces << StoredFace(face, FaceID::embedding(picture, face));
     return record;
 }

@@ -3,13 +3,11 @@
 #include "Korvelo/PeopleScanner/FaceBatch.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceID.h"
-#include "KorveloCore/Analysis/FaceLandmarks.h"
 #include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/PeopleEdits.h"
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Photos/Photo.h"
-#include "KorveloCore/Previews/Preview.h"
 #include "Platform/Notifications.h"
 #include "tests/support/PeopleFaces.h"
 #include "tests/support/Wait.h"
@@ -327,25 +325,6 @@ TEST_F(PeopleScannerScan, ReadsNewPhotosOnceAndLeavesAFinishedRowUntilDismissed)
 
 // A photo whose picture can't be loaded counts as read but keeps no record, so every
 // later scan tries it again; a project folder gone before the scan starts is no scan.
-// A group turned on its side, whose turned faces the network takes for faces though no
-// upright face's landmarks fit them, is stored with no faces.
-TEST_F(PeopleScannerScan, StoresNoFacesWhereNoFacesLandmarksFit)
-{
-    const QImage group(QStringLiteral(KORVELO_FACE_SAMPLES "/sample6.jpg"));
-    if (!FaceLandmarks::available() || group.isNull())
-        GTEST_SKIP() << "the face landmark model or the face samples are not installed (libdlib-data, scripts/install-deps.sh)";
-    const QString file = folder.filePath(QStringLiteral("Sideways.jpg"));
-    const QImage sideways = group.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
-    ASSERT_TRUE(sideways.scaled(FaceDetector::previewPixels, FaceDetector::previewPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(file, "JPEG", 95));
-    ASSERT_FALSE(FaceDetector::find(Preview::load(file, FaceDetector::previewPixels), FaceDetector::minimumScore).isEmpty());
-    PeopleScanner scanner;
-    scanner.scan(project);
-    ASSERT_TRUE(finished(scanner));
-    const QHash<QString, PhotoFaces> records = FaceStore(project.folder).load();
-    ASSERT_EQ(records.keys(), QStringList{QStringLiteral("Sideways.jpg")});
-    EXPECT_TRUE(records.value(QStringLiteral("Sideways.jpg")).faces.isEmpty()) << records.value(QStringLiteral("Sideways.jpg")).faces.size() << " faces";
-}
-
 TEST_F(PeopleScannerScan, TriesAPhotoThatCannotBeLoadedAgainAtTheNextScan)
 {
     writePhoto(folder.filePath(QStringLiteral("a.jpg")));

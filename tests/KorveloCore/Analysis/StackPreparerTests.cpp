@@ -2,9 +2,6 @@
 
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceID.h"
-#include "KorveloCore/Analysis/FaceLandmarks.h"
-#include "KorveloCore/Previews/Preview.h"
-#include "tests/support/WallClocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,25 +87,6 @@ TEST_F(StackPreparerTest, PrintsEveryFileAndStoresTheFacesOfEachPhoto)
     again->add(files[0]);
     finishAndWait(*again);
     EXPECT_EQ(FaceStore(project.path()).load().keys(), QStringList{"Day 1/A.jpg"});
-}
-
-// Wall clocks, which the network takes for faces at the ingest's score though no face's
-// landmarks fit them, are stored as no faces.
-TEST_F(StackPreparerTest, StoresNoFacesWhereNoFacesLandmarksFit)
-{
-    if (!FaceDetector::available() || !FaceLandmarks::available())
-        GTEST_SKIP() << "the face networks are not installed (scripts/install-deps.sh, libdlib-data)";
-    const QString file = QDir(project.path()).filePath("Clocks.jpg");
-    ASSERT_TRUE(WallClocks::picture().save(file, "JPEG", 95));
-    ASSERT_FALSE(FaceDetector::find(Preview::load(file, FaceDetector::previewPixels), StackPreparer::faceScore).isEmpty());
-
-    const std::shared_ptr<StackPreparer> preparer = StackPreparer::start(project.path(), 1);
-    preparer->setFaces(std::make_shared<FaceStore>(project.path()));
-    preparer->add(file);
-    finishAndWait(*preparer);
-    const QHash<QString, PhotoFaces> records = FaceStore(project.path()).load();
-    ASSERT_EQ(records.keys(), QStringList{"Clocks.jpg"});
-    EXPECT_TRUE(records.value("Clocks.jpg").faces.isEmpty()) << records.value("Clocks.jpg").faces.size() << " faces";
 }
 
 TEST_F(StackPreparerTest, WithoutAFaceStoreOnlyPrints)
