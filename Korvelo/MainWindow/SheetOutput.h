@@ -183,9 +183,10 @@ public:
 
 private:
     QWidget *makeCredentialsPane();
-    // The end of an e-mail: an alert with `error` (saying how many of the messages went),
-    // else the done row and a green banner naming the recipients.
-    void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
+    // The end of the e-mail whose row is `key`: an alert with `error` (saying how many of
+    // the messages went), else the done row under the same key and a green banner naming
+    // the recipients.
+    void emailSent(const QString &key, int sent, int messages, const std::optional<QString> &error, qsizetype photos,
                    const QStringList &recipients);
     // The end of an upload to the connection named `connection`: the sheet shows the new
     // transferred marks; an alert with the failures, else a green banner.
@@ -195,9 +196,9 @@ private:
     void compose(const EmailSettings &settings, const QList<Variables::Context> &contexts, const QStringList &files);
     // An e-mail's alert, or its text to emailTestOutcome while that is set.
     void emailAlert(const QString &title, const QString &detail);
-    // Shows the navigator's one task row `title` at a fraction done; callable from any
+    // Shows the run's task row `key`, titled `title`, at a fraction done; callable from any
     // thread, it reaches the navigator on the main thread while the role lives.
-    std::function<void(double fraction)> taskProgress(const QString &title);
+    std::function<void(double fraction)> taskProgress(const QString &key, const QString &title);
 
     CullSheet &m_sheet;
     ParentWindow &m_window;
