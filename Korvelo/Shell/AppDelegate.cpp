@@ -230,6 +230,8 @@ void AppDelegate::wireTasks()
         m_main.backgroundStatus().refreshBackupStatus();
     };
     navigator->onTaskAction = [this](const QString &key) {
+        if (m_main.sheetOutput().cancelUpload(key))
+            return;
         if (const std::optional<QString> folder = BackgroundStatus::folderToChooseAgain(key))
             chooseDestinationAgain(*folder);
     };
