@@ -11,13 +11,13 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MainWindow/StandardDelivery.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/Navigator/RowList.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Delivery/Uploader.h"
 #include "KorveloCore/Export/ExportJob.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/Korvelo/MainWindow/TestAccountDelivery.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SftpTestServer.h"
 #include "tests/support/UploadTestAccount.h"
@@ -31,13 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The program's own delivery, but the test account's password stands in for the keyring.
-class TestAccountDelivery : public StandardDelivery
-{
-public:
-    std::optional<QString> uploadPassword(const UploadConnection &) override { return UploadTestAccount::password; }
-};
 
 class AppDelegateUpload : public LibraryTest
 {
