@@ -51,7 +51,8 @@ bool waitWhileMoving(QProcess &process, std::optional<std::chrono::seconds> quie
     still.start();
     while (!process.waitForFinished(glance) && process.state() != QProcess::NotRunning) {
         const std::optional<qint64> now = ProcessTraffic::bytesMoved(process.processId());
-        if (now != moved) {
+        // Where the kernel doesn't tell, no transfer is ended for a stall it can't see.
+        if (!now || now != moved) {
             moved = now;
             still.restart();
         } else if (still.elapsed() >= limit) {
