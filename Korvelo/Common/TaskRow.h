@@ -23,4 +23,8 @@ struct TaskRow
     std::optional<QString> action = std::nullopt;
 
     friend bool operator==(const TaskRow &, const TaskRow &) = default;
+
+    // A key of a run's own ("upload-" and a new UUID for `kind` "upload"), by which its
+    // row is written and taken away while other runs keep theirs.
+    static QString runKey(const QString &kind);
 };

@@ -1,9 +1,14 @@
 #include "Korvelo/DeliveryWindows/UploadModel.h"
 
 #include "KorveloCore/Delivery/UploadKeychain.h"
+#include "KorveloCore/Delivery/Uploader.h"
 #include "Platform/Defaults.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <exception>
 
 #include <algorithm>
 
@@ -92,6 +97,7 @@ void UploadModel::editCurrent()
     m_draft = *connection;
     m_editing = true;
     m_editingPassword.clear();
+    forgetTest();
     emit changed();
     const QPointer<UploadModel> self(this);
     UploadKeychain::password(*connection, [self, id = connection->id](std::optional<QString> password) {
@@ -108,7 +114,55 @@ void UploadModel::startNew()
     m_draft = UploadConnection();
     m_editing = true;
     m_editingPassword.clear();
+    forgetTest();
     emit changed();
+}
+
+void UploadModel::forgetTest()
+{
+    ++m_test;
+    m_testing = false;
+    m_testOutcome.reset();
+}
+
+QString UploadModel::testedFolder(const QString &typed)
+{
+    QStringList levels;
+    for (const QString &level : typed.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (level.contains(QLatin1Char('{')))
+            break;
+        levels.append(level);
+    }
+    return QLatin1Char('/') + levels.join(QLatin1Char('/'));
+}
+
+void UploadModel::testDraft()
+{
+    m_testing = true;
+    m_testOutcome = tr("Testing the connection…");
+    const int test = ++m_test;
+    emit changed();
+    const QPointer<UploadModel> self(this);
+    const std::optional<QString> password =
+        m_editingPassword.isEmpty() ? std::nullopt : std::optional(m_editingPassword);
+    QThreadPool::globalInstance()->start([self, test, connection = m_draft, password] {
+        QString outcome = tr("The connection works: files can be uploaded to %1.").arg(testedFolder(connection.folder));
+        try {
+            Uploader::testConnection(testedFolder(connection.folder), connection, password);
+        } catch (const std::exception &failure) {
+            outcome = QString::fromUtf8(failure.what());
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, test, outcome] {
+                if (!self || self->m_test != test)
+                    return;
+                self->m_testing = false;
+                self->m_testOutcome = outcome;
+                emit self->changed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void UploadModel::saveDraft()

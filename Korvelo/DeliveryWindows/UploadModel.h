@@ -61,12 +61,26 @@ public:
     void deleteDraft();
     void cancelEditing();
 
+    // Test Connection: the draft and the typed password tried the way an upload goes (a
+    // small file sent into the draft's folder, as far as its levels hold no template
+    // variable, then removed), on the global pool. The outcome arrives in testOutcome().
+    void testDraft();
+    bool isTesting() const { return m_testing; }
+    // The last test's words while the editor shows: that the connection works, or why
+    // uploads would fail, in the sentence the upload would say. None before a test.
+    const std::optional<QString> &testOutcome() const { return m_testOutcome; }
+    // The folder a test goes into: the typed folder's levels before the first that holds
+    // a template variable, which only an upload fills.
+    static QString testedFolder(const QString &typed);
+
 signals:
     void changed();
 
 private:
     void storeConnections(const QList<UploadConnection> &connections);
     void storeSelected(const std::optional<QUuid> &id);
+    // A test still under way tells nothing once the editor shows another connection.
+    void forgetTest();
 
     int m_count;
     QList<UploadConnection> m_connections;
@@ -75,4 +89,7 @@ private:
     UploadConnection m_draft;
     bool m_editing = false;
     QString m_editingPassword;
+    bool m_testing = false;
+    std::optional<QString> m_testOutcome;
+    int m_test = 0; // counts the tests, so only the last one's outcome shows
 };

@@ -169,6 +169,7 @@ void UploadView::editDraft(const std::function<void(UploadConnection &)> &edit)
     edit(draft);
     m_model->setDraft(draft);
     m_saveConnection->setEnabled(!draft.host.isEmpty());
+    m_testConnection->setEnabled(!draft.host.isEmpty() && !m_model->isTesting());
 }
 
 QWidget *UploadView::editor()
@@ -218,11 +219,16 @@ QWidget *UploadView::editor()
     form->addRow(tr("Folder on the server:"), m_folder);
     form->addRow(tr("Passive mode:"), m_passive);
     column->addLayout(form);
+    m_testOutcome = secondary(QString());
+    m_testOutcome->setWordWrap(true);
+    column->addWidget(m_testOutcome);
     column->addStretch();
 
     auto *row = new QHBoxLayout;
     m_delete = button(tr("Delete"));
     connect(m_delete, &QPushButton::clicked, m_model, &UploadModel::deleteDraft);
+    m_testConnection = button(tr("Test Connection"));
+    connect(m_testConnection, &QPushButton::clicked, m_model, &UploadModel::testDraft);
     QPushButton *cancel = button(tr("Cancel"));
     cancel->setShortcut(Qt::Key_Escape);
     connect(cancel, &QPushButton::clicked, m_model, &UploadModel::cancelEditing);
@@ -230,6 +236,7 @@ QWidget *UploadView::editor()
     m_saveConnection->setDefault(true);
     connect(m_saveConnection, &QPushButton::clicked, m_model, &UploadModel::saveDraft);
     row->addWidget(m_delete);
+    row->addWidget(m_testConnection);
     row->addStretch();
     row->addWidget(cancel);
     row->addWidget(m_saveConnection);
@@ -291,4 +298,8 @@ void UploadView::refreshEditor()
     m_form->setRowVisible(m_passive, draft.kind != UploadConnection::Kind::sftp);
     m_delete->setVisible(m_model->draftIsSaved());
     m_saveConnection->setEnabled(!draft.host.isEmpty());
+    m_testConnection->setEnabled(!draft.host.isEmpty() && !m_model->isTesting());
+    m_testOutcome->setVisible(m_model->testOutcome().has_value());
+    m_testOutcome->setText(m_model->testOutcome().value_or(QString()));
+    m_testOutcome->setAccessibleName(m_testOutcome->text());
 }

@@ -65,5 +65,7 @@ private:
     QLineEdit *m_folder;
     QCheckBox *m_passive;
     QPushButton *m_delete;
+    QPushButton *m_testConnection;
+    QLabel *m_testOutcome;
     QPushButton *m_saveConnection;
 };

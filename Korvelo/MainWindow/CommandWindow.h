@@ -24,8 +24,9 @@ public:
     // The window the keys address: the preview window while they drive the loupe, else
     // the main window.
     virtual QWidget *keyWindow() = 0;
-    // The navigator's task rows; none takes them away.
-    virtual void showTasks(QList<TaskRow> rows) = 0;
+    // A run's own row among the navigator's task rows, by its key (Sidebar::showTask).
+    virtual void showTask(const TaskRow &row) = 0;
+    virtual void endTask(const QString &key) = 0;
     // A self-test run asks nothing: questions take their first answer and what would be
     // an alert goes to the log.
     virtual bool selfTestRun() const = 0;

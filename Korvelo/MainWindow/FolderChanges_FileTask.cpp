@@ -17,9 +17,9 @@ namespace {
 // An alert lists this many failures; the rest are counted in its message.
 constexpr qsizetype listedFailures = 12;
 
-TaskRow progressRow(const QString &title, double fraction)
+TaskRow progressRow(const QString &key, const QString &title, double fraction)
 {
-    return TaskRow{.title = title, .fraction = fraction, .showsBar = true};
+    return TaskRow{.title = title, .fraction = fraction, .showsBar = true, .key = key};
 }
 
 } // namespace
@@ -27,9 +27,10 @@ TaskRow progressRow(const QString &title, double fraction)
 void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
                                  std::function<void(const QStringList &failures)> finished)
 {
-    m_sheet.views().navigator->setTasks({progressRow(title, 0)});
+    const QString key = TaskRow::runKey(QStringLiteral("files"));
+    m_sheet.views().navigator->showTask(progressRow(key, title, 0));
     const QPointer<FolderChanges> self(this);
-    QThreadPool::globalInstance()->start([self, title, steps = std::move(steps), finished = std::move(finished)] {
+    QThreadPool::globalInstance()->start([self, key, title, steps = std::move(steps), finished = std::move(finished)] {
         QStringList failures;
         for (qsizetype index = 0; index < steps.size(); ++index) {
             if (const std::optional<QString> failure = steps[index]())
@@ -37,18 +38,18 @@ void FolderChanges::runFileTask(const QString &title, QList<FileStep> steps,
             const double fraction = double(index + 1) / double(steps.size());
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, title, fraction] {
+                [self, key, title, fraction] {
                     if (self)
-                        self->m_sheet.views().navigator->setTasks({progressRow(title, fraction)});
+                        self->m_sheet.views().navigator->showTask(progressRow(key, title, fraction));
                 },
                 Qt::QueuedConnection);
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, failures, finished] {
+            [self, key, failures, finished] {
                 if (!self)
                     return;
-                self->m_sheet.views().navigator->setTasks({});
+                self->m_sheet.views().navigator->endTask(key);
                 finished(failures);
                 emit self->fileTaskFinished();
             },

@@ -206,10 +206,16 @@ QList<int> MainController::keyTargets() const
     return m_roles.cullKeys->targets();
 }
 
-void MainController::showTasks(QList<TaskRow> rows)
+void MainController::showTask(const TaskRow &row)
 {
     if (m_views.navigator)
-        m_views.navigator->setTasks(std::move(rows));
+        m_views.navigator->showTask(row);
+}
+
+void MainController::endTask(const QString &key)
+{
+    if (m_views.navigator)
+        m_views.navigator->endTask(key);
 }
 
 void MainController::setPipeline(ImagePipeline *pipeline)

@@ -201,7 +201,8 @@ public:
     // Closing it keeps it and everything in it.
     QMainWindow *window() const override { return m_window.get(); }
     QWidget *keyWindow() override;
-    void showTasks(QList<TaskRow> rows) override;
+    void showTask(const TaskRow &row) override;
+    void endTask(const QString &key) override;
     bool selfTestRun() const override { return m_quiet; }
     // The culling keys answer, once made.
     bool previewKey() const override;

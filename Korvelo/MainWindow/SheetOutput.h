@@ -8,10 +8,12 @@
 #include "Korvelo/MainWindow/PhotoEditing.h"
 #include "Korvelo/MainWindow/PhotoSharing.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
+#include "KorveloCore/Delivery/ToolCancel.h"
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Photos/Photo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -131,8 +133,15 @@ public:
     // connection's folder are filled per photo and cleaned to one name each, so outside
     // text never reaches a path of its own. Every photo a sent file came from is added to
     // "transferredPaths"; the end is a green banner, or an alert with up to eight failures.
+    // Its task row, a row of its own, offers Cancel (cancelUpload with the row's key).
     void runUpload(const UploadConnection &connection, bool jpegs, const QList<int> &ids,
                    const std::shared_ptr<Library> &library) override;
+    // Ends the upload whose task row has `key` at once; what it left on the server under
+    // a hidden name is still removed before its run ends. False for no upload's key.
+    bool cancelUpload(const QString &key);
+    // Whether an upload is under way, and the Cancel of every one.
+    bool uploadRunning() const { return !m_uploads.isEmpty(); }
+    void cancelUploads();
     // The Info window's Save, Upload & Next for the photo at `index` of the shown sheet:
     // once the saved values are in its files, to the connection the last upload sheet
     // left chosen, asking nothing; with none there, the upload sheet on `infoWindow`.
@@ -183,21 +192,23 @@ public:
 
 private:
     QWidget *makeCredentialsPane();
-    // The end of an e-mail: an alert with `error` (saying how many of the messages went),
-    // else the done row and a green banner naming the recipients.
-    void emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
+    // The end of the e-mail whose row is `key`: an alert with `error` (saying how many of
+    // the messages went), else the done row under the same key and a green banner naming
+    // the recipients.
+    void emailSent(const QString &key, int sent, int messages, const std::optional<QString> &error, qsizetype photos,
                    const QStringList &recipients);
-    // The end of an upload to the connection named `connection`: the sheet shows the new
-    // transferred marks; an alert with the failures, else a green banner.
-    void uploadEnded(const QString &connection, const QStringList &failures, qsizetype photos);
+    // The end of the upload with the task row `key` to the connection named `connection`:
+    // the sheet shows the new transferred marks; a cancelled one says so in a banner,
+    // else an alert tells the failures, or a green banner the success.
+    void uploadEnded(const QString &key, const QString &connection, const QStringList &failures, qsizetype photos);
     // Opens the new messages of the mail-app route with `files` attached: one, or one per
     // photo with `separate`. A desktop with no mail app shows a red banner.
     void compose(const EmailSettings &settings, const QList<Variables::Context> &contexts, const QStringList &files);
     // An e-mail's alert, or its text to emailTestOutcome while that is set.
     void emailAlert(const QString &title, const QString &detail);
-    // Shows the navigator's one task row `title` at a fraction done; callable from any
+    // Shows the run's task row `key`, titled `title`, at a fraction done; callable from any
     // thread, it reaches the navigator on the main thread while the role lives.
-    std::function<void(double fraction)> taskProgress(const QString &title);
+    std::function<void(double fraction)> taskProgress(const QString &key, const QString &title);
 
     CullSheet &m_sheet;
     ParentWindow &m_window;
@@ -207,5 +218,6 @@ private:
     PanelShowing &m_panels;
     std::function<void(const QString &photo)> &m_credentialsPhoto;
     std::unique_ptr<CredentialsModel> m_credentialsModel;
+    QHash<QString, ToolCancel> m_uploads; // by task row key, while each runs
     QPointer<QWidget> m_credentialsPane;
 };

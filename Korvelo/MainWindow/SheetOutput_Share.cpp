@@ -30,9 +30,9 @@ namespace {
 // More photos than this are never prepared for sharing at once.
 constexpr qsizetype shareLimit = 50;
 
-TaskRow workingRow(const QString &title, double fraction)
+TaskRow workingRow(const QString &key, const QString &title, double fraction)
 {
-    return TaskRow{.title = title, .fraction = fraction, .showsBar = true};
+    return TaskRow{.title = title, .fraction = fraction, .showsBar = true, .key = key};
 }
 
 // Shows how far a task has come in the navigator's task row; called from any thread.
@@ -283,13 +283,14 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::o
         photos.append(m_sheet.library()->photos().at(position));
     const QString title = QStringLiteral("Preparing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"))
         + QStringLiteral(" to share");
-    m_sheet.views().navigator->setTasks({workingRow(title, 0)});
+    const QString key = TaskRow::runKey(QStringLiteral("share"));
+    m_sheet.views().navigator->showTask(workingRow(key, title, 0));
     const QPointer<SheetOutput> self(this);
-    QThreadPool::globalInstance()->start([self, delivery = delivery, photos, iptc, social, tell,
-                                          progress = taskProgress(title)] {
+    QThreadPool::globalInstance()->start([self, key, delivery = delivery, photos, iptc, social, tell,
+                                          progress = taskProgress(key, title)] {
         const SharePrepared prepared = prepareShare(*delivery, photos, iptc, social, progress);
-        onMain(self, [prepared, delivery, tell](SheetOutput &output) {
-            output.m_sheet.views().navigator->setTasks({});
+        onMain(self, [key, prepared, delivery, tell](SheetOutput &output) {
+            output.m_sheet.views().navigator->endTask(key);
             if (!prepared.failed.isEmpty())
                 tell((prepared.failed.size() == 1 ? prepared.failed.first()
                                                   : QStringLiteral("%1 photos").arg(prepared.failed.size()))
@@ -328,11 +329,12 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
         photos.append(library->photos().at(position));
     const QList<Variables::Context> photoContexts = SheetTargets::contexts(*library, ids);
     const QString title = QStringLiteral("Emailing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"));
-    m_sheet.views().navigator->setTasks({workingRow(title, 0)});
+    const QString key = TaskRow::runKey(QStringLiteral("email"));
+    m_sheet.views().navigator->showTask(workingRow(key, title, 0));
     const QPointer<SheetOutput> self(this);
     const QStringList recipients = MailBatches::recipients(settings.to);
     const std::optional<Watermark> watermark = emailWatermark(settings);
-    QThreadPool::globalInstance()->start([=, delivery = delivery, progress = taskProgress(title)] {
+    QThreadPool::globalInstance()->start([=, delivery = delivery, progress = taskProgress(key, title)] {
         Sending sending;
         if (std::optional<SendFolder> folder = SendFolder::make(QStringLiteral("Korvelo Email "))) {
             QList<Attachment> attachments;
@@ -345,7 +347,7 @@ void SheetOutput::sendEmail(const EmailSettings &settings, const QList<int> &ids
             sending.error = QStringLiteral("No folder could be made for the attachments.");
         }
         onMain(self, [=](SheetOutput &output) {
-            output.emailSent(sending.sent, sending.messages, sending.error, photos.size(), recipients);
+            output.emailSent(key, sending.sent, sending.messages, sending.error, photos.size(), recipients);
         });
     });
 }
@@ -362,10 +364,11 @@ void SheetOutput::runEmail(const EmailSettings &settings, const QList<int> &ids,
     const QList<Variables::Context> photoContexts = SheetTargets::contexts(*library, ids);
     const QString title = QStringLiteral("Preparing ") + FolderChanges::counted(photos.size(), QStringLiteral("photo"))
         + QStringLiteral(" to email");
-    m_sheet.views().navigator->setTasks({workingRow(title, 0)});
+    const QString key = TaskRow::runKey(QStringLiteral("compose"));
+    m_sheet.views().navigator->showTask(workingRow(key, title, 0));
     const QPointer<SheetOutput> self(this);
     const std::optional<Watermark> watermark = emailWatermark(settings);
-    QThreadPool::globalInstance()->start([=, delivery = delivery, progress = taskProgress(title)] {
+    QThreadPool::globalInstance()->start([=, delivery = delivery, progress = taskProgress(key, title)] {
         QList<Attachment> attachments;
         std::optional<QString> error = QStringLiteral("No folder could be made for the attachments.");
         // Kept: the mail app attaches the files from there after this run has ended.
@@ -373,7 +376,7 @@ void SheetOutput::runEmail(const EmailSettings &settings, const QList<int> &ids,
             error = prepareAttachments(*delivery, settings, watermark, photos, photoContexts, *folder, attachments,
                                        [&](double fraction) { progress(fraction * 2); });
         onMain(self, [=](SheetOutput &output) {
-            output.m_sheet.views().navigator->setTasks({});
+            output.m_sheet.views().navigator->endTask(key);
             if (error) {
                 output.emailAlert(QStringLiteral("The email wasn't made"), *error);
                 return;
@@ -420,10 +423,10 @@ void SheetOutput::compose(const EmailSettings &settings, const QList<Variables::
     }
 }
 
-void SheetOutput::emailSent(int sent, int messages, const std::optional<QString> &error, qsizetype photos,
-                            const QStringList &recipients)
+void SheetOutput::emailSent(const QString &key, int sent, int messages, const std::optional<QString> &error,
+                            qsizetype photos, const QStringList &recipients)
 {
-    m_sheet.views().navigator->setTasks({});
+    m_sheet.views().navigator->endTask(key);
     if (error) {
         emailAlert(sent > 0 ? QStringLiteral("Sent %1 of %2 emails").arg(sent).arg(messages)
                             : QStringLiteral("The email wasn't sent"),
@@ -434,12 +437,12 @@ void SheetOutput::emailSent(int sent, int messages, const std::optional<QString>
         + QStringLiteral(" to ")
         + (recipients.size() == 1 ? recipients.first() : QStringLiteral("%1 people").arg(recipients.size()));
     const QString sentAt = QStringLiteral("sent ") + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
-    m_sheet.views().navigator->setTasks({TaskRow{.title = emailed,
-                                           .fraction = 1,
-                                           .detail = messages >= 2 ? QStringLiteral("%1 emails · ").arg(messages) + sentAt
-                                                                   : sentAt,
-                                           .key = QStringLiteral("email"),
-                                           .state = TaskRow::State::Done}});
+    m_sheet.views().navigator->showTask(TaskRow{.title = emailed,
+                                                .fraction = 1,
+                                                .detail = messages >= 2 ? QStringLiteral("%1 emails · ").arg(messages) + sentAt
+                                                                        : sentAt,
+                                                .key = key,
+                                                .state = TaskRow::State::Done});
     const QString banner = messages >= 2 ? emailed + QStringLiteral(" in %1 emails").arg(messages) : emailed;
     m_messages.showBanner(banner, true, false);
     if (emailTestOutcome)
@@ -454,12 +457,12 @@ void SheetOutput::emailAlert(const QString &title, const QString &detail)
         m_messages.runAlert({.message = title, .informative = detail, .buttons = {QStringLiteral("OK")}, .checkBox = {}});
 }
 
-std::function<void(double fraction)> SheetOutput::taskProgress(const QString &title)
+std::function<void(double fraction)> SheetOutput::taskProgress(const QString &key, const QString &title)
 {
     const QPointer<SheetOutput> self(this);
-    return [self, title](double fraction) {
-        onMain(self, [title, fraction](SheetOutput &output) {
-            output.m_sheet.views().navigator->setTasks({workingRow(title, fraction)});
+    return [self, key, title](double fraction) {
+        onMain(self, [key, title, fraction](SheetOutput &output) {
+            output.m_sheet.views().navigator->showTask(workingRow(key, title, fraction));
         });
     };
 }

@@ -136,9 +136,13 @@ Sendable gather(const UploadPlan &plan, const std::optional<SendFolder> &runFold
     return sendable;
 }
 
-TaskRow uploadRow(const QString &name, double fraction)
+TaskRow uploadRow(const QString &key, const QString &name, double fraction)
 {
-    return TaskRow{.title = QStringLiteral("Uploading to ") + name, .fraction = fraction, .showsBar = true};
+    return TaskRow{.title = QStringLiteral("Uploading to ") + name,
+                   .fraction = fraction,
+                   .showsBar = true,
+                   .key = key,
+                   .action = QStringLiteral("Cancel")};
 }
 
 void runOnMain(std::function<void()> step)
@@ -163,48 +167,72 @@ void SheetOutput::runUpload(const UploadConnection &connection, bool jpegs, cons
                     .folder = remoteFolder(connection.folder, contexts.first()),
                     .settings = jpegSettings(job)};
     plan.items = uploadItems(job, plan.settings, photos, contexts);
-    m_sheet.views().navigator->setTasks({uploadRow(connection.name, 0)});
+    const QString key = TaskRow::runKey(QStringLiteral("upload"));
+    const ToolCancel cancel;
+    m_uploads.insert(key, cancel);
+    m_sheet.views().navigator->showTask(uploadRow(key, connection.name, 0));
     // Made here, on the main thread where it lives, before the worker asks it about drives.
     const Volumes *volumes = &Volumes::shared();
     const QPointer<SheetOutput> self(this);
-    QThreadPool::globalInstance()->start([self, plan, volumes, delivery = delivery, count = photos.size()] {
+    QThreadPool::globalInstance()->start([self, key, cancel, plan, volumes, delivery = delivery, count = photos.size()] {
         std::optional<SendFolder> runFolder =
             plan.jpegs ? SendFolder::make(QStringLiteral("Korvelo Upload ")) : std::optional<SendFolder>();
         Sendable sendable = gather(plan, runFolder, *volumes);
         auto sent = std::make_shared<std::atomic<int>>(0);
         const double whole = double(std::max<qsizetype>(sendable.files.size(), 1));
-        const auto arrived = [self, &plan, &sendable, sent, whole](const QString &file) {
+        const auto arrived = [self, &key, &plan, &sendable, sent, whole](const QString &file) {
             const double fraction = double(++*sent) / whole;
-            runOnMain([self, name = plan.connection.name, fraction, photo = sendable.photoOf.value(file)] {
+            runOnMain([self, key, name = plan.connection.name, fraction, photo = sendable.photoOf.value(file)] {
                 if (self)
-                    self->m_sheet.views().navigator->setTasks({uploadRow(name, fraction)});
+                    self->m_sheet.views().navigator->showTask(uploadRow(key, name, fraction));
                 // Kept even once the window is gone: the file is on the server.
                 if (!photo.isEmpty())
                     SheetTargets::markTransferred(photo);
             });
         };
-        if (!sendable.files.isEmpty()) {
+        if (!sendable.files.isEmpty() && !cancel.isCancelled()) {
             try {
                 Uploader::upload(sendable.files, plan.folder, plan.connection, delivery->uploadPassword(plan.connection),
-                                 arrived);
+                                 arrived, cancel);
             } catch (const std::exception &error) {
                 sendable.failures.append(QString::fromUtf8(error.what()));
             }
         }
         if (runFolder)
             runFolder->remove();
-        runOnMain([self, name = plan.connection.name, failures = sendable.failures, count] {
+        runOnMain([self, key, name = plan.connection.name, failures = sendable.failures, count] {
             if (self)
-                self->uploadEnded(name, failures, count);
+                self->uploadEnded(key, name, failures, count);
         });
     });
 }
 
-void SheetOutput::uploadEnded(const QString &connection, const QStringList &failures, qsizetype photos)
+bool SheetOutput::cancelUpload(const QString &key)
 {
-    m_sheet.views().navigator->setTasks({});
+    const auto upload = m_uploads.constFind(key);
+    if (upload == m_uploads.cend())
+        return false;
+    upload->cancel();
+    return true;
+}
+
+void SheetOutput::cancelUploads()
+{
+    for (const ToolCancel &cancel : std::as_const(m_uploads))
+        cancel.cancel();
+}
+
+void SheetOutput::uploadEnded(const QString &key, const QString &connection, const QStringList &failures,
+                              qsizetype photos)
+{
+    const bool cancelled = m_uploads.take(key).isCancelled();
+    m_sheet.views().navigator->endTask(key);
     if (m_sheet.grid())
         m_sheet.grid()->reloadItems(m_sheet.grid()->visibleItems());
+    if (cancelled) {
+        m_messages.showBanner(QStringLiteral("The upload to ") + connection + QStringLiteral(" was cancelled"), false, false);
+        return;
+    }
     if (!failures.isEmpty()) {
         m_messages.runAlert({.message = QStringLiteral("The upload to ") + connection
                                  + QStringLiteral(" didn't finish"),

@@ -119,9 +119,14 @@ void WindowSelectsHost::showBanner(const QString &message, bool good, bool info)
     m_neighbours.messages.showBanner(message, good, info);
 }
 
-void WindowSelectsHost::setTasks(QList<TaskRow> rows)
+void WindowSelectsHost::showTask(const TaskRow &row)
 {
-    m_neighbours.sheet.views().navigator->setTasks(std::move(rows));
+    m_neighbours.sheet.views().navigator->showTask(row);
+}
+
+void WindowSelectsHost::endTask(const QString &key)
+{
+    m_neighbours.sheet.views().navigator->endTask(key);
 }
 
 void WindowSelectsHost::refreshBackupStatus()

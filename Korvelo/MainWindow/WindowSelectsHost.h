@@ -60,7 +60,8 @@ public:
     void updateStatus() override;
     int runAlert(const Alert &alert) override;
     void showBanner(const QString &message, bool good, bool info) override;
-    void setTasks(QList<TaskRow> rows) override;
+    void showTask(const TaskRow &row) override;
+    void endTask(const QString &key) override;
     void refreshBackupStatus() override;
     void showReviewBar(bool shown, const QString &text) override;
 

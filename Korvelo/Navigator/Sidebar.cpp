@@ -1,5 +1,7 @@
 #include "Korvelo/Navigator/Sidebar.h"
 
+#include <algorithm>
+
 #include "Korvelo/ContactSheet/Grid/FinderTags.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
@@ -171,6 +173,24 @@ void Sidebar::setTasks(QList<TaskRow> rows)
     m_tasks = std::move(rows);
     showTaskRows();
     emit tasksChanged();
+}
+
+void Sidebar::showTask(const TaskRow &row)
+{
+    QList<TaskRow> rows = m_tasks;
+    const auto same = std::ranges::find(rows, row.key, &TaskRow::key);
+    if (same == rows.end())
+        rows.append(row);
+    else
+        *same = row;
+    setTasks(std::move(rows));
+}
+
+void Sidebar::endTask(const QString &key)
+{
+    QList<TaskRow> rows = m_tasks;
+    if (rows.removeIf([&key](const TaskRow &row) { return row.key == key; }) > 0)
+        setTasks(std::move(rows));
 }
 
 void Sidebar::setBackground(QList<TaskRow> rows)

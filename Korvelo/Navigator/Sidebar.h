@@ -112,6 +112,11 @@ public:
     // ---- Task rows, written by their owners; each assignment emits tasksChanged ----
     const QList<TaskRow> &tasks() const { return m_tasks; }
     void setTasks(QList<TaskRow> rows);
+    // A run's own row, by its key (TaskRow::runKey): written in place of the row with that
+    // key, else after the others, so every run under way keeps a row of its own.
+    void showTask(const TaskRow &row);
+    // Takes the row with `key` away; nothing when there is none.
+    void endTask(const QString &key);
     // Rows of background work (the backup drives), listed after tasks().
     const QList<TaskRow> &background() const { return m_background; }
     void setBackground(QList<TaskRow> rows);

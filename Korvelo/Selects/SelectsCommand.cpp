@@ -33,9 +33,9 @@ std::optional<QString> askForCatalog(QWidget *parent, const std::optional<QStrin
     return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
 }
 
-TaskRow copyingRow(int entries, double fraction)
+TaskRow copyingRow(const QString &key, int entries, double fraction)
 {
-    return TaskRow{SelectsRun::taskTitle(entries), fraction, true, std::nullopt, std::nullopt, TaskRow::State::Working};
+    return TaskRow{SelectsRun::taskTitle(entries), fraction, true, std::nullopt, key, TaskRow::State::Working};
 }
 
 // The chosen catalogue is remembered with the project, read afresh so the run's old copy
@@ -62,11 +62,12 @@ struct Run
     std::optional<Project> project;
     bool toLightroom = false;
     SelectsBatches::Choice choice;
+    QString taskKey; // the run's row in the navigator
 };
 
 void finish(SelectsHost &host, Run run, const Selects::CopyResult &result)
 {
-    host.setTasks({});
+    host.endTask(run.taskKey);
     std::optional<Project> &project = run.project;
     if (project)
         ProjectWatch::shared().watch(*project);
@@ -168,19 +169,20 @@ void SelectsCommand::runSelects(const std::shared_ptr<SelectsModel> &model)
     tagLivePhotos(*model);
     const SelectsOverview &overview = model->overview();
     const Run run{overview.plan,         overview.planned,    overview.updated(),
-                  model->project,        model->toLightroom(), {model->catalog(), model->preset()}};
+                  model->project,        model->toLightroom(), {model->catalog(), model->preset()},
+                  TaskRow::runKey(QStringLiteral("selects"))};
     if (run.plan.isEmpty())
         return;
     const int entries = int(run.plan.size());
-    m_host.setTasks({copyingRow(entries, 0)});
+    m_host.showTask(copyingRow(run.taskKey, entries, 0));
 
     const QPointer<QMainWindow> window(m_host.window());
     SelectsHost *host = &m_host;
     QThreadPool::globalInstance()->start([window, host, run, entries] {
-        const auto progress = [window, host, entries](int done) {
-            MainThread::post([window, host, entries, done] {
+        const auto progress = [window, host, key = run.taskKey, entries](int done) {
+            MainThread::post([window, host, key, entries, done] {
                 if (window)
-                    host->setTasks({copyingRow(entries, double(done) / entries)});
+                    host->showTask(copyingRow(key, entries, double(done) / entries));
             });
         };
         const Selects::CopyResult result = SelectsRun::copy(run.plan, run.project, progress);

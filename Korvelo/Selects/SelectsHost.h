@@ -62,8 +62,9 @@ public:
     // The alert's button index.
     virtual int runAlert(const Alert &alert) = 0;
     virtual void showBanner(const QString &message, bool good, bool info) = 0;
-    // The navigator's task rows.
-    virtual void setTasks(QList<TaskRow> rows) = 0;
+    // A run's own row among the navigator's task rows, by its key (Sidebar::showTask).
+    virtual void showTask(const TaskRow &row) = 0;
+    virtual void endTask(const QString &key) = 0;
     virtual void refreshBackupStatus() = 0;
     // The review bar over the sheet, with `text`, and the preview window's "All Reviewed".
     virtual void showReviewBar(bool shown, const QString &text) = 0;

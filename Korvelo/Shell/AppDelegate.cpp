@@ -222,17 +222,16 @@ void AppDelegate::wireTasks()
 {
     Sidebar *navigator = m_main.views().navigator;
     navigator->onDismissTask = [this, navigator](const QString &key) {
-        if (key == QLatin1String("email")) {
-            QList<TaskRow> rows = navigator->tasks();
-            rows.removeIf([&key](const TaskRow &row) { return row.key == key; });
-            navigator->setTasks(rows);
-        }
+        // A finished run's own row (a sent e-mail's) goes; working rows offer no dismissal.
+        navigator->endTask(key);
         BackupActivity::shared().dismiss(key);
         ThumbBuilder::shared().dismiss(key);
         PeopleScanner::shared().dismiss(key);
         m_main.backgroundStatus().refreshBackupStatus();
     };
     navigator->onTaskAction = [this](const QString &key) {
+        if (m_main.sheetOutput().cancelUpload(key))
+            return;
         if (const std::optional<QString> folder = BackgroundStatus::folderToChooseAgain(key))
             chooseDestinationAgain(*folder);
     };

@@ -4,6 +4,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include <QMainWindow>
 #include "Korvelo/MainWindow/MetadataPanels.h"
+#include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/Shell/ApplicationBus.h"
@@ -77,12 +78,18 @@ bool AppDelegate::shouldTerminate()
 {
     if (!m_main.metadataPanels().mayCloseInfo())
         return false;
-    const std::optional<Alert> question = QuitQuestion::ask(BackupQueue::shared()->waiting().connected, m_selfTestRun);
-    if (question) {
-        const int answer = alertRunner ? alertRunner(*question) : question->runModal();
-        if (answer != QuitQuestion::quitAnyway)
+    // Every question is answered before anything is ended: a later Keep Running keeps the
+    // uploads too.
+    SheetOutput &output = m_main.sheetOutput();
+    const std::optional<Alert> questions[] = {
+        QuitQuestion::askAboutUploads(output.uploadRunning(), m_selfTestRun),
+        QuitQuestion::ask(BackupQueue::shared()->waiting().connected, m_selfTestRun),
+    };
+    for (const std::optional<Alert> &question : questions) {
+        if (question && (alertRunner ? alertRunner(*question) : question->runModal()) != QuitQuestion::quitAnyway)
             return false;
     }
+    output.cancelUploads();
     endSheets();
     return true;
 }

@@ -15,4 +15,16 @@ std::optional<Alert> ask(int waitingOnMountedDrives, bool selfTestRun, const QLo
     };
 }
 
+std::optional<Alert> askAboutUploads(bool uploading, bool selfTestRun)
+{
+    if (!uploading || selfTestRun)
+        return std::nullopt;
+    return Alert{
+        QStringLiteral("An upload is still running"),
+        QStringLiteral("Cancel Upload ends it and quits: the files already in place stay on the server, and the part of "
+                       "the file under way is removed from it. Keep Running lets it finish."),
+        {QStringLiteral("Keep Running"), QStringLiteral("Cancel Upload")},
+    };
+}
+
 } // namespace QuitQuestion

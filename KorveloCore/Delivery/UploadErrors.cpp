@@ -102,6 +102,7 @@ std::optional<Cause> sftpLineCause(const QString &line)
         {"Connection refused", Cause::down},
         {"No route to host", Cause::down},
         {"not responding", Cause::quiet},
+        {"moved no byte for", Cause::quiet}, // the program's own words for a transfer that stalled
         {"Connection timed out", Cause::quiet},
         {"remote rename ", Cause::noRename},
         // OpenSSH's server has no word for a full disk: a failed write is "Failure".

@@ -24,7 +24,7 @@ QByteArray transfer(const QString &tool, const QStringList &arguments, const std
                     const QMap<QString, QString> &env, const ToolCancel &cancel, const QString &server)
 {
     try {
-        return run(tool, arguments, input, env, cancel);
+        return run(tool, arguments, input, env, cancel, quietLimit());
     } catch (const Failure &failure) {
         if (failure.toolsWords().isEmpty())
             throw;

@@ -19,8 +19,8 @@
 // A file travels under a hidden temporary name in the remote folder and takes its own
 // name only once the server holds all of its bytes: a server whose disk fills, or a
 // connection that drops, leaves no half file where the client looks. A temporary that
-// didn't make it is removed. A transfer that goes quiet for quietLimit() ends in a
-// failure; a ToolCancel ends it at once.
+// didn't make it is removed, after a Cancel too. A transfer that goes quiet for
+// quietLimit() ends in a failure; a ToolCancel ends it at once.
 //
 // Secrets never appear among a child's arguments: curl reads its whole configuration
 // from standard input, and sftp gets a password from an askpass script that prints it
@@ -68,12 +68,16 @@ void testConnection(const QString &folder, const UploadConnection &connection, c
 // and `input` written to its standard input, which is then closed. Returns what the tool
 // wrote to standard output when it exits 0; otherwise throws Failure with what it wrote
 // to standard error, trimmed, or "<tool name> failed (<status>)" when that is empty. A
-// tool that cannot be started, or one ended by `cancel`, throws Failure saying so.
+// tool that cannot be started, or one ended by `cancel`, throws Failure saying so; with
+// `quiet`, so does one that moves no byte for that long (ended, its words "<tool name>
+// moved no byte for <n> seconds"). Either ended tool's Failure keeps its output.
 QByteArray run(const QString &tool, const QStringList &arguments, const std::optional<QString> &input = std::nullopt,
-               const QMap<QString, QString> &env = {}, const ToolCancel &cancel = {});
+               const QMap<QString, QString> &env = {}, const ToolCancel &cancel = {},
+               std::optional<std::chrono::seconds> quiet = std::nullopt);
 
-// How long a connected transfer may go without moving a byte before it ends in a failure:
-// 60 seconds unless a test says otherwise.
+// How long a transfer may go without moving a byte before it ends in a failure: 60
+// seconds unless a test says otherwise. It is the transfer's own bytes that count (what
+// the server takes and acknowledges), not a connection that answers its keep-alives.
 std::chrono::seconds quietLimit();
 void setQuietLimit(std::chrono::seconds limit);
 
@@ -82,8 +86,8 @@ QString normalisedFolder(const QString &folder);
 
 // The hidden name a file travels under until all of it has arrived.
 QString partName();
-// run() for a transfer: the tool's own words go to the log, and the Failure thrown says
-// them in a sentence for the user about `server`.
+// run() for a transfer, ended once quiet for quietLimit(): the tool's own words go to the
+// log, and the Failure thrown says them in a sentence for the user about `server`.
 QByteArray transfer(const QString &tool, const QStringList &arguments, const std::optional<QString> &input,
                     const QMap<QString, QString> &env, const ToolCancel &cancel, const QString &server);
 // Why a file that arrived short wasn't given its name.

@@ -30,9 +30,8 @@ QString fromLogin(const QString &folder, const QString &name)
     return inFolder(folder, name).mid(1);
 }
 
-// What every call to the server says: where, who, and how long it may go quiet. curl's
-// low-speed limit is the only bound on a connected transfer: a server that stops taking
-// bytes mid-file would otherwise be waited for without end.
+// What every call to the server says: where and who. Its bound once connected is what
+// transfer() watches, curl's own traffic.
 CurlConfiguration ftpSession(const UploadConnection &connection, const std::optional<QString> &password,
                              const QString &remotePath)
 {
@@ -47,8 +46,6 @@ CurlConfiguration ftpSession(const UploadConnection &connection, const std::opti
     configuration.add(QStringLiteral("silent"));
     configuration.add(QStringLiteral("show-error"));
     configuration.add(QStringLiteral("connect-timeout = 20"));
-    configuration.add(QStringLiteral("speed-limit = 1"));
-    configuration.add(QStringLiteral("speed-time = %1").arg(quietLimit().count()));
     if (connection.kind == UploadConnection::Kind::ftps)
         configuration.add(QStringLiteral("ssl-reqd"));
     if (!connection.passive)
@@ -140,9 +137,8 @@ void curl(const QString &file, const QString &folder, const UploadConnection &co
         ftpCommands({QStringLiteral("RNFR ") + fromLogin(folder, part), QStringLiteral("RNTO ") + fromLogin(folder, name)},
                     connection, password, cancel);
     } catch (const Failure &) {
-        // A cancelled upload ends at once; its hidden temporary may stay behind.
-        if (!cancel.isCancelled())
-            removeLeftParts({part}, folder, connection, password);
+        // After a Cancel too: the hidden temporary is no use to anyone.
+        removeLeftParts({part}, folder, connection, password);
         throw;
     }
 }

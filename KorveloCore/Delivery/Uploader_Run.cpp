@@ -1,9 +1,13 @@
 #include "KorveloCore/Delivery/Uploader.h"
 
+#include "KorveloCore/Delivery/ProcessTraffic.h"
+
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -31,6 +35,33 @@ QProcessEnvironment environmentWith(const QMap<QString, QString> &env)
     return environment;
 }
 
+// Waits for the child to end. With `quiet`, gives up once the child has moved no byte for
+// that long, and says false: a stalled server, whatever its connection still answers.
+bool waitWhileMoving(QProcess &process, std::optional<std::chrono::seconds> quiet)
+{
+    if (!quiet) {
+        process.waitForFinished(-1);
+        return true;
+    }
+    const qint64 limit = std::chrono::milliseconds(*quiet).count();
+    // Often enough that the limit is kept to a tenth, seldom enough to cost nothing.
+    const int glance = int(std::clamp<qint64>(limit / 10, 50, 1000));
+    std::optional<qint64> moved;
+    QElapsedTimer still;
+    still.start();
+    while (!process.waitForFinished(glance) && process.state() != QProcess::NotRunning) {
+        const std::optional<qint64> now = ProcessTraffic::bytesMoved(process.processId());
+        // Where the kernel doesn't tell, no transfer is ended for a stall it can't see.
+        if (!now || now != moved) {
+            moved = now;
+            still.restart();
+        } else if (still.elapsed() >= limit) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void setLaunchObserver(std::function<void(const QString &tool, const QStringList &arguments)> observer)
@@ -40,11 +71,11 @@ void setLaunchObserver(std::function<void(const QString &tool, const QStringList
 }
 
 QByteArray run(const QString &tool, const QStringList &arguments, const std::optional<QString> &input,
-               const QMap<QString, QString> &env, const ToolCancel &cancel)
+               const QMap<QString, QString> &env, const ToolCancel &cancel, std::optional<std::chrono::seconds> quiet)
 {
-    const Failure cancelled(QStringLiteral("Cancelled."));
+    const QString cancelled = QStringLiteral("Cancelled.");
     if (cancel.isCancelled())
-        throw cancelled;
+        throw Failure(cancelled);
     QProcess process;
     process.setProgram(tool);
     process.setArguments(arguments);
@@ -61,9 +92,19 @@ QByteArray run(const QString &tool, const QStringList &arguments, const std::opt
     process.closeWriteChannel();
     // Both pipes are read as they fill while this waits, so a tool that writes more than a
     // pipe holds never stalls.
-    process.waitForFinished(-1);
+    const bool ended = waitWhileMoving(process, quiet);
+    if (!ended) {
+        process.terminate();
+        process.waitForFinished(-1);
+    }
+    // What it had done by then tells the caller what to clear away on the server.
     if (cancel.isCancelled())
-        throw cancelled;
+        throw Failure(cancelled, process.readAllStandardOutput());
+    if (!ended) {
+        const QString stalled =
+            QStringLiteral("%1 moved no byte for %2 seconds").arg(QFileInfo(tool).fileName()).arg(quiet->count());
+        throw Failure(stalled, process.readAllStandardOutput(), stalled);
+    }
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return process.readAllStandardOutput();
     const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();

@@ -9,7 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace Uploader {
@@ -30,9 +29,9 @@ QString writtenAskpass(const PrivateFolder &folder)
     return path;
 }
 
-// One sftp session running `batch`. ssh's keep-alives are the bound on a connected
-// session: a server that stops answering mid-file is given up after quietLimit() (a
-// keep-alive every third of it, three unanswered), where sftp alone would wait for ever.
+// One sftp session running `batch`. Its bound once connected is what transfer() watches,
+// sftp's own traffic: ssh's keep-alives are answered by a server whose file process has
+// stalled, so they can't tell a stall.
 QByteArray runSftp(const QString &batch, const UploadConnection &connection, const std::optional<QString> &password,
                    const ToolCancel &cancel)
 {
@@ -40,7 +39,6 @@ QByteArray runSftp(const QString &batch, const UploadConnection &connection, con
     const QString batchFile = working.file(QStringLiteral("batch"));
     AtomicFile::write(batchFile, batch.toUtf8());
     const bool withPassword = password && !password->isEmpty();
-    const qint64 aliveInterval = std::max<qint64>(1, quietLimit().count() / 3);
     // sftp's "-b" turns batch mode on, which forbids asking for a password; the first value
     // of an option wins, so a password login says otherwise before "-b".
     QStringList arguments;
@@ -48,9 +46,7 @@ QByteArray runSftp(const QString &batch, const UploadConnection &connection, con
         arguments << QStringLiteral("-o") << QStringLiteral("BatchMode=no");
     arguments << QStringLiteral("-b") << batchFile << QStringLiteral("-P")
               << QString::number(connection.port.value_or(connection.defaultPort())) << QStringLiteral("-o")
-              << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o") << QStringLiteral("ConnectTimeout=20")
-              << QStringLiteral("-o") << QStringLiteral("ServerAliveInterval=%1").arg(aliveInterval) << QStringLiteral("-o")
-              << QStringLiteral("ServerAliveCountMax=3");
+              << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o") << QStringLiteral("ConnectTimeout=20");
     QMap<QString, QString> env;
     if (withPassword) {
         arguments << QStringLiteral("-o") << QStringLiteral("PreferredAuthentications=password,keyboard-interactive")
@@ -100,9 +96,14 @@ void sftp(const QStringList &files, const QString &folder, const UploadConnectio
     try {
         said = runSftp(sending, connection, password, cancel);
     } catch (const Failure &failure) {
-        // A cancelled upload ends at once; a session that never reached a put left nothing.
-        if (cancel.isCancelled() || !failure.output().contains("sftp> put "))
+        // A session that never reached a put left nothing; a cancelled one ends at once,
+        // once its temporaries are gone.
+        if (!failure.output().contains("sftp> put "))
             throw;
+        if (cancel.isCancelled()) {
+            removeLeftParts(namesOf(parts), folder, connection, password);
+            throw;
+        }
         failed = failure;
         said = failure.output();
     }
@@ -121,8 +122,7 @@ void sftp(const QStringList &files, const QString &folder, const UploadConnectio
     try {
         runSftp(SftpBatch::placing(folder, placed, namesOf(dropped)), connection, password, cancel);
     } catch (const Failure &) {
-        if (!cancel.isCancelled())
-            removeLeftParts(namesOf(parts), folder, connection, password);
+        removeLeftParts(namesOf(parts), folder, connection, password);
         throw;
     }
     for (const SftpBatch::Part &part : placed)

@@ -41,7 +41,7 @@ qint64 loopbackParentOf(const QString &pid)
 
 } // namespace
 
-int LoopbackDaemon::freezeSessions()
+int LoopbackDaemon::freezeSessions(const QString &program)
 {
     QList<qint64> family{m_process.processId()};
     // Parents are listed before their children only by chance, so look again until no
@@ -55,7 +55,8 @@ int LoopbackDaemon::freezeSessions()
         }
     }
     for (qint64 session : family.mid(1)) {
-        if (kill(pid_t(session), SIGSTOP) == 0)
+        const bool running = program.isEmpty() || QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(session)) == program;
+        if (running && kill(pid_t(session), SIGSTOP) == 0)
             m_frozen.append(session);
     }
     return int(m_frozen.size());

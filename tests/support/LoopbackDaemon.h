@@ -28,9 +28,10 @@ public:
     void refuse(const QString &reason);
 
     // Stops (SIGSTOP) the processes the server started for its connections, so a transfer
-    // under way stalls as on a server that hangs, while new connections are still served.
+    // under way stalls as on a server that hangs, while new connections are still served;
+    // with `program`, only those running it, so the rest of a session still answers.
     // Returns how many were stopped. thawSessions(), or the end of this object, resumes them.
-    int freezeSessions();
+    int freezeSessions(const QString &program = {});
     void thawSessions();
 
     // A loopback port nothing listens on now.

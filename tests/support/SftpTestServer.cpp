@@ -15,10 +15,19 @@
 
 namespace {
 
-QByteArray configuration(const QString &work, int port, bool refusingRenames)
+// How the server serves files: shut in with its own internal-sftp, or through the
+// separate sftp-server.
+QString serving(const QString &work, SftpTestServer::Kind kind)
 {
+    if (kind == SftpTestServer::Kind::fileProcessApart)
+        return QStringLiteral("Subsystem sftp ") + SftpTestServer::fileProcess + QLatin1Char('\n');
     // internal-sftp's -P turns the named requests away, as a locked-down server does.
-    const QString denied = refusingRenames ? QStringLiteral(" -P rename,posix-rename") : QString();
+    const QString denied = kind == SftpTestServer::Kind::refusingRenames ? QStringLiteral(" -P rename,posix-rename") : QString();
+    return QStringLiteral("Subsystem sftp internal-sftp\nForceCommand internal-sftp%1\nChrootDirectory %2/root\n").arg(denied, work);
+}
+
+QByteArray configuration(const QString &work, int port, SftpTestServer::Kind kind)
+{
     return QStringLiteral(R"(Port %2
 ListenAddress 127.0.0.1
 HostKey %1/host_key
@@ -30,14 +39,11 @@ PubkeyAuthentication yes
 AuthorizedKeysFile %1/authorized_keys
 StrictModes no
 AllowUsers kv-upload-test
-Subsystem sftp internal-sftp
-ForceCommand internal-sftp%3
-ChrootDirectory %1/root
 )")
-        .arg(work)
-        .arg(port)
-        .arg(denied)
-        .toUtf8();
+               .arg(work)
+               .arg(port)
+               .toUtf8()
+           + serving(work, kind).toUtf8();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -48,13 +54,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-SftpTestServer::SftpTestServer(const UploadTestAccount &account, bool refusingRenames)
+SftpTestServer::SftpTestServer(const UploadTestAccount &account, Kind kind)
 {
-    if (!prepare(account) || !startAgent() || !privateHome())
+    if (!prepare(account) || !startAgent() || !privateHome() || (kind == Kind::fileProcessApart && !lendShell()))
         return;
     m_port = LoopbackDaemon::freePort();
     const QString config = m_work + QStringLiteral("/sshd_config");
-    if (!writeFile(config, configuration(m_work, m_port, refusingRenames))) {
+    if (!writeFile(config, configuration(m_work, m_port, kind))) {
         m_daemon.refuse(QStringLiteral("the server's configuration can't be written"));
         return;
     }
@@ -65,8 +71,9 @@ SftpTestServer::~SftpTestServer()
 {
     if (m_agent > 0)
         kill(pid_t(m_agent), SIGTERM);
-    if (!m_home.isEmpty())
-        umount2(QFile::encodeName(m_home).constData(), MNT_DETACH);
+    for (const QString &mounted : {m_home, m_lentShell})
+        if (!mounted.isEmpty())
+            umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
     if (!m_work.isEmpty())
         QDir(m_work).removeRecursively();
 }
@@ -119,5 +126,17 @@ bool SftpTestServer::privateHome()
         return false;
     }
     m_home = home;
+    return true;
+}
+
+bool SftpTestServer::lendShell()
+{
+    const passwd *account = getpwnam(UploadTestAccount::name.toUtf8().constData());
+    const QByteArray shell = account ? QByteArray(account->pw_shell) : QByteArray();
+    if (shell.isEmpty() || mount("/bin/sh", shell.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        m_daemon.refuse(QStringLiteral("no shell can stand in for the test account's"));
+        return false;
+    }
+    m_lentShell = QFile::decodeName(shell);
     return true;
 }

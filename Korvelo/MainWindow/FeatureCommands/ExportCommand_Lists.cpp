@@ -26,9 +26,9 @@
 
 namespace {
 
-TaskRow galleryRow(double fraction)
+TaskRow galleryRow(const QString &key, double fraction)
 {
-    return TaskRow{.title = QStringLiteral("Web gallery"), .fraction = fraction, .showsBar = true};
+    return TaskRow{.title = QStringLiteral("Web gallery"), .fraction = fraction, .showsBar = true, .key = key};
 }
 
 // The gallery's title: the title template filled for the first photo.
@@ -85,15 +85,16 @@ void ExportCommand::runGallery(const ExportJob &job, const QList<Exporters::Item
         QDir(*chosen).filePath(FileOps::freeStem(galleryFolderName(title, items), {QString()}, *chosen, {}));
     const ExportSettings large = gallerySettings(job);
     const QString caption = job.galleryCaption;
-    m_neighbours.window.showTasks({galleryRow(0)});
+    const QString key = TaskRow::runKey(QStringLiteral("gallery"));
+    m_neighbours.window.showTask(galleryRow(key, 0));
     const LiveNeighbours live(m_neighbours);
-    QThreadPool::globalInstance()->start([live, items, title, caption, folder, large] {
-        const auto progress = [live](double fraction) {
+    QThreadPool::globalInstance()->start([live, key, items, title, caption, folder, large] {
+        const auto progress = [live, key](double fraction) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [live, fraction] {
+                [live, key, fraction] {
                     if (live)
-                        live->window.showTasks({galleryRow(fraction)});
+                        live->window.showTask(galleryRow(key, fraction));
                 },
                 Qt::QueuedConnection);
         };
@@ -106,10 +107,10 @@ void ExportCommand::runGallery(const ExportJob &job, const QList<Exporters::Item
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [live, page, failure] {
+            [live, key, page, failure] {
                 if (!live)
                     return;
-                live->window.showTasks({});
+                live->window.endTask(key);
                 if (page)
                     QDesktopServices::openUrl(QUrl::fromLocalFile(*page));
                 else

@@ -24,11 +24,12 @@
 
 namespace {
 
-TaskRow exportRow(qsizetype count, double fraction)
+TaskRow exportRow(const QString &key, qsizetype count, double fraction)
 {
     return TaskRow{.title = QStringLiteral("Exporting ") + QString::number(count) + QStringLiteral(" photos"),
                    .fraction = fraction,
-                   .showsBar = true};
+                   .showsBar = true,
+                   .key = key};
 }
 
 // The folder a photo starts from for a new folder beside it: a project's RAW photos go to
@@ -110,10 +111,10 @@ QString skippedNote(int skipped)
 
 // The end of a run, on the main thread: the report, then the after-action for what was
 // written (also after an alert).
-void finish(const CommandNeighbours &neighbours, const ExportJob &job, const ExportSettings &settings, qsizetype count,
-            const PhotoExport::Result &result)
+void finish(const CommandNeighbours &neighbours, const QString &key, const ExportJob &job, const ExportSettings &settings,
+            qsizetype count, const PhotoExport::Result &result)
 {
-    neighbours.window.showTasks({});
+    neighbours.window.endTask(key);
     const QString note = skippedNote(result.skipped);
     neighbours.files.reportBatch(
         result.failures,
@@ -182,28 +183,29 @@ void ExportCommand::runPhotoExport(const ExportJob &job, const QList<Photo> &pho
 {
     const PhotoRun run = planPhotos(job, photos, contexts, picked, placements);
     const qsizetype count = photos.size();
-    m_neighbours.window.showTasks({exportRow(count, 0)});
+    const QString key = TaskRow::runKey(QStringLiteral("export"));
+    m_neighbours.window.showTask(exportRow(key, count, 0));
     // Made here, on the main thread where it lives, before the worker asks it about drives.
     const Volumes *volumes = &Volumes::shared();
     if (const std::optional<QString> named = namedFolder(job, picked))
         Volumes::shared().rememberDriveOf(*named);
     const LiveNeighbours live(m_neighbours);
-    QThreadPool::globalInstance()->start([live, job, run, count, volumes] {
-        const auto progress = [live, count](qsizetype done) {
+    QThreadPool::globalInstance()->start([live, key, job, run, count, volumes] {
+        const auto progress = [live, key, count](qsizetype done) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [live, count, done] {
+                [live, key, count, done] {
                     if (live)
-                        live->window.showTasks({exportRow(count, double(done) / double(count))});
+                        live->window.showTask(exportRow(key, count, double(done) / double(count)));
                 },
                 Qt::QueuedConnection);
         };
         const PhotoExport::Result result = PhotoExport::run(run.items, run.settings, run.skipTaken, *volumes, progress);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [live, job, settings = run.settings, count, result] {
+            [live, key, job, settings = run.settings, count, result] {
                 if (live)
-                    finish(*live, job, settings, count, result);
+                    finish(*live, key, job, settings, count, result);
             },
             Qt::QueuedConnection);
     });

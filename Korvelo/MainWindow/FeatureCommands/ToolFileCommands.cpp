@@ -120,18 +120,19 @@ void ToolFileCommands::convertToDNG()
     row.title = QStringLiteral("Converting %1 to DNG").arg(count);
     row.fraction = 0.05;
     row.showsBar = true;
-    m_neighbours.window.showTasks({row});
-    QThreadPool::globalInstance()->start([live = LiveNeighbours(m_neighbours), raws, folder = *folder, count] {
+    row.key = TaskRow::runKey(QStringLiteral("dng"));
+    m_neighbours.window.showTask(row);
+    QThreadPool::globalInstance()->start([live = LiveNeighbours(m_neighbours), key = *row.key, raws, folder = *folder, count] {
         std::optional<Korvelo::Error> failure;
         try {
             Tools::convertToDNG(raws, folder);
         } catch (const std::exception &error) {
             failure = Korvelo::Error(QString::fromUtf8(error.what()));
         }
-        MainThread::post([live, failure, count] {
+        MainThread::post([live, key, failure, count] {
             if (!live)
                 return;
-            live->window.showTasks({});
+            live->window.endTask(key);
             if (failure)
                 live->messages.showError(QStringLiteral("Convert to DNG failed"), *failure);
             else

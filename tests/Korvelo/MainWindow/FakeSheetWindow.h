@@ -68,7 +68,8 @@ public:
 
     QMainWindow *window() const override { return mainWindow.get(); }
     QWidget *keyWindow() override { return mainWindow.get(); }
-    void showTasks(QList<TaskRow>) override {}
+    void showTask(const TaskRow &) override {}
+    void endTask(const QString &) override {}
     bool selfTestRun() const override { return true; }
     ImagePipeline *pipeline() const override { return nullptr; }
 

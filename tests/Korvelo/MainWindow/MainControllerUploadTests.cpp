@@ -10,7 +10,6 @@
 #include "Korvelo/MainWindow/FeatureCommands/UploadCommand.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
-#include "Korvelo/MainWindow/StandardDelivery.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/InfoView.h"
@@ -19,6 +18,7 @@
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/Korvelo/MainWindow/TestAccountDelivery.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"
 #include "tests/support/SftpTestServer.h"
@@ -35,13 +35,6 @@
 #include <memory>
 
 namespace {
-
-// The program's own delivery, but the test account's password stands in for the keyring.
-class TestAccountDelivery : public StandardDelivery
-{
-public:
-    std::optional<QString> uploadPassword(const UploadConnection &) override { return UploadTestAccount::password; }
-};
 
 class MainControllerUpload : public LibraryTest
 {

@@ -155,7 +155,8 @@ public:
     void updateStatus() override {}
     int runAlert(const Alert &) override { return 0; }
     void showBanner(const QString &, bool, bool) override {}
-    void setTasks(QList<TaskRow>) override {}
+    void showTask(const TaskRow &) override {}
+    void endTask(const QString &) override {}
     void refreshBackupStatus() override {}
     void showReviewBar(bool, const QString &) override {}
     const std::optional<SheetFilter> &reviewSaved() const override { return m_saved; }

@@ -55,7 +55,8 @@ public:
 
     QMainWindow *window() const override { return nullptr; }
     QWidget *keyWindow() override { return nullptr; }
-    void showTasks(QList<TaskRow>) override {}
+    void showTask(const TaskRow &) override {}
+    void endTask(const QString &) override {}
     bool selfTestRun() const override { return selfTest; }
 
     void updateStatus() override { calls << "updateStatus"; }

@@ -261,3 +261,24 @@ TEST_F(TasksPane, CardsAreFiftyTwoPointsWhateverTheyHold)
 }
 
 } // namespace
+
+// Runs under way at the same time each keep a row of their own: a run writes its row again
+// in its place and takes away only its own, whatever others write meanwhile.
+TEST_F(TasksPane, EachRunWritesAndEndsOnlyItsOwnRow)
+{
+    const QString upload = TaskRow::runKey(QStringLiteral("upload"));
+    const QString exporting = TaskRow::runKey(QStringLiteral("export"));
+    EXPECT_NE(TaskRow::runKey(QStringLiteral("upload")), upload) << "every run a key of its own";
+    sidebar->showTask({"Uploading", 0.1, true, {}, upload, State::Working});
+    sidebar->showTask({"Exporting", 0, true, {}, exporting, State::Working});
+    sidebar->showTask({"Uploading", 0.5, true, {}, upload, State::Working});
+    ASSERT_EQ(sidebar->tasks().size(), 2);
+    EXPECT_EQ(sidebar->tasks().at(0).fraction, 0.5) << "written again in its place";
+    EXPECT_EQ(list().count(), 2);
+    sidebar->endTask(exporting);
+    sidebar->endTask(QStringLiteral("no run's"));
+    ASSERT_EQ(sidebar->tasks().size(), 1);
+    EXPECT_EQ(sidebar->tasks().first().key, upload);
+    sidebar->endTask(upload);
+    EXPECT_TRUE(sidebar->tasks().isEmpty());
+}

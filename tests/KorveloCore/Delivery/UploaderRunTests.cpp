@@ -71,6 +71,22 @@ TEST(UploaderRun, CancelEndsTheRunningToolAndStartsNoOther)
     EXPECT_FALSE(QFile::exists(started));
 }
 
+// With a quiet limit the runner watches the tool's own traffic: one that keeps moving
+// bytes runs past the limit, one that moves none is ended once the limit has passed.
+TEST(UploaderRun, AQuietLimitEndsOnlyAToolThatMovesNoByte)
+{
+    const std::chrono::seconds limit(1);
+    EXPECT_NO_THROW(Uploader::run(shell, script(QStringLiteral("i=0; while [ $i -lt 30 ]; do echo tick; sleep 0.1; i=$((i+1)); done")),
+                                  std::nullopt, {}, {}, limit));
+    try {
+        Uploader::run(shell, script(QStringLiteral("echo started; exec sleep 600")), std::nullopt, {}, {}, limit);
+        ADD_FAILURE() << "the silent tool was left running";
+    } catch (const Uploader::Failure &failure) {
+        EXPECT_EQ(failure.toolsWords(), QStringLiteral("sh moved no byte for 1 seconds"));
+        EXPECT_EQ(failure.output(), "started\n") << "what it had said is kept";
+    }
+}
+
 TEST(UploaderRun, AFailureSaysWhatTheToolWroteOrItsNameAndStatus)
 {
     EXPECT_EQ(failureOf(script(QStringLiteral("echo '  Access denied: 530 \n' >&2; exit 67"))), QStringLiteral("Access denied: 530"));

@@ -7,6 +7,7 @@
 #include "tests/support/Wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -148,10 +149,11 @@ protected:
     }
 
     // Starts a 64 MB upload into `remote` (held at `held` on the server), stops the server's
-    // sessions once the file's first bytes are there, then runs `meanwhile` and returns the
-    // upload's failure.
+    // sessions (only those running `frozen`, when given) once the file's first bytes are
+    // there, then runs `meanwhile` and returns the upload's failure, and in `stalledFor`
+    // how long it took from the stop.
     QString stalledUpload(const UploadConnection &to, const QString &remote, const QString &held, LoopbackDaemon &daemon,
-                          const ToolCancel &cancel, const std::function<void()> &meanwhile)
+                          const ToolCancel &cancel, const std::function<void()> &meanwhile, const QString &frozen = {})
     {
         const QString big = localFile(QStringLiteral("big.jpg"), 64 * 1024 * 1024);
         std::future<QString> said = std::async(std::launch::async, [&] {
@@ -164,12 +166,20 @@ protected:
             },
             std::chrono::seconds(60));
         EXPECT_TRUE(started);
-        EXPECT_GT(daemon.freezeSessions(), 0);
+        EXPECT_GT(daemon.freezeSessions(frozen), 0);
+        QElapsedTimer sinceStop;
+        sinceStop.start();
         meanwhile();
-        const QString failure = said.get();
+        // Far past any limit the tests set: an upload still running then would wait on the
+        // stopped server for ever, and is let go on to its end.
+        const bool ended = said.wait_for(std::chrono::minutes(3)) == std::future_status::ready;
+        stalledFor = std::chrono::milliseconds(sinceStop.elapsed());
         daemon.thawSessions();
-        return failure;
+        EXPECT_TRUE(ended) << "the upload waited on the stopped server";
+        return said.get();
     }
+
+    std::chrono::milliseconds stalledFor{0};
 
     UploadTestAccount account;
     QTemporaryDir temporary;
@@ -389,25 +399,46 @@ TEST_F(UploaderSftp, AServerThatStallsMidFileEndsTheUploadAfterTheQuietLimit)
     EXPECT_TRUE(everythingIn(held).isEmpty()) << everythingIn(held).join(' ').toStdString();
 }
 
+// A server whose file process hangs while sshd still answers the connection's keep-alives:
+// what counts is the transfer's own progress, so the upload ends within the quiet limit of
+// its last acknowledged byte, and the part it left is removed.
+TEST_F(UploaderServer, AnSftpFileProcessThatStallsWhileSshdAnswersEndsTheUploadWithinTheQuietLimit)
+{
+    SftpTestServer server(account, SftpTestServer::Kind::fileProcessApart);
+    if (!server.isRunning())
+        GTEST_SKIP() << server.reason().toStdString();
+    const std::chrono::seconds limit(5);
+    Uploader::setQuietLimit(limit);
+    const QString held = server.root() + QStringLiteral("/a");
+    const QString said = stalledUpload(connection(UploadConnection::Kind::sftp, server.port()), held, held, server.daemon(), {}, [] {},
+                                       SftpTestServer::fileProcess);
+    EXPECT_EQ(said, QStringLiteral("The server (127.0.0.1) stopped answering, so the upload was ended. Check the internet "
+                                   "connection, then upload again."));
+    EXPECT_LT(stalledFor, limit + std::chrono::seconds(10));
+    EXPECT_TRUE(everythingIn(held).isEmpty()) << everythingIn(held).join(' ').toStdString();
+}
+
 // Cancel doesn't wait for the quiet limit: the upload ends as soon as it is pressed, and
-// nothing stands under the file's name.
-TEST_F(UploaderFtp, CancelEndsAStalledTransferAtOnce)
+// neither the file nor its hidden temporary is left on the server.
+TEST_F(UploaderFtp, CancelEndsAStalledTransferAtOnceAndLeavesNothing)
 {
     const ToolCancel cancel;
     const QString said = stalledUpload(connection(UploadConnection::Kind::ftp, server->port()), QStringLiteral("/"), server->root(),
                                        server->daemon(), cancel, [&] { cancel.cancel(); });
     EXPECT_EQ(said, QStringLiteral("Cancelled."));
-    EXPECT_FALSE(QFile::exists(server->root() + QStringLiteral("/big.jpg")));
+    EXPECT_LT(stalledFor, Uploader::quietLimit());
+    EXPECT_TRUE(everythingIn(server->root()).isEmpty()) << everythingIn(server->root()).join(' ').toStdString();
 }
 
-TEST_F(UploaderSftp, CancelEndsAStalledTransferAtOnce)
+TEST_F(UploaderSftp, CancelEndsAStalledTransferAtOnceAndLeavesNothing)
 {
     const ToolCancel cancel;
     const QString held = server->root() + QStringLiteral("/a");
     const QString said = stalledUpload(connection(UploadConnection::Kind::sftp, server->port()), QStringLiteral("/a"), held,
                                        server->daemon(), cancel, [&] { cancel.cancel(); });
     EXPECT_EQ(said, QStringLiteral("Cancelled."));
-    EXPECT_FALSE(QFile::exists(held + QStringLiteral("/big.jpg")));
+    EXPECT_LT(stalledFor, Uploader::quietLimit());
+    EXPECT_TRUE(everythingIn(held).isEmpty()) << everythingIn(held).join(' ').toStdString();
 }
 
 // The connection's test sends a file the way uploads do and removes it; a server that
@@ -435,7 +466,7 @@ TEST_F(UploaderSftp, TheConnectionTestLeavesNothingAndNamesAServerThatRefusesRen
     EXPECT_TRUE(everythingIn(server->root() + QStringLiteral("/a")).isEmpty());
 
     server.reset();
-    const SftpTestServer refusing(account, true);
+    const SftpTestServer refusing(account, SftpTestServer::Kind::refusingRenames);
     ASSERT_TRUE(refusing.isRunning()) << refusing.reason().toStdString();
     const QString said = failureOf([&] {
         Uploader::testConnection(QStringLiteral("/a"), connection(UploadConnection::Kind::sftp, refusing.port()),

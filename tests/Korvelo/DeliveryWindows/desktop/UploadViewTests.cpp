@@ -2,14 +2,17 @@
 
 #include "KorveloCore/Delivery/UploadKeychain.h"
 #include "Platform/Defaults.h"
+#include "tests/support/FtpTestServer.h"
 #include "tests/support/Named.h"
 #include "tests/support/TestSecretService.h"
+#include "tests/support/UploadTestAccount.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -256,4 +259,63 @@ TEST_F(UploadDialog, ChoicesMadeWithoutTheMouseAreTheOnesUsed)
     press(*view, QStringLiteral("Save Connection"));
     EXPECT_EQ(UploadConnection::saved().at(1).kind, UploadConnection::allKinds().at(0));
     EXPECT_NE(client.kind, UploadConnection::allKinds().at(0)) << "a change the test can see";
+}
+
+// Test Connection tries the connection the editor shows, with the password as typed, the
+// way an upload goes, against real servers on loopback: a working one is said to work and
+// keeps nothing, and each failure reads as the sentence the upload would say.
+TEST_F(UploadDialog, TestConnectionNamesEachFailureInTheUploadsSentence)
+{
+    const UploadTestAccount account;
+    if (!account.isReady())
+        GTEST_SKIP() << account.reason().toStdString();
+    const FtpTestServer server(account);
+    const FtpTestServer refusing(account, true);
+    if (!server.isRunning() || !refusing.isRunning())
+        GTEST_SKIP() << server.reason().toStdString() << refusing.reason().toStdString();
+    auto view = open(1);
+    press(*view, QStringLiteral("New…"));
+    QComboBox *kind = named<QComboBox>(view.get(), QStringLiteral("Type"));
+    ASSERT_TRUE(kind);
+    EXPECT_FALSE(named<QPushButton>(view.get(), QStringLiteral("Test Connection"))->isEnabled()) << "no server yet";
+    kind->setCurrentIndex(kind->findData(int(UploadConnection::Kind::ftp)));
+    type(*view, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    type(*view, QStringLiteral("User name"), UploadTestAccount::name);
+    type(*view, QStringLiteral("Folder on the server"), QStringLiteral("/a/{jobname}"));
+    const struct
+    {
+        const char *name;
+        int port;
+        QString password;
+        QString said; // how the outcome begins
+    } cases[] = {
+        {"works", server.port(), UploadTestAccount::password, "The connection works: files can be uploaded to /a."},
+        {"wrong password", server.port(), "wrong", "The server (127.0.0.1) didn't accept the user name and password."},
+        {"nothing on the port", LoopbackDaemon::freePort(), UploadTestAccount::password,
+         "Couldn't reach the server (127.0.0.1). It may be down, or the port may be wrong."},
+        {"renames refused", refusing.port(), UploadTestAccount::password, "The server (127.0.0.1) refused to rename a file"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        type(*view, QStringLiteral("Port"), QString::number(row.port));
+        // Pasted: the test account's password holds a letter no key of the test's keyboard types.
+        QLineEdit *password = named<QLineEdit>(view.get(), QStringLiteral("Password"));
+        password->selectAll();
+        password->insert(row.password);
+        press(*view, QStringLiteral("Test Connection"));
+        QString shown;
+        EXPECT_TRUE(Wait::until(
+            [&] {
+                for (QLabel *label : view->findChildren<QLabel *>())
+                    if (label->isVisibleTo(view.get()) && label->text().startsWith(row.said))
+                        shown = label->accessibleName();
+                return !shown.isEmpty();
+            },
+            std::chrono::minutes(1)));
+        EXPECT_TRUE(shown.startsWith(row.said)) << "its accessible name says it too";
+        EXPECT_TRUE(named<QPushButton>(view.get(), QStringLiteral("Test Connection"))->isEnabled());
+    }
+    for (const QString &root : {server.root(), refusing.root()})
+        EXPECT_TRUE(QDir(root + QStringLiteral("/a")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(UploadConnection::saved().isEmpty()) << "a test saves nothing";
 }

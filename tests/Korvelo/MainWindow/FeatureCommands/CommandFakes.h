@@ -40,7 +40,8 @@ public:
     const std::shared_ptr<Library> &library() const override { return shown; }
     QMainWindow *window() const override { return mainWindow.get(); }
     QWidget *keyWindow() override { return mainWindow.get(); }
-    void showTasks(QList<TaskRow>) override { calls << "tasks"; }
+    void showTask(const TaskRow &) override { calls << "tasks"; }
+    void endTask(const QString &) override { calls << "tasks"; }
     bool selfTestRun() const override { return selfTest; }
 
     QList<int> opPhotos() const override { return chosen; }

@@ -1,0 +1,8 @@
+#include "Korvelo/Common/TaskRow.h"
+
+#include <QUuid>
+
+QString TaskRow::runKey(const QString &kind)
+{
+    return kind + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
