@@ -60,7 +60,8 @@ void keep(const QList<Project> &projects, quint64 generation)
 }
 
 // After any change to the register, neither this list nor Project::containing() may
-// answer from what they knew before it.
+// answer from what they knew before it. Called once the change is written: a list another
+// thread reads from the register meanwhile was begun before it, so it is never kept.
 void forget()
 {
     {
@@ -184,18 +185,18 @@ QList<Project> all()
 
 void add(const Project &project)
 {
-    forget();
     const QString key = keyOf(project);
     if (!listed().contains(key))
         Defaults::standard().setValue(projectsKey, listed() << key);
     setCurrent(project);
+    forget();
     announce();
 }
 
 void update(const Project &project)
 {
-    forget();
     project.save();
+    forget();
     announce();
 }
 
@@ -204,13 +205,13 @@ void remove(const Project &project)
     const QString folder = QDir::cleanPath(project.folder);
     for (const std::shared_ptr<ProjectForgetting> &part : liveParts())
         part->forgetProject(folder);
-    forget();
     QStringList paths = listed();
     paths.removeAll(project.folder);
     Defaults::standard().setValue(projectsKey, paths);
     const std::optional<Project> now = current();
     if (now && now->folder == project.folder)
         setCurrent(std::nullopt);
+    forget();
     announce();
 }
 

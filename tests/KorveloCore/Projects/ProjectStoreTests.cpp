@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -137,6 +138,34 @@ TEST_F(ProjectStoreTest, listBuiltWhileTheRegisterChangesIsNotKept)
     slow.save(); // a plain file again, so the next build does not wait on the pipe
 
     EXPECT_EQ(names(ProjectStore::all()), (QStringList{"Slow", "Added"}));
+}
+
+// Another thread lists the projects over and over (the project watch does) while this one
+// adds and removes: a list it built from the register as it was before a change is never
+// kept, so a removed project is gone from the next list and an added one is in it.
+TEST_F(ProjectStoreTest, aListBuiltAsTheRegisterChangesNeverOutlivesTheChange)
+{
+    const Project kept = saved(QStringLiteral("Kept"), daysFromToday(0));
+    const Project coming = saved(QStringLiteral("Coming"), daysFromToday(0));
+    ProjectStore::add(kept);
+    std::atomic<bool> done = false;
+    std::vector<std::thread> watches;
+    for (int reader = 0; reader < 4; ++reader)
+        watches.emplace_back([&done] {
+            while (!done)
+                ProjectStore::all();
+        });
+    int stale = 0;
+    for (int round = 0; round < 2000; ++round) {
+        ProjectStore::add(coming);
+        stale += !names(ProjectStore::all()).contains(QStringLiteral("Coming"));
+        ProjectStore::remove(coming);
+        stale += names(ProjectStore::all()).contains(QStringLiteral("Coming"));
+    }
+    done = true;
+    for (std::thread &watch : watches)
+        watch.join();
+    EXPECT_EQ(stale, 0) << "lists from before a change answered after it";
 }
 
 TEST_F(ProjectStoreTest, unloadableProjectIsLeftOutButStaysListed)
