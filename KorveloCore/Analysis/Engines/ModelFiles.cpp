@@ -1,5 +1,7 @@
 #include "KorveloCore/Analysis/Engines/ModelFiles.h"
 
+#include "Platform/InstalledResources.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,14 +26,16 @@ QString find(const char *environmentVariable, const QString &relativePath)
 {
     if (const QByteArray named = qgetenv(environmentVariable); !named.isEmpty())
         return QFile::decodeName(named);
-    QDir folder(executableFolder());
+    const QString executable = executableFolder();
+    QDir folder(executable);
     for (int level = 0; level <= parentsSearched; ++level) {
         if (QFileInfo::exists(folder.filePath(relativePath)))
             return folder.filePath(relativePath);
         if (!folder.cdUp())
             break;
     }
-    return {};
+    const QString installed = QDir(InstalledResources::folderBeside(executable)).filePath(relativePath);
+    return QFileInfo::exists(installed) ? installed : QString();
 }
 
 } // namespace ModelFiles
