@@ -79,6 +79,17 @@ LAUNCH
 chmod +x "$root/tmp/launch.sh"
 in_root xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- /tmp/launch.sh
 
+# The installed program finds its face networks among its resources.
+if [[ -e "$work/build/Models/BlazeFace256.onnx" ]]; then
+  probe=$(in_root korvelo --facecheck /usr/share/icons/hicolor/256x256/apps/org.korvelo.Korvelo.png || true)
+  echo "$probe"
+  if ! grep -q 'loaded: true' <<<"$probe"; then
+    echo "The installed program does not find its face networks" >&2
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
+fi
+
 in_root apt-get purge -y -qq korvelo >"$work/remove.log"
 files_on_root >"$work/after.txt"
 left=$(comm -13 "$work/before.txt" "$work/after.txt")

@@ -2,7 +2,6 @@
 
 #include "Platform/InstalledResources.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,12 +11,11 @@ namespace {
 
 constexpr int parentsSearched = 5;
 
+// The running executable's own folder, known without an application object too (the face
+// check runs without one) and whatever folder the program was started in.
 QString executableFolder()
 {
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString program = arguments.isEmpty() ? QStringLiteral(".") : arguments.first();
-    const QString resolved = QFileInfo(program).canonicalFilePath();
-    return QFileInfo(resolved.isEmpty() ? QFileInfo(program).absoluteFilePath() : resolved).absolutePath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
 }
 
 } // namespace
