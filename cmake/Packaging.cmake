@@ -37,8 +37,9 @@ set(korvelo_run_dependencies
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # the desktop's keyring, which QtKeychain loads
   libsecret-1-0
-  # the programs it runs: uploads and mail, SFTP, the desktop's mail composer
-  curl openssh-client xdg-utils)
+  # the programs it runs: uploads and mail, SFTP, the desktop's mail composer, and the
+  # bus call of the desktop entry's Space Saver action
+  curl openssh-client xdg-utils libglib2.0-bin)
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${korvelo_run_dependencies})
 # the chimes' sounds, the desktop's search index, the hang log's stack samples
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sound-theme-freedesktop, tracker, gdb | elfutils")

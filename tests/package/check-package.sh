@@ -67,7 +67,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libqt6widgets6 libjemalloc2 libraw20 libavformat59 libopencv-core406 libexiv2-27 libtiff6 \
-  libblkid1 qt6-qpa-plugins curl openssh-client xdg-utils; do
+  libblkid1 qt6-qpa-plugins curl openssh-client xdg-utils libglib2.0-bin; do
   grep -qE "(^|, |\| )$package( |,|$)" <<<"$depends" || fail "the package does not depend on $package"
 done
 
