@@ -16,7 +16,7 @@ fi
 
 deb=$(KORVELO_PACKAGE_BUILD_DIR="$work/build" bash "$source_dir/scripts/package.sh" | tail -n 1)
 root="$work/root"
-rm -rf "$root"
+rm -rf --one-file-system "$root"
 mirror=$(grep -h '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2; exit}')
 [[ -n "$mirror" ]] || mirror=$(grep -h '^deb ' /etc/apt/sources.list 2>/dev/null | awk '{print $2; exit}')
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log"
@@ -99,4 +99,7 @@ if [[ -n "$left" ]]; then
   echo "0 passed, 1 failed"
   exit 1
 fi
+# (a failed run leaves the root in WORK_DIR to look into)
+umount -R "$root/proc" "$root/dev" "$root/sys" "$root/tmp"
+rm -rf --one-file-system "$root"
 echo "1 passed, 0 failed"
