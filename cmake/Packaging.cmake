@@ -4,7 +4,7 @@
 #
 # Its dependencies: what dpkg-shlibdeps finds the program and its modules linking, the
 # libraries the program loads by name on first use (their stand-ins' files, which it does
-# not link: cmake/PackageDependencies.cmake), and what it runs or loads without linking.
+# not link: cmake/PackageDependencies.cmake.in), and what it runs or loads without linking.
 include(GNUInstallDirs)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvelo)
