@@ -87,6 +87,9 @@ packages=(
   lua5.1 sqlite3
   # the upload and mail tests' own servers on loopback: FTP and FTPS, SFTP, SMTP
   vsftpd openssh-server python3-aiosmtpd
+  # the icon's pictures drawn from its SVG; the package's build (dpkg-shlibdeps) and its
+  # checks, and the clean Debian root the install test puts it in
+  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream debootstrap
 )
 
 missing=()

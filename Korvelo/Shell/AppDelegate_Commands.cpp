@@ -38,6 +38,7 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Selects/LiveRequests/LiveRequestCommand.h"
 #include "Korvelo/Selects/SelectsCommand.h"
+#include "Korvelo/Shell/AboutBox.h"
 #include "Korvelo/Shell/AppInfo.h"
 #include "Korvelo/Shell/FocusedText.h"
 #include "Korvelo/Shell/Updater.h"
@@ -366,14 +367,7 @@ void AppDelegate::pasteFiles()
 
 void AppDelegate::showAbout()
 {
-    const QString notice = QStringLiteral(
-        "Korvelo is an independent app. Photo Mechanic is a trademark of Camera Bits, Inc.; Korvelo is not affiliated "
-        "with, endorsed by or connected to Camera Bits. Lightroom is a trademark of Adobe.");
-    const QString credits = QStringLiteral("<p align=\"center\" style=\"font-size: 11pt; color: %1\">%2<br>%3<br><br>%4</p>")
-                                .arg(QApplication::palette().color(QPalette::PlaceholderText).name(),
-                                     AppInfo::site().host().toHtmlEscaped(), AppInfo::supportAddress().toHtmlEscaped(),
-                                     notice.toHtmlEscaped());
-    QMessageBox::about(m_main.window(), QStringLiteral("About Korvelo"), credits);
+    AboutBox::make(m_main.window())->exec();
     bringForward();
 }
 

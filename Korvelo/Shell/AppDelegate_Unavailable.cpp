@@ -14,6 +14,8 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/Shell/FocusedText.h"
+#include "Korvelo/Shell/UpdateChecker.h"
+#include "Korvelo/Shell/Updater.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "KorveloCore/Projects/Project.h"
 
@@ -128,6 +130,12 @@ std::optional<QString> inAnEventProject(AppDelegate &delegate)
     return QStringLiteral("Live-Requests are for event projects: open the photos from an event project.");
 }
 
+// A build the package manager updates checks for no updates itself.
+std::optional<QString> updatesChecked(AppDelegate &)
+{
+    return Updater::whyNoChecks(UpdateChecker::shippedFeed());
+}
+
 // Commands with nothing to act on in the window as it is.
 const QHash<QString, IdleCheck> &idleCommands()
 {
@@ -140,6 +148,7 @@ const QHash<QString, IdleCheck> &idleCommands()
         {"previousTab", tabsToCycle},
         {"notThisPerson", personShown},
         {"sendToLiveRequests", inAnEventProject},
+        {"checkForUpdates", updatesChecked},
     };
     return table;
 }

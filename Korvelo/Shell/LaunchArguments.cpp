@@ -37,6 +37,11 @@ std::optional<QString> faceCheckPath(const QStringList &arguments)
     return arguments[*path];
 }
 
+bool asksVersion(const QStringList &arguments)
+{
+    return arguments.indexOf(QStringLiteral("--version"), 1) > 0;
+}
+
 std::optional<QStringList> ingestPaths(const QStringList &arguments)
 {
     const auto first = afterOption(arguments, QStringLiteral("--ingest"));

@@ -15,6 +15,9 @@ namespace LaunchArguments {
 // none when "--facecheck" is absent or last.
 std::optional<QString> faceCheckPath(const QStringList &arguments);
 
+// Whether "--version" is among the arguments: the launch prints the version and ends.
+bool asksVersion(const QStringList &arguments);
+
 // The sources after the first "--ingest", up to the next argument that begins with "-";
 // none when "--ingest" is absent or last (an option directly after it gives no sources
 // but still counts).

@@ -9,7 +9,6 @@
 
 namespace {
 
-const QString programFeed = QStringLiteral("https://korvelo.app/updates/feed.rss");
 const QString lastCheckKey = QStringLiteral("lastUpdateCheck");
 constexpr qint64 maximumFeedBytes = 1024 * 1024;
 constexpr std::chrono::seconds transferTimeout{20};
@@ -38,9 +37,14 @@ UpdateChecker::UpdateChecker(QObject *parent)
     });
 }
 
+QString UpdateChecker::shippedFeed()
+{
+    return QStringLiteral(KORVELO_UPDATE_FEED);
+}
+
 QString UpdateChecker::feedAddress()
 {
-    return Defaults::standard().stringValue(QStringLiteral("testUpdateFeed")).value_or(programFeed);
+    return Defaults::standard().stringValue(QStringLiteral("testUpdateFeed")).value_or(shippedFeed());
 }
 
 void UpdateChecker::startDailyChecks()

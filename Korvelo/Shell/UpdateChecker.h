@@ -24,7 +24,10 @@ class UpdateChecker : public QObject
 public:
     explicit UpdateChecker(QObject *parent = nullptr);
 
-    // "testUpdateFeed" when set (even empty), else the program's own feed.
+    // The feed this build ships with (KORVELO_UPDATE_FEED); empty in a build the package
+    // manager updates.
+    static QString shippedFeed();
+    // "testUpdateFeed" when set (even empty), else the shipped feed.
     static QString feedAddress();
 
     // Starts the daily checks; the first comes a minute after launch, when the desktop

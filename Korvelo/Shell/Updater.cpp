@@ -8,6 +8,11 @@ namespace {
 
 UpdateChecker *theChecker = nullptr;
 
+bool checks()
+{
+    return !whyNoChecks(UpdateChecker::shippedFeed());
+}
+
 UpdateChecker &ensureChecker()
 {
     if (!theChecker) {
@@ -19,14 +24,23 @@ UpdateChecker &ensureChecker()
 
 } // namespace
 
+std::optional<QString> whyNoChecks(const QString &shippedFeed)
+{
+    if (!shippedFeed.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Korvelo's updates come from the package manager that installed it.");
+}
+
 void start()
 {
-    ensureChecker();
+    if (checks())
+        ensureChecker();
 }
 
 void checkNow()
 {
-    ensureChecker().check(true);
+    if (checks())
+        ensureChecker().check(true);
 }
 
 UpdateChecker *checker()

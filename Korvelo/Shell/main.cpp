@@ -9,6 +9,7 @@
 #include "Korvelo/Shell/LaunchPngPlugin.h"
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/LaunchWarmUp.h"
+#include "Korvelo/Shell/ProgramVersion.h"
 #include "Platform/BlasThreads.h"
 #include "Platform/CodePagesAhead.h"
 #include "Platform/TerminationSignals.h"
@@ -54,7 +55,12 @@ const char *const malloc_conf = "thp:always";
 int main(int argc, char **argv)
 {
     BlasThreads::stopUntilNeeded();
-    // The face check runs without any application object: no window system, no settings.
+    // The version and the face check need no application object: no window system, no
+    // settings.
+    if (LaunchArguments::asksVersion(commandLine(argc, argv))) {
+        std::printf("Korvelo %s\n", qPrintable(ProgramVersion::text()));
+        return 0;
+    }
     if (const std::optional<QString> image = LaunchArguments::faceCheckPath(commandLine(argc, argv)))
         return FaceProbe::run(*image, FaceProbe::standardEngine());
 
@@ -64,7 +70,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Korvelo"));
     QApplication::setOrganizationName(QStringLiteral("Korvelo"));
     // The update check and the support mail compare and quote it.
-    QApplication::setApplicationVersion(QStringLiteral(KORVELO_VERSION));
+    QApplication::setApplicationVersion(ProgramVersion::text());
     QGuiApplication::setDesktopFileName(ApplicationBus::id());
     const QStringList arguments = QCoreApplication::arguments();
     // Before the first widget is made, which polishes itself in the style it finds.

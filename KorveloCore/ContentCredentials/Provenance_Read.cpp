@@ -1,6 +1,7 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 
 #include "KorveloCore/ContentCredentials/C2PA.h"
+#include "Platform/InstalledResources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,7 +127,7 @@ QString resourceFolder()
 {
     // Without an application object (tools, benchmarks) the executable is not known.
     const QString binary = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    return binary.isEmpty() ? QString() : QDir(binary).filePath(QStringLiteral("../share/korvelo"));
+    return binary.isEmpty() ? QString() : InstalledResources::folderBeside(binary);
 }
 
 QString trustFolder()

@@ -1,6 +1,7 @@
 #include "KorveloCore/Analysis/Engines/ModelFiles.h"
 
-#include <QCoreApplication>
+#include "Platform/InstalledResources.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,12 +11,11 @@ namespace {
 
 constexpr int parentsSearched = 5;
 
+// The running executable's own folder, known without an application object too (the face
+// check runs without one) and whatever folder the program was started in.
 QString executableFolder()
 {
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString program = arguments.isEmpty() ? QStringLiteral(".") : arguments.first();
-    const QString resolved = QFileInfo(program).canonicalFilePath();
-    return QFileInfo(resolved.isEmpty() ? QFileInfo(program).absoluteFilePath() : resolved).absolutePath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
 }
 
 } // namespace
@@ -24,14 +24,16 @@ QString find(const char *environmentVariable, const QString &relativePath)
 {
     if (const QByteArray named = qgetenv(environmentVariable); !named.isEmpty())
         return QFile::decodeName(named);
-    QDir folder(executableFolder());
+    const QString executable = executableFolder();
+    QDir folder(executable);
     for (int level = 0; level <= parentsSearched; ++level) {
         if (QFileInfo::exists(folder.filePath(relativePath)))
             return folder.filePath(relativePath);
         if (!folder.cdUp())
             break;
     }
-    return {};
+    const QString installed = QDir(InstalledResources::folderBeside(executable)).filePath(relativePath);
+    return QFileInfo::exists(installed) ? installed : QString();
 }
 
 } // namespace ModelFiles

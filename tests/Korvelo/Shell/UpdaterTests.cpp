@@ -110,6 +110,19 @@ TEST(UpdateFeed, TheNewestReleaseWithASecurePage)
     }
 }
 
+// A build that ships no feed was installed by the package manager, which brings its
+// updates: its "Check for Updates..." is greyed with the reason. One that ships its own
+// feed checks it.
+TEST(Updater, ABuildWithoutAFeedOfItsOwnLeavesUpdatesToThePackageManager)
+{
+    EXPECT_EQ(Updater::whyNoChecks(QString()),
+              QStringLiteral("Korvelo's updates come from the package manager that installed it."));
+    EXPECT_EQ(Updater::whyNoChecks(QStringLiteral("https://updates.example.org/korvelo.rss")), std::nullopt);
+    // (the tests' build ships the program's feed)
+    EXPECT_EQ(Updater::whyNoChecks(UpdateChecker::shippedFeed()), std::nullopt);
+    EXPECT_EQ(UpdateChecker::feedAddress(), UpdateChecker::shippedFeed());
+}
+
 TEST(Updater, CheckForUpdatesReportsTheNewerVersionAndOpensItsPage)
 {
     FeedServer server;

@@ -39,6 +39,8 @@
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/SimpleMenus.h"
+#include "Korvelo/Shell/UpdateChecker.h"
+#include "Korvelo/Shell/Updater.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
@@ -613,6 +615,19 @@ TEST_F(ControlAnswers, ToolsMenuBatchesAnswer)
     QStringList expected = wired;
     expected.sort();
     EXPECT_EQ(found, expected);
+}
+
+// "Check for Updates..." is greyed, saying why, exactly in a build that ships no feed of its
+// own: one the package manager updates.
+TEST_F(ControlAnswers, CheckForUpdatesIsGreyedOnlyWhereThePackageManagerBringsUpdates)
+{
+    CommandAction *check = menuItem(QStringLiteral("checkForUpdates"));
+    ASSERT_TRUE(check);
+    const std::optional<QString> why = Updater::whyNoChecks(UpdateChecker::shippedFeed());
+    EXPECT_EQ(delegate.whyUnavailable("checkForUpdates"), why);
+    EXPECT_EQ(check->isEnabled(), !why);
+    if (why)
+        EXPECT_EQ(check->toolTip(), *why);
 }
 
 // Select Next/Previous Tab are greyed with their reason while one tab is open, and light
