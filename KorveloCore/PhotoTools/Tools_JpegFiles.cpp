@@ -1,6 +1,8 @@
 #include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
 
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Imaging/ColorProfiles.h"
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 #include "KorveloCore/Metadata/XMP.h"
@@ -179,6 +181,21 @@ std::optional<qint64> jpegEnd(QByteArrayView bytes)
         i = end->at;
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> withTrailer(QByteArrayView original, const QByteArray &primary)
+{
+    const std::optional<qint64> originalEnd = jpegEnd(original);
+    if (!originalEnd)
+        return std::nullopt;
+    // The primary replaced in front of the trailer, so that the AFCP offsets follow it.
+    ByteEdits edits(0, *originalEnd, primary);
+    if (AfcpTrailer::find(original) && !AfcpTrailer::follow(original, edits))
+        return std::nullopt;
+    QByteArray whole = edits.applied(original);
+    if (MultiPicture::repoint(whole, primary.size(), original, *originalEnd) == MultiPicture::Repoint::unreadable)
+        return std::nullopt;
+    return whole;
 }
 
 qint64 trimJPEG(const QString &path, const std::optional<QString> &backupRoot)
