@@ -19,4 +19,14 @@ namespace JpegTransform {
 // metadata: what the original carried is the caller's to bring along.
 std::optional<QByteArray> upright(QByteArrayView jpeg, int orientation);
 
+// The same picture decoded, turned and encoded again at the highest quality, in its own
+// colour space (grey, YCbCr or CMYK) and chroma resolution (its sampling turned with it):
+// the faithful turn of a picture upright() refuses for its partial blocks
+// (JpegTransform_Reencode.cpp). None when the orientation is no turn or libjpeg-turbo
+// can't read the bytes whole. The result holds no metadata, as upright()'s.
+std::optional<QByteArray> reencodedUpright(QByteArrayView jpeg, int orientation);
+
+// upright() where it can, else reencodedUpright().
+std::optional<QByteArray> turnedUpright(QByteArrayView jpeg, int orientation);
+
 } // namespace JpegTransform

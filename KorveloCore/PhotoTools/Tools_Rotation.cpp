@@ -6,8 +6,9 @@
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "KorveloCore/Metadata/Embedded/OrientationPatch.h"
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
-#include "KorveloCore/Metadata/IPTC.h"
+#include "KorveloCore/Metadata/Embedded/TurnedExif.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
 
 #include <QFileInfo>
 
@@ -23,37 +24,41 @@ constexpr quint8 adobeMarker = 0xEE; // APP14
 constexpr quint8 lastApplicationMarker = 0xEF; // APP15
 constexpr quint8 commentMarker = 0xFE;
 
-ExportSettings uprightSettings()
-{
-    ExportSettings settings;
-    settings.quality = 1.0;
-    settings.applyCrop = false;
-    settings.colorSpace = ExportSettings::ColorSpace::Original;
-    return settings;
-}
-
 bool isMetadataSegment(quint8 marker)
 {
     return (marker >= JpegSegments::APP0 && marker <= lastApplicationMarker) || marker == commentMarker;
 }
 
 // Whether an original's segment goes into its turned picture. The JFIF and Adobe headers
-// are the transform's own, written afresh where the original had them; the MPF index
-// points at pictures after the end of the image, which a turned picture no longer has.
+// are the transform's own, written afresh where the original had them.
 bool carriedIntoTurnedPicture(QByteArrayView original, const JpegSegments::Segment &segment)
 {
     if (!isMetadataSegment(segment.marker))
         return false;
-    for (const QByteArrayView header : {QByteArrayView("JFIF\0", 5), QByteArrayView("Adobe"), QByteArrayView("MPF\0", 4)})
+    for (const QByteArrayView header : {QByteArrayView("JFIF\0", 5), QByteArrayView("Adobe")})
         if (JpegSegments::hasSignature(original, segment, header))
             return false;
     return true;
 }
 
+// The original's segment as the turned picture carries it: its EXIF turned with the
+// picture (the pixel dimensions, the thumbnail), every other segment as it was.
+QByteArray carriedSegment(QByteArrayView original, const JpegSegments::Segment &segment,
+                          const std::optional<JpegSegments::Segment> &exif, int orientation)
+{
+    const QByteArrayView bytes = original.sliced(segment.offset, segment.size);
+    if (!exif || segment.offset != exif->offset)
+        return bytes.toByteArray();
+    const QByteArray turned = TurnedExif::turned(OrientationPatch::exifBody(original, segment), orientation);
+    return OrientationPatch::exifSegmentWith(turned).value_or(bytes.toByteArray());
+}
+
 // The turned picture with the original's metadata segments in their order, after the
-// transform's own headers (where the export writer puts them too), and its orientation
-// reset to upright in EXIF and XMP alike; none when that can't be done safely.
-std::optional<QByteArray> withOriginalMetadata(const QByteArray &original, const QByteArray &turned)
+// transform's own headers (where the export writer puts them too), what the turn made
+// stale in them turned too and its orientation reset to upright in EXIF and XMP alike,
+// followed by whatever the original stored after its picture; none when that can't be
+// done safely.
+std::optional<QByteArray> withOriginalMetadata(const QByteArray &original, const QByteArray &turned, int orientation)
 {
     const JpegSegments::Walk source = JpegSegments::walk(original);
     const JpegSegments::Walk target = JpegSegments::walk(turned);
@@ -65,28 +70,27 @@ std::optional<QByteArray> withOriginalMetadata(const QByteArray &original, const
             break;
         afterHeaders = segment.end();
     }
+    const std::optional<JpegSegments::Segment> exif = OrientationPatch::exifSegmentOf(original, source);
     QByteArray carried;
     for (const JpegSegments::Segment &segment : source.segments)
         if (carriedIntoTurnedPicture(original, segment))
-            carried += QByteArrayView(original).sliced(segment.offset, segment.size);
+            carried += carriedSegment(original, segment, exif, orientation);
     QByteArray whole = turned;
     whole.insert(afterHeaders, carried);
     const std::optional<ByteEdits> uprightTags = OrientationPatch::patchJPEGInPlace(whole, uprightOrientation);
     if (!uprightTags)
         return std::nullopt;
-    return uprightTags->applied(whole);
+    return withTrailer(original, uprightTags->applied(whole));
 }
 
-// The picture turned without loss where its size allows, else re-encoded from a render
-// at the highest quality.
-QByteArray uprightJpeg(const Photo &photo, const QByteArray &original, qint64 orientation)
+// The picture turned without loss where its size allows, else decoded and encoded again
+// at the highest quality; both keep what the original carries.
+QByteArray uprightJpeg(const QString &path, const QByteArray &original, int orientation)
 {
-    if (const std::optional<QByteArray> turned = JpegTransform::upright(original, int(orientation)))
-        if (std::optional<QByteArray> kept = withOriginalMetadata(original, *turned))
+    if (const std::optional<QByteArray> turned = JpegTransform::turnedUpright(original, orientation))
+        if (std::optional<QByteArray> kept = withOriginalMetadata(original, *turned, orientation))
             return *kept;
-    const ExportSettings settings = uprightSettings();
-    const QImage upright = Exporter::render(photo, settings, std::nullopt, FramePlacement::centre());
-    return Exporter::encode(upright, photo, settings, IPTC::read(photo));
+    throw Exporter::Failure::unreadable(path);
 }
 
 } // namespace
@@ -106,7 +110,7 @@ bool applyRotation(const Photo &photo, const QString &backupRoot)
     PhotoRewrite::ensureWritable(photo.url());
     const QByteArray original = PhotoRewrite::readAll(photo.url());
     XMP::backupOnce(photo.url(), original, backupRoot);
-    const QByteArray encoded = uprightJpeg(photo, original, orientation);
+    const QByteArray encoded = uprightJpeg(photo.url(), original, int(orientation));
     PhotoRewrite rewrite(photo.url(), rotationTemporaryPrefix);
     rewrite.write(encoded);
     rewrite.finish();
