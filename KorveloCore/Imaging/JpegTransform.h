@@ -5,9 +5,10 @@
 
 #include <optional>
 
-// Turning a JPEG's picture without decoding it (libjpeg-turbo's lossless transforms): its
-// DCT blocks are moved and mirrored, nothing is quantised again, so the picture loses
-// nothing however often it is turned. Pure; any thread.
+// Turning a JPEG's picture upright with libjpeg-turbo: without decoding it where its size
+// allows (its DCT blocks are moved and mirrored, nothing is quantised again, so the
+// picture loses nothing however often it is turned), else decoded and encoded again.
+// Pure; any thread.
 namespace JpegTransform {
 
 // The JPEG with its picture turned the way EXIF orientation `orientation` (2 to 8) says to
@@ -23,7 +24,8 @@ std::optional<QByteArray> upright(QByteArrayView jpeg, int orientation);
 // colour space (grey, YCbCr or CMYK) and chroma resolution (its sampling turned with it):
 // the faithful turn of a picture upright() refuses for its partial blocks
 // (JpegTransform_Reencode.cpp). None when the orientation is no turn or libjpeg-turbo
-// can't read the bytes whole. The result holds no metadata, as upright()'s.
+// can't read the bytes whole. The result holds a JFIF header (Adobe for CMYK) and no
+// other metadata, as upright()'s.
 std::optional<QByteArray> reencodedUpright(QByteArrayView jpeg, int orientation);
 
 // upright() where it can, else reencodedUpright().

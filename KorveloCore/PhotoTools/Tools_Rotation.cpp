@@ -3,10 +3,12 @@
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
 #include "KorveloCore/Imaging/JpegTransform.h"
+#include "KorveloCore/Metadata/Embedded/JpegXMP.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "KorveloCore/Metadata/Embedded/OrientationPatch.h"
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 #include "KorveloCore/Metadata/Embedded/TurnedExif.h"
+#include "KorveloCore/Metadata/Embedded/TurnedXmp.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
 
@@ -53,9 +55,22 @@ QByteArray carriedSegment(QByteArrayView original, const JpegSegments::Segment &
     return OrientationPatch::exifSegmentWith(turned).value_or(bytes.toByteArray());
 }
 
+// The file with its XMP packet turned with the picture; none when the packet can't be
+// written back.
+std::optional<QByteArray> withTurnedXmp(const QByteArray &jpeg, int orientation)
+{
+    const std::optional<QByteArray> packet = JpegXMP::packet(jpeg);
+    const QString stored = packet ? QString::fromUtf8(*packet) : QString();
+    const QString turned = TurnedXmp::turned(stored, orientation);
+    if (turned == stored)
+        return jpeg;
+    const std::optional<PacketEdit> edit = JpegXMP::withPacket(jpeg, turned);
+    return edit ? std::optional(edit->edits.applied(jpeg)) : std::nullopt;
+}
+
 // The turned picture with the original's metadata segments in their order, after the
 // transform's own headers (where the export writer puts them too), what the turn made
-// stale in them turned too and its orientation reset to upright in EXIF and XMP alike,
+// stale in them (EXIF and XMP) turned too and its orientation reset to upright in EXIF and XMP alike,
 // followed by whatever the original stored after its picture; none when that can't be
 // done safely.
 std::optional<QByteArray> withOriginalMetadata(const QByteArray &original, const QByteArray &turned, int orientation)
@@ -77,10 +92,12 @@ std::optional<QByteArray> withOriginalMetadata(const QByteArray &original, const
             carried += carriedSegment(original, segment, exif, orientation);
     QByteArray whole = turned;
     whole.insert(afterHeaders, carried);
-    const std::optional<ByteEdits> uprightTags = OrientationPatch::patchJPEGInPlace(whole, uprightOrientation);
+    const std::optional<QByteArray> withXmp = withTurnedXmp(whole, orientation);
+    const std::optional<ByteEdits> uprightTags =
+        withXmp ? OrientationPatch::patchJPEGInPlace(*withXmp, uprightOrientation) : std::nullopt;
     if (!uprightTags)
         return std::nullopt;
-    return withTrailer(original, uprightTags->applied(whole));
+    return withTrailer(original, uprightTags->applied(*withXmp));
 }
 
 // The picture turned without loss where its size allows, else decoded and encoded again

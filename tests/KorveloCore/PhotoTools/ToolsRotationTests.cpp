@@ -115,7 +115,9 @@ QString withThumbnailAndTrailers(const QString &folder, QSize size, int orientat
     TestFiles::put(thumbnail, jpegOf(halves({16, 12})));
     EXPECT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-ThumbnailImage<=") + thumbnail,
                                            QStringLiteral("-ExifIFD:ExifImageWidth=%1").arg(size.width()),
-                                           QStringLiteral("-ExifIFD:ExifImageHeight=%1").arg(size.height())},
+                                           QStringLiteral("-ExifIFD:ExifImageHeight=%1").arg(size.height()),
+                                           QStringLiteral("-XMP-exif:ExifImageWidth=%1").arg(size.width()),
+                                           QStringLiteral("-XMP-exif:ExifImageHeight=%1").arg(size.height())},
                                           path));
     const QByteArray withPreview = MultiPictureFile::withExtraImage(TestFiles::contents(path), jpegOf(halves({32, 24})));
     TestFiles::put(path, AfcpFile::withTrailer(withPreview, {{"TEXT", "sent by the picture desk"}}));
@@ -264,9 +266,9 @@ TEST(ToolsRotation, aFullBackupDriveLeavesThePhotoAndNoPartialCopy)
 }
 
 // What a turn makes stale is turned with the picture, whether the picture turns without
-// loss or is encoded again: the EXIF pixel dimensions trade places and the EXIF thumbnail
-// stands upright too, while the preview after the picture and the AFCP trailer stay
-// where ExifTool finds them whole.
+// loss or is encoded again: the pixel dimensions trade places in EXIF and XMP and the EXIF
+// thumbnail stands upright too, while the preview after the picture and the AFCP trailer
+// stay where ExifTool finds them whole.
 TEST(ToolsRotation, theThumbnailDimensionsAndTrailersTurnWithThePicture)
 {
     const struct
@@ -278,9 +280,9 @@ TEST(ToolsRotation, theThumbnailDimensionsAndTrailersTurnWithThePicture)
         {"partial blocks, encoded again", {60, 44}, 6},
         {"whole blocks, turned without loss", {64, 48}, 8},
     };
-    const QStringList tags{QStringLiteral("ExifIFD:ExifImageWidth"), QStringLiteral("ExifIFD:ExifImageHeight"),
-                           QStringLiteral("MPF0:NumberOfImages"),    QStringLiteral("MPImage2:MPImageLength"),
-                           QStringLiteral("AFCP:Text"),              QStringLiteral("Orientation")};
+    const QStringList tags{QStringLiteral("ExifImageWidth"),      QStringLiteral("ExifImageHeight"),
+                           QStringLiteral("MPF0:NumberOfImages"), QStringLiteral("MPImage2:MPImageLength"),
+                           QStringLiteral("AFCP:Text"),           QStringLiteral("Orientation")};
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
@@ -294,9 +296,11 @@ TEST(ToolsRotation, theThumbnailDimensionsAndTrailersTurnWithThePicture)
 
         const OutsideChecks::Report after = OutsideChecks::exiftool({path}, tags).first();
         QMap<QString, QString> expected = before.values;
-        ASSERT_EQ(expected.size(), 7) << QStringList(expected.keys()).join(' ').toStdString();
-        expected[QStringLiteral("ExifIFD:ExifImageWidth")] = QString::number(row.size.height());
-        expected[QStringLiteral("ExifIFD:ExifImageHeight")] = QString::number(row.size.width());
+        ASSERT_EQ(expected.size(), 9) << QStringList(expected.keys()).join(' ').toStdString();
+        for (const QString &group : {QStringLiteral("ExifIFD:"), QStringLiteral("XMP-exif:")}) {
+            expected[group + QStringLiteral("ExifImageWidth")] = QString::number(row.size.height());
+            expected[group + QStringLiteral("ExifImageHeight")] = QString::number(row.size.width());
+        }
         for (const QString &key : {QStringLiteral("IFD0:Orientation"), QStringLiteral("XMP-tiff:Orientation")})
             expected[key] = QStringLiteral("Horizontal (normal)");
         EXPECT_EQ(after.values, expected);
