@@ -22,6 +22,7 @@ namespace {
 
 const QString rotationTemporaryPrefix = QStringLiteral(".kv-rot-");
 constexpr int uprightOrientation = 1;
+constexpr quint8 spiffMarker = 0xE8; // APP8
 constexpr quint8 adobeMarker = 0xEE; // APP14
 constexpr quint8 lastApplicationMarker = 0xEF; // APP15
 constexpr quint8 commentMarker = 0xFE;
@@ -31,16 +32,32 @@ bool isMetadataSegment(quint8 marker)
     return (marker >= JpegSegments::APP0 && marker <= lastApplicationMarker) || marker == commentMarker;
 }
 
-// Whether an original's segment goes into its turned picture. The JFIF and Adobe headers
-// are the transform's own, written afresh where the original had them.
+const QByteArrayView jfifSignature("JFIF\0", 5);
+
+// Whether an original's segment goes into its turned picture. The SPIFF and Adobe headers
+// describe how the picture is coded (SPIFF its size too, and only where it opens the
+// file), which the turned picture's coding says on its own; the JFIF header's density is
+// the photo's, and goes in place of the transform's.
 bool carriedIntoTurnedPicture(QByteArrayView original, const JpegSegments::Segment &segment)
 {
     if (!isMetadataSegment(segment.marker))
         return false;
-    for (const QByteArrayView header : {QByteArrayView("JFIF\0", 5), QByteArrayView("Adobe")})
-        if (JpegSegments::hasSignature(original, segment, header))
+    const struct
+    {
+        quint8 marker;
+        QByteArrayView signature;
+    } headers[] = {{spiffMarker, QByteArrayView("SPIFF\0", 6)}, {adobeMarker, QByteArrayView("Adobe")}};
+    for (const auto &header : headers)
+        if (segment.marker == header.marker && JpegSegments::hasSignature(original, segment, header.signature))
             return false;
     return true;
+}
+
+// Where the turned picture's coding begins: after the JFIF header the transform wrote.
+qint64 codingStart(QByteArrayView turned, const JpegSegments::Walk &walk)
+{
+    const JpegSegments::Segment &first = walk.segments.first();
+    return first.marker == JpegSegments::APP0 && JpegSegments::hasSignature(turned, first, jfifSignature) ? first.end() : 2;
 }
 
 // The original's segment as the turned picture carries it: its EXIF turned with the
@@ -68,30 +85,23 @@ std::optional<QByteArray> withTurnedXmp(const QByteArray &jpeg, int orientation)
     return edit ? std::optional(edit->edits.applied(jpeg)) : std::nullopt;
 }
 
-// The turned picture with the original's metadata segments in their order, after the
-// transform's own headers (where the export writer puts them too), what the turn made
-// stale in them (EXIF and XMP) turned too and its orientation reset to upright in EXIF and XMP alike,
-// followed by whatever the original stored after its picture; none when that can't be
-// done safely.
+// The original's metadata segments in their order and place before the turned picture's
+// coding (its tables, frame and scans, with an Adobe header where its colours need one),
+// what the turn made stale in them (EXIF and XMP) turned too and its orientation reset to
+// upright in EXIF and XMP alike, followed by whatever the original stored after its
+// picture; none when that can't be done safely.
 std::optional<QByteArray> withOriginalMetadata(const QByteArray &original, const QByteArray &turned, int orientation)
 {
     const JpegSegments::Walk source = JpegSegments::walk(original);
     const JpegSegments::Walk target = JpegSegments::walk(turned);
-    if (source.stop != JpegSegments::Stop::Scan || target.stop != JpegSegments::Stop::Scan)
+    if (source.stop != JpegSegments::Stop::Scan || target.stop != JpegSegments::Stop::Scan || target.segments.isEmpty())
         return std::nullopt;
-    qint64 afterHeaders = 2;
-    for (const JpegSegments::Segment &segment : target.segments) {
-        if (segment.marker != JpegSegments::APP0 && segment.marker != adobeMarker)
-            break;
-        afterHeaders = segment.end();
-    }
     const std::optional<JpegSegments::Segment> exif = OrientationPatch::exifSegmentOf(original, source);
-    QByteArray carried;
+    QByteArray whole = QByteArrayView(original).first(2).toByteArray();
     for (const JpegSegments::Segment &segment : source.segments)
         if (carriedIntoTurnedPicture(original, segment))
-            carried += carriedSegment(original, segment, exif, orientation);
-    QByteArray whole = turned;
-    whole.insert(afterHeaders, carried);
+            whole += carriedSegment(original, segment, exif, orientation);
+    whole += QByteArrayView(turned).sliced(codingStart(turned, target));
     const std::optional<QByteArray> withXmp = withTurnedXmp(whole, orientation);
     const std::optional<ByteEdits> uprightTags =
         withXmp ? OrientationPatch::patchJPEGInPlace(*withXmp, uprightOrientation) : std::nullopt;
