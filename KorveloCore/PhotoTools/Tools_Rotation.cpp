@@ -88,16 +88,15 @@ std::optional<QByteArray> withTurnedXmp(const QByteArray &jpeg, int orientation)
 // The original's metadata segments in their order and place before the turned picture's
 // coding (its tables, frame and scans, with an Adobe header where its colours need one),
 // what the turn made stale in them (EXIF and XMP) turned too and its orientation reset to
-// upright in EXIF and XMP alike, followed by whatever the original stored after its
-// picture; none when that can't be done safely.
-std::optional<QByteArray> withOriginalMetadata(const QByteArray &original, const QByteArray &turned, int orientation)
+// upright in EXIF and XMP alike; none when that can't be done safely.
+std::optional<QByteArray> withOriginalMetadata(QByteArrayView original, const QByteArray &turned, int orientation)
 {
     const JpegSegments::Walk source = JpegSegments::walk(original);
     const JpegSegments::Walk target = JpegSegments::walk(turned);
     if (source.stop != JpegSegments::Stop::Scan || target.stop != JpegSegments::Stop::Scan || target.segments.isEmpty())
         return std::nullopt;
     const std::optional<JpegSegments::Segment> exif = OrientationPatch::exifSegmentOf(original, source);
-    QByteArray whole = QByteArrayView(original).first(2).toByteArray();
+    QByteArray whole = original.first(2).toByteArray();
     for (const JpegSegments::Segment &segment : source.segments)
         if (carriedIntoTurnedPicture(original, segment))
             whole += carriedSegment(original, segment, exif, orientation);
@@ -107,16 +106,25 @@ std::optional<QByteArray> withOriginalMetadata(const QByteArray &original, const
         withXmp ? OrientationPatch::patchJPEGInPlace(*withXmp, uprightOrientation) : std::nullopt;
     if (!uprightTags)
         return std::nullopt;
-    return withTrailer(original, uprightTags->applied(*withXmp));
+    return uprightTags->applied(*withXmp);
 }
 
-// The picture turned without loss where its size allows, else decoded and encoded again
-// at the highest quality; both keep what the original carries.
+// One picture turned without loss where its size allows, else decoded and encoded again
+// at the highest quality, keeping what it carries.
+std::optional<QByteArray> uprightPicture(QByteArrayView jpeg, int orientation)
+{
+    const std::optional<QByteArray> turned = JpegTransform::turnedUpright(jpeg, orientation);
+    return turned ? withOriginalMetadata(jpeg, *turned, orientation) : std::nullopt;
+}
+
+// The photo turned upright, and with it the further pictures it stores after its own (a
+// camera's previews, a gain map), which lie as it lay; whatever else follows it travels.
 QByteArray uprightJpeg(const QString &path, const QByteArray &original, int orientation)
 {
-    if (const std::optional<QByteArray> turned = JpegTransform::turnedUpright(original, orientation))
-        if (std::optional<QByteArray> kept = withOriginalMetadata(original, *turned, orientation))
-            return *kept;
+    const auto turnPicture = [orientation](QByteArrayView picture) { return uprightPicture(picture, orientation); };
+    if (const std::optional<QByteArray> primary = uprightPicture(original, orientation))
+        if (std::optional<QByteArray> whole = withTrailer(original, *primary, turnPicture))
+            return *whole;
     throw Exporter::Failure::unreadable(path);
 }
 

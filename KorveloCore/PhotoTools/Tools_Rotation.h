@@ -19,8 +19,9 @@ bool rotatesPixels(const QString &path);
 // decoded and encoded again at the highest quality. Either way it keeps every metadata
 // segment (EXIF, XMP, IPTC, ICC profile, MPF index, comments) and what the file stores
 // after its picture (further pictures, an AFCP trailer), with what the turn would make
-// stale turned too: the EXIF thumbnail and pixel dimensions, the offsets that count
-// across the picture. Its orientation then reads 1. The file as it was is kept once under
+// stale turned too: the pixel dimensions, the EXIF thumbnail and the further pictures the
+// MPF index lists, the offsets that count across the picture. Its orientation then reads
+// 1. The file as it was is kept once under
 // `backupRoot` (whole or not at all) before anything is written, and an earlier copy
 // there stays, so the first version survives repeated rotations. False, the file
 // untouched, when it is upright already. Throws XMP::WriteError for the copy's and the

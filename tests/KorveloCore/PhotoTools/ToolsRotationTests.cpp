@@ -266,9 +266,9 @@ TEST(ToolsRotation, aFullBackupDriveLeavesThePhotoAndNoPartialCopy)
 }
 
 // What a turn makes stale is turned with the picture, whether the picture turns without
-// loss or is encoded again: the pixel dimensions trade places in EXIF and XMP and the EXIF
-// thumbnail stands upright too, while the preview after the picture and the AFCP trailer
-// stay where ExifTool finds them whole.
+// loss or is encoded again: the pixel dimensions trade places in EXIF and XMP, the EXIF
+// thumbnail and the preview after the picture stand upright too, and ExifTool still finds
+// the preview by its index and the AFCP trailer whole.
 TEST(ToolsRotation, theThumbnailDimensionsAndTrailersTurnWithThePicture)
 {
     const struct
@@ -280,17 +280,15 @@ TEST(ToolsRotation, theThumbnailDimensionsAndTrailersTurnWithThePicture)
         {"partial blocks, encoded again", {60, 44}, 6},
         {"whole blocks, turned without loss", {64, 48}, 8},
     };
-    const QStringList tags{QStringLiteral("ExifImageWidth"),      QStringLiteral("ExifImageHeight"),
-                           QStringLiteral("MPF0:NumberOfImages"), QStringLiteral("MPImage2:MPImageLength"),
-                           QStringLiteral("AFCP:Text"),           QStringLiteral("Orientation")};
+    const QStringList tags{QStringLiteral("ExifImageWidth"), QStringLiteral("ExifImageHeight"),
+                           QStringLiteral("MPF0:NumberOfImages"), QStringLiteral("MPImage2:MPImageType"),
+                           QStringLiteral("AFCP:Text"), QStringLiteral("Orientation")};
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
         QTemporaryDir backups;
         const QString path = withThumbnailAndTrailers(folder.path(), row.size, row.orientation);
         const OutsideChecks::Report before = OutsideChecks::exiftool({path}, tags).first();
-        const QByteArray preview = extracted(path, QStringLiteral("MPImage2:PreviewImage"));
-        ASSERT_FALSE(preview.isEmpty());
 
         EXPECT_TRUE(Tools::applyRotation(Photo(path), backups.path()));
 
@@ -306,17 +304,24 @@ TEST(ToolsRotation, theThumbnailDimensionsAndTrailersTurnWithThePicture)
         EXPECT_EQ(after.values, expected);
         EXPECT_EQ(after.warnings, before.warnings);
         EXPECT_EQ(OutsideChecks::pixels(path).size(), row.size.transposed());
-        EXPECT_EQ(extracted(path, QStringLiteral("MPImage2:PreviewImage")), preview);
 
-        const QImage thumbnail = QImage::fromData(extracted(path, QStringLiteral("ThumbnailImage")));
-        const QImage thumbnailUpright = uprightByOrientation(halves({16, 12}), row.orientation);
-        if (thumbnail.size() != thumbnailUpright.size()) {
-            ADD_FAILURE() << "the thumbnail is " << thumbnail.width() << " × " << thumbnail.height();
-            continue;
+        const struct
+        {
+            const char *tag;
+            QSize stored;
+        } pictures[] = {{"ThumbnailImage", {16, 12}}, {"MPImage2:PreviewImage", {32, 24}}};
+        for (const auto &picture : pictures) {
+            SCOPED_TRACE(picture.tag);
+            const QImage turned = QImage::fromData(extracted(path, QLatin1String(picture.tag)));
+            const QImage upright = uprightByOrientation(halves(picture.stored), row.orientation);
+            if (turned.size() != upright.size()) {
+                ADD_FAILURE() << "it is " << turned.width() << " × " << turned.height();
+                continue;
+            }
+            for (const double y : {0.2, 0.8})
+                EXPECT_EQ(isRed(ImageFiles::colourAt(turned, 0.5, y)), isRed(ImageFiles::colourAt(upright, 0.5, y)))
+                    << "at " << y << " of its height";
         }
-        for (const double y : {0.2, 0.8})
-            EXPECT_EQ(isRed(ImageFiles::colourAt(thumbnail, 0.5, y)), isRed(ImageFiles::colourAt(thumbnailUpright, 0.5, y)))
-                << "at " << y << " of its height";
     }
 }
 
