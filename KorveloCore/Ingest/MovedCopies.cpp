@@ -1,10 +1,30 @@
 #include "KorveloCore/Ingest/MovedCopies.h"
 
+#include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/CopyDigests.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+
+namespace {
+
+// A wedding shot with two bodies of one make puts photos of the same name into the
+// project; the camera facts in a file's head rule another body's out before both files
+// are read whole. A file that names no camera could be anybody's, and is compared.
+bool sameCamera(const QString &candidate, const SourceFile &file)
+{
+    if (file.camera.isEmpty())
+        return true;
+    const std::optional<CardScanner::CaptureFacts> facts = CardScanner::readExif(candidate);
+    if (!facts || facts->camera != file.camera)
+        return false;
+    // A file without a serial number of its own may have been lent one by its model's.
+    const auto isSerial = [](const QString &key) { return !key.isEmpty() && !key.startsWith(QLatin1String("model:")); };
+    return !isSerial(file.serial) || !isSerial(facts->serial) || facts->serial == file.serial;
+}
+
+} // namespace
 
 MovedCopies::MovedCopies(QStringList folders)
     : m_folders(std::move(folders))
@@ -41,7 +61,7 @@ std::optional<QString> MovedCopies::withPicture(const SourceFile &file, const QS
     }
     for (const QString &name : names) {
         for (const QString &candidate : listing().byName.values(name)) {
-            if (!recorded.contains(candidate) && PlacedCopy::samePicture(candidate, file))
+            if (!recorded.contains(candidate) && sameCamera(candidate, file) && PlacedCopy::samePicture(candidate, file))
                 return candidate;
         }
     }
