@@ -155,6 +155,40 @@ Repoint repoint(QByteArray &rewritten, qint64 primaryEnd, QByteArrayView origina
     return Repoint::moved;
 }
 
+std::optional<QList<Image>> pictures(QByteArrayView jpeg)
+{
+    const std::optional<Index> found = index(jpeg);
+    if (!found || found->entries.isEmpty())
+        return std::nullopt;
+    QList<Image> places;
+    for (qsizetype i = 0; i < found->entries.size(); ++i) {
+        const Entry &entry = found->entries.at(i);
+        places.append(Image{i == 0 ? 0 : found->base + entry.offset, entry.size, {}});
+    }
+    return places;
+}
+
+bool relocate(QByteArray &file, const QList<Image> &moved)
+{
+    const std::optional<Index> found = index(file);
+    if (!found || found->entries.size() != moved.size())
+        return false;
+    for (qsizetype i = 1; i < moved.size(); ++i) {
+        const qint64 offset = moved.at(i).offset - found->base;
+        if (offset < 0 || offset > qint64(0xFFFFFFFF) || moved.at(i).size > qint64(0xFFFFFFFF))
+            return false;
+    }
+    if (moved.first().size > qint64(0xFFFFFFFF))
+        return false;
+    for (qsizetype i = 0; i < moved.size(); ++i) {
+        const Entry &record = found->entries.at(i);
+        put32(file, record.record + 4, quint32(moved.at(i).size), record.little);
+        if (i > 0)
+            put32(file, record.record + 8, quint32(moved.at(i).offset - found->base), record.little);
+    }
+    return true;
+}
+
 QList<Image> largeThumbnailPlaces(QByteArrayView head)
 {
     if (const std::optional<Index> found = index(head)) {

@@ -38,6 +38,17 @@ QList<Image> largeThumbnailPlaces(QByteArrayView head);
 enum class Repoint { noIndex, moved, unreadable };
 Repoint repoint(QByteArray &rewritten, qint64 primaryEnd, QByteArrayView original, qint64 originalEnd);
 
+// Every picture the MP index of `jpeg` lists, in the index's order, by its offset in the
+// file and its size (the primary at 0); none without a readable index. Whether each lies
+// inside the file is the caller's to check.
+std::optional<QList<Image>> pictures(QByteArrayView jpeg);
+
+// The MP index of `file` pointed at its pictures where they lie now: `moved` holds, for
+// each entry in the index's order, its picture's offset in the file and its size. False,
+// with `file` as it was, when the index can't be read, lists another number of pictures,
+// or an offset falls before its header or outgrows its field.
+bool relocate(QByteArray &file, const QList<Image> &moved);
+
 // The width and height in the frame header of a JPEG stream, from a walk of its markers
 // up to the first start of scan.
 std::optional<QSize> frameSize(QByteArrayView jpeg);

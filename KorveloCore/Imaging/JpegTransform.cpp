@@ -56,4 +56,11 @@ std::optional<QByteArray> upright(QByteArrayView jpeg, int orientation)
     return bytes;
 }
 
+std::optional<QByteArray> turnedUpright(QByteArrayView jpeg, int orientation)
+{
+    if (std::optional<QByteArray> lossless = upright(jpeg, orientation))
+        return lossless;
+    return reencodedUpright(jpeg, orientation);
+}
+
 } // namespace JpegTransform

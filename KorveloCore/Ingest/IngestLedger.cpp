@@ -142,7 +142,7 @@ std::optional<QString> IngestLedger::copy(const SourceFile &file, const std::opt
             return path;
     }
     if (moved && !paths.isEmpty())
-        return moved->find(file.size, digest);
+        return moved->find(file, digest, paths);
     return std::nullopt;
 }
 

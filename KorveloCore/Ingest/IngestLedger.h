@@ -48,7 +48,8 @@ public:
     // its change time is later than the ledger's latest line for it), else one holding
     // the same picture with its metadata edited since (PlacedCopy::samePicture). With
     // `within`, only copies inside one of those folders count. When none is and `moved`
-    // is given, a file that `moved` finds with the recorded digest: the copy, moved.
+    // is given, a file that `moved` finds by the record: the copy, moved, with the
+    // recorded digest or under a recorded name with its metadata edited since.
     std::optional<QString> copy(const SourceFile &file, const std::optional<QStringList> &within = std::nullopt,
                                 MovedCopies *moved = nullptr) const;
     bool contains(const SourceFile &file) const { return copy(file).has_value(); }

@@ -1,6 +1,8 @@
 #include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
 
+#include "KorveloCore/FileFormats/AfcpTrailer.h"
 #include "KorveloCore/FileFormats/JpegSegments.h"
+#include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Imaging/ColorProfiles.h"
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 #include "KorveloCore/Metadata/XMP.h"
@@ -155,6 +157,43 @@ QList<JpegRepair> repairAll(const QStringList &paths, const std::function<bool(c
     return repairs;
 }
 
+// The further pictures of the MP index, each replaced in `edits` by what `rewrite` makes
+// of it, and where every listed picture then lies (the primary first, `primarySize`
+// long); none, with `edits` as they were, unless every further picture lies whole in the
+// trailer, apart from the others.
+std::optional<QList<MultiPicture::Image>> rewrittenPictures(QByteArrayView original, qint64 originalEnd, qint64 primarySize,
+                                                            const PictureRewrite &rewrite, ByteEdits &edits)
+{
+    const std::optional<QList<MultiPicture::Image>> listed = MultiPicture::pictures(original);
+    if (!listed || listed->size() < 2)
+        return std::nullopt;
+    QList<qsizetype> byPlace;
+    for (qsizetype i = 1; i < listed->size(); ++i)
+        byPlace.append(i);
+    std::sort(byPlace.begin(), byPlace.end(), [&](qsizetype a, qsizetype b) { return listed->at(a).offset < listed->at(b).offset; });
+    ByteEdits rewritten = edits;
+    QList<MultiPicture::Image> moved = *listed;
+    moved.first().size = primarySize;
+    qint64 shift = primarySize - originalEnd;
+    qint64 free = originalEnd;
+    for (const qsizetype i : byPlace) {
+        const MultiPicture::Image &picture = listed->at(i);
+        if (picture.offset < free || picture.size <= 0 || picture.offset + picture.size > original.size())
+            return std::nullopt;
+        free = picture.offset + picture.size;
+        const std::optional<QByteArray> replaced = rewrite(original.sliced(picture.offset, picture.size));
+        moved[i].offset = picture.offset + shift;
+        if (!replaced)
+            continue;
+        moved[i].size = replaced->size();
+        shift += replaced->size() - picture.size;
+        if (!rewritten.replace(picture.offset, picture.size, *replaced))
+            return std::nullopt;
+    }
+    edits = std::move(rewritten);
+    return moved;
+}
+
 } // namespace
 
 std::optional<qint64> jpegEnd(QByteArrayView bytes)
@@ -179,6 +218,25 @@ std::optional<qint64> jpegEnd(QByteArrayView bytes)
         i = end->at;
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> withTrailer(QByteArrayView original, const QByteArray &primary, const PictureRewrite &rewrite)
+{
+    const std::optional<qint64> originalEnd = jpegEnd(original);
+    if (!originalEnd)
+        return std::nullopt;
+    // The primary replaced in front of the trailer, so that the AFCP offsets follow it.
+    ByteEdits edits(0, *originalEnd, primary);
+    const std::optional<QList<MultiPicture::Image>> moved =
+        rewrite ? rewrittenPictures(original, *originalEnd, primary.size(), rewrite, edits) : std::nullopt;
+    if (AfcpTrailer::find(original) && !AfcpTrailer::follow(original, edits))
+        return std::nullopt;
+    QByteArray whole = edits.applied(original);
+    if (moved)
+        return MultiPicture::relocate(whole, *moved) ? std::optional(whole) : std::nullopt;
+    if (MultiPicture::repoint(whole, primary.size(), original, *originalEnd) == MultiPicture::Repoint::unreadable)
+        return std::nullopt;
+    return whole;
 }
 
 qint64 trimJPEG(const QString &path, const std::optional<QString> &backupRoot)

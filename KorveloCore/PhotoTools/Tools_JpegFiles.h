@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 // The photo tools' repairs of JPEG files: the bytes after the picture cut off, and an sRGB
@@ -19,6 +21,17 @@ namespace Tools {
 // bytes are no JPEG or its structure can't be followed to that end. Segments are skipped
 // by their lengths, so an EXIF thumbnail's own end marker is never taken for the file's.
 std::optional<qint64> jpegEnd(QByteArrayView bytes);
+
+// A rewrite of `original`'s primary image, `primary` (which kept its segments, the MPF one
+// among them), followed by what `original` stores after its primary (further pictures a
+// Multi-Picture index lists, a gain map, a motion photo's video, an AFCP trailer), with
+// every offset that counts across the primary pointed anew: the MP index's and the AFCP
+// trailer's. With `rewrite`, each further picture the index lists after the primary is
+// replaced by what `rewrite` makes of it (none keeps it as it was), and the index records
+// the new sizes. None when `original`'s end can't be found or an index can't be followed.
+using PictureRewrite = std::function<std::optional<QByteArray>(QByteArrayView picture)>;
+std::optional<QByteArray> withTrailer(QByteArrayView original, const QByteArray &primary,
+                                      const PictureRewrite &rewrite = {});
 
 // Cuts off whatever follows the picture (often a second one a camera appended); the
 // number of bytes cut, 0 when there are none or the file is no JPEG this can follow.

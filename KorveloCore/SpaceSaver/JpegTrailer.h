@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// What a camera or phone stores after a JPEG's primary image (further pictures listed in
-// an MPF index, a gain map, a motion photo's video) travels with a rewrite of the primary:
-// appended unchanged after the new primary, the MP index pointed at the pictures again.
-// Any thread.
+// What a camera, phone or picture desk stores after a JPEG's primary image (further
+// pictures listed in an MPF index, a gain map, a motion photo's video, an AFCP trailer)
+// travels with a rewrite of the primary: appended after the new primary, the MP index
+// and the AFCP offsets pointed at it again (Tools::withTrailer). Any thread.
 namespace JpegTrailer {
 
 // Appends the trailer of `source` (its bytes after the primary image's end) to `written`,

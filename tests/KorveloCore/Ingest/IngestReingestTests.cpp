@@ -134,6 +134,50 @@ TEST_F(IngestReingest, aMovedCopyIsFoundByItsBytesAndAReplacementOfTheSameSizeAn
     EXPECT_EQ(QFileInfo(again[0].copies.first().source.url).fileName(), "DSC_0002.JPG");
 }
 
+// A copy both moved and edited in the project holds neither its recorded bytes nor its
+// recorded place: it is known by its recorded name and the card file's picture inside it,
+// while another photo moved in under a copy's name is no copy.
+TEST_F(IngestReingest, aCopyMovedAndEditedIsFoundByItsRecordedNameAndPicture)
+{
+    const QString folder = card() + "/DCIM/100NIKON";
+    shoot(folder, "DSC_0001.JPG", Qt::red, 1);
+    shoot(folder, "DSC_0002.JPG", Qt::green, 2);
+    shoot(folder, "DSC_0003.TIF", Qt::blue, 3);
+    shoot(folder, "DSC_0004.JPG", Qt::yellow, 4);
+    runToEnd(makeRun(plan(settings()), settings()));
+    ASSERT_EQ(filesBelow(primary()).size(), 4);
+
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString movedTo;
+        QStringList edit; // ExifTool's arguments; none for another photo put in its place
+    } cases[] = {
+        {"a JPEG moved and rated", "DSC_0001.JPG", "/Selects/DSC_0001.JPG", {"-XMP:Rating=4", "-EXIF:Rating=4"}},
+        {"a JPEG moved and captioned", "DSC_0002.JPG", "/Job/Ceremony/DSC_0002.JPG",
+         {"-IPTC:Caption-Abstract=First dance", "-XMP-dc:Description=First dance"}},
+        {"a TIFF moved and rated", "DSC_0003.TIF", "/Selects/DSC_0003.TIF", {"-XMP:Rating=5"}},
+        {"another photo moved in under its name", "DSC_0004.JPG", "/Selects/DSC_0004.JPG", {}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString moved = primary() + row.movedTo;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).path()));
+        if (row.edit.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(copyOf(row.file)));
+            shoot(QFileInfo(moved).path(), row.file, Qt::white, 4, false);
+            continue;
+        }
+        ASSERT_TRUE(QFile::rename(copyOf(row.file), moved));
+        ASSERT_TRUE(ImageFiles::exiftoolWrite(row.edit, moved));
+    }
+
+    const QList<SourcePlan> again = plan(settings());
+    EXPECT_EQ(plannedNames(again[0]), QStringList{"DSC_0004.JPG"});
+    EXPECT_EQ(again[0].alreadyCopied, 3);
+}
+
 // Copies nothing has touched since they were recorded are known by their change time: a
 // plan over a wedding's thousands of copies must not read tens of gigabytes first, in the
 // launch that recorded them or in the next.

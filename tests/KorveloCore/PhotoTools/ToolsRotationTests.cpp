@@ -2,12 +2,16 @@
 
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "tests/support/AfcpFile.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/MultiPictureFile.h"
 #include "tests/support/OutsideChecks.h"
+#include "tests/support/SpaceSaverJpegs.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
@@ -19,17 +23,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
+
+// A picture whose left half is red and right half blue.
+QImage halves(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QPainter(&picture).fillRect(0, 0, size.width() / 2, size.height(), Qt::red);
+    return picture;
+}
 
 // A camera's portrait shot: stored lying on its side, red on the left and blue on the
 // right, with orientation 6 saying it is to be turned clockwise to stand upright.
 QString sideways(const QString &folder, const QString &name, QSize size = {64, 48})
 {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QPainter(&picture).fillRect(0, 0, size.width() / 2, size.height(), Qt::red);
     Fixtures::JpegFields fields;
-    fields.picture = picture;
+    fields.picture = halves(size);
     fields.orientation = 6;
     return Fixtures::writeJpeg(folder, name, fields);
 }
@@ -82,6 +94,60 @@ QString withEveryKindOfMetadata(const QString &folder, const QImage &picture, in
          QStringLiteral("-IPTC:Headline=Wedding"), QStringLiteral("-ICC_Profile<=") + profile, QStringLiteral("-Comment=Korvelo test")},
         path));
     return path;
+}
+
+QByteArray jpegOf(const QImage &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, "JPEG", 95));
+    return bytes;
+}
+
+// A camera's shot lying as stored, with what a camera and a picture desk store of its
+// shape and around it: its EXIF pixel dimensions and thumbnail (the picture in small),
+// a larger preview after the picture listed in an MPF index, and an AFCP trailer.
+QString withThumbnailAndTrailers(const QString &folder, QSize size, int orientation)
+{
+    const QString path = withEveryKindOfMetadata(folder, halves(size), orientation);
+    const QString thumbnail = folder + QStringLiteral("/thumbnail.jpg");
+    TestFiles::put(thumbnail, jpegOf(halves({16, 12})));
+    EXPECT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-ThumbnailImage<=") + thumbnail,
+                                           QStringLiteral("-ExifIFD:ExifImageWidth=%1").arg(size.width()),
+                                           QStringLiteral("-ExifIFD:ExifImageHeight=%1").arg(size.height()),
+                                           QStringLiteral("-XMP-exif:ExifImageWidth=%1").arg(size.width()),
+                                           QStringLiteral("-XMP-exif:ExifImageHeight=%1").arg(size.height())},
+                                          path));
+    const QByteArray withPreview = MultiPictureFile::withExtraImage(TestFiles::contents(path), jpegOf(halves({32, 24})));
+    TestFiles::put(path, AfcpFile::withTrailer(withPreview, {{"TEXT", "sent by the picture desk"}}));
+    return path;
+}
+
+// One embedded picture of a file as ExifTool extracts it ("ThumbnailImage").
+QByteArray extracted(const QString &path, const QString &tag)
+{
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-") + tag, path});
+    EXPECT_TRUE(exiftool.waitForFinished(60000));
+    return exiftool.readAllStandardOutput();
+}
+
+// The mean difference of two pictures of one size, over every channel of every pixel.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+bool isRed(const QColor &colour)
+{
+    return colour.red() > 200 && colour.blue() < 60;
 }
 
 } // namespace
@@ -197,4 +263,107 @@ TEST(ToolsRotation, aFullBackupDriveLeavesThePhotoAndNoPartialCopy)
     EXPECT_THROW(Tools::applyRotation(photo, backups.path()), XMP::WriteError);
     EXPECT_EQ(TestFiles::contents(photo.url()), camera);
     EXPECT_FALSE(QFile::exists(XMP::backupPath(photo.url(), backups.path())));
+}
+
+// What a turn makes stale is turned with the picture, whether the picture turns without
+// loss or is encoded again: the pixel dimensions trade places in EXIF and XMP, the EXIF
+// thumbnail and the preview after the picture stand upright too, and ExifTool still finds
+// the preview by its index and the AFCP trailer whole.
+TEST(ToolsRotation, theThumbnailDimensionsAndTrailersTurnWithThePicture)
+{
+    const struct
+    {
+        const char *name;
+        QSize size;
+        int orientation;
+    } cases[] = {
+        {"partial blocks, encoded again", {60, 44}, 6},
+        {"whole blocks, turned without loss", {64, 48}, 8},
+    };
+    const QStringList tags{QStringLiteral("ExifImageWidth"), QStringLiteral("ExifImageHeight"),
+                           QStringLiteral("MPF0:NumberOfImages"), QStringLiteral("MPImage2:MPImageType"),
+                           QStringLiteral("AFCP:Text"), QStringLiteral("Orientation")};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        QTemporaryDir backups;
+        const QString path = withThumbnailAndTrailers(folder.path(), row.size, row.orientation);
+        const OutsideChecks::Report before = OutsideChecks::exiftool({path}, tags).first();
+
+        EXPECT_TRUE(Tools::applyRotation(Photo(path), backups.path()));
+
+        const OutsideChecks::Report after = OutsideChecks::exiftool({path}, tags).first();
+        QMap<QString, QString> expected = before.values;
+        ASSERT_EQ(expected.size(), 9) << QStringList(expected.keys()).join(' ').toStdString();
+        for (const QString &group : {QStringLiteral("ExifIFD:"), QStringLiteral("XMP-exif:")}) {
+            expected[group + QStringLiteral("ExifImageWidth")] = QString::number(row.size.height());
+            expected[group + QStringLiteral("ExifImageHeight")] = QString::number(row.size.width());
+        }
+        for (const QString &key : {QStringLiteral("IFD0:Orientation"), QStringLiteral("XMP-tiff:Orientation")})
+            expected[key] = QStringLiteral("Horizontal (normal)");
+        EXPECT_EQ(after.values, expected);
+        EXPECT_EQ(after.warnings, before.warnings);
+        EXPECT_EQ(OutsideChecks::pixels(path).size(), row.size.transposed());
+
+        const struct
+        {
+            const char *tag;
+            QSize stored;
+        } pictures[] = {{"ThumbnailImage", {16, 12}}, {"MPImage2:PreviewImage", {32, 24}}};
+        for (const auto &picture : pictures) {
+            SCOPED_TRACE(picture.tag);
+            const QImage turned = QImage::fromData(extracted(path, QLatin1String(picture.tag)));
+            const QImage upright = uprightByOrientation(halves(picture.stored), row.orientation);
+            if (turned.size() != upright.size()) {
+                ADD_FAILURE() << "it is " << turned.width() << " × " << turned.height();
+                continue;
+            }
+            for (const double y : {0.2, 0.8})
+                EXPECT_EQ(isRed(ImageFiles::colourAt(turned, 0.5, y)), isRed(ImageFiles::colourAt(upright, 0.5, y)))
+                    << "at " << y << " of its height";
+        }
+    }
+}
+
+// A picture of partial blocks is encoded again in its own colour space, its chroma
+// sampling turned with it, and stands upright for every orientation, mirrors too.
+TEST(ToolsRotation, aPictureEncodedAgainKeepsItsColourSpaceAndSampling)
+{
+    using Layout = SpaceSaverJpegs::Layout;
+    const struct
+    {
+        Layout layout;
+        int orientation;
+        QString components;
+        QString sampling; // ExifTool's, for YCbCr files
+    } cases[] = {
+        {Layout::s420, 2, "3", "YCbCr4:2:0 (2 2)"}, {Layout::s422, 3, "3", "YCbCr4:2:2 (2 1)"},
+        {Layout::s444, 4, "3", "YCbCr4:4:4 (1 1)"}, {Layout::s422, 5, "3", "YCbCr4:4:0 (1 2)"},
+        {Layout::s420, 6, "3", "YCbCr4:2:0 (2 2)"}, {Layout::grey, 7, "1", ""},
+        {Layout::cmyk, 8, "4", ""},
+    };
+    QTemporaryDir folder;
+    QTemporaryDir backups;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.orientation);
+        const QString path = folder.filePath(QStringLiteral("IMG_%1.JPG").arg(row.orientation));
+        SpaceSaverJpegs::Shape shape;
+        shape.width = 60;
+        shape.height = 44;
+        shape.layout = row.layout;
+        shape.adobe = row.layout == Layout::cmyk;
+        SpaceSaverJpegs::write(path, shape);
+        ASSERT_TRUE(ImageFiles::exiftoolWrite({QStringLiteral("-EXIF:Orientation#=%1").arg(row.orientation)}, path));
+        const QImage stored(path);
+
+        EXPECT_TRUE(Tools::applyRotation(Photo(path), backups.path()));
+
+        const QImage upright(path);
+        const QImage expected = uprightByOrientation(stored, row.orientation);
+        ASSERT_EQ(upright.size(), expected.size());
+        EXPECT_LT(meanDifference(upright, expected), 3.0);
+        EXPECT_EQ(OutsideChecks::exiftool(path, QStringLiteral("File:ColorComponents")), row.components);
+        EXPECT_EQ(OutsideChecks::exiftool(path, QStringLiteral("File:YCbCrSubSampling")), row.sampling);
+        EXPECT_EQ(OrientationFiles::ofFile(path), 1);
+    }
 }

@@ -2,9 +2,11 @@
 
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Metadata/XMP.h"
+#include "tests/support/AfcpFile.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/MultiPictureFile.h"
+#include "tests/support/OutsideChecks.h"
 #include "tests/support/SpaceSaverJpegs.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UnseenSaving.h"
@@ -224,6 +226,24 @@ TEST(SpaceSaver, PicturesAfterThePrimaryTravelAndTheIndexFollows)
     const Result motion = process(root.filePath("in/MVIMG.jpg"), root.filePath("out/MVIMG.jpg"), {});
     ASSERT_EQ(motion.outcome, Outcome(Kept::saved));
     EXPECT_TRUE(contents(*motion.output).endsWith(video));
+}
+
+// A picture desk's AFCP trailer counts its offsets from the start of the file: after a
+// smaller primary, ExifTool still finds it whole.
+TEST(SpaceSaver, AnAfcpTrailerTravelsPointedAtItsNewPlace)
+{
+    using namespace SpaceSaver;
+    QTemporaryDir root;
+    const QString camera = root.filePath("in/IMG_0006.jpg");
+    const QByteArray photo = contents(testPhoto(root.filePath("main.jpg")));
+    const QString desk = "sent by the picture desk";
+    writeFile(camera, AfcpFile::withTrailer(photo, {{"TEXT", desk.toUtf8()}}));
+    ASSERT_EQ(OutsideChecks::exiftool(camera, "AFCP:Text"), desk);
+
+    const Result result = process(camera, root.filePath("out/IMG_0006.jpg"), {});
+    ASSERT_EQ(result.outcome, Outcome(Kept::saved));
+    ASSERT_LT(QFileInfo(*result.output).size(), QFileInfo(camera).size());
+    EXPECT_EQ(OutsideChecks::exiftool(*result.output, "AFCP:Text"), desk);
 }
 
 TEST(SpaceSaver, ASizeLimitLeavesOrShrinksWhatCantFitUnseen)
