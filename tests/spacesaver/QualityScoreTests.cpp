@@ -288,6 +288,9 @@ TEST(QualityScore, GivesEveryFigureAndByteOfTheEngineItsFasterCodeReplaced)
     // build with fused multiply-adds, whose arithmetic the plain code shared.
     if (!__builtin_cpu_supports("fma") || !__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "the figures are those of a processor with fused multiply-adds and AVX2";
+#ifdef __clang__
+    GTEST_SKIP() << "the figures are those of GCC's build: clang fuses other multiply-adds (the sanitized builds)";
+#endif
     const QString photograph = QStringLiteral("/usr/share/backgrounds/mate/nature/Dune.jpg");
     if (!QFile::exists(photograph))
         GTEST_SKIP() << "the photographs of mate-backgrounds are missing";

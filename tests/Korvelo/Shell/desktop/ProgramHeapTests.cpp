@@ -1,4 +1,5 @@
 #include "tests/support/ProgramRun.h"
+#include "tests/support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 // check ends the program without a window).
 TEST(ProgramHeap, TheProgramAllocatesFromJemallocInHugePages)
 {
+    if (Sanitized::any)
+        GTEST_SKIP() << "a sanitized program allocates from the sanitizer's runtime";
     ProgramRun run(QStringLiteral(KORVELO_BINARY));
     run.setVariable(QStringLiteral("MALLOC_CONF"), QStringLiteral("stats_print:true"));
     QProcess program;
