@@ -6,7 +6,7 @@
 #   bash bench/promises.sh [sheet|output|others|all] [build dir]  > promises.log
 #
 # "sheet": the sheet and the loupe, and opening big sheets; "output": the output, the
-# tools, the media and Space Saver; "others": every other promise of the README's table;
+# tools, the media and Space Saver; "others": every other promise of docs/BENCHMARKS.md's table;
 # "all" (the default): the three.
 set -u
 set_name=${1:-all}

@@ -27,7 +27,7 @@ namespace {
 constexpr int buttonFrame = 4;
 // The room a line edit keeps free on each side of its words.
 constexpr int lineEditMargin = 2;
-// The pictures in the README are two fifths of the window's size: small files.
+// The pictures in docs/DEVELOPING.md are two fifths of the window's size: small files.
 constexpr qreal pictureScale = 0.4;
 
 QString named(const QWidget &widget)

@@ -26,7 +26,7 @@ bool seenWithoutScrolling(const QWidget &control, const QWidget &window);
 void sizeForScreen(QWidget &window, QSize screen, bool fill);
 
 // A small picture of `window` saved as `name`.png into the folder named by
-// KORVELO_SCREENS_DIR, when that is set (the README's pictures come from such a run).
+// KORVELO_SCREENS_DIR, when that is set (docs/DEVELOPING.md's pictures come from such a run).
 void keepPicture(QWidget &window, const QString &name);
 
 } // namespace WindowFit

@@ -3,7 +3,7 @@
 // screen allows, each dialog and sheet where it opens over the window that fills the
 // screen, then read for words cut short, controls lying over each other or past the
 // window's edges and content reached only by scrolling sideways. With KORVELO_SCREENS_DIR
-// set, each window's picture is kept there (the README's pictures).
+// set, each window's picture is kept there (the pictures in docs/DEVELOPING.md).
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
