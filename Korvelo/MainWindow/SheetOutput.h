@@ -96,6 +96,13 @@ public:
     // window's banner), so that a window other than the sheet shows it where it was asked.
     void sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social = std::nullopt,
                      Tell tell = {}) override;
+    // The navigator's row a share ends with ("2 photos ready to share", their folder below)
+    // offers "Show", which hands sharedTaskKey to showShared().
+    static inline const QString sharedTaskKey = QStringLiteral("share");
+    // Offers the photos shared last through delivery again, for a desktop whose file
+    // manager did not show them the first time; when nothing shows them, a red banner says
+    // so, naming their folder.
+    void showShared();
 
     // ---- Social crop (SheetOutput_SocialCrop.cpp) ----------------------------------------
 
@@ -198,6 +205,8 @@ private:
     // Shows the navigator's one task row `title` at a fraction done; callable from any
     // thread, it reaches the navigator on the main thread while the role lives.
     std::function<void(double fraction)> taskProgress(const QString &title);
+    // Ends a share of `files` with the navigator's row that offers "Show".
+    void offerShared(const QStringList &files);
 
     CullSheet &m_sheet;
     ParentWindow &m_window;
@@ -208,4 +217,5 @@ private:
     std::function<void(const QString &photo)> &m_credentialsPhoto;
     std::unique_ptr<CredentialsModel> m_credentialsModel;
     QPointer<QWidget> m_credentialsPane;
+    QStringList m_shared; // the files of the last share, which its row's "Show" offers
 };

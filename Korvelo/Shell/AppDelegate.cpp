@@ -233,7 +233,9 @@ void AppDelegate::wireTasks()
         m_main.backgroundStatus().refreshBackupStatus();
     };
     navigator->onTaskAction = [this](const QString &key) {
-        if (const std::optional<QString> folder = BackgroundStatus::folderToChooseAgain(key))
+        if (key == SheetOutput::sharedTaskKey)
+            m_main.sheetOutput().showShared();
+        else if (const std::optional<QString> folder = BackgroundStatus::folderToChooseAgain(key))
             chooseDestinationAgain(*folder);
     };
     navigator->onShowLog = [this] { m_main.backgroundStatus().showBackupLog(); };
