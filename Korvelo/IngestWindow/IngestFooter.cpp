@@ -4,12 +4,10 @@
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 
 namespace {
 
@@ -66,7 +64,7 @@ IngestFooter::IngestFooter(IngestModel &model, QWidget *parent) : QWidget(parent
     for (QPushButton *each : {m_log, m_openCopied, m_openProject, m_ingestVideo, m_done, m_stop, m_start})
         layout->addWidget(each);
 
-    connect(m_log, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
+    connect(m_log, &QPushButton::clicked, this, [this] { m_logWindow.show(m_model.logURL()); });
     connect(m_openCopied, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openCopied);
     connect(m_openProject, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openInKorvelo);
     connect(m_ingestVideo, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openVideoIngest);

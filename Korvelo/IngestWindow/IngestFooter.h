@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/IngestWindow/FooterText.h"
+#include "Korvelo/IngestWindow/IngestLogWindow.h"
 
 #include <QWidget>
 
@@ -28,6 +29,8 @@ public:
     QPushButton *stopButton() const { return m_stop; }
     QPushButton *doneButton() const { return m_done; }
     QPushButton *ingestVideoButton() const { return m_ingestVideo; }
+    QPushButton *logButton() const { return m_log; }
+    const IngestLogWindow &logWindow() const { return m_logWindow; }
 
 private:
     void refresh();
@@ -43,4 +46,5 @@ private:
     QPushButton *m_done = nullptr;
     QPushButton *m_stop = nullptr;
     QPushButton *m_start = nullptr;
+    IngestLogWindow m_logWindow;
 };

@@ -12,14 +12,12 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
-#include <QUrl>
 
 namespace {
 
@@ -90,8 +88,7 @@ PMBottomBar::PMBottomBar(IngestModel &model, QWidget *parent)
     m_summary->setAccessibleName(tr("Summary"));
     m_summary->setMaximumHeight(2 * m_summary->fontMetrics().lineSpacing() + 2);
 
-    connect(m_log, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_model.logURL())); });
+    connect(m_log, &QPushButton::clicked, this, [this] { m_logWindow.show(m_model.logURL()); });
     connect(m_openCopied, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openInKorvelo);
     connect(m_ingestVideo, &QPushButton::clicked, &m_model.runner(), &IngestRunner::openVideoIngest);
     connect(m_done, &QPushButton::clicked, &m_model, &IngestModel::reset);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korvelo/IngestWindow/IngestLogWindow.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +40,8 @@ public:
     JobPopover *jobPopover() const { return m_jobPopover; }
     QPushButton *button(const QString &text) const;
     QString summary() const;
+    // The window "Show Log" shows the log in.
+    const IngestLogWindow &logWindow() const { return m_logWindow; }
 
     // Applies the snapshot saved under `name`; one that is missing or holds no
     // dictionary changes nothing.
@@ -70,4 +74,5 @@ private:
     QPushButton *m_close;
     QPushButton *m_cancel;
     QPushButton *m_ingest;
+    IngestLogWindow m_logWindow;
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Kind = IngestModel::SourceKind;
+using SourceKind = IngestModel::SourceKind;
 
 QPushButton *smallButton(QWidget *parent)
 {
@@ -50,14 +50,14 @@ PMSourcesSection::PMSourcesSection(IngestModel &model, IngestModel::FolderChoose
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     m_picker->setAccessibleName(tr("Kind of source"));
-    for (Kind kind : {Kind::cards, Kind::folders}) {
-        auto *segment = new QPushButton(kind == Kind::cards ? tr("Cards") : tr("Folders or Drives"));
+    for (SourceKind kind : {SourceKind::cards, SourceKind::folders}) {
+        auto *segment = new QPushButton(kind == SourceKind::cards ? tr("Cards") : tr("Folders or Drives"));
         segment->setCheckable(true);
         segment->setAccessibleName(segment->text());
         m_kinds->addButton(segment, int(kind));
         segments->addWidget(segment);
     }
-    ButtonChoice::onChosen(m_kinds, this, [this](int id) { m_model.setPmSourceKind(Kind(id)); });
+    ButtonChoice::onChosen(m_kinds, this, [this](int id) { m_model.setPmSourceKind(SourceKind(id)); });
 
     m_listStack->setSpacing(6);
     m_listStack->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +85,7 @@ PMSourcesSection::PMSourcesSection(IngestModel &model, IngestModel::FolderChoose
     connect(m_first, &QPushButton::clicked, this, &PMSourcesSection::pressFirst);
     connect(m_second, &QPushButton::clicked, this, &PMSourcesSection::pressSecond);
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_model.pmSourceKind() == Kind::cards)
+        if (m_model.pmSourceKind() == SourceKind::cards)
             m_model.options().setPmAutoIngest(on);
         else
             m_model.options().setLiveIngest(on);
@@ -113,7 +113,7 @@ PMSourcesSection::PMSourcesSection(IngestModel &model, IngestModel::FolderChoose
 
 QList<IngestSource> PMSourcesSection::shown() const
 {
-    const bool cards = m_model.pmSourceKind() == Kind::cards;
+    const bool cards = m_model.pmSourceKind() == SourceKind::cards;
     QList<IngestSource> result;
     for (const IngestSource &source : m_model.sources())
         if (source.isVolume == cards)
@@ -145,7 +145,7 @@ void PMSourcesSection::refreshRows()
     qDeleteAll(m_rows);
     m_rows = kept;
 
-    const bool cards = m_model.pmSourceKind() == Kind::cards;
+    const bool cards = m_model.pmSourceKind() == SourceKind::cards;
     m_placeholder->setText(cards ? tr("Insert a card") : tr("Add a folder, or a whole drive"));
     m_placeholder->setAccessibleName(m_placeholder->text());
     m_layers->setCurrentWidget(sources.isEmpty() ? static_cast<QWidget *>(m_placeholder) : m_scroll);
@@ -153,7 +153,7 @@ void PMSourcesSection::refreshRows()
 
 void PMSourcesSection::refreshControls()
 {
-    const bool cards = m_model.pmSourceKind() == Kind::cards;
+    const bool cards = m_model.pmSourceKind() == SourceKind::cards;
     const QSignalBlocker showingModel(m_kinds);
     m_kinds->button(int(m_model.pmSourceKind()))->setChecked(true);
     m_first->setText(cards ? tr("Rescan") : tr("Add Folder or Drive\u2026"));
@@ -177,7 +177,7 @@ void PMSourcesSection::refreshControls()
 
 void PMSourcesSection::pressFirst()
 {
-    if (m_model.pmSourceKind() == Kind::cards) {
+    if (m_model.pmSourceKind() == SourceKind::cards) {
         m_model.refreshVolumes();
         return;
     }
@@ -189,7 +189,7 @@ void PMSourcesSection::pressFirst()
 
 void PMSourcesSection::pressSecond()
 {
-    if (m_model.pmSourceKind() == Kind::cards) {
+    if (m_model.pmSourceKind() == SourceKind::cards) {
         for (const IngestSource &source : shown())
             if (source.selected && source.isVolume && !source.ejected)
                 m_model.runner().eject(source);

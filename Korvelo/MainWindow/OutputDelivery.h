@@ -50,6 +50,7 @@ public:
     virtual std::optional<QString> googleRefreshToken(const QString &address) = 0;
     // The upload connection's password from the keyring.
     virtual std::optional<QString> uploadPassword(const UploadConnection &connection) = 0;
-    // Offers prepared files to the user, who drags or attaches them from there.
-    virtual void share(const QStringList &files) = 0;
+    // Offers prepared files to the user, who drags or attaches them from there; when
+    // nothing on the desktop showed them, the sentence to tell the user.
+    virtual std::optional<QString> share(const QStringList &files) = 0;
 };

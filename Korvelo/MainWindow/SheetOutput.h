@@ -98,6 +98,13 @@ public:
     // window's banner), so that a window other than the sheet shows it where it was asked.
     void sharePhotos(const std::optional<QList<int>> &ids, const std::optional<SocialCut> &social = std::nullopt,
                      Tell tell = {}) override;
+    // The navigator's row a share ends with ("2 photos ready to share", their folder below)
+    // offers "Show", which hands sharedTaskKey to showShared().
+    static inline const QString sharedTaskKey = QStringLiteral("share");
+    // Offers the photos shared last through delivery again, for a desktop whose file
+    // manager did not show them the first time; when nothing shows them, a red banner says
+    // so, naming their folder.
+    void showShared();
 
     // ---- Social crop (SheetOutput_SocialCrop.cpp) ----------------------------------------
 
@@ -209,6 +216,8 @@ private:
     // Shows the run's task row `key`, titled `title`, at a fraction done; callable from any
     // thread, it reaches the navigator on the main thread while the role lives.
     std::function<void(double fraction)> taskProgress(const QString &key, const QString &title);
+    // Ends a share of `files` with the navigator's row that offers "Show".
+    void offerShared(const QStringList &files);
 
     CullSheet &m_sheet;
     ParentWindow &m_window;
@@ -220,4 +229,5 @@ private:
     std::unique_ptr<CredentialsModel> m_credentialsModel;
     QHash<QString, ToolCancel> m_uploads; // by task row key, while each runs
     QPointer<QWidget> m_credentialsPane;
+    QStringList m_shared; // the files of the last share, which its row's "Show" offers
 };

@@ -113,15 +113,20 @@ SharePrepared prepareShare(OutputDelivery &delivery, const QList<Photo> &photos,
     return prepared;
 }
 
-// "2 photos ready to share in /folder": every folder the files lie in, named in full.
-QString readyToShare(const QStringList &files)
+// Every folder the files lie in, named in full: "/tmp/Korvelo Share 1, /photos".
+QString foldersOf(const QStringList &files)
 {
     QStringList folders;
     for (const QString &file : files)
         if (const QString folder = QFileInfo(file).absolutePath(); !folders.contains(folder))
             folders.append(folder);
-    return FolderChanges::counted(files.size(), QStringLiteral("photo")) + QStringLiteral(" ready to share in ")
-        + folders.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return folders.join(QStringLiteral(", "));
+}
+
+// "2 photos ready to share".
+QString readyToShare(const QStringList &files)
+{
+    return FolderChanges::counted(files.size(), QStringLiteral("photo")) + QStringLiteral(" ready to share");
 }
 
 struct Attachment
@@ -302,7 +307,11 @@ void SheetOutput::sharePhotos(const std::optional<QList<int>> &ids, const std::o
             // where the photographer finds the files either way. Told first: asking a
             // file manager that never answers takes a while.
             if (prepared.failed.isEmpty())
-                tell(readyToShare(prepared.files), false, true);
+                tell(readyToShare(prepared.files) + QStringLiteral(" in ") + foldersOf(prepared.files) + QLatin1Char('.'),
+                     false, true);
+            output.offerShared(prepared.files);
+            // What a desktop that shows nothing says is not told here: the banner names
+            // the folder, and the row's "Show" asks again and tells it.
             delivery->share(prepared.files);
         });
     });
@@ -455,6 +464,25 @@ void SheetOutput::emailAlert(const QString &title, const QString &detail)
         emailTestOutcome(QStringLiteral("alert: ") + title + QStringLiteral(" | ") + detail, true);
     else
         m_messages.runAlert({.message = title, .informative = detail, .buttons = {QStringLiteral("OK")}, .checkBox = {}});
+}
+
+void SheetOutput::offerShared(const QStringList &files)
+{
+    m_shared = files;
+    m_sheet.views().navigator->showTask(TaskRow{.title = readyToShare(files),
+                                                .fraction = 1,
+                                                .detail = foldersOf(files),
+                                                .key = sharedTaskKey,
+                                                .state = TaskRow::State::Done,
+                                                .action = QStringLiteral("Show")});
+}
+
+void SheetOutput::showShared()
+{
+    if (m_shared.isEmpty())
+        return;
+    if (const std::optional<QString> unshown = delivery->share(m_shared))
+        m_messages.showBanner(*unshown, false, false);
 }
 
 std::function<void(double fraction)> SheetOutput::taskProgress(const QString &key, const QString &title)

@@ -57,7 +57,7 @@ std::optional<QString> StandardDelivery::uploadPassword(const UploadConnection &
     return UploadKeychain::passwordNow(connection);
 }
 
-void StandardDelivery::share(const QStringList &files)
+std::optional<QString> StandardDelivery::share(const QStringList &files)
 {
-    FileManager::showItems(files);
+    return FileManager::showItems(files);
 }

@@ -17,5 +17,5 @@ public:
     std::optional<QString> appPassword(const QString &address) override;
     std::optional<QString> googleRefreshToken(const QString &address) override;
     std::optional<QString> uploadPassword(const UploadConnection &connection) override;
-    void share(const QStringList &files) override;
+    std::optional<QString> share(const QStringList &files) override;
 };

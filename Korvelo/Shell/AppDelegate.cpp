@@ -232,7 +232,9 @@ void AppDelegate::wireTasks()
     navigator->onTaskAction = [this](const QString &key) {
         if (m_main.sheetOutput().cancelUpload(key))
             return;
-        if (const std::optional<QString> folder = BackgroundStatus::folderToChooseAgain(key))
+        if (key == SheetOutput::sharedTaskKey)
+            m_main.sheetOutput().showShared();
+        else if (const std::optional<QString> folder = BackgroundStatus::folderToChooseAgain(key))
             chooseDestinationAgain(*folder);
     };
     navigator->onShowLog = [this] { m_main.backgroundStatus().showBackupLog(); };

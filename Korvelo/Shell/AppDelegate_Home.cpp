@@ -78,8 +78,8 @@ void AppDelegate::showHome()
                  delegate.showIngest({{}, std::nullopt, true, false});
          })},
         {QStringLiteral("Video Ingest"), QStringLiteral("video"),
-         QStringLiteral("Video cards copied whole, verified with checksums, with clip reports, camera letters and "
-                        "rolls, and a sync timeline."),
+         QStringLiteral("Clips copied with the files their camera keeps beside them, verified with checksums, with "
+                        "clip reports, camera letters and rolls, and a sync timeline."),
          whileAlive([](AppDelegate &delegate) { openIfSet(delegate.apartWindows.videoIngest); }),
          unlessSet(apartWindows.videoIngest, Unavailable::videoIngest)},
         {QStringLiteral("Settings"), QStringLiteral("gearshape"),

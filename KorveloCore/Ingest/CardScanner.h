@@ -92,8 +92,10 @@ struct PassedOver
 QList<PassedOver> passedOver(const QStringList &names);
 
 // Gives every file of a shot (same folder and name without extension) the capture facts
-// of the shot's first file that yields them, RAW files first; a shot of a picture
-// without them is marked undated. Reads shots in parallel.
+// of the shot's first file that yields them, RAW files first; where no picture of the
+// shot does, the recording time, model and serial key of its first clip
+// (VideoProject::identity, in local time); a shot of a picture without them is marked
+// undated. Reads shots in parallel.
 void fillMetadata(QList<SourceFile> &files);
 
 // The capture facts of one image file as PhotoInfo::read gives them (the capture time with

@@ -1,6 +1,7 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
+#include "KorveloCore/Ingest/VideoProject.h"
 #include "KorveloCore/Metadata/PhotoInfo.h"
 
 #include <QHash>
@@ -27,6 +28,17 @@ int rank(const SourceFile &file)
     return imageExtensions().contains(ext) ? 1 : 2;
 }
 
+// A clip carries no Exif: its recording time and camera are in its container (or the
+// camera's sidecar beside it), and only its file's date when they name neither.
+std::optional<CaptureFacts> clipFacts(const SourceFile &clip)
+{
+    const VideoProject::Identity identity = VideoProject::identity(clip.url);
+    if (!identity.date && identity.serial.isEmpty())
+        return std::nullopt;
+    // Local wall-clock time, as a photo's capture date is, whatever zone the clip named.
+    return CaptureFacts{identity.date ? identity.date->toLocalTime() : clip.modified, identity.model, identity.serial};
+}
+
 std::optional<CaptureFacts> shotFacts(const QList<SourceFile> &files, QList<qsizetype> positions)
 {
     std::stable_sort(positions.begin(), positions.end(),
@@ -37,7 +49,9 @@ std::optional<CaptureFacts> shotFacts(const QList<SourceFile> &files, QList<qsiz
         if (auto facts = readExif(files[position].url))
             return facts;
     }
-    return std::nullopt;
+    const auto clip = std::find_if(positions.cbegin(), positions.cend(),
+                                   [&](qsizetype position) { return VideoProject::isVideoFile(files[position].url); });
+    return clip == positions.cend() ? std::nullopt : clipFacts(files[*clip]);
 }
 
 } // namespace

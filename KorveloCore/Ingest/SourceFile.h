@@ -32,7 +32,7 @@ struct SourceFile
     QByteArray nativePath = {};
     // A file of a photo that carries no capture date (the picture and its companions):
     // `captureDate` is only the file's date, which says nothing of when it was taken.
-    // Clips are dated by their files.
+    // A clip whose container names no recording time is dated by its file.
     bool undated = false;
 
     // The extension exactly as on the card, without the point; empty when there is none.

@@ -42,9 +42,16 @@ QStringList FileManagerStandIn::shownPaths() const
     return paths;
 }
 
+int FileManagerStandIn::calls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_calls;
+}
+
 void FileManagerStandIn::ShowItems(const QStringList &uris, const QString &startupId)
 {
     Q_UNUSED(startupId);
     QMutexLocker lock(&m_mutex);
     m_shown = uris;
+    ++m_calls;
 }

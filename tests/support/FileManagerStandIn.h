@@ -24,6 +24,8 @@ public:
     QStringList shown() const;
     // The paths of the last ShowItems call.
     QStringList shownPaths() const;
+    // How many ShowItems calls came.
+    int calls() const;
 
 public slots:
     void ShowItems(const QStringList &uris, const QString &startupId);
@@ -34,4 +36,5 @@ private:
     bool m_registered = false;
     mutable QMutex m_mutex;
     QStringList m_shown;
+    int m_calls = 0;
 };

@@ -72,10 +72,15 @@ public:
     std::optional<QString> appPassword(const QString &) override { return password; }
     std::optional<QString> googleRefreshToken(const QString &) override { return std::nullopt; }
     std::optional<QString> uploadPassword(const UploadConnection &) override { return std::nullopt; }
-    void share(const QStringList &files) override { shared.append(files); }
+    std::optional<QString> share(const QStringList &files) override
+    {
+        shared.append(files);
+        return unshown;
+    }
 
     qint64 renderedSize = 6'000'000;
     QStringList unrenderable;
+    std::optional<QString> unshown; // what share() says, as a desktop that shows nothing
     std::optional<QString> password = QStringLiteral("app-password");
     QList<std::optional<int>> edges;
     QStringList watermarks;
@@ -254,10 +259,21 @@ TEST_F(MainControllerShare, SharedPhotosArePreparedInAPrivateFolderEachUnderANam
     EXPECT_TRUE(shareFolder.fileName().startsWith("Korvelo Share "));
     EXPECT_EQ(shareFolder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
     EXPECT_EQ(delivery->edges, (QList<std::optional<int>>(4, 3000))) << "the phone size";
-    EXPECT_TRUE(controller.views().navigator->tasks().isEmpty());
-    // Where the files are, for a desktop whose file manager shows nothing.
+    // Where the files are, for a desktop whose file manager shows nothing, and the row
+    // that shows them again.
     EXPECT_EQ(controller.windowMessages().banner().text.trimmed(),
               "4 photos ready to share in " + shareFolder.filePath() + ".");
+    ASSERT_EQ(controller.views().navigator->tasks().size(), 1);
+    const TaskRow &row = controller.views().navigator->tasks().first();
+    EXPECT_EQ(row.title, "4 photos ready to share");
+    EXPECT_EQ(row.detail, shareFolder.filePath());
+    EXPECT_EQ(row.key, SheetOutput::sharedTaskKey);
+    EXPECT_EQ(row.action, "Show");
+    controller.sheetOutput().showShared();
+    EXPECT_EQ(delivery->shared, (QList<QStringList>{files, files}));
+    delivery->unshown = "No file manager on this desktop opened " + shareFolder.filePath() + ".";
+    controller.sheetOutput().showShared();
+    EXPECT_EQ(controller.windowMessages().banner().text.trimmed(), *delivery->unshown);
     QDir(shareFolder.filePath()).removeRecursively();
 }
 

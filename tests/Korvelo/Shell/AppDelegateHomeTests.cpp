@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class AppDelegateHome : public ::testing::Test
@@ -129,6 +131,19 @@ TEST_F(AppDelegateHome, SomeTilesLeaveTheScreenUp)
         main().hideHome();
     }
     EXPECT_EQ(Defaults::standard().stringValue("prefsPane"), "Most Used");
+}
+
+// The Video Ingest tile says what the video ingest copies: a card's clips and the files
+// their camera keeps beside them, not the whole card.
+TEST_F(AppDelegateHome, TheVideoIngestTileSaysWhatItCopies)
+{
+    delegate.showHome();
+    const QList<HomeTileView *> tiles = home()->tiles();
+    const auto video = std::find_if(tiles.begin(), tiles.end(), [](HomeTileView *tile) { return tile->tile().title == "Video Ingest"; });
+    ASSERT_NE(video, tiles.end());
+    EXPECT_EQ((*video)->accessibleDescription(), "Clips copied with the files their camera keeps beside them, verified with checksums, "
+                                                "with clip reports, camera letters and rolls, and a sync timeline.");
+    main().hideHome();
 }
 
 // The Settings tile asks for the settings window as the menu's Settings... does.

@@ -3,6 +3,7 @@
 #include "tests/KorveloCore/Ingest/SourcePlanPrinting.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/TestVideos.h"
 
 #include <QDir>
 #include <QFile>
@@ -386,6 +387,42 @@ TEST(CardScanner, aVideoCardIsKeyedToTheCameraItsFirstClipNames)
         const bool photo = file.url.endsWith("STILL.JPG");
         EXPECT_EQ(file.camera, photo ? "" : "ILCE-7SM3") << file.url.toStdString();
         EXPECT_EQ(file.serial, photo ? "" : "5012345") << file.url.toStdString();
+    }
+}
+
+// A clip is dated by the recording time its container names: the movie, track and media
+// headers (UTC), or QuickTime's own creation date with its zone; only a clip that names
+// none keeps its file's date. The file's date is today, as on a card just written.
+TEST(CardScanner, clipsAreDatedByTheRecordingTimeTheirContainerNames)
+{
+    QTemporaryDir card;
+    const QStringList clip{"-f", "lavfi", "-i", "color=s=64x64:d=1", "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+    const QDateTime june14 = QDateTime(QDate(2025, 6, 14), QTime(19, 30), Qt::UTC);
+    const struct
+    {
+        const char *file;
+        QStringList metadata;
+        std::optional<QDateTime> recorded; // none: the file's own date
+    } cases[] = {
+        {"MVI_0001.MOV", {"-metadata", "creation_time=2025-06-14T19:30:00Z"}, june14},
+        {"GX010001.MP4", {"-metadata", "creation_time=2025-06-14T19:30:00Z"}, june14},
+        {"IMG_0002.MOV",
+         {"-movflags", "use_metadata_tags", "-metadata", "com.apple.quicktime.creationdate=2025-06-14T21:30:00+0200"},
+         june14},
+        {"NODATE.MP4", {}, std::nullopt},
+    };
+    QDir().mkpath(card.filePath("DCIM/100MEDIA"));
+    for (const auto &c : cases)
+        TestVideos::ffmpeg(clip + c.metadata + QStringList{card.filePath(QString("DCIM/100MEDIA/") + c.file)});
+
+    const QList<SourceFile> files = CardScanner::scan(card.path(), IngestSettings::LockFilter::both);
+    ASSERT_EQ(files.size(), std::size(cases));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto found = std::find_if(files.begin(), files.end(), [&](const SourceFile &f) { return f.url.endsWith(c.file); });
+        ASSERT_NE(found, files.end());
+        EXPECT_EQ(found->captureDate, c.recorded.value_or(found->modified));
+        EXPECT_FALSE(found->undated);
     }
 }
 
