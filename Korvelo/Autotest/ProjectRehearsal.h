@@ -71,6 +71,9 @@ public:
     void start();
 
 private:
+    // The batch the rehearsal's notes and target go to.
+    static inline const QString testBatch = QStringLiteral("Day 1/Test");
+
     // ProjectRehearsal.cpp
     Project makeProject();
     void nameCameraOwners() const;

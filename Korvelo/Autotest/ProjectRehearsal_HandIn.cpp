@@ -14,7 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString testBatch = QStringLiteral("Day 1/Test");
 const QString targetBatch = QStringLiteral("01 Keynote");
 
 } // namespace

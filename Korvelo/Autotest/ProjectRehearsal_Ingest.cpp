@@ -17,7 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString testBatch = QStringLiteral("Day 1/Test");
 const QString clockSyncKey = QStringLiteral("ingestClockSync");
 
 QString stateName(const std::optional<SourceProgress> &progress)

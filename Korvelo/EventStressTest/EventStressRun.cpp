@@ -1,6 +1,7 @@
 #include "Korvelo/EventStressTest/EventStressRun.h"
 
 #include "Korvelo/Autotest/Autotest.h"
+#include "Korvelo/Autotest/PlanDelay.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
@@ -103,7 +104,7 @@ void EventStressRun::start()
     ProjectStore::add(m_project);
 
     IngestModel::ignoreVolumes = true;
-    IngestModel::testPlanDelay = std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(m_switches.planDelay));
+    PlanDelay::apply(m_switches.planDelay);
     BackupQueue::setShared(BackupQueue::create(QDir(m_folders.out).filePath(QStringLiteral("pending backups.txt"))));
     connect(&Volumes::shared(), &Volumes::mounted, this, [] { BackupQueue::shared()->schedule(true); });
     IngestLog::setFolder(m_folders.out);

@@ -1,5 +1,7 @@
 #include "Korvelo/EventStressTest/StressSwitches.h"
 
+#include "Korvelo/Autotest/PlanDelay.h"
+
 namespace {
 
 double secondsOr(const QProcessEnvironment &environment, const QString &name, double fallback)
@@ -64,6 +66,6 @@ StressSwitches StressSwitches::read(const QProcessEnvironment &environment)
         switches.filler = environment.value(QStringLiteral("FILLER"));
     switches.fillerAfter = secondsOr(environment, QStringLiteral("FILLER_AFTER"), 20.0);
     switches.giveUpAfter = secondsOr(environment, QStringLiteral("GIVE_UP_AFTER"), 120.0);
-    switches.planDelay = secondsOr(environment, QStringLiteral("PLAN_DELAY"), 0.0);
+    switches.planDelay = PlanDelay::seconds(environment);
     return switches;
 }

@@ -1,6 +1,7 @@
 #include "Korvelo/OffDateTest/OffDateRun.h"
 
 #include "Korvelo/Autotest/Autotest.h"
+#include "Korvelo/Autotest/PlanDelay.h"
 #include "Korvelo/Autotest/RunBackupJournal.h"
 #include "Korvelo/Autotest/SelectsRehearsal.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
@@ -125,6 +126,7 @@ void OffDateRun::start()
     m_project.makeFolders();
     ProjectStore::add(m_project);
     IngestModel::ignoreVolumes = true;
+    PlanDelay::apply(PlanDelay::seconds(m_environment));
     IngestLog::setFolder(m_out);
 
     if (has(QStringLiteral("NAME_CAMERAS")))

@@ -22,8 +22,9 @@ class IngestWindow;
 // prints what the window would do with each off-date group as it opens, after the
 // environment's off-date choices ("OFFDATE") and after the folders it leaves on the card
 // ("LEAVE_OUT"), copies, reports where the photos went, and can wait for the backup and
-// edit the season's shoots afterwards. Backups are journalled in OUT, never in the
-// user's journal, and every setting is put back however the run ends.
+// edit the season's shoots afterwards; "PLAN_DELAY" makes every plan slow to come.
+// Backups are journalled in OUT, never in the user's journal, and every setting is put
+// back however the run ends.
 //
 // Every report and the decision to copy read the plan the last change asked for: a plan
 // is made on a worker, and the one published before a change would describe the cards as

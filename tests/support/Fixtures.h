@@ -63,6 +63,11 @@ struct JpegFields
 // A baseline JPEG with an Exif APP1 segment.
 QString writeJpeg(const QString &folder, const QString &name, const JpegFields &fields = {});
 
+// `count` JPEGs of noise, 640 x 480 (about 400 KB each: more than a nearly full drive has
+// room for, and a copy that lasts), named "IMG_0001.JPG" and on from `first`, with `fields`
+// but their picture; their paths.
+QStringList writeNoisyJpegs(const QString &folder, int first, int count, JpegFields fields = {});
+
 // A JPEG with no Exif and an XMP APP1 segment holding `fields`.
 QString writeJpegWithXmp(const QString &folder, const QString &name, const XmpFields &fields);
 

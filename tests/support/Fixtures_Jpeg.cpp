@@ -4,6 +4,7 @@
 #include "Platform/AtomicFile.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <memory>
@@ -144,6 +145,19 @@ QString writeJpeg(const QString &folder, const QString &name, const JpegFields &
     if (!fields.xmp.isNull())
         segments += segment(0xE1, QByteArray(xmpSignature, sizeof xmpSignature) + fields.xmp);
     return writeFile(folder, name, withSegments(fields.picture.isNull() ? encodeJpeg(fields.size, fields.colour) : encodeJpeg(fields.picture), segments));
+}
+
+QStringList writeNoisyJpegs(const QString &folder, int first, int count, JpegFields fields)
+{
+    QDir().mkpath(folder);
+    fields.picture = QImage(640, 480, QImage::Format_RGB32);
+    QStringList written;
+    for (int i = first; i < first + count; ++i) {
+        for (int y = 0; y < fields.picture.height(); ++y)
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(fields.picture.scanLine(y)), fields.picture.width());
+        written.append(writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), fields));
+    }
+    return written;
 }
 
 QString writeJpegWithXmp(const QString &folder, const QString &name, const XmpFields &fields)

@@ -1,13 +1,17 @@
-// The high-level libfuse interface is enough here: one folder, answered from memory.
+// The high-level libfuse interface is enough here: one folder and its files, answered from
+// memory.
 #define FUSE_USE_VERSION 31
 #include "tests/support/FuseFolder.h"
 
+#include <QFile>
 #include <QList>
 
 #include <fuse.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -21,6 +25,7 @@ struct FuseFolder::State
     bool released = false;
     int held = 0;
     QList<pid_t> readers;
+    QMap<QByteArray, QByteArray> files; // by path, "/" and the name
 };
 
 namespace {
@@ -45,9 +50,21 @@ void noteReader(FuseFolder::State &s)
     s.readers.append(fuse_get_context()->pid);
 }
 
+// Until release(), bounded by the longest hold.
+void holdUntilReleased(FuseFolder::State &s, std::unique_lock<std::mutex> &guard)
+{
+    s.changed.wait_for(guard, longestHold, [&] { return s.released; });
+}
+
 int getAttributes(const char *path, struct stat *attributes, fuse_file_info *)
 {
     std::memset(attributes, 0, sizeof *attributes);
+    if (const auto file = state().files.constFind(path); file != state().files.cend()) {
+        attributes->st_mode = S_IFREG | 0644;
+        attributes->st_nlink = 1;
+        attributes->st_size = file->size();
+        return 0;
+    }
     if (!isRoot(path))
         return -ENOENT;
     const bool refusing = state().kind == FuseFolder::Kind::refusing;
@@ -80,16 +97,43 @@ int listFolder(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, fuse
         return -ENOENT;
     if (s.kind == FuseFolder::Kind::refusing)
         return -EACCES;
-    {
+    if (s.kind == FuseFolder::Kind::blockingListing) {
         std::unique_lock guard(s.lock);
         ++s.held;
         s.changed.notify_all();
-        s.changed.wait_for(guard, longestHold, [&] { return s.released; });
+        holdUntilReleased(s, guard);
         --s.held;
     }
     fill(buffer, ".", nullptr, 0, fuse_fill_dir_flags{});
     fill(buffer, "..", nullptr, 0, fuse_fill_dir_flags{});
+    for (auto file = s.files.cbegin(); file != s.files.cend(); ++file)
+        fill(buffer, file.key().constData() + 1, nullptr, 0, fuse_fill_dir_flags{});
     return 0;
+}
+
+// The files are for reading only, as on a locked card.
+int openFile(const char *path, fuse_file_info *info)
+{
+    if (!state().files.contains(path))
+        return -ENOENT;
+    return (info->flags & O_ACCMODE) == O_RDONLY ? 0 : -EROFS;
+}
+
+int readFile(const char *path, char *buffer, size_t size, off_t offset, fuse_file_info *)
+{
+    FuseFolder::State &s = state();
+    const auto file = s.files.constFind(path);
+    if (file == s.files.cend())
+        return -ENOENT;
+    if (offset >= FuseFolder::answeredBytes) {
+        std::unique_lock guard(s.lock);
+        holdUntilReleased(s, guard);
+    }
+    if (offset >= file->size())
+        return 0;
+    const qsizetype length = std::min<qsizetype>(qsizetype(size), file->size() - qsizetype(offset));
+    std::memcpy(buffer, file->constData() + offset, size_t(length));
+    return int(length);
 }
 
 fuse_operations operations()
@@ -99,15 +143,19 @@ fuse_operations operations()
     ops.access = checkAccess;
     ops.opendir = openFolder;
     ops.readdir = listFolder;
+    ops.open = openFile;
+    ops.read = readFile;
     return ops;
 }
 
 } // namespace
 
-FuseFolder::FuseFolder(Kind kind)
+FuseFolder::FuseFolder(Kind kind, const QMap<QString, QByteArray> &files)
     : m_state(std::make_shared<State>())
 {
     m_state->kind = kind;
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        m_state->files.insert(QByteArrayLiteral("/") + QFile::encodeName(file.key()), file.value());
     static const fuse_operations ops = operations();
     fuse_args args = FUSE_ARGS_INIT(0, nullptr);
     fuse_opt_add_arg(&args, "korvelo-tests");

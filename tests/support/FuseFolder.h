@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -12,12 +14,14 @@
 
 struct fuse;
 
-// An empty folder served by a file system of the test's own (FUSE), for states no real
-// file system gives on demand, even to root: a folder that refuses to be read, and one
-// whose listing blocks until the test lets it go. The file system answers on threads of
-// its own, so a stat of the folder never waits behind a blocked listing. Mounting needs
-// root (or fusermount3); where the machine refuses, isMounted() is false and reason() says
-// why, for GTEST_SKIP. Unmounted when destroyed, a blocked listing let go first.
+// A folder served by a file system of the test's own (FUSE), for states no real file
+// system gives on demand, even to root: a folder that refuses to be read, one whose
+// listing blocks until the test lets it go, and one whose files stop answering past their
+// first bytes (a card reader that fails halfway through a photo). The file system
+// answers on threads of its own, so a stat of the folder never waits behind a blocked
+// listing or read. Mounting needs root (or fusermount3); where the machine refuses,
+// isMounted() is false and reason() says why, for GTEST_SKIP. Unmounted when destroyed, a
+// blocked listing or read let go first.
 class FuseFolder
 {
 public:
@@ -26,9 +30,14 @@ public:
         refusing,
         // Listing it waits until release(); it then lists nothing.
         blockingListing,
+        // It holds the files it is given; a read of one that begins past its first
+        // `answeredBytes` (beyond a photo's metadata, into its picture) waits until release().
+        stallingReads,
     };
+    static constexpr qint64 answeredBytes = 64 * 1024;
 
-    explicit FuseFolder(Kind kind);
+    // `files`: the folder's files by name, for stallingReads.
+    explicit FuseFolder(Kind kind, const QMap<QString, QByteArray> &files = {});
     ~FuseFolder();
     FuseFolder(const FuseFolder &) = delete;
     FuseFolder &operator=(const FuseFolder &) = delete;
@@ -39,7 +48,7 @@ public:
 
     // Waits until a listing is held; false when none came within `timeout`.
     bool waitUntilListingHeld(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-    // Lets every held listing, and every later one, go on.
+    // Lets every held listing or read, and every later one, go on.
     void release();
     // The threads (kernel thread ids) that have opened or listed the folder so far.
     QList<pid_t> readers() const;

@@ -1,8 +1,8 @@
 #include "Platform/Defaults.h"
-#include "Platform/FileDescriptor.h"
 #include "Platform/Volumes.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/FrozenFileSystem.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SelfTestRun.h"
 #include "tests/support/Wait.h"
@@ -10,19 +10,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-
-#include <utility>
 
 // The real program rehearsing a small event day: cards handed in one after another, a
 // backup drive, culling all along, and the audit's lines and status at the end.
@@ -30,33 +22,6 @@ namespace {
 
 // The day the RAW sample was taken: the whole event is one day.
 const QString sameDay = QStringLiteral("2005:08:03 19:00:00");
-
-// A mounted file system frozen while this lives: every write to it waits, as on a drive
-// that stops answering. Thawed when it goes (or before), so the program can end.
-class FrozenFileSystem
-{
-public:
-    explicit FrozenFileSystem(const QString &mountPoint)
-        : m_folder(::open(QFile::encodeName(mountPoint).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-        , m_frozen(m_folder.isOpen() && ::ioctl(m_folder.get(), FIFREEZE, 0) == 0)
-    {
-    }
-    ~FrozenFileSystem() { thaw(); }
-    FrozenFileSystem(const FrozenFileSystem &) = delete;
-    FrozenFileSystem &operator=(const FrozenFileSystem &) = delete;
-
-    bool wasFrozen() const { return m_wasFrozen; }
-    void thaw()
-    {
-        if (std::exchange(m_frozen, false))
-            ::ioctl(m_folder.get(), FITHAW, 0);
-    }
-
-private:
-    FileDescriptor m_folder;
-    bool m_frozen = false;
-    const bool m_wasFrozen = m_frozen;
-};
 
 class EventStressRunTest : public testing::Test
 {
@@ -111,19 +76,11 @@ protected:
                                    std::chrono::minutes(4), heard);
     }
 
-    // A card of `photos` JPEGs of noise (about 400 KB each: far more than a nearly full
-    // drive has room for), named from `first` on.
+    // A card of `photos` JPEGs of noise, named from `first` on.
     QString noisyCard(const QString &name, int first, int photos)
     {
-        const QString folder = files.filePath(name + QStringLiteral("/DCIM/100CANON"));
-        QDir().mkpath(folder);
-        QImage noise(640, 480, QImage::Format_RGB32);
-        for (int i = first; i < first + photos; ++i) {
-            for (int y = 0; y < noise.height(); ++y)
-                QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
-            Fixtures::writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
-                                {.picture = noise, .dateTimeOriginal = sameDay});
-        }
+        Fixtures::writeNoisyJpegs(files.filePath(name + QStringLiteral("/DCIM/100CANON")), first, photos,
+                                  {.dateTimeOriginal = sameDay});
         return files.filePath(name);
     }
 

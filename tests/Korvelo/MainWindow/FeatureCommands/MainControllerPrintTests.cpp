@@ -11,6 +11,7 @@
 #include "KorveloCore/Metadata/EditingAids/PrintSettings.h"
 #include "Platform/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
+#include "tests/support/EventLoopGaps.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"
 #include "tests/support/TmpfsMount.h"
@@ -27,7 +28,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -71,8 +73,9 @@ protected:
     }
 
     // Print… as a user goes: the print sheet's Print, then the Print dialog, printing to
-    // `pdf`; gives the run it starts, whose outcome lands in `outcome`.
-    PrintRun *startPrint(const QString &pdf)
+    // `pdf`; gives the run it starts, whose outcome lands in `outcome`. `starting` is called
+    // at the turn of the event loop that starts the run, before it does.
+    PrintRun *startPrint(const QString &pdf, const std::function<void()> &starting = {})
     {
         SharedPrinter::printer().setOutputFormat(QPrinter::PdfFormat);
         SharedPrinter::printer().setOutputFileName(pdf);
@@ -88,6 +91,8 @@ protected:
         dialog->accept();
         // Only the window's queued answer to the dialog, which starts the run: the run's own
         // news waits until the test listens.
+        if (starting)
+            starting();
         QCoreApplication::sendPostedEvents(controller.window(), QEvent::MetaCall);
         const QList<PrintRun *> runs = controller.window()->findChildren<PrintRun *>();
         if (runs.isEmpty())
@@ -138,25 +143,25 @@ TEST_F(MainControllerPrint, TwentyOnePhotosAtFourByFivePrintOnTwoPages)
     EXPECT_TRUE(pages[1].contains("P21.jpg"));
 }
 
-// The pages render on a worker: the window's own timer keeps firing while they do, and the
-// progress window counts them.
+// The pages render on a worker: the window's event loop keeps turning while they do, held
+// for no more than a moment from the turn that starts the run to the one that hears it
+// end, and the progress window counts them.
 TEST_F(MainControllerPrint, TheWindowAnswersWhileThePagesRender)
 {
     showPhotos(12, {1200, 800});
     saveProofs();
     const QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("proofs.pdf"));
-    PrintRun *run = startPrint(pdf);
+    EventLoopGaps gaps;
+    PrintRun *run = startPrint(pdf, [&gaps] { gaps.start(); });
     ASSERT_TRUE(run);
-    int ticksWhilePrinting = 0;
+    QObject::connect(run, &PrintRun::finished, run, [&gaps] { gaps.stop(); });
     QList<int> pagesDone;
     QObject::connect(run, &PrintRun::progressed, run, [&](int done, int) { pagesDone.append(done); });
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ticksWhilePrinting += outcome ? 0 : 1; });
-    timer.start(1);
-    ASSERT_TRUE(printEnds());
+    ASSERT_TRUE(Wait::until([&] { return outcome.has_value(); }, std::chrono::minutes(2)));
     EXPECT_EQ(outcome, PrintRun::Outcome::printed);
-    EXPECT_GE(ticksWhilePrinting, 2);
+    EXPECT_LT(gaps.longest(), std::chrono::milliseconds(50))
+        << "the main thread went " << gaps.longest().count() << " ms without an event loop turn";
     EXPECT_EQ(pagesDone.value(pagesDone.size() - 1), 12);
     const QProgressDialog *progress = controller.window()->findChild<QProgressDialog *>();
     EXPECT_TRUE(!progress || progress->labelText() == QStringLiteral("Preparing print"));

@@ -2,14 +2,20 @@
 #include "Platform/Defaults.h"
 #include "Platform/Volumes.h"
 #include "tests/Korvelo/Autotest/desktop/RehearsalRun.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/FrozenFileSystem.h"
 #include "tests/support/FuseFolder.h"
 #include "tests/support/SelfTestRun.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +103,31 @@ protected:
         for (qsizetype i = first + 1; i < answer.lines.size() && answer.lines[i].startsWith(QStringLiteral("  ")); ++i)
             lines.append(answer.lines[i]);
         return lines;
+    }
+
+    // A card of `photos` JPEGs of noise taken on the project's day.
+    QString noisyCard(const QString &name, int photos)
+    {
+        Fixtures::writeNoisyJpegs(place.filePath(name) + QStringLiteral("/DCIM/100CAMERA"), 1, photos,
+                                  {.dateTimeOriginal = QStringLiteral("2024:06:01 10:00:00")});
+        return place.filePath(name);
+    }
+
+    // Whether the copy has put a photo into the project: it began, past its checks.
+    bool copyBegan() const
+    {
+        QDirIterator copies(project(), {QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories);
+        return copies.hasNext();
+    }
+
+    // The run ran out of its wait for `what`, and of no other, failed and put the settings
+    // back.
+    void expectRanOutWaitingFor(const SelfTestRun &answer, const QString &what) const
+    {
+        EXPECT_EQ(answer.lines.filter(QStringLiteral("TIMED OUT")), QStringList{QStringLiteral("TIMED OUT waiting for ") + what})
+            << answer.all();
+        EXPECT_EQ(answer.status, 1) << answer.all();
+        expectSettingsAsBefore();
     }
 
     void expectSettingsAsBefore() const { expectSettingsAsBefore(run); }
@@ -329,10 +360,67 @@ TEST_F(OffDateProgramRun, CardsThatAreNeverReadRunOutTheWaitAndFailTheRun)
         if (line.startsWith(QStringLiteral("TIMED OUT")))
             neverRead.release();
     });
-    EXPECT_EQ(answer.lines.filter(QStringLiteral("TIMED OUT")), QStringList{QStringLiteral("TIMED OUT waiting for the cards to be read")})
-        << answer.all();
-    EXPECT_EQ(answer.status, 1) << answer.all();
-    expectSettingsAsBefore();
+    expectRanOutWaitingFor(answer, QStringLiteral("the cards to be read"));
+}
+
+// A card that stops answering once its photos' metadata has been read (a card reader
+// failing halfway through a photo): the clock search, which looks at the pictures, never
+// ends, and its wait runs out.
+TEST_F(OffDateProgramRun, AClockSearchThatNeverEndsRunsOutTheWaitAndFailsTheRun)
+{
+    QMap<QString, QByteArray> photos;
+    for (const QString &photo : Fixtures::writeNoisyJpegs(place.filePath(QStringLiteral("Photos")), 1, 2,
+                                                          {.dateTimeOriginal = QStringLiteral("2024:06:01 10:00:00")})) {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        photos.insert(QFileInfo(photo).fileName(), file.readAll());
+    }
+    FuseFolder failing(FuseFolder::Kind::stallingReads, photos);
+    if (!failing.isMounted())
+        GTEST_SKIP() << failing.reason().toStdString();
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("10"));
+    // The pictures are let go once the run has given up on them, so the program can end.
+    const SelfTestRun answer = SelfTestRun::launch(run, arguments({failing.path()}), ProgramRun::startUp, [&failing](const QString &line) {
+        if (line.startsWith(QStringLiteral("TIMED OUT")))
+            failing.release();
+    });
+    expectRanOutWaitingFor(answer, QStringLiteral("the clock search"));
+}
+
+// Every plan slower than the run's wait for it (a disk that hardly answers): the wait for
+// the ingest's plan runs out, and nothing is copied.
+TEST_F(OffDateProgramRun, APlanThatNeverComesRunsOutTheWaitAndFailsTheRun)
+{
+    run.setVariable(QStringLiteral("PLAN_DELAY"), QStringLiteral("15"));
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("5"));
+    const QStringList cards{card(QStringLiteral("Card A"), {QStringLiteral("Nikon.nef")}, QStringLiteral("2024:06:01"))};
+    const SelfTestRun answer = SelfTestRun::launch(run, arguments(cards));
+    expectRanOutWaitingFor(answer, QStringLiteral("the plan of the ingest"));
+    EXPECT_EQ(photosInProject(), QStringList()) << answer.all();
+}
+
+// The project's drive stops taking writes once the copy has begun: the copy never ends,
+// and the wait for it runs out.
+TEST_F(OffDateProgramRun, ACopyThatNeverEndsRunsOutTheWaitAndFailsTheRun)
+{
+    const auto projectDrive = BackupTestMount::image(place.filePath(QStringLiteral("project.img")), root);
+    if (!projectDrive)
+        GTEST_SKIP() << "a project drive of its own needs root, a loop device and a private mount namespace";
+    run.setVariable(QStringLiteral("KV_WAIT_LIMIT"), QStringLiteral("10"));
+    // The noise's camera writes no serial number: it is known by its model.
+    run.setVariable(QStringLiteral("OWNERS"), QStringLiteral("model:Canon EOS R5=Ana"));
+    std::optional<FrozenFileSystem> frozen;
+    const SelfTestRun answer = SelfTestRun::launch(run, arguments({noisyCard(QStringLiteral("Card A"), 24)}), ProgramRun::startUp,
+                                                   [&](const QString &line) {
+        // The copy starts once the report of the window's first plan is out.
+        if (line == QStringLiteral("— as the window opens (default choices)") && Wait::until([&] { return copyBegan(); }))
+            frozen.emplace(root);
+        // The copy's threads wait in their writes: the program ends once they can go on.
+        if (line.startsWith(QStringLiteral("TIMED OUT")) && frozen)
+            frozen->thaw();
+    });
+    ASSERT_TRUE(frozen && frozen->wasFrozen()) << answer.all();
+    expectRanOutWaitingFor(answer, QStringLiteral("the copy to finish"));
 }
 
 // A project with a video folder whose reports never come: the wait for them runs out (its
