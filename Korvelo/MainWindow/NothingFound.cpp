@@ -4,6 +4,8 @@ namespace NothingFound {
 
 QString rated(int stars, bool orMore)
 {
+    if (stars == 0)
+        return QStringLiteral("Every photo is rated");
     return QStringLiteral("No photos are rated %1 star%2%3")
         .arg(stars)
         .arg(stars == 1 ? QString() : QStringLiteral("s"))

@@ -6,7 +6,8 @@
 // colour class finds none.
 namespace NothingFound {
 
-// "No photos are rated 5 stars"; with `orMore`, "No photos are rated 3 stars or more".
+// "No photos are rated 5 stars"; with `orMore`, "No photos are rated 3 stars or more";
+// for no stars, "Every photo is rated".
 QString rated(int stars, bool orMore = false);
 // "No photos are in color class 2"; for class 0, "Every photo has a color class".
 QString inClass(int colorClass);

@@ -228,8 +228,6 @@ QString SheetTargets::noneRated(int tag)
     constexpr int anyRating = 6;
     if (tag == anyRating)
         return QStringLiteral("No photos are rated");
-    if (tag == 0)
-        return QStringLiteral("Every photo is rated");
     return NothingFound::rated(tag);
 }
 

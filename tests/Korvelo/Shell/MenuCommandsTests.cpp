@@ -17,7 +17,10 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/ProjectSheet/WeddingProjectView.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
+#include "Korvelo/SheetChrome/ClassFilterControl.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/SheetChrome/StarFilterControl.h"
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
@@ -186,6 +189,16 @@ TEST_F(MenuCommands, CommandsThatFindNothingSaySo)
         choose({"View", "Ratings", "All"});
         choose({"View", "Color Classes", "All"});
     }
+
+    // The toolbar's filter boxes: hiding a class or a rating no photo holds leaves the
+    // sheet as it was, and says why.
+    SheetToolbar *toolbar = delegate.main().views().toolbar;
+    toolbar->classes()->onChange(SheetFilter::everyClass() - QSet<int>{8});
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("No photos are in color class 8  \u00B7  "))) << statusText().toStdString();
+    toolbar->stars()->onChange(SheetFilter::everyStar() - QSet<int>{5});
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("No photos are rated 5 stars  \u00B7  "))) << statusText().toStdString();
+    toolbar->stars()->onChange(SheetFilter::everyStar() - QSet<int>{0});
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("No photos match  \u00B7  "))) << "every photo is unrated: none shows";
 
     // A folder that changed says how many photos it holds now.
     Fixtures::writeJpeg(folder(), QStringLiteral("IMG_2.JPG"));
