@@ -244,7 +244,7 @@ private:
         };
         const QList<QList<int>> entries = library().members();
         for (const SelectionRow &row : rows) {
-            m_main.sheetTargets().selectWhere(row.test);
+            m_main.sheetTargets().selectWhere(row.test, QStringLiteral("No photos match"));
             QStringList selected;
             for (int item : m_main.grid()->selectedItems())
                 selected.append(marked(entries.at(item).first()));

@@ -4,8 +4,11 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "Platform/Notifications.h"
 
+#include <QDir>
+
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -103,7 +106,7 @@ void BackupActivity::added(const QList<BackupJob> &jobs)
             group->lastAdded = now;
             continue;
         }
-        m_groups.insert(key, Group{key, description.project, description.label, description.kind, 1, 0, 0, now, {}, {}});
+        m_groups.insert(key, Group{key, description.project, description.label, description.kind, 1, 0, 0, now, {}, {}, {}, {}, false});
         m_order.removeAll(key);
         m_order.prepend(key);
     }
@@ -118,13 +121,49 @@ void BackupActivity::dropped(const QList<BackupJob> &jobs)
     }
 }
 
+BackupActivity::Group *BackupActivity::groupFinishing(const QString &key, const QString &target)
+{
+    const auto found = m_groups.find(key);
+    if (found == m_groups.end())
+        return nullptr;
+    Group &group = *found;
+    if (group.isOpen())
+        return &group;
+    if (!group.failedTargets.contains(target))
+        return nullptr;
+    group.awaited = std::exchange(group.failedTargets, {});
+    group.total = group.awaited.size();
+    group.done = 0;
+    group.failed = 0;
+    group.retry = true;
+    group.lastAdded = QDateTime::currentDateTimeUtc();
+    group.closedAt.reset();
+    m_order.removeAll(key);
+    m_order.prepend(key);
+    return &group;
+}
+
 void BackupActivity::finished(const BackupJob &job, bool failed)
 {
-    Group *group = openGroup(describe(job).key());
+    const QString target = QDir::cleanPath(job.target);
+    Group *group = groupFinishing(describe(job).key(), target);
     if (!group)
         return;
-    ++(failed ? group->failed : group->done);
     group->lastDone = QDateTime::currentDateTimeUtc();
+    group->awaited.remove(target);
+    // A copy that failed earlier in this round was counted once; only its success counts
+    // again, moving it from the failed to the copied.
+    if (group->failedTargets.contains(target)) {
+        if (failed)
+            return;
+        group->failedTargets.remove(target);
+        --group->failed;
+        ++group->done;
+        return;
+    }
+    ++(failed ? group->failed : group->done);
+    if (failed)
+        group->failedTargets.insert(target);
 }
 
 double BackupActivity::threshold(Kind kind) const
@@ -145,7 +184,7 @@ void BackupActivity::sweep(const QDateTime &now)
                 group.closedAt = group.lastDone.value_or(now);
                 m_groups.insert(group.key, group);
                 BackupLog::append(group.project, {*group.closedAt, group.failed == 0, group.label, group.done,
-                                                  group.failed, toString(group.kind)});
+                                                  group.failed, toString(group.kind), group.retry});
                 anything = true;
             }
         }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -42,6 +43,13 @@ public:
         QDateTime lastAdded;
         std::optional<QDateTime> lastDone;
         std::optional<QDateTime> closedAt;
+        // Targets whose copy failed in this round, counted in `failed` until a retry copies
+        // them; and those a closed round left failed, which this round copies again.
+        QSet<QString> failedTargets;
+        QSet<QString> awaited;
+        // The round retries the copies an earlier round of the group left failed, which the
+        // queue tries again when their drive is back.
+        bool retry = false;
 
         bool isOpen() const { return !closedAt; }
         bool isFinished() const { return done + failed >= total; }
@@ -105,6 +113,9 @@ private:
     // The descriptions of jobs, each target folder described once.
     static QList<Description> describeAll(const QList<BackupJob> &jobs);
     Group *openGroup(const QString &key);
+    // The group a finished copy counts for: its open group, or its closed one reopened as
+    // a retry round when the copy is one that group left failed.
+    Group *groupFinishing(const QString &key, const QString &target);
     double threshold(Kind kind) const;
     void removeGroup(const QString &key);
     void changed();

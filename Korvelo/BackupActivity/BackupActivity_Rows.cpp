@@ -23,13 +23,17 @@ TaskRow BackupActivity::row(const Group &group, const QDateTime &now)
         return {group.label, double(group.done) / double(std::max<qint64>(group.total, 1)), !changes, detail,
                 group.key, TaskRow::State::Working};
     }
+    const QString doneText = changes ? QStringLiteral("synced") : QStringLiteral("backed up");
+    // A retry round says what it copied once the drive was back, and what still failed.
+    const QString retried = QLocale().toString(group.done) + u' ' + BackupLog::retryText(changes);
     if (group.failed == 0) {
-        const QString detail = counted(group.done, noun(group.kind)) + u' '
-            + (changes ? QStringLiteral("synced") : QStringLiteral("backed up")) + QStringLiteral(" \u00B7 ") + time;
+        const QString detail = (group.retry ? retried : counted(group.done, noun(group.kind)) + u' ' + doneText)
+            + QStringLiteral(" \u00B7 ") + time;
         return {QStringLiteral("\u2713 ") + group.label, 1, false, detail, group.key, TaskRow::State::Done};
     }
+    const QString failed = QString::number(group.failed) + QStringLiteral(" failed, will try again \u00B7 ") + time;
     return {QStringLiteral("\u2717 ") + group.label, 0, false,
-            QString::number(group.failed) + QStringLiteral(" failed, will try again \u00B7 ") + time, group.key,
+            group.retry && group.done > 0 ? retried + QStringLiteral(", ") + failed : failed, group.key,
             TaskRow::State::Problem};
 }
 

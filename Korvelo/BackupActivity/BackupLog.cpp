@@ -23,6 +23,7 @@ namespace BackupLog {
 namespace {
 
 const QString okText = QStringLiteral("ok");
+const QString retryField = QStringLiteral("retry");
 
 // The shortest decimal text that reads back to the same double, always with a point, so
 // other readers of the file see the same instant to the last bit.
@@ -65,7 +66,8 @@ std::optional<Entry> entryOf(const QString &line)
     if (!ok)
         return std::nullopt;
     return Entry{QDateTime::fromMSecsSinceEpoch(qint64(std::llround(at * 1000.0)), Qt::UTC),
-                 fields[1] == okText, fields[5], countOf(fields[3]), countOf(fields[4]), fields[2]};
+                 fields[1] == okText, fields[5], countOf(fields[3]), countOf(fields[4]), fields[2],
+                 fields.size() > 6 && fields[6] == retryField};
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -101,7 +103,7 @@ QByteArray line(const Entry &entry)
 {
     return seconds(entry.at) + '\t' + (entry.ok ? okText : QStringLiteral("failed")).toUtf8() + '\t'
         + entry.kind.toUtf8() + '\t' + QByteArray::number(entry.count) + '\t' + QByteArray::number(entry.failed)
-        + '\t' + oneLine(entry.what).toUtf8() + '\n';
+        + '\t' + oneLine(entry.what).toUtf8() + (entry.retry ? '\t' + retryField.toUtf8() : QByteArray()) + '\n';
 }
 
 void append(const QString &project, const Entry &entry)
@@ -150,6 +152,11 @@ void remove(const QString &project)
 QString timeText(const QDateTime &at)
 {
     return QLocale().toString(at.toLocalTime(), QStringLiteral("HH:mm"));
+}
+
+QString retryText(bool changes)
+{
+    return (changes ? QStringLiteral("synced") : QStringLiteral("backed up")) + QStringLiteral(" after the drive came back");
 }
 
 QString dayText(const QDateTime &at)

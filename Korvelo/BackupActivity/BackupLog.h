@@ -21,6 +21,7 @@ struct Entry
     qint64 count = 0;  // copies made
     qint64 failed = 0; // copies that failed
     QString kind;      // "photos", "selects", "lightroom" or "changes"; read back as stored
+    bool retry = false; // the copies an earlier line left failed, made once the drive was back
 
     friend bool operator==(const Entry &, const Entry &) = default;
 };
@@ -37,7 +38,8 @@ void append(const QString &project, const Entry &entry);
 QList<Entry> read(const QString &project);
 void remove(const QString &project);
 
-// The line of an entry, ended by a line feed. Tabs, carriage returns and line feeds in
+// The line of an entry, ended by a line feed; a retry adds a seventh field, "retry",
+// which readers of six fields pass over. Tabs, carriage returns and line feeds in
 // the label become spaces: a label comes from folder names, and must never make a line
 // of its own.
 QByteArray line(const Entry &entry);
@@ -47,6 +49,9 @@ QList<Entry> parse(const QByteArray &bytes);
 // The times the feed and the window show: "HH:mm", and the day "ddd d MMM", in the
 // user's locale and time zone.
 QString timeText(const QDateTime &at);
+// What follows the copies of a retry where the feed and the window count them: "backed
+// up" (or "synced", for changes) and " after the drive came back".
+QString retryText(bool changes);
 QString dayText(const QDateTime &at);
 
 } // namespace BackupLog

@@ -188,6 +188,8 @@ void BackupLogView::fillList()
 QString BackupLogView::countsText(const BackupLog::Entry &entry)
 {
     QString text = QLocale().toString(entry.count) + u' ' + noun(entry.kind) + (entry.count == 1 ? QString() : QStringLiteral("s"));
+    if (entry.retry)
+        text += u' ' + BackupLog::retryText(entry.kind == u"changes");
     if (entry.failed >= 1)
         text += QStringLiteral(", ") + QString::number(entry.failed) + QStringLiteral(" failed");
     return text;

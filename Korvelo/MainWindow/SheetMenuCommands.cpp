@@ -8,6 +8,7 @@
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/KeyTargets.h"
 #include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/NothingFound.h"
 #include "Korvelo/MainWindow/SheetFiltering.h"
 #include "Korvelo/MainWindow/SheetSorting.h"
 #include "Korvelo/MainWindow/StatusLine.h"
@@ -45,6 +46,7 @@ void SheetMenuCommands::viewRating(int tag)
         filter.starsOn = true;
         filter.stars = stars;
     });
+    sayIfNoneShows(NothingFound::rated(tag, tag < 5));
 }
 
 void SheetMenuCommands::viewColorClass(int tag)
@@ -53,6 +55,14 @@ void SheetMenuCommands::viewColorClass(int tag)
         filter.classesOn = true;
         filter.classes = tag == -1 ? SheetFilter::everyClass() : QSet<int>{tag};
     });
+    sayIfNoneShows(NothingFound::inClass(tag));
+}
+
+void SheetMenuCommands::sayIfNoneShows(const QString &none)
+{
+    const std::shared_ptr<Library> &library = m_neighbours.sheet.library();
+    if (library && library->groups().isEmpty() && !library->photos().isEmpty())
+        m_neighbours.status.updateStatusSaying(none);
 }
 
 void SheetMenuCommands::deselectAll()

@@ -38,7 +38,8 @@ public:
     // The View menu's filters, each with a sheet shown: the view (Selected shows the
     // selection of that moment); the star filter by an item's tag (0 every rating, 5 five
     // stars only, 1 to 4 that many or more); the class filter by tag (-1 every class, else
-    // that one class, 0 none).
+    // that one class, 0 none). A rating or class that hides every photo says so in the
+    // status line ("No photos are rated 5 stars", "No photos are in color class 2").
     void viewPhotos(SheetFilter::View view);
     void viewRating(int tag);
     void viewColorClass(int tag);
@@ -61,5 +62,8 @@ public:
     void setCursorMode(bool loupe);
 
 private:
+    // Says `none` when the shown sheet holds photos and its filter now shows none.
+    void sayIfNoneShows(const QString &none);
+
     Neighbours m_neighbours;
 };

@@ -102,7 +102,8 @@ public:
     // none keeping the selection. Nothing for an untitled tab.
     void rescan(const std::optional<QSet<QString>> &select) override;
     // The Rescan and Refresh commands: rescan(), and the status line says how many photos
-    // the folders hold, since a folder read again unchanged looks as it did.
+    // the folders hold, or "Nothing changed in this folder" when the same files with the
+    // same dates came back, since a folder read again unchanged looks as it did.
     void rescanAsked();
     // Tabs whose folders lie in or hold one of `folders` are rescanned (the shown tab in
     // the grid) or marked stale.

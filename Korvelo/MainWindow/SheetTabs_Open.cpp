@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMap>
 #include <QMainWindow>
 #include <QTimer>
 #include <QTreeView>
@@ -66,6 +67,15 @@ void followProject(const QString &folder)
 QString asPrefix(const QString &folder)
 {
     return QDir::cleanPath(folder) + QLatin1Char('/');
+}
+
+// The photo files a sheet lists, with their modification dates: what a rescan may change.
+QMap<QString, QDateTime> listing(const Library &library)
+{
+    QMap<QString, QDateTime> files;
+    for (const Photo &photo : library.photos())
+        files.insert(photo.url(), photo.fileDate().value_or(QDateTime()));
+    return files;
 }
 
 } // namespace
@@ -224,8 +234,13 @@ void SheetTabs::rescan(const std::optional<QSet<QString>> &select)
 
 void SheetTabs::rescanAsked()
 {
+    const std::optional<QMap<QString, QDateTime>> before = m_sheet.library() ? std::optional(listing(*m_sheet.library())) : std::nullopt;
     rescan(std::nullopt);
-    if (m_sheet.library())
+    if (!m_sheet.library())
+        return;
+    if (before == listing(*m_sheet.library()))
+        m_status.updateStatusSaying(QStringLiteral("Nothing changed in this folder"));
+    else
         m_status.updateStatusSaying(QStringLiteral("Rescanned: ") + SheetStatus::photoCount(m_sheet.library()->photos().size()));
 }
 

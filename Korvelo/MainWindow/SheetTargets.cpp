@@ -1,6 +1,8 @@
 // Which photos a command acts on, and the Select menu's changes of the grid selection.
 #include "Korvelo/MainWindow/SheetTargets.h"
 
+#include "Korvelo/MainWindow/NothingFound.h"
+
 #include "Korvelo/Common/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -129,21 +131,24 @@ void SheetTargets::selectOthers()
     selectCells(cells);
 }
 
-void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test)
+void SheetTargets::selectWhere(const std::function<bool(const Photo &)> &test, const QString &none)
 {
     if (m_neighbours.keys.previewKey() || !m_neighbours.sheet.library())
         return;
     if (m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe)
         m_neighbours.sheet.showGrid();
-    selectFound(cellsShowing(test));
+    selectFound(cellsShowing(test), none);
 }
 
-void SheetTargets::selectFound(const QSet<int> &cells)
+void SheetTargets::selectFound(const QSet<int> &cells, const QString &none)
 {
     m_neighbours.sheet.grid()->setSelection(cells);
-    if (cells.isEmpty())
-        Beep::sound();
-    m_neighbours.status->updateStatusAfterSearch(!cells.isEmpty());
+    if (!cells.isEmpty()) {
+        m_neighbours.status->updateStatus();
+        return;
+    }
+    Beep::sound();
+    m_neighbours.status->updateStatusSaying(none);
 }
 
 void SheetTargets::selectTagged()
@@ -152,7 +157,7 @@ void SheetTargets::selectTagged()
         return;
     if (m_neighbours.sheet.place().mode() == SheetPlace::Mode::loupe)
         m_neighbours.sheet.showGrid();
-    selectFound(cellsShowing([](const Photo &photo) { return photo.isTagged(); }));
+    selectFound(cellsShowing([](const Photo &photo) { return photo.isTagged(); }), QStringLiteral("No photos are tagged"));
 }
 
 void SheetTargets::selectTransferred()
@@ -168,7 +173,7 @@ void SheetTargets::selectTransferred()
                 cells.insert(cell);
                 break;
             }
-    selectFound(cells);
+    selectFound(cells, QStringLiteral("No photos are marked transferred"));
 }
 
 void SheetTargets::markTransferred(const QString &path)
@@ -216,6 +221,20 @@ std::function<bool(const Photo &)> SheetTargets::classTest(int tag)
     if (tag == anyClass)
         return [](const Photo &photo) { return photo.colorClass() >= 1; };
     return [tag](const Photo &photo) { return photo.colorClass() == tag; };
+}
+
+QString SheetTargets::noneRated(int tag)
+{
+    constexpr int anyRating = 6;
+    if (tag == anyRating)
+        return QStringLiteral("No photos are rated");
+    return NothingFound::rated(tag);
+}
+
+QString SheetTargets::noneInClass(int tag)
+{
+    constexpr int anyClass = 9;
+    return tag == anyClass ? QStringLiteral("No photos have a color class") : NothingFound::inClass(tag);
 }
 
 bool SheetTargets::isRotated(const Photo &photo)

@@ -65,9 +65,9 @@ public:
     void selectAll();
     void selectOthers();
     void selectTagged();
-    // The cells whose shown photo passes `test`; beeps and says "No photos match" when none
-    // does, as Select Tagged and Select Transferred do.
-    void selectWhere(const std::function<bool(const Photo &)> &test);
+    // The cells whose shown photo passes `test`; beeps and says `none` ("No photos are
+    // rotated") when none does, as Select Tagged and Select Transferred do.
+    void selectWhere(const std::function<bool(const Photo &)> &test, const QString &none);
     // The cells holding a photo listed under "transferredPaths"; the loupe stays.
     void selectTransferred();
     // Lists the photo file `path` under "transferredPaths" (once).
@@ -80,6 +80,10 @@ public:
     // Rotated and Select Cropped.
     static std::function<bool(const Photo &)> ratingTest(int tag);
     static std::function<bool(const Photo &)> classTest(int tag);
+    // What those say when no photo passes: "No photos are rated 5 stars", "No photos have
+    // a color class".
+    static QString noneRated(int tag);
+    static QString noneInClass(int tag);
     static bool isRotated(const Photo &photo);
     static bool isCropped(const Photo &photo);
 
@@ -106,6 +110,6 @@ private:
     // The cells of the shown sheet whose shown photo passes `test`.
     QSet<int> cellsShowing(const std::function<bool(const Photo &)> &test) const;
     // Where the Select commands that look for photos end.
-    void selectFound(const QSet<int> &cells);
+    void selectFound(const QSet<int> &cells, const QString &none);
     Neighbours m_neighbours;
 };

@@ -14,6 +14,7 @@
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/LoupeRefresh.h"
+#include "Korvelo/MainWindow/NothingFound.h"
 #include "Korvelo/MainWindow/PhotoSharing.h"
 #include "Korvelo/MainWindow/SheetMagnifier.h"
 #include "Korvelo/MainWindow/SheetPositions.h"
@@ -128,12 +129,34 @@ void SheetToolbarCommands::changeFilter(const std::function<void(SheetFilter &)>
 
 void SheetToolbarCommands::starsChanged(const QSet<int> &stars)
 {
+    if (!m_neighbours.sheet.library())
+        return;
+    const QSet<int> before = m_neighbours.sheet.library()->filter().stars;
     changeFilter([&](SheetFilter &filter) { filter.stars = stars; });
+    sayWhenNoPhotoHolds(before, stars, [](const Photo &photo) { return photo.rating(); },
+                        [](int rating) { return NothingFound::rated(rating); });
 }
 
 void SheetToolbarCommands::classesChanged(const QSet<int> &classes)
 {
+    if (!m_neighbours.sheet.library())
+        return;
+    const QSet<int> before = m_neighbours.sheet.library()->filter().classes;
     changeFilter([&](SheetFilter &filter) { filter.classes = classes; });
+    sayWhenNoPhotoHolds(before, classes, [](const Photo &photo) { return photo.colorClass(); }, &NothingFound::inClass);
+}
+
+void SheetToolbarCommands::sayWhenNoPhotoHolds(const QSet<int> &before, const QSet<int> &after,
+                                               const std::function<qint64(const Photo &)> &value,
+                                               const std::function<QString(int)> &none)
+{
+    const QSet<int> toggled = (before - after) + (after - before);
+    const QList<Photo> &photos = m_neighbours.sheet.library()->photos();
+    if (toggled.size() != 1 || photos.isEmpty())
+        return;
+    const int toggledValue = *toggled.cbegin();
+    if (std::none_of(photos.cbegin(), photos.cend(), [&](const Photo &photo) { return value(photo) == toggledValue; }))
+        m_neighbours.status->updateStatusSaying(none(toggledValue));
 }
 
 void SheetToolbarCommands::widgetsToggled()

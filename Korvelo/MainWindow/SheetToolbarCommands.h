@@ -92,6 +92,10 @@ private:
     void showAllPhotos();
     void starsChanged(const QSet<int> &stars);
     void classesChanged(const QSet<int> &classes);
+    // After a filter box was toggled: when no photo of the sheet holds the one value it
+    // toggled, the sheet looks as before, so the status line says `none` of that value.
+    void sayWhenNoPhotoHolds(const QSet<int> &before, const QSet<int> &after, const std::function<qint64(const Photo &)> &value,
+                             const std::function<QString(int)> &none);
     // Called after every filter change; the toolbar set-up points it at refreshToolbar().
     std::function<void()> m_onFilterChanged;
 

@@ -92,6 +92,47 @@ TEST_F(BackupActivityQueue, AnUnpluggedDriveKeepsTheGroupOpenUntilItReturns)
     EXPECT_EQ(log[0].count, 40);
 }
 
+TEST_F(BackupActivityQueue, CopiesMadeOnARetryAreShownAndLoggedAfterTheFailures)
+{
+    BackupActivity slow(1.0); // swept by hand
+    slow.start();
+    queue->add(photoJobs(1, 2));
+    ASSERT_TRUE(waitForDone(2));
+    // A file where the camera's folder must go on the drive: every further copy fails.
+    const QString cameraFolder = *project.backupPath + QStringLiteral("/RAWS/Day 1/Canon R5");
+    ASSERT_TRUE(QDir(cameraFolder).removeRecursively());
+    write(cameraFolder, "in the way");
+    queue->add(photoJobs(3, 3));
+    ASSERT_TRUE(waitForDone(5));
+    slow.sweep(QDateTime::currentDateTimeUtc().addSecs(60));
+    EXPECT_EQ(slow.rows().value(0).detail, QStringLiteral("3 failed, will try again \u00B7 ") + BackupLog::timeText(*slow.groups().begin()->lastDone));
+
+    ASSERT_TRUE(QFile::remove(cameraFolder));
+    queue->schedule(true);
+    ASSERT_TRUE(waitForDone(8));
+    EXPECT_EQ(slow.rows(), (QList<TaskRow>{{QStringLiteral("\u2713 Canon R5"), 1, false,
+                                           QStringLiteral("3 backed up after the drive came back \u00B7 ")
+                                               + BackupLog::timeText(*slow.groups().begin()->lastDone),
+                                           slow.groups().begin()->key, TaskRow::State::Done}}));
+    slow.sweep(QDateTime::currentDateTimeUtc().addSecs(60));
+    const QList<BackupLog::Entry> log = BackupLog::read(projectKey());
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].count, 2);
+    EXPECT_EQ(log[0].failed, 3);
+    EXPECT_FALSE(log[0].retry);
+    EXPECT_EQ(log[1], (BackupLog::Entry{*slow.groups().begin()->lastDone, true, QStringLiteral("Canon R5"), 3, 0,
+                                        QStringLiteral("photos"), true}));
+
+    BackupLogView window({project}, project);
+    const QWidget *list = window.findChild<QScrollArea *>()->widget();
+    const QList<QWidget *> rows = list->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0]->accessibleName().endsWith(QStringLiteral("Canon R5, 3 photos backed up after the drive came back")))
+        << rows[0]->accessibleName().toStdString();
+    EXPECT_TRUE(rows[1]->accessibleName().endsWith(QStringLiteral("Canon R5, 2 photos, 3 failed")))
+        << rows[1]->accessibleName().toStdString();
+}
+
 TEST_F(BackupActivityQueue, ALabelWithALineFeedMakesOneLogLine)
 {
     feed.start();

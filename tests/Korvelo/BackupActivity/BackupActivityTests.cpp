@@ -200,6 +200,35 @@ TEST_F(BackupActivityFeed, ClosesAQuietFinishedGroupOnceAndLogsIt)
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(BackupActivityFeed, ARetriedCopyReplacesItsFailure)
+{
+    add(QStringLiteral("R5"), 3);
+    finishAll(QStringLiteral("R5"), 3, true);
+    // Retried while the group is still open: each copy counts once, as it ended.
+    finishAll(QStringLiteral("R5"), 1, true);
+    finishAll(QStringLiteral("R5"), 1);
+    EXPECT_EQ(feed.rows()[0].detail, std::optional(QStringLiteral("2 failed, will try again \u00B7 ")
+                                                   + BackupLog::timeText(*feed.groups().begin()->lastDone)));
+    feed.sweep(later(11));
+    // Retried after it closed: a round of its own, for the two it left failed.
+    feed.finished(job(QStringLiteral("/Volumes/Other/R5/IMG_1.CR3")), false);
+    EXPECT_EQ(feed.rows()[0].detail, std::optional(QStringLiteral("Backing up 1 of 2 photos")));
+    feed.finished(job(QStringLiteral("/Volumes/Other/R5/IMG_2.CR3")), true);
+    EXPECT_EQ(feed.rows()[0].detail, std::optional(QStringLiteral("1 backed up after the drive came back, 1 failed, will try again \u00B7 ")
+                                                   + BackupLog::timeText(*feed.groups().begin()->lastDone)));
+    feed.sweep(later(22));
+    feed.finished(job(QStringLiteral("/Volumes/Other/R5/IMG_2.CR3")), false);
+    feed.sweep(later(33));
+    const QList<BackupLog::Entry> log = BackupLog::read(QString());
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ((QList<qint64>{log[0].count, log[0].failed, log[1].count, log[1].failed, log[2].count, log[2].failed}),
+              (QList<qint64>{1, 2, 1, 1, 1, 0}));
+    EXPECT_EQ((QList<bool>{log[0].retry, log[1].retry, log[2].retry}), (QList<bool>{false, true, true}));
+    // A copy the group never failed changes nothing once it closed.
+    feed.finished(job(QStringLiteral("/Volumes/Other/R5/IMG_0.CR3")), false);
+    EXPECT_EQ(feed.groups().begin()->closedAt.has_value(), true);
+}
+
 TEST_F(BackupActivityFeed, AGroupOfDroppedJobsIsFinishedAtOnce)
 {
     add(QStringLiteral("R5"), 2);

@@ -41,6 +41,10 @@ TEST(BackupLog, WritesSixTabSeparatedFieldsWithTheShortestExactTime)
     whole.at = QDateTime::fromSecsSinceEpoch(1714831500, Qt::UTC);
     whole.kind = QStringLiteral("selects");
     EXPECT_EQ(BackupLog::line(whole), QByteArray("1714831500.0\tfailed\tselects\t2\t1\tSelects\n"));
+    // A retry's copies: a seventh field, read back.
+    whole.retry = true;
+    EXPECT_EQ(BackupLog::line(whole), QByteArray("1714831500.0\tfailed\tselects\t2\t1\tSelects\tretry\n"));
+    EXPECT_EQ(BackupLog::parse(BackupLog::line(whole)), QList<BackupLog::Entry>{whole});
 }
 
 TEST(BackupLog, LabelsNeverBreakTheLine)

@@ -420,9 +420,9 @@ TEST_F(MainControllerStatus, TheSelectMenuSelectsByRatingTagAndTransferAndBeepsW
     raw(QStringLiteral("C"), XMP::Fields{5, 0, true});
     openSheet();
 
-    controller.sheetTargets().selectWhere(SheetTargets::ratingTest(0));
+    controller.sheetTargets().selectWhere(SheetTargets::ratingTest(0), SheetTargets::noneRated(0));
     EXPECT_EQ(selectedNames(), QStringList{"A.CR3"});
-    controller.sheetTargets().selectWhere(SheetTargets::ratingTest(6));
+    controller.sheetTargets().selectWhere(SheetTargets::ratingTest(6), SheetTargets::noneRated(6));
     EXPECT_EQ(selectedNames(), (QStringList{"B.CR3", "C.CR3"}));
     controller.sheetTargets().selectTagged();
     EXPECT_EQ(selectedNames(), QStringList{"C.CR3"});
@@ -432,7 +432,7 @@ TEST_F(MainControllerStatus, TheSelectMenuSelectsByRatingTagAndTransferAndBeepsW
     EXPECT_EQ(selectedNames(), QStringList{"B.CR3"});
     EXPECT_EQ(beeps, 0);
 
-    controller.sheetTargets().selectWhere(SheetTargets::ratingTest(4));
+    controller.sheetTargets().selectWhere(SheetTargets::ratingTest(4), SheetTargets::noneRated(4));
     EXPECT_TRUE(controller.grid()->selectedItems().isEmpty());
     EXPECT_EQ(beeps, 1);
 

@@ -134,10 +134,16 @@ TEST_F(SheetTabsAlone, ARescanAskedForPutsTheSheetReadAgainInPlaceAndSaysHowMany
     raw("A");
     raw("B");
     tabs.open({folder()}, false, false, false, false);
+    raw("C");
     fakes.calls.clear();
     tabs.rescanAsked();
-    EXPECT_EQ(fakes.calls, (QStringList{"install " + QDir(folder()).dirName(), "status Rescanned: 2 photos"}));
+    EXPECT_EQ(fakes.calls, (QStringList{"install " + QDir(folder()).dirName(), "status Rescanned: 3 photos"}));
     EXPECT_NE(fakes.shown, tabs.tabs().first()->library);
+
+    // Read again with the same files, it says nothing changed.
+    fakes.calls.clear();
+    tabs.rescanAsked();
+    EXPECT_EQ(fakes.calls, (QStringList{"install " + QDir(folder()).dirName(), "status Nothing changed in this folder"}));
 }
 
 } // namespace

@@ -113,10 +113,10 @@ TEST_F(SheetTargetsTest, SelectingWhereAPhotoPassesLeavesTheLoupeAndSaysWhenNone
         QStringList calls;
     };
     const QList<Case> cases = {
-        {"a match", SheetPlace::Mode::grid, false, "IMG_2.CR3", {cellOf("IMG_2.CR3")}, {"updateStatusAfterSearch 1"}},
-        {"none", SheetPlace::Mode::grid, false, "none", {}, {"updateStatusAfterSearch 0"}},
+        {"a match", SheetPlace::Mode::grid, false, "IMG_2.CR3", {cellOf("IMG_2.CR3")}, {"updateStatus"}},
+        {"none", SheetPlace::Mode::grid, false, "none", {}, {"said: None passes"}},
         {"from the loupe", SheetPlace::Mode::loupe, false, "IMG_3.CR3", {cellOf("IMG_3.CR3")},
-         {"showGrid", "updateStatusAfterSearch 1"}},
+         {"showGrid", "updateStatus"}},
         {"keys on the loupe", SheetPlace::Mode::loupe, true, "IMG_3.CR3", {cellOf("IMG_1.CR3")}, {}},
     };
     for (const Case &each : cases) {
@@ -124,7 +124,7 @@ TEST_F(SheetTargetsTest, SelectingWhereAPhotoPassesLeavesTheLoupeAndSaysWhenNone
         fakes.calls.clear();
         fakes.where.setMode(each.mode);
         fakes.keysOnLoupe = each.keysOnLoupe;
-        targets.selectWhere([&](const Photo &shown) { return shown.url().endsWith(each.passing); });
+        targets.selectWhere([&](const Photo &shown) { return shown.url().endsWith(each.passing); }, QStringLiteral("None passes"));
         EXPECT_EQ(fakes.grid()->selectedItems(), each.selected) << each.name;
         EXPECT_EQ(fakes.calls, each.calls) << each.name;
     }

@@ -16,6 +16,11 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/ProjectSheet/WeddingProjectView.h"
+#include "Korvelo/SheetChrome/MiddleElidedLabel.h"
+#include "Korvelo/SheetChrome/ClassFilterControl.h"
+#include "Korvelo/SheetChrome/SheetStatusBar.h"
+#include "Korvelo/SheetChrome/SheetToolbar.h"
+#include "Korvelo/SheetChrome/StarFilterControl.h"
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
@@ -138,6 +143,67 @@ TEST_F(MenuCommands, CommandsWithoutWhatTheyNeedSaySo)
     delegate.main().sheetTabs().newTab();
     choose({"Window", "Select Next Tab"});
     EXPECT_EQ(delegate.main().sheetTabs().currentTab(), 0);
+}
+
+// A command with nothing to act on says what it found in the sheet's status line, in its
+// own words, where the sheet alone would look as before or simply empty.
+TEST_F(MenuCommands, CommandsThatFindNothingSaySo)
+{
+    // Unrated, without a colour class, untagged, upright, uncropped, never transferred.
+    for (int i = 0; i < 2; ++i)
+        Fixtures::writeJpeg(folder(), QStringLiteral("IMG_%1.JPG").arg(i));
+    delegate.main().sheetTabs().open({folder()}, false, false, false, false);
+    ASSERT_TRUE(delegate.main().library());
+    const auto statusText = [&] { return delegate.main().views().statusBar->text()->text(); };
+    struct Row
+    {
+        QStringList path;
+        QString said;
+    };
+    const QList<Row> rows{
+        {{"Edit", "Select Tagged"}, "No photos are tagged"},
+        {{"Edit", "Select by Rating", "5 Stars"}, "No photos are rated 5 stars"},
+        {{"Edit", "Select by Rating", "1 Star"}, "No photos are rated 1 star"},
+        {{"Edit", "Select by Rating", "Any Rating"}, "No photos are rated"},
+        {{"Edit", "Select by Color Class", "Yellow"}, "No photos are in color class 2"},
+        {{"Edit", "Select by Color Class", "Any Color Class"}, "No photos have a color class"},
+        {{"Edit", "Select Rotated"}, "No photos are rotated"},
+        {{"Edit", "Select Cropped"}, "No photos are cropped"},
+        {{"Edit", "Select Transferred"}, "No photos are marked transferred"},
+        {{"Edit", "Clear Transferred"}, "Nothing was marked transferred"},
+        {{"View", "Ratings", "5 Stars only"}, "No photos are rated 5 stars"},
+        {{"View", "Ratings", "3 or more Stars"}, "No photos are rated 3 stars or more"},
+        {{"View", "Color Classes", "2 - Yellow"}, "No photos are in color class 2"},
+        {{"View", "Color Classes", "None"}, ""},
+        {{"View", "Rescan"}, "Nothing changed in this folder"},
+        {{"View", "Refresh"}, "Nothing changed in this folder"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.path.join(QStringLiteral(" \u203A ")).toStdString());
+        choose({"Edit", "Select All"});
+        choose(row.path);
+        if (row.said.isEmpty())
+            EXPECT_FALSE(statusText().startsWith(u"No photos")) << statusText().toStdString() << " (every photo shows)";
+        else
+            EXPECT_TRUE(statusText().startsWith(row.said + QStringLiteral("  \u00B7  "))) << statusText().toStdString();
+        choose({"View", "Ratings", "All"});
+        choose({"View", "Color Classes", "All"});
+    }
+
+    // The toolbar's filter boxes: hiding a class or a rating no photo holds leaves the
+    // sheet as it was, and says why.
+    SheetToolbar *toolbar = delegate.main().views().toolbar;
+    toolbar->classes()->onChange(SheetFilter::everyClass() - QSet<int>{8});
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("No photos are in color class 8  \u00B7  "))) << statusText().toStdString();
+    toolbar->stars()->onChange(SheetFilter::everyStar() - QSet<int>{5});
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("No photos are rated 5 stars  \u00B7  "))) << statusText().toStdString();
+    toolbar->stars()->onChange(SheetFilter::everyStar() - QSet<int>{0});
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("No photos match  \u00B7  "))) << "every photo is unrated: none shows";
+
+    // A folder that changed says how many photos it holds now.
+    Fixtures::writeJpeg(folder(), QStringLiteral("IMG_2.JPG"));
+    choose({"View", "Rescan"});
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("Rescanned: 3 photos"))) << statusText().toStdString();
 }
 
 // The Tools menu's file and position items are live and reach their commands: with a
