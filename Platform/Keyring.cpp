@@ -37,10 +37,11 @@ template<typename Answer> struct Waiting
 };
 
 // Runs a local event loop on the calling thread until `ask` answers or answerLimit()
-// passes. The keyring's replies are dispatched by the main thread's loop (the library
-// behind it answers on the desktop's default main context), so a background thread waits
-// while the main thread goes on, and the main thread itself must turn its own loop
-// meanwhile. The loop quits through a queued call, so an answer given before the loop
+// passes with no password prompt of the keyring open; each limit that passes while one is
+// open starts another, since the user is answering it. The keyring's replies are
+// dispatched by the main thread's loop (the library behind it answers on the desktop's
+// default main context), so a background thread waits while the main thread goes on, and
+// the main thread itself must turn its own loop meanwhile. The loop quits through a queued call, so an answer given before the loop
 // runs still ends it.
 //
 // A background thread's question is asked from the main thread: the library keeps one
@@ -60,7 +61,13 @@ std::optional<Answer> waitFor(const std::function<void(std::function<void(Answer
         waiting->answer = std::move(given);
         QMetaObject::invokeMethod(waiting->loop, &QEventLoop::quit, Qt::QueuedConnection);
     };
-    QTimer::singleShot(answerLimit(), &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setInterval(answerLimit());
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&loop] {
+        if (!prompting())
+            loop.quit();
+    });
+    limit.start();
     QCoreApplication *application = QCoreApplication::instance();
     if (application && QThread::currentThread() != application->thread())
         QMetaObject::invokeMethod(application, [ask, answered] { ask(answered); }, Qt::QueuedConnection);
@@ -72,13 +79,32 @@ std::optional<Answer> waitFor(const std::function<void(std::function<void(Answer
     return std::move(waiting->answer);
 }
 
+// Whether a keyring holds the session bus's Secret Service name: one that failed while it
+// does refused (or, for a question, kept quiet past the bus's own limit).
+bool serviceRunning()
+{
+    static const auto running = entry<bool()>("korveloKeyringServiceRunning");
+    return running && running();
+}
+
 } // namespace
 
-bool storeNow(const QString &service, const QString &account, const std::optional<QString> &password)
+Stored storeNow(const QString &service, const QString &account, const std::optional<QString> &password)
 {
-    return waitFor<bool>([service, account, password](std::function<void(bool)> done) {
-               store(service, account, password, std::move(done));
-           }).value_or(false);
+    const std::optional<bool> done = waitFor<bool>([service, account, password](std::function<void(bool)> stored) {
+        store(service, account, password, std::move(stored));
+    });
+    if (!done)
+        return {Stored::Outcome::noAnswer};
+    if (*done)
+        return {Stored::Outcome::stored};
+    return {serviceRunning() ? Stored::Outcome::refused : Stored::Outcome::unavailable};
+}
+
+bool prompting()
+{
+    static const auto asking = entry<bool()>("korveloKeyringPrompting");
+    return asking && asking();
 }
 
 std::optional<QString> readNow(const QString &service, const QString &account)

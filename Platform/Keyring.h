@@ -39,16 +39,30 @@ void lookUp(const QString &service, const QString &account, std::function<void(L
 // keyring answered.
 void read(const QString &service, const QString &account, std::function<void(std::optional<QString> password)> found);
 
+// What storing found: done, refused by a keyring that answered, no keyring to ask, or a
+// keyring that took the question and gave no answer in time. True only when done.
+struct Stored
+{
+    enum class Outcome { stored, refused, unavailable, noAnswer };
+    Outcome outcome = Outcome::unavailable;
+    explicit operator bool() const { return outcome == Outcome::stored; }
+};
+
 // The same two, waiting for the answer in a local event loop of the calling thread; the
 // main thread's loop must be free to turn (it dispatches the keyring's replies), so a
 // background thread may call these while the main thread runs, and the main thread
 // itself. For code that must have the answer before going on (sending an e-mail). Each
-// waits at most answerLimit(): a keyring that keeps quiet past it counts as one that
-// refused (storeNow false, readNow none, lookUpNow noAnswer), and its late answer is
-// dropped.
-bool storeNow(const QString &service, const QString &account, const std::optional<QString> &password);
+// waits answerLimit() for a keyring that keeps quiet, and then gives up (storeNow and
+// lookUpNow noAnswer, readNow none), dropping its late answer; but not while the keyring
+// is asking the user (its password prompt is open): the user answering a prompt is no
+// keyring that doesn't answer, so the wait goes on until the prompt ends.
+Stored storeNow(const QString &service, const QString &account, const std::optional<QString> &password);
 std::optional<QString> readNow(const QString &service, const QString &account);
 Lookup lookUpNow(const QString &service, const QString &account);
+
+// Whether the keyring is asking the user something now: a password prompt of the
+// desktop's keyring is open.
+bool prompting();
 
 // How long the waiting calls wait: the setting "keyringWaitSeconds", 30 seconds when it
 // is unset or not above zero.

@@ -4,12 +4,12 @@
 #include "Korvelo/Common/FoldingSection.h"
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/ExportWindow/ContentCredentialsRows.h"
 #include "Korvelo/ExportWindow/ExportRows.h"
 #include "Korvelo/ExportWindow/ExportTexts.h"
 #include "Korvelo/ExportWindow/JobControls.h"
 #include "Korvelo/ExportWindow/WatermarkFields.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
 #include "KorveloCore/Export/SocialSize.h"
 
 #include <QCheckBox>
@@ -299,25 +299,6 @@ QWidget *ExportPhotoSections::metadataRows()
     QCheckBox *location = m_controls.checkBox(
         QStringLiteral("Remove location (GPS, city, country)"), [](const ExportJob &j) { return j.settings.removeLocation; },
         [](ExportJob &j, bool on) { j.settings.removeLocation = on; });
-    QCheckBox *credentials = m_controls.checkBox(
-        QStringLiteral("Add Content Credentials (C2PA)"), [](const ExportJob &j) { return j.settings.contentCredentials; },
-        [](ExportJob &j, bool on) { j.settings.contentCredentials = on; });
-    credentials->setToolTip(QStringLiteral("Signs each photo with its history: the original (and any camera signature in it), then what "
-                                           "Korvelo did. JPEG, TIFF, HEIC and WebP."));
-    QWidget *credentialsRow = ExportRows::row(QString(), {credentials});
-    QLabel *signer = ExportRows::note(QString());
-    // Whether this computer can sign is asked at each drawing, never kept; once for both rows.
-    m_controls.onChange([credentialsRow, signer](const ExportJob &j) {
-        const bool signing = Provenance::Identity::signingAvailable();
-        credentialsRow->setVisible(signing);
-        signer->setVisible(j.settings.contentCredentials && signing);
-        if (!signing)
-            return;
-        const bool own = Provenance::Identity::source() == Provenance::Identity::Source::production;
-        signer->setText(own ? QStringLiteral("Signed with Korvelo's certificate.")
-                            : QStringLiteral("Signed with this computer's test certificate until Korvelo's own "
-                                             "arrives: viewers will say the signer isn't recognised."));
-    });
     QCheckBox *applyTemplate = m_controls.checkBox(
         QStringLiteral("Apply the Metadata Template"), [](const ExportJob &j) { return j.applyTemplate; },
         [](ExportJob &j, bool on) { j.applyTemplate = on; });
@@ -330,7 +311,7 @@ QWidget *ExportPhotoSections::metadataRows()
         if (IngestModel::openTemplate)
             IngestModel::openTemplate(false);
     });
-    return ExportRows::stack({ExportRows::row(QStringLiteral("Include"), {include}), ExportRows::row(QString(), {location}), credentialsRow, signer,
+    return ExportRows::stack({ExportRows::row(QStringLiteral("Include"), {include}), ExportRows::row(QString(), {location}), new ContentCredentialsRows(m_controls),
                   ExportRows::row(QString(), {applyTemplate, editTemplate})});
 }
 

@@ -21,17 +21,17 @@
 
 namespace {
 
-using Kind = CardRowText::Status::Kind;
+using StatusKind = CardRowText::Status::Kind;
 
-QString statusStyle(Kind kind)
+QString statusStyle(StatusKind kind)
 {
     switch (kind) {
-    case Kind::verified:
+    case StatusKind::verified:
         return QStringLiteral("color: #34c759");
-    case Kind::failed:
+    case StatusKind::failed:
         return QStringLiteral("color: #ff3b30");
-    case Kind::takenOut:
-    case Kind::stopped:
+    case StatusKind::takenOut:
+    case StatusKind::stopped:
         return QStringLiteral("color: orange");
     default:
         return QStringLiteral("color: palette(mid)");
@@ -164,14 +164,14 @@ void WizardCardRow::show(const IngestSource &source)
 void WizardCardRow::showStatus()
 {
     const CardRowText::Status status = CardRowText::status(m_source);
-    m_bar->setVisible(status.kind == Kind::bar);
-    if (status.kind == Kind::bar) {
+    m_bar->setVisible(status.kind == StatusKind::bar);
+    if (status.kind == StatusKind::bar) {
         // A progress bar counts in int; a card of several gigabytes counts in kilobytes.
         const int scale = status.total > std::numeric_limits<int>::max() ? 1024 : 1;
         m_bar->setRange(0, int(status.total / scale));
         m_bar->setValue(int(status.value / scale));
     }
-    const bool verified = status.kind == Kind::verified;
+    const bool verified = status.kind == StatusKind::verified;
     const QString ejected = verified && m_source.isVolume && m_source.ejected ? QStringLiteral("Ejected") : QString();
     m_statusText->setText(status.text);
     restyle(m_statusText, statusStyle(status.kind));

@@ -23,7 +23,7 @@ const QString verifyPage = QStringLiteral("contentcredentials.org/verify");
 CredentialsCertificateView::CredentialsCertificateView(SigningCertificate &identity, QWidget *parent)
     : QWidget(parent)
     , m_identity(identity)
-    , m_isTest(identity.source() != SigningCertificate::Source::production)
+    , m_source(identity.source())
     , m_kind(new QLabel)
     , m_noteLabel(PanelControls::helpText(QString(), PanelControls::TextSize::Caption))
 {
@@ -98,7 +98,7 @@ void CredentialsCertificateView::install(const QString &path)
         setNote(error.sentence());
         return;
     }
-    m_isTest = false;
+    m_source = SigningCertificate::Source::production;
     showKind();
     setNote(QStringLiteral("Installed. New exports use it."));
 }
@@ -111,9 +111,19 @@ void CredentialsCertificateView::setNote(const QString &note)
     m_noteLabel->setVisible(!note.isEmpty());
 }
 
+bool CredentialsCertificateView::isTest() const
+{
+    return m_source == SigningCertificate::Source::selfMade || m_source == SigningCertificate::Source::staging;
+}
+
 void CredentialsCertificateView::showKind()
 {
-    m_kind->setText(m_isTest ? QStringLiteral("Exports are signed with a test certificate made on this computer. The "
+    if (m_source == SigningCertificate::Source::own) {
+        m_kind->setText(QStringLiteral("Exports are signed with your own certificate."));
+        m_kind->setAccessibleName(m_kind->text());
+        return;
+    }
+    m_kind->setText(isTest() ? QStringLiteral("Exports are signed with a test certificate made on this computer. The "
                                               "signature and history check out, but viewers such as ")
                                    + verifyPage
                                    + QStringLiteral(" will say the signer isn't recognised until Korvelo's own "

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Korvelo/MetadataWindows/SigningCertificate.h"
+
 #include <QWidget>
 
 class QLabel;
-class SigningCertificate;
 
 // "Content Credentials Certificate": which certificate signs exports, the signing request
 // to send to the certificate authority, and the installation of the certificate it
@@ -21,7 +22,8 @@ public:
 
     explicit CredentialsCertificateView(SigningCertificate &identity, QWidget *parent = nullptr);
 
-    bool isTest() const { return m_isTest; }
+    // Whether exports are signed with a test certificate: neither Korvelo's nor the user's own.
+    bool isTest() const;
     QString note() const { return m_note; }
 
     // "Save Certificate Request…" and "Install Certificate…": each asks for a file first.
@@ -37,7 +39,7 @@ private:
     void showKind();
 
     SigningCertificate &m_identity;
-    bool m_isTest;
+    SigningCertificate::Source m_source;
     QString m_note;
     QLabel *m_kind;
     QLabel *m_noteLabel;

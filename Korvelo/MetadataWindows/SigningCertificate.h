@@ -13,6 +13,7 @@ public:
         selfMade,   // no certificate installed: the test certificate made on this computer
         staging,    // a chain installed for testing against a certificate authority
         production, // the program's own certificate
+        own,        // the user's own certificate and key
     };
 
     virtual ~SigningCertificate() = default;

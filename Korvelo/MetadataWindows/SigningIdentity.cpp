@@ -9,6 +9,7 @@ SigningCertificate::Source SigningIdentity::source() const
     switch (Identity::source()) {
     case Identity::Source::staging: return Source::staging;
     case Identity::Source::production: return Source::production;
+    case Identity::Source::own: return Source::own;
     case Identity::Source::selfMade: break;
     }
     return Source::selfMade;
@@ -23,6 +24,7 @@ void SigningIdentity::installCertificate(const QString &pem, Source source)
 {
     const Identity::Source stored = source == Source::production ? Identity::Source::production
         : source == Source::staging                              ? Identity::Source::staging
+        : source == Source::own                                  ? Identity::Source::own
                                                                  : Identity::Source::selfMade;
     Identity::installCertificate(pem, stored);
 }

@@ -24,7 +24,6 @@ void AppDelegate::buildMenu()
     const QPointer<AppDelegate> self(this);
     MainMenu::Inputs inputs{
         ColorClasses::current(),
-        Defaults::standard().boolValue(QStringLiteral("c2paSigningPreview")).value_or(false),
         [self](CommandAction &item) {
             if (self)
                 self->perform(item);

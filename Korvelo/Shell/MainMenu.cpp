@@ -363,12 +363,11 @@ void Builder::toolsMenu()
         item(QStringLiteral("Remove Crops"), QStringLiteral("toolRemoveCrops")),
         item(QStringLiteral("Reverse Geocode"), QStringLiteral("toolGeocode")),
         separator(),
+        item(QStringLiteral("Content Credentials Certificate..."), QStringLiteral("showCredentialsCertificate")),
+        separator(),
+        item(QStringLiteral("Import GPS Coordinates..."), QStringLiteral("toolGPX")),
+        item(QStringLiteral("Set GPS Coordinates..."), QStringLiteral("toolSetGPS")),
     };
-    if (m_inputs.signingPreview)
-        items << item(QStringLiteral("Content Credentials Certificate..."), QStringLiteral("showCredentialsCertificate"))
-              << separator();
-    items << item(QStringLiteral("Import GPS Coordinates..."), QStringLiteral("toolGPX"))
-          << item(QStringLiteral("Set GPS Coordinates..."), QStringLiteral("toolSetGPS"));
     menu(QStringLiteral("Tools"), items);
 }
 

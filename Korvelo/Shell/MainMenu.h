@@ -26,8 +26,6 @@ struct Inputs
 {
     // Class names for the colour-class items, as they are when the menu is built.
     ColorClasses classes;
-    // "c2paSigningPreview": the Tools menu offers the signing certificate.
-    bool signingPreview = false;
     // Every item's choice, mouse or key.
     std::function<void(CommandAction &item)> send;
     // The "Edit in" submenu is about to open; it is filled afresh each time.

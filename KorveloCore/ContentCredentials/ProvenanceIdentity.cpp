@@ -18,7 +18,7 @@ namespace Provenance::Identity {
 
 namespace {
 
-const QString keyAccount = QStringLiteral("se-p256");
+const QString madeKeyAccount = QStringLiteral("se-p256");
 const QStringList chainFiles{QStringLiteral("certificate-chain.pem"), QStringLiteral("certificate-source")};
 
 std::shared_ptr<EVP_PKEY> owned(EVP_PKEY *key)
@@ -39,6 +39,15 @@ Ephemeral &ephemeral()
     return slot;
 }
 
+// The keyring took the question and kept quiet.
+QString unanswered()
+{
+    const qint64 seconds = Keyring::answerLimit().count();
+    return QStringLiteral("the keyring didn't answer within %1 second%2")
+        .arg(seconds)
+        .arg(seconds == 1 ? QString() : QStringLiteral("s"));
+}
+
 Key newKey()
 {
     std::shared_ptr<EVP_PKEY> key = owned(SigningCrypto::newKey());
@@ -47,14 +56,28 @@ Key newKey()
     return Key(std::move(key));
 }
 
+} // namespace
+
+void storeKey(const QString &account, const QByteArray &pkcs8)
+{
+    switch (Keyring::storeNow(service(), account, QString::fromLatin1(pkcs8.toBase64())).outcome) {
+    case Keyring::Stored::Outcome::stored: return;
+    case Keyring::Stored::Outcome::refused: throw noSigner(QStringLiteral("the keyring refused the key"));
+    case Keyring::Stored::Outcome::unavailable: throw noSigner(QStringLiteral("this computer has no keyring"));
+    case Keyring::Stored::Outcome::noAnswer: break;
+    }
+    throw noSigner(unanswered());
+}
+
+namespace {
+
 Key madeAndStored()
 {
     Key key = newKey();
     const QByteArray der = SigningCrypto::pkcs8(key.handle());
     if (der.isEmpty())
         throw noSigner(QStringLiteral("no signing key could be made"));
-    if (!Keyring::storeNow(service(), keyAccount, QString::fromLatin1(der.toBase64())))
-        throw noSigner(QStringLiteral("the keyring refused the key"));
+    storeKey(madeKeyAccount, der);
     setAsideChain(QStringLiteral("A new signing key was made"));
     return key;
 }
@@ -78,14 +101,6 @@ QString ephemeralChain()
     return slot.pair->second;
 }
 
-// The keyring took the question and kept quiet: its first-use prompt may be open.
-QString unanswered()
-{
-    const qint64 seconds = Keyring::answerLimit().count();
-    return QStringLiteral("the keyring didn't answer within %1 second%2; it may be asking for its password")
-        .arg(seconds)
-        .arg(seconds == 1 ? QString() : QStringLiteral("s"));
-}
 
 QString storedChain()
 {
@@ -160,7 +175,8 @@ Key key()
 {
     if (isEphemeral())
         return ephemeralKey();
-    const Keyring::Lookup stored = Keyring::lookUpNow(service(), keyAccount);
+    const bool own = source() == Source::own;
+    const Keyring::Lookup stored = Keyring::lookUpNow(service(), own ? QString::fromLatin1(ownKeyAccount) : madeKeyAccount);
     switch (stored.outcome) {
     case Keyring::Lookup::Outcome::unavailable:
         throw noSigner(QStringLiteral("this computer has no keyring"));
@@ -176,6 +192,9 @@ Key key()
     case Keyring::Lookup::Outcome::noItem:
         break;
     }
+    // The key of the user's certificate can only come from the user.
+    if (own)
+        throw noSigner(QStringLiteral("the keyring no longer holds the key of your certificate; choose your certificate again"));
     return madeAndStored();
 }
 

@@ -46,13 +46,18 @@ private:
 bool isTestStore();
 bool isEphemeral();
 
-// Which kind of chain is installed; stored by these names.
-enum class Source { selfMade, staging, production };
+// Which kind of chain is installed; stored by these names. `own` is the user's own
+// certificate, whose key the keyring keeps apart from the one this computer made.
+enum class Source { selfMade, staging, production, own };
 QString toString(Source source);
 
 // The keyring service: the application id followed by ".c2pa.signing", then ".test" in
-// test-store mode. The key is the item of account "se-p256".
+// test-store mode. The key made here is the item of account "se-p256", the key of the
+// user's own certificate that of "own-p256".
 QString service();
+
+// The keyring account of the key of the user's own certificate.
+inline constexpr char ownKeyAccount[] = "own-p256";
 
 // "Content Credentials" (or "Content Credentials (test)") in the program's support
 // folder. Not created here.
@@ -60,6 +65,10 @@ QString folder();
 
 // The identity's failure: "Couldn't set up signing: " and the reason.
 Korvelo::Error noSigner(const QString &reason);
+
+// Keeps a key's PKCS #8 bytes as the keyring item of `account`, replacing an earlier one.
+// Throws noSigner saying why it couldn't: refused, no keyring, or no answer in time.
+void storeKey(const QString &account, const QByteArray &pkcs8);
 
 // Keeps the chain files beside their old names under ".replaced-" and the UTC time, and
 // logs why: a chain that can't serve the key may still be a bought certificate.
@@ -72,11 +81,23 @@ void setAsideChain(const QString &why);
 // certificate must stay findable. With no keyring to ask (none running, refused), a
 // locked one that wasn't opened, or one that doesn't answer in time
 // (Keyring::answerLimit) this fails and changes nothing, since the key may well be there.
+// With the user's own certificate installed the key is that certificate's, never made here.
 Key key();
 
-// Whether exports may be signed: with the authority's certificate installed, or with
-// the test chain when "c2paSigningPreview" is on or a test mode is set. Makes nothing.
+// Whether exports may be signed: once a certificate is set up (the user's own, the
+// authority's, or this computer's test certificate, chosen by the user) or a test mode is
+// set. Makes nothing.
 bool signingAvailable();
+
+// Sets up the user's own certificate and key from a file (`SigningCrypto::ownCertificate`):
+// the key is kept in the keyring, the chain in the store, and the chain before it set
+// aside. Throws Korvelo::Error with the sentence to show; a refused file changes nothing.
+void useOwnCertificate(const QByteArray &file, const QString &password);
+
+// Sets up this computer's test certificate, making the key (the keyring is asked) and
+// the chain when there are none; a chain of the user's own is set aside first. Throws as
+// chain() does.
+void useTestCertificate();
 
 // The installed chain's kind: selfMade unless the chain file exists and its note reads
 // "staging" or "production" exactly (white space around it aside).
@@ -125,7 +146,7 @@ QString certificateRequest();
 // Korvelo::Error with the sentence to show; a refused chain changes nothing.
 void installCertificate(const QString &pem, Source source);
 
-// Whether the installed chain is anything but the authority's.
+// Whether the installed chain is anything but the authority's or the user's own.
 bool isTestCertificate();
 
 } // namespace Provenance::Identity

@@ -50,7 +50,8 @@ void installCertificate(const QString &pem, Source source)
 
 bool isTestCertificate()
 {
-    return source() != Source::production;
+    const Source installed = source();
+    return installed != Source::production && installed != Source::own;
 }
 
 } // namespace Provenance::Identity

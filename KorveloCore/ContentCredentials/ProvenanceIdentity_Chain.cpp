@@ -31,6 +31,7 @@ QString toString(Source source)
     switch (source) {
     case Source::staging: return QStringLiteral("staging");
     case Source::production: return QStringLiteral("production");
+    case Source::own: return QStringLiteral("own");
     case Source::selfMade: break;
     }
     return QStringLiteral("selfMade");
@@ -38,8 +39,7 @@ QString toString(Source source)
 
 bool signingAvailable()
 {
-    return source() == Source::production || Defaults::standard().boolValue(QStringLiteral("c2paSigningPreview")).value_or(false)
-        || isEphemeral() || isTestStore();
+    return QFile::exists(QDir(folder()).filePath(QStringLiteral("certificate-chain.pem"))) || isEphemeral() || isTestStore();
 }
 
 Source source()
@@ -51,6 +51,8 @@ Source source()
         return Source::production;
     if (note == QLatin1String("staging"))
         return Source::staging;
+    if (note == QLatin1String("own"))
+        return Source::own;
     return Source::selfMade;
 }
 

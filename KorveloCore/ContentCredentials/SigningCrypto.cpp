@@ -24,6 +24,7 @@ struct Entries
     bool (*issuedToSubject)(const QByteArray &der);
     QString (*selfMadeChain)(EVP_PKEY *key);
     QString (*certificateRequest)(EVP_PKEY *key);
+    OwnCertificate (*ownCertificate)(const QByteArray &file, const QString &password);
 };
 
 template<typename Function> Function *entry(const char *name)
@@ -47,10 +48,11 @@ const Entries *module()
         entry<bool(const QByteArray &)>("korveloIssuedToSubject"),
         entry<QString(EVP_PKEY *)>("korveloSelfMadeChain"),
         entry<QString(EVP_PKEY *)>("korveloCertificateRequest"),
+        entry<OwnCertificate(const QByteArray &, const QString &)>("korveloOwnCertificate"),
     };
     const bool complete = found.newKey && found.keyFromPkcs8 && found.pkcs8 && found.freeKey && found.sign && found.publicKey
         && found.certificatePublicKey && found.certificateExpiry && found.certificateDer && found.issuedToSubject
-        && found.selfMadeChain && found.certificateRequest;
+        && found.selfMadeChain && found.certificateRequest && found.ownCertificate;
     return complete ? &found : nullptr;
 }
 
@@ -124,6 +126,12 @@ bool issuedToSubject(const QByteArray &der)
 QString selfMadeChain(EVP_PKEY *key)
 {
     return required("test chain").selfMadeChain(key);
+}
+
+OwnCertificate ownCertificate(const QByteArray &file, const QString &password)
+{
+    const Entries *found = module();
+    return found ? found->ownCertificate(file, password) : OwnCertificate{OwnCertificate::Refusal::unreadable, {}, {}, {}};
 }
 
 QString certificateRequest(EVP_PKEY *key)

@@ -37,6 +37,21 @@ QByteArray certificateDer(const QByteArray &pemBlock);
 // the same order and string types, not only letters.
 bool issuedToSubject(const QByteArray &der);
 
+// A certificate and key of the user's own, as read from a file: PEM text holding the key
+// and the certificates, or PKCS #12 (opened with `password`, which PEM uses for an
+// encrypted key). The certificate for the key must be meant for signing documents: its
+// key purposes name document signing, e-mail protection or C2PA claim signing, and a key
+// usage, when given, allows digital signatures.
+struct OwnCertificate
+{
+    enum class Refusal { none, unreadable, wrongPassword, noKey, notP256, noCertificateForKey, notForSigning };
+    Refusal refusal = Refusal::none;
+    QByteArray keyPkcs8; // the key, PKCS #8
+    QString chain;       // PEM: the certificate for the key first, then the file's others in its order
+    QString signer;      // the certificate's common name
+};
+OwnCertificate ownCertificate(const QByteArray &file, const QString &password);
+
 // Provenance::Identity::selfMadeChain and certificateRequest, for the key. Throw.
 QString selfMadeChain(EVP_PKEY *key);
 QString certificateRequest(EVP_PKEY *key);

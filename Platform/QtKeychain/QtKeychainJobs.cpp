@@ -4,11 +4,13 @@
 #include "Platform/Keyring.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 
 #include <qt6keychain/keychain.h>
 
@@ -48,7 +50,32 @@ void answerMissingOrLocked(const QString &service, const QString &account, std::
     });
 }
 
+const QString secretService = QStringLiteral("org.freedesktop.secrets");
+
+bool serviceRunning()
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(secretService).value();
+}
+
 } // namespace
+
+extern "C" bool korveloKeyringServiceRunning()
+{
+    return serviceRunning();
+}
+
+// The keyring keeps an object under its prompt path for each prompt it shows until the
+// prompt ends. Asked briefly: a keyring that doesn't answer this either is asking nobody.
+extern "C" bool korveloKeyringPrompting()
+{
+    QDBusMessage introspect = QDBusMessage::createMethodCall(secretService, QStringLiteral("/org/freedesktop/secrets/prompt"),
+                                                             QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                             QStringLiteral("Introspect"));
+    introspect.setAutoStartService(false);
+    const QDBusReply<QString> description = QDBusConnection::sessionBus().call(introspect, QDBus::Block, 2000);
+    return description.isValid() && description.value().contains(QLatin1String("<node name="));
+}
 
 extern "C" void korveloKeyringStore(const QString &service, const QString &account, const std::optional<QString> &password,
                                     std::function<void(bool succeeded)> done)
@@ -80,7 +107,9 @@ extern "C" void korveloKeyringLookUp(const QString &service, const QString &acco
         case QKeychain::EntryNotFound:
             return answerMissingOrLocked(service, account, answered);
         default:
-            return answered({Keyring::Lookup::Outcome::unavailable, {}});
+            // A keyring still on the bus that failed the question kept quiet past the bus's
+            // own limit (the library gives up on a frozen daemon after about 25 seconds).
+            return answered({serviceRunning() ? Keyring::Lookup::Outcome::noAnswer : Keyring::Lookup::Outcome::unavailable, {}});
         }
     });
     reading->start();

@@ -35,7 +35,8 @@ QList<Reading> read(const QStringList &paths)
         const QJsonObject found = QJsonDocument::fromJson(line).object();
         const auto texts = [&found](const char *key) { return found[QLatin1String(key)].toVariant().toStringList(); };
         readings.append({found[QLatin1String("active")].toBool(), found[QLatin1String("state")].toString(), texts("codes"),
-                         found[QLatin1String("error")].toString(), texts("successes"), texts("ingredients")});
+                         found[QLatin1String("error")].toString(), texts("successes"), texts("ingredients"),
+                         found[QLatin1String("signer")].toString()});
     }
     EXPECT_EQ(readings.size(), paths.size()) << "the reference reader skipped a file";
     return readings;

@@ -19,6 +19,7 @@ struct Reading
     QString error;           // what the reader gave instead of a reading ("C2pa(JumbfNotFound)")
     QStringList successes;   // what the reader found sound in the active manifest ("claimSignature.validated")
     QStringList ingredients; // the active manifest's: "wedding.jpg (parentOf)", ", with its credentials" when it has its own
+    QString signer;          // the common name of the active manifest's signing certificate
 
     // One line to compare: the state and its codes ("Valid: signingCredential.untrusted"),
     // "no active manifest", or the error.

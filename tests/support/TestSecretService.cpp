@@ -66,10 +66,11 @@ bool TestSecretService::lock(PasswordPrompt prompt)
 // A prompt left open keeps its window, and with it the test's output, open past the test;
 // one still starting as the bus goes away never ends at all. The prompter the bus started
 // is ended with the keyring, once it has its name.
-void TestSecretService::endPrompter()
+void TestSecretService::endPrompt()
 {
     if (!m_promptLeftOpen)
         return;
+    m_promptLeftOpen = false;
     const QString prompter = QStringLiteral("org.gnome.keyring.SystemPrompter");
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     Wait::until([&] { return bus->isServiceRegistered(prompter).value(); }, std::chrono::seconds(15));
@@ -81,7 +82,7 @@ void TestSecretService::endPrompter()
 TestSecretService::~TestSecretService()
 {
     resume();
-    endPrompter();
+    endPrompt();
     m_daemon.terminate();
     m_daemon.waitForFinished();
 }

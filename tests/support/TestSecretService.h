@@ -31,9 +31,12 @@ public:
     // the order.
     bool lock(PasswordPrompt prompt);
 
+    // Ends a password prompt left open, as the user dismissing it does (the destructor
+    // ends one still open).
+    void endPrompt();
+
 private:
     void signalDaemon(int signal);
-    void endPrompter();
 
     QProcess m_daemon;
     bool m_running = false;

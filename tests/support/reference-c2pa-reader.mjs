@@ -2,7 +2,8 @@
 // files named after the package folder: one JSON line each, in the order given, with the
 // verdict, whether there is an active manifest, what the reader found wrong with it (its
 // failure codes; an ingredient's own are the ingredient's) and found sound (its success
-// codes), and its ingredients, or the error the reader gave. Offline: the SDK fetches nothing while reading.
+// codes), its ingredients and its signing certificate's common name, or the error the
+// reader gave. Offline: the SDK fetches nothing while reading.
 import { readFileSync } from 'node:fs';
 import { extname, join } from 'node:path';
 
@@ -25,6 +26,7 @@ for (const file of files) {
       ingredients: (active.ingredients ?? []).map((ingredient) =>
         `${ingredient.title} (${ingredient.relationship}${ingredient.active_manifest ? ', with its credentials' : ''})`),
       active: Boolean(reader.activeLabel()),
+      signer: active.signature_info?.common_name ?? '',
     }));
   } catch (error) {
     console.log(JSON.stringify({ error: String(error) }));

@@ -13,7 +13,7 @@
 
 namespace {
 
-QLabel *secondary(const QString &text, QWidget *parent)
+QLabel *secondaryText(const QString &text, QWidget *parent)
 {
     QLabel *label = FormLabels::secondary(FormLabels::label(text, parent));
     label->setText(text);
@@ -69,7 +69,7 @@ void SelectsOptions::addSortChoices(QVBoxLayout *column)
     const QList<FO::Setup::Choice> levels = setup.selectsSortChoices();
     if (levels.isEmpty())
         return;
-    column->addWidget(secondary(QStringLiteral("Inside it, sort the picks by:"), this));
+    column->addWidget(secondaryText(QStringLiteral("Inside it, sort the picks by:"), this));
     for (const FO::Setup::Choice &level : levels) {
         auto *sort = new QCheckBox(level.label, this);
         sort->setAccessibleName(level.label);
@@ -84,5 +84,5 @@ void SelectsOptions::addSortChoices(QVBoxLayout *column)
         });
         column->addWidget(sort);
     }
-    column->addWidget(secondary(QStringLiteral("Leave them all off to have the picks straight inside."), this));
+    column->addWidget(secondaryText(QStringLiteral("Leave them all off to have the picks straight inside."), this));
 }

@@ -3,6 +3,7 @@
 // each; what can't be made throws std::runtime_error naming it ("certificate name").
 
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
+#include "KorveloCore/ContentCredentials/SigningCrypto.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,13 +13,16 @@
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -254,6 +258,123 @@ bool issuedToSubject(const QByteArray &der)
     return leaf && derOf(X509_get_subject_name(leaf.get())) == derOf(subject().get());
 }
 
+
+using SigningCrypto::OwnCertificate;
+using Refusal = OwnCertificate::Refusal;
+using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
+
+// What a file holds: the key and every certificate, in the file's order.
+struct Bundle
+{
+    Refusal refusal = Refusal::none;
+    Key key{nullptr, EVP_PKEY_free};
+    std::vector<Certificate> certificates;
+};
+
+Bio memoryOf(const QByteArray &bytes)
+{
+    return Bio(BIO_new_mem_buf(bytes.constData(), int(bytes.size())), BIO_free);
+}
+
+Bundle pemBundle(const QByteArray &file, const QByteArray &password)
+{
+    Bundle found;
+    // Each read skips the blocks of other kinds, so certificates and key may come in any order.
+    Bio keys = memoryOf(file);
+    found.key.reset(PEM_read_bio_PrivateKey(keys.get(), nullptr, nullptr, const_cast<char *>(password.constData())));
+    Bio certificates = memoryOf(file);
+    while (X509 *certificate = PEM_read_bio_X509(certificates.get(), nullptr, nullptr, nullptr))
+        found.certificates.emplace_back(certificate, X509_free);
+    if (!found.key)
+        found.refusal = file.contains("ENCRYPTED") ? Refusal::wrongPassword : Refusal::noKey;
+    return found;
+}
+
+Bundle pkcs12Bundle(const QByteArray &file, const QByteArray &password)
+{
+    Bundle found;
+    Bio bytes = memoryOf(file);
+    const std::unique_ptr<PKCS12, decltype(&PKCS12_free)> archive(d2i_PKCS12_bio(bytes.get(), nullptr), PKCS12_free);
+    if (!archive) {
+        found.refusal = Refusal::unreadable;
+        return found;
+    }
+    EVP_PKEY *key = nullptr;
+    X509 *leaf = nullptr;
+    STACK_OF(X509) *others = nullptr;
+    if (PKCS12_parse(archive.get(), password.constData(), &key, &leaf, &others) != 1) {
+        found.refusal = Refusal::wrongPassword;
+        return found;
+    }
+    found.key.reset(key);
+    if (leaf)
+        found.certificates.emplace_back(leaf, X509_free);
+    for (int at = 0; at < sk_X509_num(others); ++at)
+        found.certificates.emplace_back(sk_X509_value(others, at), X509_free);
+    sk_X509_free(others);
+    if (!found.key)
+        found.refusal = Refusal::noKey;
+    return found;
+}
+
+constexpr const char *signingPurposes[] = {
+    "1.3.6.1.5.5.7.3.36",    // document signing
+    "1.3.6.1.5.5.7.3.4",     // e-mail protection
+    "1.3.6.1.4.1.62558.2.1", // C2PA claim signing
+};
+
+bool namesASigningPurpose(X509 *certificate)
+{
+    auto *purposes = static_cast<EXTENDED_KEY_USAGE *>(X509_get_ext_d2i(certificate, NID_ext_key_usage, nullptr, nullptr));
+    bool named = false;
+    for (int at = 0; purposes && at < sk_ASN1_OBJECT_num(purposes); ++at) {
+        char oid[80] = {};
+        OBJ_obj2txt(oid, sizeof oid, sk_ASN1_OBJECT_value(purposes, at), 1);
+        for (const char *purpose : signingPurposes)
+            named = named || qstrcmp(oid, purpose) == 0;
+    }
+    EXTENDED_KEY_USAGE_free(purposes);
+    return named;
+}
+
+bool meantForSigning(X509 *certificate)
+{
+    const bool usageAllows = (X509_get_extension_flags(certificate) & EXFLAG_KUSAGE) == 0
+        || (X509_get_key_usage(certificate) & KU_DIGITAL_SIGNATURE) != 0;
+    return usageAllows && namesASigningPurpose(certificate);
+}
+
+QString commonName(X509 *certificate)
+{
+    char name[256] = {};
+    const int length = X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name, sizeof name);
+    return length > 0 ? QString::fromUtf8(name, length) : QString();
+}
+
+OwnCertificate ownCertificate(const QByteArray &file, const QString &password)
+{
+    const QByteArray secret = password.toUtf8();
+    Bundle found = file.contains("-----BEGIN ") ? pemBundle(file, secret) : pkcs12Bundle(file, secret);
+    if (found.refusal != Refusal::none)
+        return {found.refusal, {}, {}, {}};
+    const QByteArray der = pkcs8(found.key.get());
+    const Key p256(keyFromPkcs8(der), EVP_PKEY_free);
+    if (!p256)
+        return {Refusal::notP256, {}, {}, {}};
+    const auto leaf = std::find_if(found.certificates.begin(), found.certificates.end(),
+                                   [&](const Certificate &c) { return X509_check_private_key(c.get(), p256.get()) == 1; });
+    if (leaf == found.certificates.end())
+        return {Refusal::noCertificateForKey, {}, {}, {}};
+    if (!meantForSigning(leaf->get()))
+        return {Refusal::notForSigning, {}, {}, {}};
+    QString chain = pemOf(leaf->get());
+    for (const Certificate &other : found.certificates)
+        if (other.get() != leaf->get())
+            chain += pemOf(other.get());
+    return {Refusal::none, der, chain, commonName(leaf->get())};
+}
+
 } // namespace
 
 // The module's entries for SigningCrypto.
@@ -315,4 +436,9 @@ extern "C" QString korveloSelfMadeChain(EVP_PKEY *key)
 extern "C" QString korveloCertificateRequest(EVP_PKEY *key)
 {
     return certificateRequest(key);
+}
+
+extern "C" SigningCrypto::OwnCertificate korveloOwnCertificate(const QByteArray &file, const QString &password)
+{
+    return ownCertificate(file, password);
 }

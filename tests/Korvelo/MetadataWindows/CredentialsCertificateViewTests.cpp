@@ -2,6 +2,7 @@
 #include "Korvelo/MetadataWindows/SigningCertificate.h"
 
 #include "Platform/Error.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"
 #include "tests/support/TmpfsMount.h"
@@ -125,15 +126,20 @@ TEST_F(CertificatePaneTest, TheTestTextUntilARightCertificateInstalls)
     EXPECT_EQ(identity.source(), SigningCertificate::Source::production);
 }
 
-TEST_F(CertificatePaneTest, OnlyAProductionCertificateCountsAsOurs)
+TEST_F(CertificatePaneTest, OnlyAProductionCertificateOrTheUsersOwnCountsAsNoTest)
 {
     for (const auto &[source, isTest] : {std::pair{SigningCertificate::Source::selfMade, true},
                                          std::pair{SigningCertificate::Source::staging, true},
-                                         std::pair{SigningCertificate::Source::production, false}}) {
+                                         std::pair{SigningCertificate::Source::production, false},
+                                         std::pair{SigningCertificate::Source::own, false}}) {
         FakeIdentity installed(source, {});
         CredentialsCertificateView pane(installed);
         EXPECT_EQ(pane.isTest(), isTest);
     }
+    FakeIdentity own(SigningCertificate::Source::own, {});
+    CredentialsCertificateView pane(own);
+    pane.show();
+    EXPECT_NE(withText<QLabel>(pane, QStringLiteral("Exports are signed with your own certificate.")), nullptr);
 }
 
 TEST_F(CertificatePaneTest, FilesThatHoldNoPemCertificateDoNothingOrSaySo)

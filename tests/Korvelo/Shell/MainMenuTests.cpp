@@ -71,9 +71,9 @@ ColorClasses classesWithoutThird()
                         true);
 }
 
-std::unique_ptr<QMenuBar> built(bool signingPreview = false)
+std::unique_ptr<QMenuBar> built()
 {
-    return std::unique_ptr<QMenuBar>(MainMenu::build({classesWithoutThird(), signingPreview, {}, {}}));
+    return std::unique_ptr<QMenuBar>(MainMenu::build({classesWithoutThird(), {}, {}}));
 }
 
 struct MenuCase
@@ -237,6 +237,7 @@ const QList<MenuCase> &menuCases()
             "Delete Metadata...||toolDeleteMeta|0",
             "Remove Crops||toolRemoveCrops|0",
             "Reverse Geocode||toolGeocode|0", "—",
+            "Content Credentials Certificate...||showCredentialsCertificate|0", "—",
             "Import GPS Coordinates...||toolGPX|0",
             "Set GPS Coordinates...||toolSetGPS|0"}},
         {"Remap", {"Tools", "Remap"}, {"Color Class to Rating...||toolRemapToRating|0", "Rating to Color Class...||toolRemapToClass|0"}},
@@ -291,24 +292,13 @@ TEST(MainMenu, NineMenusWhoseKeysWorkEverywhere)
     }
 }
 
-// The signing certificate's item and its own separator stand before the GPS items only
-// while "c2paSigningPreview" was on at the build.
-TEST(MainMenu, SigningCertificateOnlyWithThePreviewSetting)
-{
-    const std::unique_ptr<QMenuBar> bar = built(true);
-    const QStringList tail = rows(*MainMenu::menu(*bar, QStringLiteral("Tools"))).mid(15);
-    EXPECT_EQ(tail.join(QLatin1Char('\n')).toStdString(), normalised({"Reverse Geocode||toolGeocode|0", "—",
-                                 "Content Credentials Certificate...||showCredentialsCertificate|0", "—",
-                                 "Import GPS Coordinates...||toolGPX|0", "Set GPS Coordinates...||toolSetGPS|0"}));
-}
-
 // A choice sends its item to the one dispatcher; "Edit in" is filled as it opens.
 TEST(MainMenu, ChoicesReachTheDispatcherAndEditInFillsOnOpening)
 {
     QStringList sent;
     int fills = 0;
     const std::unique_ptr<QMenuBar> bar(MainMenu::build(
-        {ColorClasses::pm6Qel(), false,
+        {ColorClasses::pm6Qel(),
          [&](CommandAction &item) { sent.append(QStringLiteral("%1 %2").arg(item.command()).arg(item.tag())); },
          [&](QMenu &) { ++fills; }}));
     const QMenu *ratings = submenu(*bar, {"Image", "Set Rating of Photos"});

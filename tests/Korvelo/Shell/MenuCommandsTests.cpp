@@ -402,10 +402,9 @@ TEST_F(MenuCommands, WordsInPhotosAreGreyedAndTheCertificatePaneIsOffered)
     EXPECT_EQ(item({"Find", "Find Words in Photos..."})->statusTip(), QString());
     delegate.main().findCommands().readPhotoWords = nullptr;
 
-    Defaults::standard().setValue(QStringLiteral("c2paSigningPreview"), true);
+    // Offered to everyone: no hidden setting stands in front of it.
     AppDelegate previewing({QStringLiteral("/usr/bin/korvelo")});
     previewing.buildMenu();
-    Defaults::standard().remove(QStringLiteral("c2paSigningPreview"));
     QAction *certificate = nullptr;
     for (QAction *action : MainMenu::menu(*previewing.menuBar(), QStringLiteral("Tools"))->actions())
         if (action->text() == QStringLiteral("Content Credentials Certificate..."))

@@ -33,7 +33,7 @@ QStringList shownMenus(const QMenuBar &bar)
 
 std::unique_ptr<QMenuBar> builtWithStandardClasses()
 {
-    return std::unique_ptr<QMenuBar>(MainMenu::build({ColorClasses::pm6Qel(), false, {}, {}}));
+    return std::unique_ptr<QMenuBar>(MainMenu::build({ColorClasses::pm6Qel(), {}, {}}));
 }
 
 const QHash<QString, QStringList> &simpleListing()

@@ -226,14 +226,15 @@ TEST_F(ProvenanceIdentityCertificates, InstallationChecksKeyAndSubjectAndChanges
     }
 }
 
-TEST_F(ProvenanceIdentityCertificates, TheSourceNoteAndTheSettingsDecideWhetherSigningIsOffered)
+// Signing is offered once a certificate is set up, whichever, and never by a hidden setting.
+TEST_F(ProvenanceIdentityCertificates, TheSourceNoteNamesTheChainAndAChainOrATestModeOffersSigning)
 {
     qunsetenv("KV_C2PA_EPHEMERAL");
     EXPECT_EQ(Identity::source(), Identity::Source::selfMade);
     EXPECT_EQ(Identity::expiry(), std::nullopt);
     EXPECT_FALSE(Identity::signingAvailable());
     Defaults::standard().setValue(QStringLiteral("c2paSigningPreview"), true);
-    EXPECT_TRUE(Identity::signingAvailable());
+    EXPECT_FALSE(Identity::signingAvailable());
     Defaults::standard().remove(QStringLiteral("c2paSigningPreview"));
     qputenv("KV_C2PA_TEST_STORE", "");
     EXPECT_TRUE(Identity::signingAvailable());
@@ -246,11 +247,12 @@ TEST_F(ProvenanceIdentityCertificates, TheSourceNoteAndTheSettingsDecideWhetherS
         QByteArray note;
         Identity::Source source;
     } notes[] = {{"production\n", Identity::Source::production}, {" staging ", Identity::Source::staging},
+                 {"own", Identity::Source::own},
                  {"Production", Identity::Source::selfMade}, {"", Identity::Source::selfMade}};
     for (const auto &n : notes) {
         TestFiles::put(storePath("certificate-source"), n.note);
         EXPECT_EQ(Identity::source(), n.source) << n.note.toStdString();
-        EXPECT_EQ(Identity::signingAvailable(), n.source == Identity::Source::production) << n.note.toStdString();
+        EXPECT_TRUE(Identity::signingAvailable()) << n.note.toStdString();
     }
     EXPECT_EQ(Identity::expiry(), std::nullopt);
 }

@@ -17,7 +17,7 @@
 namespace {
 
 const QString button = QStringLiteral("push button");
-const QString label = QStringLiteral("label");
+const QString labelRole = QStringLiteral("label");
 // Space Saver's choices are cards, checked while chosen.
 const QString card = QStringLiteral("check box");
 
@@ -50,7 +50,7 @@ protected:
     }
     static bool saysSaved()
     {
-        return shownWhere(label, [](const AtspiDriver::Accessible &each) { return each.name.endsWith(QStringLiteral(" saved")); })
+        return shownWhere(labelRole, [](const AtspiDriver::Accessible &each) { return each.name.endsWith(QStringLiteral(" saved")); })
             .has_value();
     }
     // The save button reads what it will save ("Save 4.1 MB"): pressed by that name.
@@ -97,7 +97,7 @@ TEST_F(SpaceSaverProgram, TenSelectedPairsSaveIntoCopiesThenOverTheirOriginals)
     ASSERT_TRUE(selectTen());
 
     ASSERT_TRUE(AtspiDriver::press(QStringLiteral("menu item"), QStringLiteral("Selected Photos...")));
-    const std::optional<AtspiDriver::Accessible> count = shownWhere(label, [](const AtspiDriver::Accessible &each) {
+    const std::optional<AtspiDriver::Accessible> count = shownWhere(labelRole, [](const AtspiDriver::Accessible &each) {
         return each.name == QLatin1String("Photos in the batch") && !each.text.isEmpty();
     });
     ASSERT_TRUE(count) << everythingShown();

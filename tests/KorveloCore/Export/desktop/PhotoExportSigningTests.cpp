@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 // the summary says why.
 namespace {
 
-const QString unanswered = QStringLiteral("the keyring didn't answer within 1 second; it may be asking for its password");
+const QString unanswered = QStringLiteral("the keyring didn't answer within 1 second");
 
 class PhotoExportSigning : public ::testing::Test
 {
@@ -93,8 +94,9 @@ TEST_F(PhotoExportSigning, AKeyringThatDoesNotAnswerWritesNothingAndOnceItAnswer
 }
 
 // A locked keyring (the screen was locked mid-session) hides the key it holds: the export
-// ends at once saying why, writes nothing, and neither makes a key of its own nor sets
-// the certificate chain aside.
+// ends saying why once its password prompt is refused (at once, or after the user left it
+// open past the keyring's limit), writes nothing, and neither makes a key of its own nor
+// sets the certificate chain aside.
 TEST_F(PhotoExportSigning, ALockedKeyringWritesNothingAndKeepsTheKeyItHolds)
 {
     const struct
@@ -105,7 +107,8 @@ TEST_F(PhotoExportSigning, ALockedKeyringWritesNothingAndKeepsTheKeyItHolds)
     } rows[] = {
         {"password prompt refused", TestSecretService::PasswordPrompt::refused,
          QStringLiteral("the keyring is locked; unlock it and try again")},
-        {"password prompt left open", TestSecretService::PasswordPrompt::leftOpen, unanswered},
+        {"password prompt left open, then dismissed", TestSecretService::PasswordPrompt::leftOpen,
+         QStringLiteral("the keyring is locked; unlock it and try again")},
     };
     TestSecretService keyring;
     ASSERT_TRUE(keyring.isRunning());
@@ -114,6 +117,9 @@ TEST_F(PhotoExportSigning, ALockedKeyringWritesNothingAndKeepsTheKeyItHolds)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(keyring.lock(row.prompt));
+        // Well past the one second limit, while the export waits on the open prompt.
+        if (row.prompt == TestSecretService::PasswordPrompt::leftOpen)
+            QTimer::singleShot(std::chrono::seconds(3), [&keyring] { keyring.endPrompt(); });
         const PhotoExport::Result locked = exported();
         EXPECT_EQ(locked.written, QStringList());
         EXPECT_EQ(locked.failures, failuresFor(row.reason)) << locked.failures.join(u'\n').toStdString();
