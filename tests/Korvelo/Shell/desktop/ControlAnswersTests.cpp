@@ -876,7 +876,8 @@ TEST_F(ControlAnswers, ControlsSayWhatTheyDidOrWhyNotWhereTheUserPressed)
          },
          statusFirstPart, QStringLiteral("Transferred mark cleared from 2 photos")},
         {"View › Rescan", itemNamed("rescan", "Rescan"), statusFirstPart, QStringLiteral("Rescanned: 3 photos")},
-        {"View › Refresh", itemNamed("rescan", "Refresh"), statusFirstPart, QStringLiteral("Rescanned: 3 photos")},
+        {"View › Refresh, the folder as it was", itemNamed("rescan", "Refresh"), statusFirstPart,
+         QStringLiteral("Nothing changed in this folder")},
     };
     for (const Row &row : rows) {
         ASSERT_NO_FATAL_FAILURE(row.press());
@@ -884,27 +885,41 @@ TEST_F(ControlAnswers, ControlsSayWhatTheyDidOrWhyNotWhereTheUserPressed)
     }
 }
 
-// A command that looks for photos and finds none says "No photos match" in the status
-// line (it left an emptied selection or sheet with no word why), from the one place
-// where Select commands and view filters end; one that finds some, or the next change,
-// says nothing of it.
+// A command that looks for photos and finds none says what it found in the status line
+// (it left an emptied selection or sheet with no word why), from the one place where
+// Select commands and view filters end; one that finds some, or the next change, says
+// nothing of it.
 TEST_F(ControlAnswers, CommandsThatFindNoPhotosSaySoInTheStatusLine)
 {
-    const QString none = QStringLiteral("No photos match");
     const auto statusLine = [&] { return main().views().statusBar->text()->text(); };
     // The sheet's three photos are unrated, unclassed, uncropped, untagged and never sent.
-    const std::pair<const char *, std::optional<int>> finders[] = {
-        {"selectByRating", 5},   {"selectByRating", 6}, {"selectByClass", 1}, {"selectByClass", 9},
-        {"selectCropped", {}},   {"selectRotated", {}}, {"selectTagged", {}}, {"selectTransferred", {}},
-        {"viewRating", 5},       {"viewRating", 1},     {"viewColorClass", 1}, {"viewTagged", {}},
+    struct Finder
+    {
+        const char *command;
+        std::optional<int> tag;
+        QString none;
     };
-    for (const auto &[command, tag] : finders) {
+    const Finder finders[] = {
+        {"selectByRating", 5, QStringLiteral("No photos are rated 5 stars")},
+        {"selectByRating", 6, QStringLiteral("No photos are rated")},
+        {"selectByClass", 1, QStringLiteral("No photos are in color class 1")},
+        {"selectByClass", 9, QStringLiteral("No photos have a color class")},
+        {"selectCropped", {}, QStringLiteral("No photos are cropped")},
+        {"selectRotated", {}, QStringLiteral("No photos are rotated")},
+        {"selectTagged", {}, QStringLiteral("No photos are tagged")},
+        {"selectTransferred", {}, QStringLiteral("No photos are marked transferred")},
+        {"viewRating", 5, QStringLiteral("No photos are rated 5 stars")},
+        {"viewRating", 1, QStringLiteral("No photos are rated 1 star or more")},
+        {"viewColorClass", 1, QStringLiteral("No photos are in color class 1")},
+        {"viewTagged", {}, QStringLiteral("No photos match")},
+    };
+    for (const auto &[command, tag, none] : finders) {
         ASSERT_NO_FATAL_FAILURE(putBack());
         EXPECT_FALSE(statusLine().contains(none)) << command;
         CommandAction *item = menuItem(QString::fromLatin1(command), tag);
         ASSERT_TRUE(item) << command;
         item->trigger();
-        EXPECT_TRUE(statusLine().startsWith(none)) << command << " " << tag.value_or(-1) << ": " << statusLine().toStdString();
+        EXPECT_TRUE(statusLine().startsWith(none + QStringLiteral("  \u00B7  "))) << command << " " << tag.value_or(-1) << ": " << statusLine().toStdString();
         // View's three "All" choices show the sheet whole again.
         menuItem(QStringLiteral("viewAll"))->trigger();
         menuItem(QStringLiteral("viewRating"), 0)->trigger();
@@ -915,7 +930,7 @@ TEST_F(ControlAnswers, CommandsThatFindNoPhotosSaySoInTheStatusLine)
         ASSERT_NO_FATAL_FAILURE(putBack());
         menuItem(QString::fromLatin1(command), tag)->trigger();
         EXPECT_EQ(main().grid()->selectedItems().size(), 3) << command;
-        EXPECT_FALSE(statusLine().contains(none)) << command;
+        EXPECT_FALSE(statusLine().startsWith(QStringLiteral("No photos"))) << command;
     }
 }
 
