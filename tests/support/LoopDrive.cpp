@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,13 @@ namespace {
 
 // Sparse, and more than a backup keeps spare (BackupQueue::spareBytes).
 constexpr qint64 imageBytes = 128 * 1024 * 1024;
+
+// A volume serial of eight hexadecimal digits. mkfs.exfat and mkfs.vfat take theirs from the
+// clock, so two drives formatted in one moment would share it: two drives, one file system id.
+QString randomSerial()
+{
+    return QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -44,11 +52,12 @@ bool LoopDrive::format()
     case Kind::ext4:
         return run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), m_image});
     case Kind::exfat:
-        return run(QStringLiteral("mkfs.exfat"), {m_image});
+        return run(QStringLiteral("mkfs.exfat"), {m_image})
+            && run(QStringLiteral("tune.exfat"), {QStringLiteral("-I"), QStringLiteral("0x") + randomSerial(), m_image});
     case Kind::fat:
         break;
     }
-    return run(QStringLiteral("mkfs.vfat"), {m_image});
+    return run(QStringLiteral("mkfs.vfat"), {QStringLiteral("-i"), randomSerial(), m_image});
 }
 
 bool LoopDrive::mountAt(const QString &folder, bool readOnly)
