@@ -120,7 +120,8 @@ TEST_F(DiskImagesTest, CardsPutInAtOnceAllMount)
     }
     for (int i = 0; i < cards; ++i) {
         EXPECT_EQ(outcomes[size_t(i)].mountPoint, mountPoints[size_t(i)]) << outcomes[size_t(i)].failure.toStdString();
-        if (outcomes[size_t(i)].mountPoint)
+        if (outcomes[size_t(i)].mountPoint) {
             EXPECT_EQ(DiskImages::detach(mountPoints[size_t(i)], images[size_t(i)]), std::nullopt);
+        }
     }
 }

@@ -202,6 +202,7 @@ TEST(SpaceSaverModel, AStopMidRunListsAndAddsOnlyTheFinishedPhotos)
     }
     EXPECT_EQ(SpaceSaverModel::savedSoFar(), saved);
     for (const QString &photo : photos)
-        if (!listed.contains(photo))
+        if (!listed.contains(photo)) {
             EXPECT_EQ(TestFiles::contents(photo), before.value(photo)) << photo.toStdString();
+        }
 }

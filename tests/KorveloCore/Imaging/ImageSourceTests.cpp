@@ -200,8 +200,9 @@ TEST(ImageSource, EmbeddedPreviewOfAnotherShapeIsPassedOver)
         const QImage picture = source.thumbnail(100, ImageSource::From::EmbeddedPreview);
         ASSERT_FALSE(picture.isNull()) << row.name;
         EXPECT_EQ(near(ImageFiles::colourAt(picture, 0.5, 0.5), Qt::green), row.served) << row.name;
-        if (!row.served)
+        if (!row.served) {
             EXPECT_EQ(picture.size(), QSize(100, 67)) << row.name;
+        }
     }
 }
 

@@ -106,8 +106,9 @@ TEST(TiffBands, APictureLargerThanTheBudgetIsReadAtReducedSizeABandAtATime)
         const qint64 before = peakBytes();
 
         const QImage thumbnail = ImageDecoders::file(path, 256);
-        if (!Sanitized::address) // where freed memory kept aside makes the peak
+        if (!Sanitized::address) { // where freed memory kept aside makes the peak
             EXPECT_LT(peakBytes() - before, qint64(64) << 20) << "never the whole picture in memory";
+        }
         EXPECT_TRUE(ImageDecoders::file(path, 0).isNull()) << "the whole picture is past the budget";
         if (!row.read) {
             EXPECT_TRUE(thumbnail.isNull());

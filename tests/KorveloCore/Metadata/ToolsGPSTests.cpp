@@ -140,8 +140,9 @@ TEST(ToolsGPS, coordinatesAreWrittenAndReadInTheXmpForm)
     for (const Row &row : rows) {
         const std::optional<double> degrees = Tools::parseXMPCoordinate(QString::fromLatin1(row.text));
         ASSERT_EQ(degrees.has_value(), row.degrees.has_value()) << row.text;
-        if (degrees)
+        if (degrees) {
             EXPECT_NEAR(*degrees, *row.degrees, 1e-12) << row.text;
+        }
     }
 }
 

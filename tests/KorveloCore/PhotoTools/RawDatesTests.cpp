@@ -197,8 +197,9 @@ TEST(RawDates, refusalsLeaveTheFileUntouched)
         put(path, c.file);
         QString sentence;
         EXPECT_EQ(writeFailure(path, c.date, c.fraction, &sentence), c.reason);
-        if (c.sentence)
+        if (c.sentence) {
             EXPECT_EQ(sentence, QString::fromLatin1(c.sentence));
+        }
         EXPECT_EQ(contents(path), c.file);
     }
 }

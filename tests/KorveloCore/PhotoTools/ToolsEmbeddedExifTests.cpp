@@ -106,8 +106,9 @@ TEST(ToolsEmbeddedExif, setCaptureDateWritesWhereEachPhotoKeepsItsMetadata)
         const QString written = row.where == Where::Sidecar ? photo.sidecar() : path;
         EXPECT_EQ(times(written), QStringList(2, QString::fromLatin1(row.expected)));
         if (exif) {
-            if (!pixels.isNull())
+            if (!pixels.isNull()) {
                 EXPECT_EQ(OutsideChecks::pixels(path), pixels);
+            }
             EXPECT_EQ(OutsideChecks::warnings(path), OutsideChecks::warnings(backupRoot + path));
         }
         EXPECT_EQ(QFileInfo::exists(backupRoot + path), row.keepsAnOriginal);

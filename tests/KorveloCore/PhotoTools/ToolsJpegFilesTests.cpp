@@ -205,8 +205,9 @@ TEST_F(ToolsJpegFiles, aBatchRepairsEachFileAsAloneAndTellsEachFailure)
     for (const Row &row : rows) {
         files.append(path(row.name));
         put(files.last(), row.bytes);
-        if (row.locked)
+        if (row.locked) {
             ASSERT_EQ(chmod(QFile::encodeName(files.last()).constData(), 0444), 0);
+        }
     }
 
     const QList<Tools::JpegRepair> trims = Tools::trimJPEGs(files, backupRoot());

@@ -230,7 +230,8 @@ TEST(CameraJpeg, FullPictureIsThePhotosOwnUnlessAPreviewNearlyMatchesIt)
                                              row.preview, row.orientation);
         const QImage full = CameraJpeg::fullPicture(path, std::nullopt);
         ASSERT_EQ(full.size(), row.shown);
-        if (!full.isNull())
+        if (!full.isNull()) {
             EXPECT_TRUE(isNear(ImageFiles::colourAt(full, 0.5, 0.9), Qt::red));
+        }
     }
 }

@@ -189,7 +189,8 @@ TEST(ClipThumbnail, Sidecar)
         }
         const std::optional<QString> found = ClipThumbnail::sidecar(folder + '/' + row.clip);
         ASSERT_EQ(found.has_value(), row.found.has_value());
-        if (found)
+        if (found) {
             EXPECT_EQ(*found, folder + '/' + *row.found);
+        }
     }
 }
