@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "Korvelo/IngestWindow/PMFonts.h"
 #include "Platform/Defaults.h"
 
@@ -16,14 +17,13 @@
 
 namespace {
 
-const QString batchSecondary = QStringLiteral("color: palette(mid)");
-
-QLabel *captionLabel(const QFont &font)
+QLabel *captionLabel(const QWidget &owner)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
-    label->setFont(PMFonts::caption(font));
-    label->setStyleSheet(batchSecondary);
+    label->setWordWrap(true); // a day of many photographers' cameras names them all
+    label->setFont(PMFonts::caption(owner.font()));
+    label->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     return label;
 }
 
@@ -69,7 +69,7 @@ QWidget *BatchBlock::titleRow()
     m_day = new QLabel;
     m_day->setTextFormat(Qt::PlainText);
     m_day->setFont(PMFonts::semibold(font()));
-    m_owner = captionLabel(font());
+    m_owner = captionLabel(*this);
     layout->addWidget(m_day);
     layout->addWidget(m_owner);
     layout->addStretch();
@@ -82,7 +82,7 @@ QWidget *BatchBlock::controlRow()
     auto *layout = row(controls, 8);
     m_into = new QLabel;
     m_into->setTextFormat(Qt::PlainText);
-    m_into->setStyleSheet(batchSecondary);
+    m_into->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     m_picker = new QComboBox;
     m_picker->setAccessibleName(QStringLiteral("Batch folder"));
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -109,7 +109,7 @@ QWidget *BatchBlock::carryingOnRow()
     auto *layout = row(m_carryingOn, 4);
     auto *icon = new QLabel;
     icon->setPixmap(QIcon::fromTheme(QStringLiteral("edit-redo")).pixmap(12, 12));
-    m_carryingOnText = captionLabel(font());
+    m_carryingOnText = captionLabel(*this);
     layout->addWidget(icon);
     layout->addWidget(m_carryingOnText, 1);
     return m_carryingOn;

@@ -2,6 +2,7 @@
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/BatchBlock.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,7 +28,7 @@ BatchStep::BatchStep(IngestModel &model, QWidget *parent) : QWidget(parent), m_m
     layout->setSpacing(8);
     m_hint = new QLabel;
     m_hint->setWordWrap(true);
-    m_hint->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    m_hint->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     layout->addWidget(m_hint);
     m_list = new QVBoxLayout;
     m_list->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/CameraOwnerRow.h"
 
 #include "Korvelo/IngestWindow/CameraSheetRows.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Notifications.h"
@@ -88,9 +89,9 @@ void CameraOwnerRow::showOwner()
         m_field->setText(m_owner);
     if (CameraSheetRows::trimmed(m_owner).isEmpty()) {
         m_note->setText(QStringLiteral("New camera"));
-        m_note->setStyleSheet(QStringLiteral("color: orange"));
+        m_note->setStyleSheet(IngestTones::style(IngestTones::Tone::orange));
     } else {
         m_note->setText(m_showLabel ? CameraOwners::label(m_serial) : QString());
-        m_note->setStyleSheet(QStringLiteral("color: palette(mid)"));
+        m_note->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     }
 }

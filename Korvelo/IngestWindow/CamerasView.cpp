@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/CamerasView.h"
 
 #include "Korvelo/IngestWindow/CameraOwnerRow.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Defaults.h"
 
@@ -44,10 +45,10 @@ CamerasView::CamerasView(QWidget *parent) : QDialog(parent), m_rows(CameraSheetR
     layout->addWidget(heading);
     layout->addWidget(wrapped(QStringLiteral("Known by serial number. A photographer's first camera is Camera A, the next "
                                              "Camera B. Changes apply from the next card; folders already made keep their names."),
-                              QStringLiteral("color: palette(mid); font-size: small")));
+                              IngestTones::style(IngestTones::Tone::secondary) + QStringLiteral("; font-size: small")));
     if (m_rows.rows().isEmpty()) {
         layout->addWidget(wrapped(QStringLiteral("No cameras yet: each one is named the first time its card goes in."),
-                                  QStringLiteral("color: palette(mid)")));
+                                  IngestTones::style(IngestTones::Tone::secondary)));
         layout->addStretch();
     } else {
         auto *list = new QWidget;
@@ -60,7 +61,7 @@ CamerasView::CamerasView(QWidget *parent) : QDialog(parent), m_rows(CameraSheetR
         scroll->setWidget(list);
         layout->addWidget(scroll, 1);
     }
-    m_note = wrapped({}, QStringLiteral("color: orange; font-size: small"));
+    m_note = wrapped({}, IngestTones::style(IngestTones::Tone::orange) + QStringLiteral("; font-size: small"));
     m_note->hide();
     layout->addWidget(m_note);
     auto *buttons = new QHBoxLayout;

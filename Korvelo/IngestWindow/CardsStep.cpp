@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/CardsStep.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "Korvelo/IngestWindow/LinkButton.h"
 #include "Korvelo/IngestWindow/WizardCardRow.h"
 #include "Platform/Defaults.h"
@@ -32,7 +33,7 @@ CardsStep::CardsStep(IngestModel &model, QWidget *parent) : QWidget(parent), m_m
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     m_empty = new QLabel(QStringLiteral("Insert a card. It appears here by itself."));
-    m_empty->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    m_empty->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     layout->addWidget(m_empty);
     m_list = new QVBoxLayout;
     m_list->setSpacing(8);

@@ -5,6 +5,7 @@
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/CardDoneNotice.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "Korvelo/IngestWindow/IngestVariablesMenu.h"
 #include "Korvelo/IngestWindow/LinkButton.h"
 #include "Korvelo/IngestWindow/PMFonts.h"
@@ -23,8 +24,7 @@
 
 namespace {
 
-const QString secondaryStyle = QStringLiteral("color: palette(mid)");
-const QString warning = QStringLiteral("color: orange");
+using IngestTones::Tone;
 constexpr int indent = 20;
 // The clock search looks at about 70 photos a second: 4,200 a minute.
 constexpr int photosPerMinute = 70 * 60;
@@ -44,11 +44,11 @@ QLabel *caption(QWidget *owner)
     return label;
 }
 
-void setCaption(QLabel *label, const QString &text, const QString &style)
+void setCaption(QLabel *label, const QString &text, Tone tone)
 {
     label->setText(text);
     label->setAccessibleName(text);
-    label->setStyleSheet(style);
+    label->setStyleSheet(IngestTones::style(tone));
 }
 
 QCheckBox *toggle(const QString &title)
@@ -262,7 +262,7 @@ void CopyStep::refreshChoice()
     setCaption(m_copyCaption,
                copyAll ? QStringLiteral("Copies every photo, even ones already in a project. Names that are taken get -A, -B…")
                        : QStringLiteral("Skips photos you've ingested before, as long as that copy is still there."),
-               secondaryStyle);
+               Tone::secondary);
 }
 
 void CopyStep::refreshToggles()
@@ -285,7 +285,7 @@ void CopyStep::refreshRename()
                example ? QStringLiteral("e.g. ") + ShownText::visible(*example)
                        + QStringLiteral("  ·  {job_} is the project name with _ for spaces")
                        : QStringLiteral("{job_} is the project name with _ for spaces; {original} the camera's name"),
-               secondaryStyle);
+               Tone::secondary);
 }
 
 void CopyStep::refreshTemplate()
@@ -298,10 +298,10 @@ void CopyStep::refreshTemplate()
     const std::optional<QString> summary = m_model.templateSummary();
     if (summary)
         setCaption(m_templateHelp, QStringLiteral("Adds ") + ShownText::visible(*summary) + QStringLiteral(" to every photo."),
-                   secondaryStyle);
+                   Tone::secondary);
     else
         setCaption(m_templateHelp,
-                   QStringLiteral("Nothing in this project's template yet: click Template… to fill it in."), warning);
+                   QStringLiteral("Nothing in this project's template yet: click Template… to fill it in."), Tone::orange);
 }
 
 // A handful of cameras at most: the lines are made afresh at each redraw.
@@ -321,7 +321,7 @@ void CopyStep::refreshClocks()
         const std::optional<double> offset = clocks.offsets().value(key);
         QLabel *line = caption(this);
         setCaption(line, ShownText::visible(clocks.cameraName(key)) + QStringLiteral(": ") + clockState(offset),
-                   hasOffset(offset) ? secondaryStyle : warning);
+                   hasOffset(offset) ? Tone::secondary : Tone::orange);
         m_clockLines->addWidget(line);
     }
     int photos = 0;

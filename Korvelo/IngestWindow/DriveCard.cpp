@@ -1,8 +1,10 @@
 #include "Korvelo/IngestWindow/DriveCard.h"
 
+#include "Korvelo/Common/ShownText.h"
 #include "Korvelo/IngestWindow/DriveIcon.h"
 #include "Korvelo/IngestWindow/FreeSpaceLabel.h"
 #include "Korvelo/IngestWindow/GreyPanel.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "Korvelo/IngestWindow/PMFonts.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 
@@ -21,27 +23,27 @@ constexpr int iconSize = 46;
 DriveCard::DriveCard(const QString &title, const QString &folder, QWidget *parent)
     : QWidget(parent)
     , m_icon(new QLabel)
-    , m_drive(new QLabel)
-    , m_folders(new QLabel)
+    , m_drive(new ElidedLabel)
+    , m_folders(new ElidedLabel)
     , m_free(new FreeSpaceLabel)
 {
     setAccessibleName(title);
     auto *caption = new QLabel(title);
     caption->setFont(PMFonts::caption(font()));
-    caption->setForegroundRole(QPalette::PlaceholderText);
+    IngestTones::tint(caption, IngestTones::Tone::secondary);
     m_drive->setFont(PMFonts::semibold(m_drive->font()));
     m_drive->setAccessibleName(QStringLiteral("Drive"));
     m_folders->setFont(PMFonts::caption(font()));
-    m_folders->setForegroundRole(QPalette::PlaceholderText);
+    IngestTones::tint(m_folders, IngestTones::Tone::secondary);
     m_folders->setAccessibleName(QStringLiteral("Folder"));
     m_free->setFont(PMFonts::smallCaption(font()));
-    m_free->setForegroundRole(QPalette::PlaceholderText);
+    IngestTones::tint(m_free, IngestTones::Tone::secondary);
     m_icon->setFixedSize(iconSize, iconSize);
     m_icon->setAccessibleName(QStringLiteral("Drive picture"));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    for (QLabel *line : {caption, m_drive, m_folders, static_cast<QLabel *>(m_free)})
+    for (QLabel *line : std::initializer_list<QLabel *>{caption, m_drive, m_folders, m_free})
         texts->addWidget(line);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
@@ -56,20 +58,20 @@ void DriveCard::setFolder(const QString &folder)
 {
     m_folder = folder;
     m_icon->setPixmap(DriveIcon::pixmap(folder, iconSize, false, devicePixelRatioF()));
-    m_drive->setText(VolumeNames::shared().name(folder));
-    m_folders->setText(lastTwoFolders(folder));
+    m_drive->setFullText(VolumeNames::shared().name(folder));
+    m_folders->setFullText(lastTwoFolders(folder));
     m_folders->setToolTip(QDir::toNativeSeparators(folder));
     m_free->setFolder(folder);
 }
 
 QString DriveCard::driveName() const
 {
-    return m_drive->text();
+    return m_drive->fullText();
 }
 
 QString DriveCard::foldersText() const
 {
-    return m_folders->text();
+    return m_folders->fullText();
 }
 
 QString DriveCard::lastTwoFolders(const QString &folder)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class ElidedLabel;
 class FreeSpaceLabel;
 class QLabel;
 
@@ -35,7 +36,7 @@ protected:
 private:
     QString m_folder;
     QLabel *m_icon;
-    QLabel *m_drive;
-    QLabel *m_folders;
+    ElidedLabel *m_drive;
+    ElidedLabel *m_folders;
     FreeSpaceLabel *m_free;
 };

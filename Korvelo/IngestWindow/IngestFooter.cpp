@@ -2,6 +2,8 @@
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
+#include "Korvelo/IngestWindow/FooterLines.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include <QHBoxLayout>
@@ -15,15 +17,16 @@ using Style = FooterText::Line::Style;
 
 QString lineStyle(Style style)
 {
+    using IngestTones::Tone;
     switch (style) {
     case Style::medium:
         return QStringLiteral("font-weight: 500");
     case Style::secondary:
-        return QStringLiteral("color: palette(mid)");
+        return IngestTones::style(Tone::secondary);
     case Style::orange:
-        return QStringLiteral("color: orange");
+        return IngestTones::style(Tone::orange);
     case Style::green:
-        return QStringLiteral("color: #34c759");
+        return IngestTones::style(Tone::green);
     }
     return {};
 }
@@ -48,10 +51,8 @@ IngestFooter::IngestFooter(IngestModel &model, QWidget *parent) : QWidget(parent
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
-    m_lines = new QVBoxLayout;
-    m_lines->setSpacing(3);
-    layout->addLayout(m_lines, 1);
-    layout->addStretch();
+    m_lines = new FooterLines;
+    layout->addWidget(m_lines, 1);
     m_log = button(QStringLiteral("Show Log"));
     m_openCopied = button(QStringLiteral("Open Copied Photos"));
     m_openProject = button(QStringLiteral("Open Project"));
@@ -126,33 +127,22 @@ FooterText::Facts IngestFooter::facts() const
 QStringList IngestFooter::shownLines() const
 {
     QStringList shown;
-    for (const QLabel *label : m_lineLabels)
+    for (const QLabel *label : m_lines->labels())
         if (!label->isHidden())
             shown.append(label->text());
     return shown;
 }
 
-// Labels are reused from one redraw to the next: a progress update only changes texts.
 void IngestFooter::refresh()
 {
     const FooterText::Facts now = facts();
     const QList<FooterText::Line> lines = FooterText::lines(now);
-    while (m_lineLabels.size() < lines.size()) {
-        auto *label = new QLabel;
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        m_lines->addWidget(label);
-        m_lineLabels.append(label);
-    }
-    for (qsizetype i = 0; i < m_lineLabels.size(); ++i) {
-        QLabel *label = m_lineLabels[i];
-        label->setHidden(i >= lines.size());
-        if (i >= lines.size())
-            continue;
-        label->setText(lines[i].text);
+    const QList<QLabel *> labels = m_lines->show(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        labels[i]->setText(lines[i].text);
         const QString style = lineStyle(lines[i].style);
-        if (label->styleSheet() != style) // a new style sheet costs a re-polish
-            label->setStyleSheet(style);
+        if (labels[i]->styleSheet() != style) // a new style sheet costs a re-polish
+            labels[i]->setStyleSheet(style);
     }
     const bool done = now.state == FooterText::State::done;
     const bool ready = now.state == FooterText::State::ready;

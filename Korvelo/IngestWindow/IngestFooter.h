@@ -5,10 +5,9 @@
 
 #include <QWidget>
 
+class FooterLines;
 class IngestModel;
-class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 // The wizard's bottom row, which carries the whole run: what is missing or what the run
 // will do and "Start Copying"; the time left and "Stop"; the result and "Done". Keeps no
@@ -37,8 +36,7 @@ private:
     QPushButton *button(const QString &title);
 
     IngestModel &m_model;
-    QVBoxLayout *m_lines = nullptr;
-    QList<QLabel *> m_lineLabels;
+    FooterLines *m_lines = nullptr;
     QPushButton *m_log = nullptr;
     QPushButton *m_openCopied = nullptr;
     QPushButton *m_openProject = nullptr;

@@ -30,6 +30,18 @@ QString thirdStepTitle(const IngestModel &model)
     return model.forWedding() ? QStringLiteral("Card folders") : QStringLiteral("This batch");
 }
 
+// A column that scrolls rather than squeeze its steps below what they need, when the
+// window is shorter than they are (a laptop's screen).
+QScrollArea *scrolling(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
 } // namespace
 
 IngestWizardView::IngestWizardView(IngestModel &model, QWidget *parent) : QWidget(parent), m_model(model)
@@ -101,11 +113,7 @@ QWidget *IngestWizardView::leftColumn()
     column->addWidget(new StepArrow);
     column->addWidget(m_steps[2]);
     column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = scrolling(content);
     scroll->setFixedWidth(660 + scroll->verticalScrollBar()->sizeHint().width());
     return scroll;
 }
@@ -119,7 +127,7 @@ QWidget *IngestWizardView::rightColumn()
     layout->addWidget(m_steps[3], 1, Qt::AlignTop);
     layout->addWidget(new StepArrow);
     layout->addWidget(m_steps[4]);
-    return column;
+    return scrolling(column);
 }
 
 void IngestWizardView::refresh()

@@ -6,6 +6,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/DriveIcon.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 
@@ -47,7 +48,7 @@ ProjectStep::ProjectStep(IngestModel &model, QWidget *parent) : QWidget(parent),
     m_name->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600"));
     m_name->setAccessibleName(QStringLiteral("Project name"));
     m_dates = new QLabel;
-    m_dates->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    m_dates->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     m_change = new QToolButton;
     m_change->setText(QStringLiteral("Change"));
     m_change->setAccessibleName(QStringLiteral("Change"));
@@ -68,7 +69,7 @@ ProjectStep::ProjectStep(IngestModel &model, QWidget *parent) : QWidget(parent),
     folders->setContentsMargins(0, 0, 0, 0);
     folders->addWidget(new FolderOnWheels(15));
     m_folders = new ElidedLabel(Qt::ElideRight);
-    m_folders->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    m_folders->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     m_folders->setAccessibleName(QStringLiteral("Project folders"));
     folders->addWidget(m_folders, 1);
     m_changeFolders = new QPushButton(QStringLiteral("Change\u2026"));
@@ -82,9 +83,9 @@ ProjectStep::ProjectStep(IngestModel &model, QWidget *parent) : QWidget(parent),
     m_backupRow = placeRow(m_backupIcon, m_backup);
     m_backup->setAccessibleName(QStringLiteral("Backup place"));
     layout->addWidget(m_backupRow);
-    m_noBackup = new QLabel;
-    m_noBackup->setTextFormat(Qt::RichText);
-    m_noBackup->setText(QStringLiteral("<span style=\"color: orange\">⚠ No backup for this project</span>"));
+    m_noBackup = new QLabel(QStringLiteral("⚠ No backup for this project"));
+    m_noBackup->setTextFormat(Qt::PlainText);
+    m_noBackup->setStyleSheet(IngestTones::style(IngestTones::Tone::orange));
     m_noBackup->setAccessibleName(QStringLiteral("No backup for this project"));
     layout->addWidget(m_noBackup);
 
@@ -136,7 +137,7 @@ QWidget *ProjectStep::placeRow(QLabel *&icon, ElidedLabel *&text)
     layout->setSpacing(6);
     icon = new QLabel;
     text = new ElidedLabel(Qt::ElideMiddle);
-    text->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    text->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     layout->addWidget(icon);
     layout->addWidget(text, 1);
     return row;

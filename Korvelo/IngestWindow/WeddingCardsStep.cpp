@@ -3,16 +3,11 @@
 #include "Korvelo/Common/GroupedNumber.h"
 #include "Korvelo/Common/ShownText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "Korvelo/IngestWindow/PMFonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-
-namespace {
-
-const QString weddingCardsSecondary = QStringLiteral("color: palette(mid)");
-
-} // namespace
 
 WeddingCardsStep::WeddingCardsStep(IngestModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -24,7 +19,7 @@ WeddingCardsStep::WeddingCardsStep(IngestModel &model, QWidget *parent) : QWidge
                                               "Card 2 - Anna, Card 3 - Ben… (named for whose camera it was) with the "
                                               "card's own folders inside. Insert the cards."));
     m_explanation->setWordWrap(true);
-    m_explanation->setStyleSheet(weddingCardsSecondary);
+    m_explanation->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     layout->addWidget(m_explanation);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(8);
@@ -69,7 +64,7 @@ QWidget *WeddingCardsStep::row(const QString &folder, int photos)
     name->setAccessibleName(name->fullText());
     auto *count = new QLabel(photoCount(photos));
     count->setFont(PMFonts::caption(font()));
-    count->setStyleSheet(weddingCardsSecondary);
+    count->setStyleSheet(IngestTones::style(IngestTones::Tone::secondary));
     count->setAccessibleName(name->fullText() + QStringLiteral(": ") + count->text());
     layout->addWidget(name, 1);
     layout->addSpacing(8);

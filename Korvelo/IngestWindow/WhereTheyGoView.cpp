@@ -1,10 +1,10 @@
 #include "Korvelo/IngestWindow/WhereTheyGoView.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/SystemColors.h"
 #include "Korvelo/IngestWindow/DriveCard.h"
 #include "Korvelo/IngestWindow/FolderGlyph.h"
 #include "Korvelo/IngestWindow/FolderRowDelegate.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
 #include "Korvelo/IngestWindow/PMFonts.h"
 
 #include <QFileInfo>
@@ -50,7 +50,7 @@ QLabel *secondaryLabel(const QString &text, const QFont &font)
 {
     auto *label = new QLabel(text);
     label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    IngestTones::tint(label, IngestTones::Tone::secondary);
     label->setAccessibleName(text);
     return label;
 }
@@ -92,7 +92,7 @@ QWidget *WhereTheyGoView::drives()
     left->addStretch();
 
     auto *arrow = new QLabel(QStringLiteral("→"));
-    arrow->setForegroundRole(QPalette::PlaceholderText);
+    IngestTones::tint(arrow, IngestTones::Tone::secondary);
     arrow->setAccessibleName(QStringLiteral("Then backed up to"));
     QFont big = arrow->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
@@ -101,9 +101,7 @@ QWidget *WhereTheyGoView::drives()
     m_backupCard = new DriveCard(QStringLiteral("Backed up to"), QString());
     m_noBackup = new QLabel(QStringLiteral("⚠ No backup"));
     m_noBackup->setAccessibleName(QStringLiteral("No backup"));
-    QPalette orange = m_noBackup->palette();
-    orange.setColor(QPalette::WindowText, SystemColors::orange());
-    m_noBackup->setPalette(orange);
+    IngestTones::tint(m_noBackup, IngestTones::Tone::orange);
     m_backupChange = smallButton(QStringLiteral("Change backup drive"), backupHelp);
     connect(m_backupChange, &QPushButton::clicked, this, [this] {
         if (m_callbacks.onChangeBackup)

@@ -6,6 +6,8 @@
 #include "Korvelo/IngestWindow/AllMineButton.h"
 #include "Korvelo/IngestWindow/CameraOwnerRow.h"
 #include "Korvelo/IngestWindow/CardRowText.h"
+#include "Korvelo/IngestWindow/IngestTones.h"
+#include "Korvelo/IngestWindow/PMFonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,27 +24,34 @@
 namespace {
 
 using StatusKind = CardRowText::Status::Kind;
+using IngestTones::Tone;
 
-QString statusStyle(StatusKind kind)
+Tone statusTone(StatusKind kind)
 {
     switch (kind) {
     case StatusKind::verified:
-        return QStringLiteral("color: #34c759");
+        return Tone::green;
     case StatusKind::failed:
-        return QStringLiteral("color: #ff3b30");
+        return Tone::red;
     case StatusKind::takenOut:
     case StatusKind::stopped:
-        return QStringLiteral("color: orange");
+        return Tone::orange;
     default:
-        return QStringLiteral("color: palette(mid)");
+        return Tone::secondary;
     }
 }
 
-QLabel *caption(const QString &style)
+// A line of the tile in `tone` (none: the text's own colour), in the caption size when
+// `small`; wrapped onto as many lines as it needs, never cut.
+QLabel *caption(const QWidget *owner, std::optional<Tone> tone, bool small = true)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
+    label->setWordWrap(true);
+    if (small)
+        label->setFont(PMFonts::caption(owner->font()));
+    if (tone)
+        label->setStyleSheet(IngestTones::style(*tone));
     return label;
 }
 
@@ -85,8 +94,7 @@ WizardCardRow::WizardCardRow(IngestModel &model, QWidget *parent) : QFrame(paren
     new QVBoxLayout(m_offDates);
     m_offDates->layout()->setContentsMargins(0, 0, 0, 0);
     m_offDates->layout()->setSpacing(3);
-    m_missing = caption(QStringLiteral("color: palette(mid); font-size: small"));
-    m_missing->setWordWrap(true);
+    m_missing = caption(this, Tone::secondary);
     layout->addWidget(m_cameras);
     layout->addWidget(m_offDates);
     layout->addWidget(m_missing);
@@ -106,30 +114,34 @@ QWidget *WizardCardRow::topLine()
     m_name = new ElidedLabel;
     m_name->setStyleSheet(QStringLiteral("font-weight: 600"));
     m_name->setAccessibleName(QStringLiteral("Card name"));
-    m_counts = caption(QStringLiteral("color: palette(mid); font-size: small"));
+    m_counts = caption(this, Tone::secondary);
     m_counts->setAccessibleName(QStringLiteral("Card counts"));
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
     names->addWidget(m_name);
     names->addWidget(m_counts);
     m_destination = new ElidedLabel(Qt::ElideMiddle);
-    m_destination->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    m_destination->setStyleSheet(IngestTones::style(Tone::secondary));
     m_destination->setAccessibleName(QStringLiteral("Destination"));
     m_bar = new QProgressBar;
     m_bar->setFixedWidth(130);
     m_bar->setTextVisible(false);
     m_bar->setAccessibleName(QStringLiteral("Card progress"));
-    m_statusText = caption({});
+    m_statusText = caption(this, std::nullopt, false);
+    m_statusText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_statusText->setAccessibleName(QStringLiteral("Card status"));
-    m_statusDetail = caption(QStringLiteral("color: orange; font-size: small"));
+    m_statusDetail = caption(this, Tone::orange);
+    m_statusDetail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_eject = new QPushButton(QStringLiteral("Eject"));
     m_eject->setAccessibleName(QStringLiteral("Eject"));
     connect(m_eject, &QPushButton::clicked, this, [this] { emit ejectRequested(m_source.url); });
     auto *status = new QVBoxLayout;
     status->setSpacing(2);
     status->addWidget(m_bar, 0, Qt::AlignRight);
-    status->addWidget(m_statusText, 0, Qt::AlignRight);
-    status->addWidget(m_statusDetail, 0, Qt::AlignRight);
+    // Their words keep to the right edge by their own alignment: a label placed by the
+    // layout's alignment would not be given the height its wrapped lines need.
+    status->addWidget(m_statusText);
+    status->addWidget(m_statusDetail);
     status->addWidget(m_eject, 0, Qt::AlignRight);
     layout->addWidget(m_selected);
     layout->addWidget(m_icon);
@@ -174,11 +186,10 @@ void WizardCardRow::showStatus()
     const bool verified = status.kind == StatusKind::verified;
     const QString ejected = verified && m_source.isVolume && m_source.ejected ? QStringLiteral("Ejected") : QString();
     m_statusText->setText(status.text);
-    restyle(m_statusText, statusStyle(status.kind));
+    restyle(m_statusText, IngestTones::style(statusTone(status.kind)));
     m_statusText->setVisible(!status.text.isEmpty());
     m_statusDetail->setText(status.detail.isEmpty() ? ejected : status.detail);
-    restyle(m_statusDetail, ejected.isEmpty() ? QStringLiteral("color: orange; font-size: small")
-                                              : QStringLiteral("color: palette(mid); font-size: small"));
+    restyle(m_statusDetail, IngestTones::style(ejected.isEmpty() ? Tone::orange : Tone::secondary));
     m_statusDetail->setVisible(!m_statusDetail->text().isEmpty());
     m_eject->setVisible(verified && m_source.isVolume && !m_source.ejected);
 }
@@ -233,14 +244,14 @@ void WizardCardRow::showOffDates()
     clearLayout(m_offDates);
     if (!shown)
         return;
-    auto *heading = caption(QStringLiteral("color: orange; font-size: small"));
+    auto *heading = caption(this, Tone::orange);
     heading->setText(QStringLiteral("Not taken on ") + project->datesText() + u':');
     m_offDates->layout()->addWidget(heading);
     for (const Replanning::OffDate &day : *days) {
         auto *line = new QWidget;
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(22, 0, 0, 0);
-        auto *text = caption(QStringLiteral("font-size: small"));
+        auto *text = caption(this, std::nullopt);
         text->setText(m_model.offDateText(day.key, day.count));
         auto *choice = new QComboBox;
         choice->setAccessibleName(QStringLiteral("Off-date photos"));
