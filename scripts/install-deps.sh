@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building, testing and running Korvelo needs.
-# Quick when everything is already there: apt is only called for what is missing.
+# Quick when everything is already there: apt is only called for what is missing, and the
+# packages are not checked again while nothing changed since the last check.
 set -euo pipefail
 
 packages=(
@@ -92,18 +93,36 @@ packages=(
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream debootstrap
 )
 
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
+# The check is skipped while neither this list nor what dpkg holds installed has changed
+# since the last check that found nothing missing: dpkg rewrites its status file whenever a
+# package comes or goes.
+dpkg_status=${DPKG_ADMINDIR:-/var/lib/dpkg}/status
+stamp_file=${XDG_CACHE_HOME:-$HOME/.cache}/korvelo/install-deps.stamp
+packages_stamp() {
+  { printf '%s\n' "${packages[@]}"; cat "$dpkg_status" 2>/dev/null; } | sha256sum | cut -d ' ' -f 1
+}
 
-if ((${#missing[@]})); then
-  sudo_cmd=()
-  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ -f "$stamp_file" && "$(cat "$stamp_file")" == "$(packages_stamp)" ]]; then
+  echo "install-deps: the packages Korvelo needs are unchanged since the last check" >&2
+else
+  echo "install-deps: checking that the ${#packages[@]} Debian packages Korvelo needs are installed..." >&2
+  # One query for the whole list: a query per package costs a tenth of a second each.
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+  missing=()
+  for package in "${packages[@]}"; do
+    grep -qxF "$package install ok installed" <<<"$installed" || missing+=("$package")
+  done
+
+  if ((${#missing[@]})); then
+    echo "install-deps: installing ${missing[*]}" >&2
+    sudo_cmd=()
+    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  mkdir -p "$(dirname "$stamp_file")"
+  packages_stamp >"$stamp_file"
 fi
 
 # The upload tests log in to their own FTP and SFTP servers as this account. It has no

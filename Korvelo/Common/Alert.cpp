@@ -1,12 +1,15 @@
 #include "Korvelo/Common/Alert.h"
 
+#include "Korvelo/Common/DialogOwner.h"
+
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
 int Alert::runModal(QWidget *window) const
 {
-    QMessageBox box(window);
+    // Without a window given it stops the whole program, over the window the user works in.
+    QMessageBox box(window ? window : DialogOwner::window());
     if (window)
         box.setWindowModality(Qt::WindowModal);
     box.setIcon(QMessageBox::Warning);

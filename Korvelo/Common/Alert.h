@@ -24,6 +24,7 @@ struct Alert
 
     // Runs the alert as a modal message box on the main thread and returns the index of
     // the button pressed (that of "Cancel" when the box is closed another way). Given a
-    // window, the box is modal to that window alone.
+    // window, the box is modal to that window alone; otherwise to the whole program, over
+    // the window the user works in (DialogOwner).
     int runModal(QWidget *window = nullptr) const;
 };

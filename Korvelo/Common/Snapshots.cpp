@@ -1,6 +1,7 @@
 #include "Korvelo/Common/Snapshots.h"
 
 #include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/DialogOwner.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Defaults.h"
 #include "Platform/TextOrder.h"
@@ -138,7 +139,7 @@ void remove(const QString &name, Kind kind)
 
 std::optional<QString> askName(Kind kind, const QString &suggested)
 {
-    QDialog dialog;
+    QDialog dialog(DialogOwner::window());
     dialog.setWindowTitle(QStringLiteral("Save Preset-Snapshot"));
     auto *layout = new QVBoxLayout(&dialog);
     auto *message = new QLabel(QStringLiteral("<b>Save Preset-Snapshot</b>"), &dialog);

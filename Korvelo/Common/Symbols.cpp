@@ -2,7 +2,6 @@
 
 #include "Korvelo/Common/TintedPixmaps.h"
 
-#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,25 +12,6 @@
 namespace {
 
 using Symbols::Symbol;
-
-QString themeName(Symbol symbol)
-{
-    switch (symbol) {
-    case Symbol::Magnifier: return QStringLiteral("edit-find");
-    case Symbol::RotateLeft: return QStringLiteral("object-rotate-left");
-    case Symbol::RotateRight: return QStringLiteral("object-rotate-right");
-    case Symbol::Info: return QStringLiteral("dialog-information");
-    case Symbol::Crop: return QStringLiteral("transform-crop");
-    case Symbol::PaperPlane: return QStringLiteral("mail-send");
-    case Symbol::PlusMagnifier: return QStringLiteral("zoom-in");
-    case Symbol::MinusMagnifier: return QStringLiteral("zoom-out");
-    case Symbol::Play: return QStringLiteral("media-playback-start");
-    case Symbol::Pause: return QStringLiteral("media-playback-pause");
-    case Symbol::House: return QStringLiteral("go-home");
-    default: break; // no theme has these, or the program's own look is wanted
-    }
-    return {};
-}
 
 QPainterPath arrowArc(bool clockwise)
 {
@@ -299,6 +279,22 @@ QPainterPath drawn(Symbol symbol)
         path.addRect(QRectF(1, 4, 11, 1.8));
         path.addRect(QRectF(10.2, 4, 1.8, 11));
         return path.simplified();
+    case Symbol::Box: return stroked(roundedRect(QRectF(2.5, 2.5, 11, 11), 2), 1.5);
+    case Symbol::TickedBox: {
+        QPainterPath tick;
+        tick.moveTo(5, 8.3);
+        tick.lineTo(7.2, 10.5);
+        tick.lineTo(11.2, 5.5);
+        return stroked(roundedRect(QRectF(2.5, 2.5, 11, 11), 2), 1.5).united(stroked(tick, 1.8));
+    }
+    case Symbol::Pencil: {
+        // A pencil lying from the top right to its point at the bottom left, its point cut
+        // off from the body by a gap.
+        QPainterPath gap;
+        gap.moveTo(2.5, 9.5);
+        gap.lineTo(6.5, 13.5);
+        return closedLine({{11, 1.5}, {14.5, 5}, {5, 14.5}, {1.5, 14.5}, {1.5, 11}}).subtracted(stroked(gap, 1));
+    }
     case Symbol::PaperPlane:
         path.moveTo(1, 7.5);
         path.lineTo(15, 1);
@@ -341,21 +337,6 @@ QPixmap render(Symbol symbol, QSizeF size, const QColor &tint, qreal ratio)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    // (Only a symbol with a theme name asks the theme: a name the theme lacks has Qt read
-    // the index of every theme it inherits.)
-    const QString name = themeName(symbol);
-    const QIcon icon = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
-    if (!icon.isNull()) {
-        icon.paint(&painter, QRectF(QPointF(), size).toRect());
-        // The theme's icon becomes a silhouette in the tint.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRectF(QPointF(), size), tint);
-        // A theme can name an icon in a picture format this machine cannot draw: it
-        // paints nothing, and the drawing here stands in.
-        if (!Symbols::blank(pixmap))
-            return pixmap;
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
     const double scale = std::min(size.width(), size.height()) / 16;
     painter.translate((size.width() - 16 * scale) / 2, (size.height() - 16 * scale) / 2);
     painter.scale(scale, scale);

@@ -4,10 +4,10 @@
 #include <QPixmap>
 #include <QSizeF>
 
-// The small one-colour symbols of the sheet (hover buttons, marks, the magnifier cursor):
-// the desktop's icon theme where it has the icon and can draw it, else a shape drawn here,
-// so a machine without a theme (or without its icons' picture format) still shows every
-// symbol. Never fetched from anywhere.
+// The small one-colour symbols of the program (hover buttons, marks, the magnifier cursor,
+// menu items, the Home screen's tiles): shapes drawn here, never taken from the desktop's
+// icon theme, which may lack an icon, be unable to draw it or stand a placeholder in its
+// place. Never fetched from anywhere.
 //
 // Thread: main thread only (pixmaps are cached).
 namespace Symbols {
@@ -24,6 +24,9 @@ enum class Symbol {
     PlusMagnifier, // the in-sheet magnifier cursor
     MinusMagnifier, // the loupe's zoom-out cursor
     Stack,         // a stack of frames
+    Box,           // an empty tick box: untagged
+    TickedBox,     // a ticked box: tagged
+    Pencil,        // renaming
     Play,          // start playback: a triangle pointing right
     Pause,         // pause playback: two bars
     House,         // a house with its door: the Home screen

@@ -133,8 +133,8 @@ QMenu *PhotoContextMenu::build(const Inputs &inputs)
     menu->addAction(one ? QStringLiteral("1 photo") : QStringLiteral("%1 photos").arg(inputs.targets))->setEnabled(false);
     ratingItems(builder);
     classItems(builder, inputs);
-    builder.item(QStringLiteral("Tag"), QStringLiteral("tagPhotos"), themed(QStringLiteral("checkbox-checked")));
-    builder.item(QStringLiteral("Untag"), QStringLiteral("untagPhotos"), themed(QStringLiteral("checkbox")));
+    builder.item(QStringLiteral("Tag"), QStringLiteral("tagPhotos"), drawn(Symbols::Symbol::TickedBox, *menu));
+    builder.item(QStringLiteral("Untag"), QStringLiteral("untagPhotos"), drawn(Symbols::Symbol::Box, *menu));
     menu->addSeparator();
     builder.item(QStringLiteral("Rotate Left"), QStringLiteral("rotateCCW"), drawn(Symbols::Symbol::RotateLeft, *menu));
     builder.item(QStringLiteral("Rotate Right"), QStringLiteral("rotateCW"), drawn(Symbols::Symbol::RotateRight, *menu));
@@ -152,7 +152,7 @@ QMenu *PhotoContextMenu::build(const Inputs &inputs)
     if (inputs.person)
         builder.item(QStringLiteral("Not ") + inputs.person->value_or(QStringLiteral("This Person")),
                      QStringLiteral("notThisPerson"), themed(QStringLiteral("avatar-default")));
-    builder.item(QStringLiteral("Rename Photos\u2026"), QStringLiteral("renamePhotos"), themed(QStringLiteral("edit-rename")));
+    builder.item(QStringLiteral("Rename Photos\u2026"), QStringLiteral("renamePhotos"), drawn(Symbols::Symbol::Pencil, *menu));
     menu->addSeparator();
     builder.item(QStringLiteral("Save Photos As\u2026"), QStringLiteral("saveAs"), themed(QStringLiteral("document-save-as")));
     builder.item(QStringLiteral("Space Saver\u2026"), QStringLiteral("spaceSaverSelected"), themed(QStringLiteral("zoom-fit-best")));

@@ -1,6 +1,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/Common/Alert.h"
+#include "Korvelo/MainWindow/CommandWindow.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLocale>
+#include <QMainWindow>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QtConcurrent>
@@ -63,7 +65,7 @@ std::optional<QList<Photo>> SheetTabs::scanWithCancel(const QStringList &folders
     connect(&watcher, &QFutureWatcherBase::finished, &waiting, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run([folders, state] { return scanAll(folders, *state); }));
 
-    QProgressDialog panel;
+    QProgressDialog panel(m_window.window());
     panel.setWindowTitle(QStringLiteral("Reading folders"));
     panel.setWindowModality(Qt::ApplicationModal);
     panel.setRange(0, 0);

@@ -1,5 +1,6 @@
 #include "Korvelo/SettingsWindow/IptcPage.h"
 
+#include "Korvelo/Common/DialogOwner.h"
 #include "Korvelo/MetadataWindows/CodeReplacementsView.h"
 #include "Korvelo/SettingsWindow/DefaultsBinding.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
@@ -86,7 +87,7 @@ QString IptcPage::delimiterItem(const QString &delimiter)
 
 std::optional<QString> IptcPage::askWordList()
 {
-    QFileDialog dialog;
+    QFileDialog dialog(DialogOwner::window());
     // The dialog has no message line of its own: the title carries it.
     dialog.setWindowTitle(tr("A text file with one entry per line, like Photo Mechanic®'s autocomplete file"));
     dialog.setFileMode(QFileDialog::ExistingFile);

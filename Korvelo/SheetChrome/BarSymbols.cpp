@@ -71,8 +71,8 @@ QStringList themeNames(const QString &symbol)
     return names.value(symbol);
 }
 
-// The program's own drawing of the symbols its Home screen shows, for a desktop whose
-// theme lacks them.
+// The program's own drawing of the symbols its Home screen shows, whatever the desktop's
+// theme holds.
 std::optional<Symbols::Symbol> drawnSymbol(const QString &symbol)
 {
     using Symbols::Symbol;
@@ -109,12 +109,14 @@ namespace {
 
 QPixmap render(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio)
 {
+    // The program's own drawing first: a theme may stand a placeholder in for an icon it
+    // lacks.
+    if (const std::optional<Symbols::Symbol> drawn = drawnSymbol(symbol))
+        return Symbols::pixmap(*drawn, size, colour, ratio);
     const QIcon source = icon(symbol);
     QPixmap pixmap = source.isNull() ? QPixmap() : source.pixmap(size.toSize(), ratio);
-    if (pixmap.isNull() || Symbols::blank(pixmap)) {
-        const std::optional<Symbols::Symbol> drawn = drawnSymbol(symbol);
-        return drawn ? Symbols::pixmap(*drawn, size, colour, ratio) : QPixmap();
-    }
+    if (pixmap.isNull() || Symbols::blank(pixmap))
+        return QPixmap();
     QPainter painter(&pixmap);
     // Keeps the icon's shape and coverage, replaces its colours.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -16,8 +16,9 @@ namespace BarSymbols {
 
 // The theme's icon for `symbol`; null when the theme has none.
 QIcon icon(const QString &symbol);
-// The symbol in `colour` alone, fitted into `size` for a device of `ratio`; the program's
-// own drawing of it when the theme has none (or cannot draw it); null when neither has it.
+// The symbol in `colour` alone, fitted into `size` for a device of `ratio`: the program's
+// own drawing of it where it has one, else the theme's (when it can draw it); null when
+// neither has it.
 QPixmap tinted(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio);
 // An icon of the symbol in `colour`, for a button; null when the theme has none.
 QIcon tintedIcon(const QString &symbol, QSizeF size, const QColor &colour, qreal ratio);

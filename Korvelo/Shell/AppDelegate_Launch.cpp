@@ -91,6 +91,11 @@ void AppDelegate::launch(bool testRun)
         startup();
     }
 
+    m_launchFinished = true;
+    if (!m_pendingOpen.isEmpty())
+        openDropped(std::exchange(m_pendingOpen, {}));
+
+    // After the folders the launch opens, whose questions come first: one window at a time.
     if (!testRun && !m_quietUntilReopen) {
         const auto offer = [self = QPointer<AppDelegate>(this)] {
             if (self)
@@ -106,10 +111,6 @@ void AppDelegate::launch(bool testRun)
             FirstFrame::then(m_main.window(), offer);
         installLightroomPlugin(this);
     }
-
-    m_launchFinished = true;
-    if (!m_pendingOpen.isEmpty())
-        openDropped(std::exchange(m_pendingOpen, {}));
 }
 
 void AppDelegate::offerSpaceSaver()

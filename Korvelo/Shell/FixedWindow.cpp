@@ -1,5 +1,7 @@
 #include "Korvelo/Shell/FixedWindow.h"
 
+#include "Korvelo/Common/AfterModal.h"
+#include "Korvelo/Common/DialogOwner.h"
 #include "Korvelo/Common/WindowPlacement.h"
 
 #include <QDialog>
@@ -9,7 +11,7 @@ namespace FixedWindow {
 
 QDialog *make(const QString &title, QWidget *content)
 {
-    auto *window = new QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto *window = new QDialog(DialogOwner::mainWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window->setWindowTitle(title);
     window->setAccessibleName(title);
     window->setSizeGripEnabled(false);
@@ -23,11 +25,13 @@ QDialog *make(const QString &title, QWidget *content)
 
 void present(QDialog *window, bool centre)
 {
-    if (centre)
-        WindowPlacement::place(*window, window->size(), std::nullopt);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    AfterModal::run(window, [window, centre] {
+        if (centre)
+            WindowPlacement::place(*window, window->size(), std::nullopt);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
 }
 
 } // namespace FixedWindow

@@ -6,12 +6,14 @@
 #include "Platform/Defaults.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace SpaceSaverOffer {
 
 namespace {
 
-QDialog *theWindow = nullptr;
+// Made again should the main window it belongs to go (a test run makes several).
+QPointer<QDialog> theWindow;
 
 } // namespace
 

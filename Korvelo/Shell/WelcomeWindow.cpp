@@ -5,12 +5,14 @@
 #include "Platform/Defaults.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace WelcomeWindow {
 
 namespace {
 
-QDialog *theWindow = nullptr;
+// Made again should the main window it belongs to go (a test run makes several).
+QPointer<QDialog> theWindow;
 std::function<void()> theNext;
 
 } // namespace

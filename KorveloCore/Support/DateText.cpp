@@ -121,7 +121,8 @@ std::optional<double> parseNear(const icu::UnicodeString &source, const QString 
 }
 
 // The ICU name of the locale that the environment chooses for dates, by the POSIX order
-// of precedence; "de_DE.UTF-8@euro" gives "de_DE".
+// of precedence; "de_DE.UTF-8@euro" gives "de_DE". A desktop that names no language (the
+// C and POSIX locales) gets the program's own, British English.
 std::string userLocale()
 {
     for (const char *variable : {"LC_ALL", "LC_TIME", "LANG"}) {
@@ -134,7 +135,7 @@ std::string userLocale()
             break;
         return name;
     }
-    return "en_US_POSIX";
+    return "en_GB";
 }
 
 // The locale's pattern of a date style and a time style (either may be kNone).

@@ -25,9 +25,12 @@ QString day(const QDateTime &moment);
 QString ordinalSuffix(int day);
 std::optional<QDateTime> parseDay(const QString &text);
 
+// The dates every window shows go through these, so that they follow the desktop's locale
+// alike.
 // The user's short date style without a time ("5/8/24" in the United States, "08.05.24"
 // in Germany), in the locale of dates that the environment sets (LC_ALL, else LC_TIME,
-// else LANG; the C and POSIX locales read as "en_US_POSIX").
+// else LANG; the C and POSIX locales, which name no language, read as British English,
+// the program's own: "08/05/2024").
 QString shortDate(const QDateTime &moment);
 // The user's medium styles, in the same locale: the date alone ("Jun 15, 2024") and the
 // time alone ("2:30:05 PM").

@@ -411,18 +411,54 @@ TEST_F(InfoViewTest, DateCreatedOffersTheCaptureTimeAndShowsTheDateItReads)
     openView();
     auto *line = qobject_cast<QLineEdit *>(view->fields()->editor(FieldIds::dateCreated));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->placeholderText(), "6/15/24, 10:00:01\u202fAM");
+    EXPECT_EQ(line->placeholderText(), "15/06/2024, 10:00:01") << "a desktop of no language reads as British";
     QPushButton *filler = view->fields()->fillerButton(FieldIds::dateCreated);
     ASSERT_NE(filler, nullptr);
     EXPECT_EQ(filler->text(), "Capture Time");
     QTest::mouseClick(filler, Qt::LeftButton);
     EXPECT_EQ(model->values().value(FieldIds::dateCreated), "2024-06-15T10:00:01");
     EXPECT_EQ(model->lastEdited(), FieldIds::caption) << "a fill is not an edit";
-    EXPECT_EQ(view->fields()->parsedDate(FieldIds::dateCreated)->text(), "Jun 15, 2024, 10:00:01\u202fAM");
+    EXPECT_EQ(view->fields()->parsedDate(FieldIds::dateCreated)->text(), "15 Jun 2024, 10:00:01");
 
     emptyLine(FieldIds::dateCreated);
     type(FieldIds::dateCreated, "last Tuesday");
     EXPECT_EQ(view->fields()->parsedDate(FieldIds::dateCreated)->text(), "");
+}
+
+// The dates the window shows follow the desktop's locale, by the order the desktop's
+// variables take: LC_ALL before LC_TIME before LANG.
+TEST_F(InfoViewTest, DatesFollowTheDesktopsLocale)
+{
+    struct LocaleCase
+    {
+        const char *all;
+        const char *time;
+        const char *lang;
+        const char *captured; // the capture time offered in Date Created
+        const char *read;     // the date read back from it
+    };
+    const LocaleCase cases[] = {
+        {"", "en_GB.UTF-8", "C.UTF-8", "15/06/2024, 10:00:01", "15 Jun 2024, 10:00:01"},
+        {"", "", "de_DE.UTF-8", "15.06.24, 10:00:01", "15.06.2024, 10:00:01"},
+        {"", "en_US.UTF-8", "de_DE.UTF-8", "6/15/24, 10:00:01\u202fAM", "Jun 15, 2024, 10:00:01\u202fAM"},
+        {"C.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "15/06/2024, 10:00:01", "15 Jun 2024, 10:00:01"},
+    };
+    makePhotos();
+    for (const LocaleCase &locale : cases) {
+        SCOPED_TRACE(std::string("LC_ALL=") + locale.all + " LC_TIME=" + locale.time + " LANG=" + locale.lang);
+        qputenv("LC_ALL", locale.all);
+        qputenv("LC_TIME", locale.time);
+        qputenv("LANG", locale.lang);
+        openView();
+        auto *line = qobject_cast<QLineEdit *>(view->fields()->editor(FieldIds::dateCreated));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->placeholderText(), QString::fromUtf8(locale.captured));
+        QTest::mouseClick(view->fields()->fillerButton(FieldIds::dateCreated), Qt::LeftButton);
+        EXPECT_EQ(view->fields()->parsedDate(FieldIds::dateCreated)->text(), QString::fromUtf8(locale.read));
+    }
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LC_TIME", "");
+    qputenv("LANG", "C.UTF-8");
 }
 
 TEST_F(InfoViewTest, ValuesTheEditorsCannotHoldAreShownAndKept)

@@ -94,8 +94,8 @@ TEST(LaunchWindows, AFirstLaunchWelcomesThenOffersSpaceSaverOnceAfterTheFirstShe
     // The second launch: no welcome, and the offer was used up.
     AppDelegate second(QStringList{QStringLiteral("/usr/bin/korvelo")});
     second.didFinishLaunching();
-    EXPECT_FALSE(WelcomeWindow::window()->isVisible());
-    EXPECT_FALSE(SpaceSaverOffer::window()->isVisible());
+    EXPECT_FALSE(WelcomeWindow::window() && WelcomeWindow::window()->isVisible());
+    EXPECT_FALSE(SpaceSaverOffer::window() && SpaceSaverOffer::window()->isVisible());
     second.willQuit();
 }
 

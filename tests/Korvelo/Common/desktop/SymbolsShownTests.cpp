@@ -1,6 +1,7 @@
-// The program's symbols where a user meets them, on a desktop whose icon theme names the
-// icons but holds them in a picture format this machine cannot draw, and lacks the rest:
-// each place shows a picture, never an empty slot or a plain blob.
+// The program's symbols where a user meets them, on a desktop whose icon theme names some
+// icons but holds them in a picture format this machine cannot draw, stands a placeholder (a
+// dotted square, as a theme's "image-missing") in for others, and lacks the rest: each place
+// shows a picture of its own, never an empty slot, a plain blob or the placeholder.
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/DarkAppearance.h"
@@ -51,6 +52,29 @@ bool symbolShowsSomething(const QPixmap &picture)
     return colours.size() > 1;
 }
 
+// The theme's placeholder: a dotted square outline.
+QImage placeholderPicture()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int i = 2; i < 30; i += 2)
+        for (const QPoint dot : {QPoint(i, 2), QPoint(i, 29), QPoint(2, i), QPoint(29, i)})
+            image.setPixel(dot, qRgba(128, 128, 128, 255));
+    return image;
+}
+
+// Whether `picture` is the placeholder in some colour: nearly the same pixels covered.
+bool isPlaceholder(const QPixmap &picture)
+{
+    const QImage shown = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage placeholder = placeholderPicture().scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differing += (qAlpha(shown.pixel(x, y)) > 60) != (qAlpha(placeholder.pixel(x, y)) > 60);
+    return differing * 20 < shown.width() * shown.height();
+}
+
 // The picture of the label named `name` inside `holder`; a null one when there is none.
 QPixmap labelPicture(const QWidget &holder, const QString &name)
 {
@@ -78,17 +102,23 @@ std::vector<ShownSymbol> cropCheckZoomEnds(const QTemporaryDir &folder)
             {QStringLiteral("crop check's zoom-in end"), labelPicture(view, QStringLiteral("Zoom in"))}};
 }
 
-std::vector<ShownSymbol> photoMenuLiveRequests(const QTemporaryDir &)
+std::vector<ShownSymbol> photoMenuItems(const QTemporaryDir &)
 {
     PhotoContextMenu::Inputs inputs;
     inputs.targets = 1;
     inputs.operationPhotos = 1;
     inputs.send = [](CommandAction &) {};
     const std::unique_ptr<QMenu> menu(PhotoContextMenu::build(inputs));
-    for (const QAction *item : menu->actions())
-        if (item->text() == QStringLiteral("Send to Live-Requests\u2026"))
-            return {{item->text(), item->icon().pixmap(16, 16)}};
-    return {{QStringLiteral("Send to Live-Requests\u2026 (no such item)"), {}}};
+    std::vector<ShownSymbol> shown;
+    for (const QString title : {QStringLiteral("Send to Live-Requests\u2026"), QStringLiteral("Tag"), QStringLiteral("Untag"),
+                                QStringLiteral("Rename Photos\u2026")}) {
+        QPixmap picture;
+        for (const QAction *item : menu->actions())
+            if (item->text() == title)
+                picture = item->icon().pixmap(16, 16);
+        shown.push_back({title, picture});
+    }
+    return shown;
 }
 
 std::vector<ShownSymbol> homeTiles(const QTemporaryDir &)
@@ -131,9 +161,16 @@ protected:
         ASSERT_TRUE(writeSymbolFile(theme.filePath(QStringLiteral("index.theme")),
                                     "[Icon Theme]\nName=Unreadable\nDirectories=scalable/actions\n\n"
                                     "[scalable/actions]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n"));
-        for (const char *name : {"zoom-in", "zoom-out", "mail-send", "go-down"})
+        for (const char *name : {"zoom-in", "zoom-out", "go-down"})
             ASSERT_TRUE(writeSymbolFile(theme.filePath(QStringLiteral("scalable/actions/%1.svg").arg(QLatin1String(name))),
                                         "not a picture"));
+        // The names the program's places could ask a theme for, each the placeholder.
+        for (const char *name : {"mail-send", "checkbox", "checkbox-checked", "edit-rename", "appointment-new",
+                                 "x-office-calendar", "drive-harddisk", "media-flash", "drive-removable-media",
+                                 "camera-video", "video-x-generic", "view-grid", "view-app-grid", "emblem-favorite",
+                                 "preferences-system", "configure", "preferences-system-time", "appointment-soon"})
+            ASSERT_TRUE(placeholderPicture().save(
+                theme.filePath(QStringLiteral("scalable/actions/%1.png").arg(QLatin1String(name))), "PNG"));
         QIcon::setThemeSearchPaths({themes.path()});
         QIcon::setThemeName(QStringLiteral("Unreadable"));
     }
@@ -156,13 +193,14 @@ TEST_P(SymbolsOnAPoorIconTheme, EveryPlaceShowsItsSymbol)
         SCOPED_TRACE(qPrintable(shown.place));
         EXPECT_FALSE(shown.picture.isNull()) << "no picture";
         EXPECT_TRUE(symbolShowsSomething(shown.picture)) << "a blank picture";
+        EXPECT_FALSE(isPlaceholder(shown.picture)) << "the theme's placeholder";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SymbolsOnAPoorIconTheme,
                          testing::Values(SymbolPlaceCase{"SpaceSaverDropZone", spaceSaverDropZone},
                                          SymbolPlaceCase{"CropCheckZoomEnds", cropCheckZoomEnds},
-                                         SymbolPlaceCase{"PhotoMenuLiveRequests", photoMenuLiveRequests},
+                                         SymbolPlaceCase{"PhotoMenuItems", photoMenuItems},
                                          SymbolPlaceCase{"HomeTiles", homeTiles},
                                          SymbolPlaceCase{"WelcomeMark", welcomeMark}),
                          [](const testing::TestParamInfo<SymbolPlaceCase> &info) { return info.param.name; });
