@@ -124,7 +124,8 @@ QWidget *IngestWizardView::rightColumn()
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 16, 16, 16);
     layout->setSpacing(0);
-    layout->addWidget(m_steps[3], 1, Qt::AlignTop);
+    // Step 4's card takes the height left over, so the arrow below joins it to step 5.
+    layout->addWidget(m_steps[3], 1);
     layout->addWidget(new StepArrow);
     layout->addWidget(m_steps[4]);
     return scrolling(column);

@@ -48,6 +48,8 @@ StepCard::StepCard(int number, const QString &title, QWidget *parent) : QFrame(p
     m_title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600"));
     m_content->addWidget(m_title);
     row->addLayout(m_content, 1);
+    // A card given more height than its content needs keeps the content at the top.
+    row->setAlignment(m_content, Qt::AlignTop);
 }
 
 void StepCard::setTitle(const QString &title)

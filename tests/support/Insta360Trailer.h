@@ -20,6 +20,15 @@ inline QByteArray littleEndian32(quint32 value)
     return bytes;
 }
 
+// The low `bytes` bytes of `value`, least significant first.
+inline QByteArray littleEndian(quint64 value, int bytes)
+{
+    QByteArray out(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        out[i] = char(value >> (8 * i));
+    return out;
+}
+
 inline QByteArray varint(quint64 value)
 {
     QByteArray bytes;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <gtest/gtest.h>
+
 namespace UnseenSaving {
 
 QStringList photographs()
@@ -16,6 +18,15 @@ QStringList photographs()
     QStringList paths;
     for (const QString &name : folder.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
         paths.append(folder.filePath(name));
+    return paths;
+}
+
+QStringList noisyCameraPictures()
+{
+    const QDir folder(QStringLiteral(KORVELO_METRIC_SAMPLES));
+    QStringList paths;
+    for (const char *name : {"synth_landscape.orig.png", "synth_stilllife.orig.png", "exiftool_preview.orig.jpg"})
+        paths.append(folder.filePath(QString::fromLatin1(name)));
     return paths;
 }
 
@@ -32,6 +43,24 @@ Saved save(const QString &photograph, const QString &folder)
     Saved saved{SpaceSaver::process(original, copy, {})};
     if (saved.result.outcome == SpaceSaver::Outcome(SpaceSaver::Kept::saved))
         saved.wholeScore = SpaceSaverJpegs::wholePictureScore(original, copy);
+    return saved;
+}
+
+int expectEachLooksUntouched(const QStringList &photographs, const QString &folder)
+{
+    using namespace SpaceSaver;
+    int saved = 0;
+    for (const QString &photograph : photographs) {
+        const Saved result = save(photograph, folder);
+        const std::string name = QFileInfo(photograph).fileName().toStdString();
+        if (result.result.outcome == Outcome(Kept::alreadySmall))
+            continue;
+        EXPECT_EQ(result.result.outcome, Outcome(Kept::saved)) << name;
+        if (result.result.outcome != Outcome(Kept::saved))
+            continue;
+        ++saved;
+        EXPECT_GE(result.wholeScore, target - 0.5) << name << " cut to " << 100 * result.result.after / result.result.before << " %";
+    }
     return saved;
 }
 

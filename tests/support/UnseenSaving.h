@@ -13,6 +13,11 @@ namespace UnseenSaving {
 // grain), which the install script puts in place; none when they are missing.
 QStringList photographs();
 
+// Photo-like pictures with a camera's sensor noise in them, from the shared fixtures of the
+// quality metric: two of 1024 x 768 made for the purpose (a landscape and a still life)
+// and a real camera's preview picture of a portrait.
+QStringList noisyCameraPictures();
+
 struct Saved
 {
     SpaceSaver::Result result;
@@ -22,5 +27,11 @@ struct Saved
 // `photograph` written as a camera would (JPEG quality 95) into `folder`, then saved as
 // small as it goes unseen into a copy beside it.
 Saved save(const QString &photograph, const QString &folder);
+
+// Each photograph saved as small as it goes unseen into `folder`: each one the engine does
+// not keep as already small must be saved, and its result, decoded whole, must score at
+// least the target, within the port's agreement with the reference metric. Returns how
+// many were saved.
+int expectEachLooksUntouched(const QStringList &photographs, const QString &folder);
 
 } // namespace UnseenSaving

@@ -20,14 +20,6 @@ QByteArray varintField(quint64 number, quint64 value)
     return varint(number << 3) + varint(value);
 }
 
-QByteArray littleEndian(quint64 value, int bytes)
-{
-    QByteArray out(bytes, '\0');
-    for (int i = 0; i < bytes; ++i)
-        out[i] = char(value >> (8 * i));
-    return out;
-}
-
 // A Mei calibration for two lenses on a picture `width` pixels wide: centres 1000 and
 // 4300, the pieces that don't matter here their own index.
 QByteArray meiCalibration(int width)
@@ -50,16 +42,16 @@ QByteArray turningMotion(int count)
     const float gyroUnitsPerRadian = 32768.0f / 2000 * 180 / 3.1415926f;
     QByteArray record;
     for (int i = 0; i < count; ++i) {
-        record += littleEndian(quint64(i) * 10000, 8);
-        record += littleEndian(32768 - 1024, 2) + littleEndian(32768, 2) + littleEndian(32768, 2);
-        record += littleEndian(quint64(32768 + std::lround(gyroUnitsPerRadian)), 2) + littleEndian(32768, 2) + littleEndian(32768, 2);
+        record += Insta360Trailer::littleEndian(quint64(i) * 10000, 8);
+        record += Insta360Trailer::littleEndian(32768 - 1024, 2) + Insta360Trailer::littleEndian(32768, 2) + Insta360Trailer::littleEndian(32768, 2);
+        record += Insta360Trailer::littleEndian(quint64(32768 + std::lround(gyroUnitsPerRadian)), 2) + Insta360Trailer::littleEndian(32768, 2) + Insta360Trailer::littleEndian(32768, 2);
     }
     return record;
 }
 
 QByteArray frameTime(quint64 microseconds, double exposure)
 {
-    QByteArray bytes = littleEndian(microseconds, 8) + QByteArray(8, '\0');
+    QByteArray bytes = Insta360Trailer::littleEndian(microseconds, 8) + QByteArray(8, '\0');
     std::memcpy(bytes.data() + 8, &exposure, sizeof exposure);
     return bytes;
 }

@@ -118,6 +118,18 @@ TEST(SpaceSaver, AFineEvenTextureSavedUnseenLooksUntouchedAsAWhole)
     EXPECT_LT(saved.result.after, saved.result.before * 9 / 10) << "a photo kept nearly as it was proves nothing";
 }
 
+// The camera's sensor noise is the fine detail a coarser scale removes first: photos with
+// it, as a camera writes them, saved as small as they go unseen, each look untouched as a
+// whole.
+TEST(SpaceSaver, CameraPhotosWithSensorNoiseSavedUnseenLookUntouchedAsAWhole)
+{
+    const QStringList pictures = UnseenSaving::noisyCameraPictures();
+    for (const QString &picture : pictures)
+        ASSERT_TRUE(QFileInfo::exists(picture)) << qPrintable(picture) << " is one of the shared fixtures";
+    QTemporaryDir root;
+    EXPECT_EQ(UnseenSaving::expectEachLooksUntouched(pictures, root.path()), pictures.size()) << "none is already small";
+}
+
 TEST(SpaceSaver, RefusedAndVanishedPhotosFailWithNothingWritten)
 {
     using namespace SpaceSaver;

@@ -2,10 +2,9 @@
 
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Platform/Defaults.h"
+#include "tests/support/DualFisheyeRecording.h"
 #include "tests/support/GpmfItems.h"
-#include "tests/support/Insta360Trailer.h"
 #include "tests/support/MovieBoxes.h"
-#include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
 #include "tests/support/Wait.h"
 
@@ -25,59 +24,8 @@
 
 namespace {
 
-using Insta360Trailer::textField;
-using Insta360Trailer::varint;
-
-QByteArray littleEndian(quint64 value, int bytes)
-{
-    QByteArray out(bytes, '\0');
-    for (int i = 0; i < bytes; ++i)
-        out[i] = char(value >> (8 * i));
-    return out;
-}
-
-// A Mei calibration of two lenses, each on a square picture `side` pixels wide and centred
-// on it, focal length 100: one looking ahead, one behind.
-QByteArray twoPictureCalibration(int side)
-{
-    QStringList pieces(40, QStringLiteral("0"));
-    pieces[0] = "2";
-    for (int b : {0, 19}) {
-        pieces[1 + b] = "1";
-        pieces[2 + b] = pieces[3 + b] = "100";
-        pieces[4 + b] = pieces[5 + b] = QString::number(side / 2);
-        pieces[17 + b] = QString::number(side);
-    }
-    pieces[39] = QString::number(3 << 16);
-    return pieces.join('_').toUtf8();
-}
-
-// A camera at rest, 100 samples a second: no turn, the accelerometer along the rig's -Y.
-QByteArray restingMotion(int count)
-{
-    QByteArray record;
-    for (int i = 0; i < count; ++i) {
-        record += littleEndian(quint64(i) * 10000, 8);
-        record += littleEndian(32768 - 1024, 2) + littleEndian(32768, 2) + littleEndian(32768, 2);
-        record += littleEndian(32768, 2) + littleEndian(32768, 2) + littleEndian(32768, 2);
-    }
-    return record;
-}
-
-// A two-second dual-fisheye recording with both lenses in tracks of one file: the front
-// lens red, the back one blue.
-QString recording(const QTemporaryDir &dir, const QString &name, const QByteArray &camera, bool withMotion)
-{
-    const QString movie = dir.filePath(name + ".mp4");
-    TestVideos::tracks(movie, {"color=c=red:s=256x256:r=10:d=2", "color=c=blue:s=256x256:r=10:d=2"});
-    const QString path = dir.filePath(name + ".insv");
-    QList<std::pair<quint8, QByteArray>> records{{1, textField(2, camera) + textField(54, twoPictureCalibration(256))}};
-    if (withMotion)
-        records.append({3, restingMotion(400)});
-    Insta360Trailer::write(path, records, TestFiles::contents(movie));
-    QFile::remove(movie);
-    return path;
-}
+using DualFisheyeRecording::Hue;
+using DualFisheyeRecording::hueAt;
 
 // A GoPro MAX recording of two red cube-map strips whose motion track holds only gravity
 // readings of the camera standing upright: motion that levels the horizon.
@@ -96,20 +44,6 @@ QString levelledRecording(const QTemporaryDir &dir)
     }
     MovieBoxes::addMetadataTrack(path, "gpmd", samples, 2);
     return path;
-}
-
-enum class Hue { black, red, blue, mixed };
-
-Hue hueAt(const QImage &image, QPointF fraction)
-{
-    const QColor c = image.pixelColor(int(fraction.x() * image.width()), int(fraction.y() * image.height()));
-    if (c.red() < 40 && c.green() < 40 && c.blue() < 40)
-        return Hue::black;
-    if (c.red() > 180 && c.blue() < 60)
-        return Hue::red;
-    if (c.blue() > 180 && c.red() < 60)
-        return Hue::blue;
-    return Hue::mixed;
 }
 
 struct PanoLoupe : testing::Test
@@ -164,7 +98,7 @@ struct PanoLoupe : testing::Test
 
 TEST_F(PanoLoupe, OpensPausedAtTheStartLookingThroughTheFrontLens)
 {
-    ASSERT_TRUE(opened(recording(dir, "VID_20240512_101500_00_011", "Other", false)));
+    ASSERT_TRUE(opened(DualFisheyeRecording::write(dir, "VID_20240512_101500_00_011", "Other", false)));
     EXPECT_EQ(viewer()->rate(), 0.0);
     EXPECT_EQ(viewer()->status(), "");
     EXPECT_TRUE(playButton()->isEnabled());
@@ -179,7 +113,7 @@ TEST_F(PanoLoupe, OpensPausedAtTheStartLookingThroughTheFrontLens)
 
 TEST_F(PanoLoupe, PointerTurnsAndZoomsTheView)
 {
-    ASSERT_TRUE(opened(recording(dir, "VID_20240512_101500_00_012", "Other", false)));
+    ASSERT_TRUE(opened(DualFisheyeRecording::write(dir, "VID_20240512_101500_00_012", "Other", false)));
     const int height = canvas()->height();
     const QPoint middle(canvas()->width() / 2, height / 2);
 
@@ -226,7 +160,7 @@ TEST_F(PanoLoupe, PointerTurnsAndZoomsTheView)
 
 TEST_F(PanoLoupe, PlaysToTheEndAndPauses)
 {
-    ASSERT_TRUE(opened(recording(dir, "VID_20240512_101500_00_013", "Other", false)));
+    ASSERT_TRUE(opened(DualFisheyeRecording::write(dir, "VID_20240512_101500_00_013", "Other", false)));
     ASSERT_EQ(playButton()->accessibleName(), "Play");
     QTest::mouseClick(playButton(), Qt::LeftButton);
     EXPECT_EQ(viewer()->rate(), 1.0);
@@ -248,7 +182,7 @@ TEST_F(PanoLoupe, PlaysToTheEndAndPauses)
 
 TEST_F(PanoLoupe, SteadinessSwitchAndAccessibleControls)
 {
-    ASSERT_TRUE(opened(recording(dir, "VID_20240512_101500_00_014", "Insta360 X4", true)));
+    ASSERT_TRUE(opened(DualFisheyeRecording::write(dir, "VID_20240512_101500_00_014", "Insta360 X4", true)));
     QCheckBox *steady = viewer()->findChild<QCheckBox *>();
     EXPECT_FALSE(steady->isHidden());
     EXPECT_EQ(steady->text(), "Stabilise");
@@ -276,7 +210,7 @@ TEST_F(PanoLoupe, UnreadableLayoutsAndLateDescriptions)
 {
     const QString plain = dir.filePath("VID_20240512_101500_00_015.insv");
     TestVideos::plain(plain, "red", QSize(64, 32), 1);
-    const QString good = recording(dir, "VID_20240512_101500_00_016", "Other", false);
+    const QString good = DualFisheyeRecording::write(dir, "VID_20240512_101500_00_016", "Other", false);
 
     loupe->show360({plain});
     ASSERT_TRUE(Wait::until([&] { return viewer()->status() == PanoViewer::unreadableText; }));
@@ -323,7 +257,7 @@ TEST_F(PanoLoupe, LevelSwitchForMotionThatLevels)
 // says so, and nothing plays.
 TEST_F(PanoLoupe, LensTracksThatCantBeOpened)
 {
-    const QString front = recording(dir, "VID_20240512_101500_00_018", "Other", false);
+    const QString front = DualFisheyeRecording::write(dir, "VID_20240512_101500_00_018", "Other", false);
     const QString back = dir.filePath("VID_20240512_101500_10_018.insv");
     QFile broken(back);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
