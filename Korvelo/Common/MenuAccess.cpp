@@ -95,9 +95,14 @@ public:
             place = menu->actionGeometry(m_action);
         return holder ? place.translated(holder->mapToGlobal(QPoint(0, 0))) : place;
     }
+    // An item that can be ticked reads as a check box, ticked or not: Qt's bridge to AT-SPI
+    // names every menu item's role "menu item" and leaves out whether it can be ticked, so
+    // an unticked toggle would sound like a command.
     QAccessible::Role role() const override
     {
-        return m_action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+        if (m_action->isSeparator())
+            return QAccessible::Separator;
+        return m_action->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
     }
     QAccessible::State state() const override
     {

@@ -4,8 +4,8 @@
 // state but never a description, so a greyed item's reason, kept as its status tip, would
 // reach no screen reader, and Qt's own menu lists hidden items too. Installed, every menu
 // and menu-bar item also gives its action's status tip as its description and says
-// whether it can be ticked, and a menu or menu bar holds only the items it shows;
-// otherwise they read as Qt's own.
+// whether it can be ticked (one that can reads as a check box), and a menu or menu bar
+// holds only the items it shows; otherwise they read as Qt's own.
 //
 // Main thread only.
 namespace MenuAccess {

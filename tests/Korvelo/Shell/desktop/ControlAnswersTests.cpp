@@ -1,9 +1,10 @@
 // Every control a user can press on the main window acts, or is greyed saying why: the
 // main menu, the photo menu, the navigator's folder and project menus and the sheet and
 // preview toolbars, on the real windows in a real X server. An enabled item reaches an
-// answer (a command of the delegate's table, a connected slot, a set callback); a greyed
-// one carries its reason as its status text. The test prints every control it checked,
-// and a new control with no answer fails it.
+// answer (a command of the delegate's table, a connected slot, a set callback) that
+// changes something a user sees; a greyed one carries its reason as its status text and
+// its accessible description, in the main window as in every window the menus open. The
+// test prints every control it checked, and a new control with no answer fails it.
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
@@ -11,6 +12,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/DeliveryWindows/MailAccountView.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
@@ -30,6 +32,7 @@
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Selects/SelectsCommand.h"
+#include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/Selects/SelectsView.h"
 #include "Korvelo/SheetChrome/FilterControl.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
@@ -45,6 +48,7 @@
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -61,7 +65,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QProcess>
@@ -143,6 +146,61 @@ QList<QWidget *> controlsOf(QWidget *bar)
     return controls;
 }
 
+// What a user hears a control called: its accessible name, or what it shows.
+QString shownName(QWidget *control)
+{
+    return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+}
+
+// One press a user can make on a bar: its name (the control's, and for a choice the
+// choice pressed) and the press itself.
+struct BarPress
+{
+    QString name;
+    std::function<void()> press;
+};
+
+// The presses of the shown, enabled controls of `bar`: each button clicked, each segment
+// of a segmented control other than the chosen one, the next choice of a popup, a
+// slider's page step, each cell of a filter turned over.
+QList<BarPress> pressesOf(QWidget *bar)
+{
+    QList<BarPress> presses;
+    for (QWidget *control : controlsOf(bar)) {
+        if (!control->isVisible() || !control->isEnabled())
+            continue;
+        const QString name = shownName(control);
+        if (auto *segments = qobject_cast<SegmentedControl *>(control)) {
+            for (int at = 0; at < segments->count(); ++at)
+                if (at != segments->selectedSegment() && segments->segment(at)->isEnabled())
+                    presses.append({name + QStringLiteral(" › ") + shownName(segments->segment(at)),
+                                    [segments, at] { segments->segment(at)->click(); }});
+        } else if (auto *filter = qobject_cast<FilterControl *>(control)) {
+            for (int cell = 0; cell < filter->itemCount(); ++cell)
+                presses.append({name + QStringLiteral(" › ") + QString::number(cell), [filter, cell] {
+                                    filter->doItemAction(cell, filter->itemActions(cell).value(0));
+                                }});
+        } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+            // The chosen one of a choice stays chosen.
+            if (!(button->isChecked() && (button->autoExclusive() || (button->group() && button->group()->exclusive()))))
+                presses.append({name, [button] { button->click(); }});
+        } else if (auto *popup = qobject_cast<QComboBox *>(control); popup && popup->count() > 1) {
+            const int next = (popup->currentIndex() + 1) % popup->count();
+            presses.append({name + QStringLiteral(" › ") + popup->itemText(next), [popup, next] {
+                                popup->setCurrentIndex(next);
+                                emit popup->activated(next);
+                            }});
+        } else if (auto *slider = qobject_cast<QAbstractSlider *>(control)) {
+            presses.append({name, [slider] {
+                                slider->triggerAction(slider->value() < slider->maximum()
+                                                          ? QAbstractSlider::SliderPageStepAdd
+                                                          : QAbstractSlider::SliderPageStepSub);
+                            }});
+        }
+    }
+    return presses;
+}
+
 // Addresses the program hands the desktop to open (a web page, a mail to write, a folder),
 // caught here instead of starting a browser or a file manager.
 class OpenedAddresses : public QObject
@@ -152,6 +210,27 @@ public:
     QStringList addresses;
 public slots:
     void open(const QUrl &address) { addresses.append(address.toString()); }
+};
+
+// While it lives, the addresses the program hands the desktop go to `into`.
+class CaughtAddresses
+{
+public:
+    explicit CaughtAddresses(OpenedAddresses &into)
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, &into, "open");
+    }
+    ~CaughtAddresses()
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    CaughtAddresses(const CaughtAddresses &) = delete;
+    CaughtAddresses &operator=(const CaughtAddresses &) = delete;
+
+private:
+    const QStringList schemes{"http", "https", "mailto", "file"};
 };
 
 // What a user can see of the running program, and what it keeps: the windows up, the
@@ -360,6 +439,8 @@ protected:
             main().sheetTabs().open({day.path()}, false, false, false, false);
             main().sheetTabs().closeOtherTabs(std::nullopt);
         }
+        // A review a press began ends, the sheet shown whole again.
+        SelectsReview(main().selectsHost()).hideBar();
         main().sheetToolbarCommands().changeFilter([](SheetFilter &filter) { filter = SheetFilter(); });
         // Simple menus hide most items: the full menus come back for the next item.
         if (Defaults::standard().boolValue(SimpleMenus::setting).value_or(false))
@@ -401,9 +482,33 @@ protected:
         }
     }
 
-    // Runs `item` as a user choosing it does, answering whatever it asks with its way out,
-    // and says what a user could see change, if anything.
+    // Notes each control greyed in its own right in `window`, a window other than the main
+    // window, the first time the window is met: a greyed part of a greyed panel has the
+    // panel's reason.
+    void checkGreyedIn(QWidget *window)
+    {
+        // The test's own folder, whose name changes from run to run, as <folder>.
+        const QString title = window->windowTitle().replace(QDir(root.path()).dirName(), QStringLiteral("<folder>"));
+        const QString name = QStringLiteral("Window \"%1\"").arg(title);
+        if (window == main().window() || qobject_cast<QMenu *>(window) || windowsMet.contains(name))
+            return;
+        windowsMet.append(name);
+        for (QWidget *control : controlsOf(window))
+            if (control->testAttribute(Qt::WA_ForceDisabled))
+                note(name + QStringLiteral(" › ") + shownName(control), false, control->statusTip(),
+                     QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), std::nullopt);
+    }
+
+    // Runs `item` as a user choosing it does (see effectOf()).
     QStringList effectOf(QAction *item)
+    {
+        return effectOf([item] { item->trigger(); });
+    }
+
+    // Runs `press`, a user's press, answering whatever it asks with its way out, and says
+    // what a user could see change, if anything. The windows it brings up are checked for
+    // greyed controls on the way.
+    QStringList effectOf(const std::function<void()> &press)
     {
         QStringList effects;
         const SeenProgram before = seen();
@@ -423,14 +528,18 @@ protected:
                 popup->close();
             } else if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
                 effects << QStringLiteral("asks in \"%1\"").arg(dialog->windowTitle());
+                checkGreyedIn(dialog);
                 dialog->reject();
             }
         });
         answerer.start();
-        item->trigger();
+        press();
         // Work the item queued (a background read, a window built on the next turn).
         Wait::until([&] { return !(seen() == before) || !changedKeys.isEmpty(); }, std::chrono::milliseconds(1500));
         answerer.stop();
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() != Qt::ToolTip)
+                checkGreyedIn(window);
         QObject::disconnect(settings);
         main().windowMessages().setAlertRunner([](const Alert &) { return 0; });
 
@@ -461,6 +570,7 @@ protected:
     QStringList silent;
     QStringList unexplained;
     QStringList unheard;
+    QStringList windowsMet;
 };
 
 } // namespace
@@ -539,15 +649,11 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
 // menu and the photo menu, run on the sheet of photos, shows or closes a window, asks
 // something, changes the words shown, the photos chosen or shown, a file, a setting or the
 // clipboard, or hands the desktop an address to open. The program is put back after each.
+// Each window the items bring up says why each control it greys is greyed, as the main
+// window does: in its status text and its accessible description.
 TEST_F(ControlAnswers, EveryEnabledMenuItemChangesWhatTheUserSees)
 {
-    const QStringList schemes{"http", "https", "mailto", "file"};
-    for (const QString &scheme : schemes)
-        QDesktopServices::setUrlHandler(scheme, &opened, "open");
-    const auto handBack = qScopeGuard([&] {
-        for (const QString &scheme : schemes)
-            QDesktopServices::unsetUrlHandler(scheme);
-    });
+    const CaughtAddresses caught(opened);
 
     QList<QStringList> items;
     for (QAction *top : delegate.menuBar()->actions())
@@ -596,6 +702,208 @@ TEST_F(ControlAnswers, EveryEnabledMenuItemChangesWhatTheUserSees)
 
     EXPECT_EQ(inert.join(u'\n').toStdString(), "")
         << "an enabled item whose answer changes nothing a user can see: make it act, or grey it saying why";
+    std::cout << "windows met: " << windowsMet.join(QStringLiteral(", ")).toStdString() << std::endl;
+    EXPECT_GT(windowsMet.size(), 5) << "the items open the program's windows";
+    // Faults still to fix, each in its own window: greyed with no word why, or (Qt's own file
+    // dialog) heard by a description of its own. A fixed one leaves its list.
+    const QStringList greyedWithoutReasonYet{
+        "Window \"Keyboard Shortcuts\" › Use This Set", "Window \"Keyboard Shortcuts\" › Delete",
+        "Window \"Keyboard Shortcuts\" › Save as Set", "Window \"Open\" › Directories",
+        "Window \"New Wedding Project\" › Create Project", "Window \"Ingest\" › Unmount",
+        "Window \"Export\" › Save the preset", "Window \"Space Saver\" › Save Space",
+        "Window \"Send Photos via Email\" › Watermark", "Window \"Check the Crop\" › Previous photo",
+        "Window \"Upload\" › Edit…", "Window \"Upload\" › Upload",
+        "Window \"Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s\" › Use",
+        "Window \"Find\" › Find", "Window \"Find and Replace\" › Replace All",
+        "Window \"People · <folder> › Day 1 and subfolders\" › Show them",
+        "Window \"Search this computer\" › Show in File Manager", "Window \"Search this computer\" › Open Contact Sheet",
+        "Window \"Keywords\" › Remove keyword", "Window \"Keywords\" › Add to Photos",
+        "Window \"Structured Keywords\" › Delete", "Window \"Structured Keywords\" › Add to Photos",
+        "Window \"Adjust Capture Dates and Times\" › Adjust", "Window \"Sync Camera Clocks\" › Fix Times",
+        "Window \"Choose a GPX track\" › Open",
+    };
+    const QStringList heardOtherwiseYet{
+        "Window \"Open\" › Forward hears \"Go forward\"",
+        "Window \"Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s\" › Back hears \"Go back\"",
+        "Window \"Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s\" › Forward hears \"Go forward\"",
+        "Window \"Choose a GPX track\" › Forward hears \"Go forward\"",
+    };
+    const auto beyond = [](const QStringList &found, const QStringList &known) {
+        QStringList left;
+        for (const QString &each : found)
+            if (!known.contains(each))
+                left.append(each);
+        return left.join(u'\n').toStdString();
+    };
+    EXPECT_EQ(beyond(unexplained, greyedWithoutReasonYet), "") << "a greyed control must say why in its status text";
+    EXPECT_EQ(beyond(greyedWithoutReasonYet, unexplained), "") << "fixed: take it off the list above";
+    EXPECT_EQ(beyond(unheard, heardOtherwiseYet), "") << "a screen reader must hear why a control is greyed";
+    EXPECT_EQ(beyond(heardOtherwiseYet, unheard), "") << "fixed: take it off the list above";
+}
+
+// As the menus' items, every enabled control of the sheet and preview toolbars, the
+// review bar, the project and folder menus of the navigator, Copy to Selects and the
+// Space Saver drop window changes something a user sees (see the test above), each
+// pressed on the sheet of photos put back after each press.
+TEST_F(ControlAnswers, EveryEnabledControlOfTheBarsAndNavigatorMenusChangesWhatTheUserSees)
+{
+    const CaughtAddresses caught(opened);
+    saveProject(QStringLiteral("Gala"), false);
+    saveProject(QStringLiteral("Season"), true);
+    FavoritesOutline *favorites = navigator().favoritesList();
+    favorites->addFavorite(root.filePath(QStringLiteral("Day 1")));
+    const auto projectsListed = [&] {
+        navigator().reloadProjects();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    };
+
+    const auto shownSelects = [&]() -> SelectsView * {
+        for (SelectsView *each : main().window()->findChildren<SelectsView *>())
+            if (each->isVisible())
+                return each;
+        return nullptr;
+    };
+    // Each bar as it shows when the user meets it, the sheet put back.
+    struct Bar
+    {
+        QString name;
+        std::function<QWidget *()> open;
+    };
+    const Bar bars[] = {
+        {QStringLiteral("Sheet toolbar"), [&] { return main().views().toolbar; }},
+        {QStringLiteral("Preview toolbar"),
+         [&]() -> QWidget * {
+             main().previewWiring().showLoupe(0);
+             return main().preview()->toolbar();
+         }},
+        {QStringLiteral("Review bar"),
+         [&]() -> QWidget * {
+             SelectsCommand(main().selectsHost()).copyToSelects();
+             SelectsView *selects = shownSelects();
+             if (!selects)
+                 return nullptr;
+             SelectsReview(main().selectsHost()).review(selects->model(), {0}, QStringLiteral("Under review"));
+             return main().views().reviewBar;
+         }},
+        {QStringLiteral("Copy to Selects"),
+         [&]() -> QWidget * {
+             SelectsCommand(main().selectsHost()).copyToSelects();
+             return shownSelects();
+         }},
+        {QStringLiteral("Space Saver drop window"),
+         [&]() -> QWidget * {
+             delegate.showSpaceSaver();
+             return SpaceSaverDropperPanel::shared();
+         }},
+    };
+    // Each navigator menu as its right-click makes it, the sheet put back.
+    struct NavigatorMenu
+    {
+        QString name;
+        std::function<QMenu *()> make;
+    };
+    NavigatorTree *tree = navigator().tree();
+    const NavigatorMenu menus[] = {
+        {QStringLiteral("Project menu of Gala"), [&] { projectsListed(); return navigator().projectMenu(0); }},
+        {QStringLiteral("Project menu of Season (wedding)"), [&] { projectsListed(); return navigator().projectMenu(1); }},
+        {QStringLiteral("Project menu below the projects"), [&] { projectsListed(); return navigator().projectMenu(-1); }},
+        {QStringLiteral("Folder menu of a drive"),
+         [&] { return navigator().folderMenu(tree, tree->model()->index(0, 0)); }},
+        {QStringLiteral("Folder menu of Day 1"),
+         [&] { return navigator().folderMenu(favorites, favorites->model()->index(0, 0)); }},
+    };
+
+    // Faults still to fix, each with what it does; a fixed one leaves this list.
+    const QHash<QString, QString> inertYet{
+        {QStringLiteral("Preview toolbar › Previous"), QStringLiteral("on the first photo, neither steps nor says why")},
+        {QStringLiteral("Preview toolbar › Swap Thumbnails"),
+         QStringLiteral("lit in the two-photo layout an earlier press left, swaps nothing")},
+    };
+    QStringList inert;
+    QStringList inertAsKnown;
+    const auto run = [&](const QString &named, const std::function<void()> &press) {
+        const QStringList effects = effectOf(press);
+        std::cout << (effects.isEmpty() ? "INERT     " : "acts      ") << named.toStdString() << " — "
+                  << (effects.isEmpty() ? inertYet.value(named) : effects.join(QStringLiteral("; "))).toStdString()
+                  << std::endl;
+        if (effects.isEmpty())
+            (inertYet.contains(named) ? inertAsKnown : inert).append(named);
+    };
+    for (const Bar &bar : bars) {
+        ASSERT_NO_FATAL_FAILURE(putBack());
+        QWidget *shown = bar.open();
+        ASSERT_TRUE(shown) << bar.name.toStdString();
+        const qsizetype count = pressesOf(shown).size();
+        EXPECT_GT(count, 0) << bar.name.toStdString();
+        for (qsizetype at = 0; at < count; ++at) {
+            ASSERT_NO_FATAL_FAILURE(putBack());
+            const QList<BarPress> presses = pressesOf(bar.open());
+            if (at >= presses.size())
+                continue;
+            run(bar.name + QStringLiteral(" › ") + presses.at(at).name, presses.at(at).press);
+        }
+    }
+    for (const NavigatorMenu &menu : menus) {
+        QList<QStringList> items;
+        {
+            ASSERT_NO_FATAL_FAILURE(putBack());
+            std::unique_ptr<QMenu> made(menu.make());
+            ASSERT_TRUE(made) << menu.name.toStdString();
+            collectItems(made.get(), {menu.name}, false, items);
+        }
+        for (const QStringList &path : items) {
+            ASSERT_NO_FATAL_FAILURE(putBack());
+            std::unique_ptr<QMenu> made(menu.make());
+            QAction *item = itemAt(made.get(), path.mid(1));
+            const QString named = path.join(QStringLiteral(" › ")).section(QLatin1Char('\t'), 0, 0);
+            if (!item || !item->isEnabled()) {
+                std::cout << "gone      " << named.toStdString() << '\n';
+                continue;
+            }
+            run(named, [item] { item->trigger(); });
+        }
+    }
+
+    EXPECT_EQ(inert.join(u'\n').toStdString(), "")
+        << "an enabled control whose answer changes nothing a user can see: make it act, or grey it saying why";
+    EXPECT_EQ(inertAsKnown.size(), inertYet.size()) << "fixed: take it off the list above";
+}
+
+// A control greyed in any window with its reason as its tool tip says it as the main
+// window's do: in its status text and, before what it says of itself, in what a screen
+// reader hears as its description; lit again, it says what it said before.
+TEST_F(ControlAnswers, AControlGreyedInAnyWindowSaysWhyWhereAScreenReaderHears)
+{
+    const auto heard = [](QWidget *control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description);
+    };
+    MailAccountView account(std::nullopt, [](const std::optional<MailAccount> &) {});
+    account.show();
+    QPushButton *signIn = nullptr;
+    for (QPushButton *button : account.findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Sign in with Google"))
+            signIn = button;
+    ASSERT_TRUE(signIn);
+    ASSERT_FALSE(signIn->isEnabled()) << "no Google client is kept here";
+    ASSERT_FALSE(signIn->toolTip().isEmpty());
+    EXPECT_EQ(signIn->statusTip(), signIn->toolTip());
+    EXPECT_EQ(heard(signIn), signIn->toolTip());
+
+    QDialog window;
+    auto *send = new QPushButton(QStringLiteral("Send"), &window);
+    send->setAccessibleDescription(QStringLiteral("Sends the chosen photos."));
+    send->setStatusTip(QStringLiteral("Send the photos"));
+    window.show();
+    send->setEnabled(false);
+    send->setToolTip(QStringLiteral("No photos are chosen."));
+    EXPECT_EQ(send->statusTip(), QStringLiteral("No photos are chosen."));
+    EXPECT_EQ(heard(send), QStringLiteral("No photos are chosen. Sends the chosen photos."));
+    send->setToolTip(QStringLiteral("The connection is closed."));
+    EXPECT_EQ(heard(send), QStringLiteral("The connection is closed. Sends the chosen photos.")) << "the new reason";
+    send->setEnabled(true);
+    EXPECT_EQ(send->statusTip(), QStringLiteral("Send the photos"));
+    EXPECT_EQ(heard(send), QStringLiteral("Sends the chosen photos."));
 }
 
 // The Tools menu's batches are wired, both Remap items each to its own direction.
