@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int photos = 60;
+constexpr int starredPhotos = 60;
 
 QByteArray readAll(const QString &path)
 {
@@ -51,7 +51,7 @@ void settle(const QString &folder)
 static void BM_StarOnCameraJpeg(benchmark::State &state)
 {
     QString why;
-    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::made(photos, photos, 1536 * 1024, why);
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::made(starredPhotos, starredPhotos, 1536 * 1024, why);
     if (!shoot) {
         state.SkipWithError(why.toStdString().c_str());
         return;
@@ -59,7 +59,7 @@ static void BM_StarOnCameraJpeg(benchmark::State &state)
     QTemporaryDir dir(BenchDisk::folderTemplate());
     const QStringList starred = BenchCameraShoot::copies(shoot->files, dir.filePath(QStringLiteral("shoot")));
     QStringList bare = BenchCameraShoot::copies(shoot->files, dir.filePath(QStringLiteral("by hand")));
-    if (starred.size() != photos || bare.size() != photos) {
+    if (starred.size() != starredPhotos || bare.size() != starredPhotos) {
         state.SkipWithError("could not copy the shoot");
         return;
     }
@@ -71,7 +71,7 @@ static void BM_StarOnCameraJpeg(benchmark::State &state)
     std::vector<double> byHand;
     int photo = 0;
     for (auto _ : state) {
-        if (photo == photos) {
+        if (photo == starredPhotos) {
             state.SkipWithError("more iterations than photos");
             return;
         }
@@ -113,4 +113,4 @@ static void BM_StarOnCameraJpeg(benchmark::State &state)
     state.counters["bare_p95_ms"] = BenchTiming::percentile(byHand, 0.95);
     state.counters["p95_vs_bare"] = BenchTiming::percentile(stars, 0.95) / BenchTiming::percentile(byHand, 0.95);
 }
-BENCHMARK(BM_StarOnCameraJpeg)->Unit(benchmark::kMillisecond)->Iterations(photos);
+BENCHMARK(BM_StarOnCameraJpeg)->Unit(benchmark::kMillisecond)->Iterations(starredPhotos);
