@@ -133,6 +133,22 @@ void createCopy(const QString &path, const QByteArray &bytes, int from)
     staged.flushFolder();
 }
 
+int link(int fd, const QString &path) noexcept
+{
+    if (const FileSystemFaults::Hooks *hooks = FileSystemFaults::current(); hooks && hooks->linkRefusal)
+        return hooks->linkRefusal;
+    // The descriptor's own file, by its entry in /proc: whatever name it was opened by may
+    // name another file by now. Unlike AT_EMPTY_PATH this needs no privilege.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    if (const int error = syncFolder(QFileInfo(path).absolutePath())) {
+        ::unlink(QFile::encodeName(path).constData());
+        return error;
+    }
+    return 0;
+}
+
 int syncFolder(const QString &folder) noexcept
 {
     FileDescriptor directory(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

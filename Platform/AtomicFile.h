@@ -62,6 +62,12 @@ private:
     bool m_placed = false;
 };
 
+// Gives the open file `fd` a further name, `path`, never over an existing one, and flushes
+// the new name's folder so that it survives a power cut. Returns 0 or the errno value:
+// EEXIST when the name is taken (the file there is left alone); EXDEV, EPERM, EMLINK or
+// EOPNOTSUPP where the file system can't give it that name.
+int link(int fd, const QString &path) noexcept;
+
 // Flushes a folder's entries (new, renamed or removed names) to the medium. Returns 0 or
 // the errno value.
 int syncFolder(const QString &folder) noexcept;

@@ -13,6 +13,7 @@
 #include "bench/BenchDisk.h"
 #include "bench/BenchPeer.h"
 #include "bench/BenchPhotos.h"
+#include "bench/BenchScores.h"
 #include "bench/BenchWidgets.h"
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
@@ -27,24 +28,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <optional>
 #include <thread>
 #include <vector>
 
 namespace {
-
-std::vector<float> linearPixels(const QImage &picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    std::vector<float> pixels;
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width() * 3; ++x) {
-            const double v = rgb.constScanLine(y)[x] / 255.0;
-            pixels.push_back(float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)));
-        }
-    return pixels;
-}
 
 void SpaceSaverScore256(benchmark::State &state)
 {
@@ -60,7 +48,7 @@ void SpaceSaverScore256(benchmark::State &state)
         original.save(path, "JPEG", 40);
         degraded.load(path);
     }
-    const std::vector<float> a = linearPixels(original), b = linearPixels(degraded);
+    const std::vector<float> a = BenchScores::linearPixels(original), b = BenchScores::linearPixels(degraded);
     double score = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(score = ss_ssimulacra2_rgb(a.data(), b.data(), 256, 256));

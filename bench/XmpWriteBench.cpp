@@ -1,7 +1,8 @@
 #include "bench/BenchDisk.h"
 #include "bench/BenchPeer.h"
 #include "bench/BenchTiming.h"
-#include "KorveloCore/Metadata/XMP.h"
+#include "KorveloCore/Metadata/CullWrite.h"
+#include "KorveloCore/Photos/Photo.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,7 +10,8 @@
 
 #include <vector>
 
-// One culling keystroke as it reaches the disk: read the sidecar, patch the cull fields,
+// One culling keystroke as it reaches the disk, as the sheet writes it (CullWrite): read
+// the sidecar, take the fields the key changed into the values it holds, patch them in,
 // check the packet, write it atomically with its flushes. Each keystroke is followed by
 // the same bytes written by hand beside it with the same durability (write, fsync, rename,
 // fsync of the folder), so both meet the disk in the same state and do the same work. The promises: a 95th percentile under 5 ms on a
@@ -20,11 +22,12 @@
 static void BM_XmpCullingWrite(benchmark::State &state)
 {
     QTemporaryDir dir(BenchDisk::folderTemplate());
-    const QString sidecar = dir.filePath(QStringLiteral("IMG_0001.XMP"));
+    const Photo photo(dir.filePath(QStringLiteral("IMG_0001.CR3")));
     const QByteArray bare = QFile::encodeName(dir.filePath(QStringLiteral("IMG_0002.XMP")));
     const QString backups = dir.filePath(QStringLiteral("Sidecar backups"));
     const ColorClasses classes = ColorClasses::pm6Qel();
-    XMP::write({1, 1, false}, sidecar, QStringLiteral("000001"), classes, backups);
+    XMP::Fields shown{1, 1, false};
+    XMP::write(shown, photo.sidecar(), photo.frameNumber(), classes, backups);
 
     std::vector<double> culling;
     std::vector<double> byHand;
@@ -32,11 +35,10 @@ static void BM_XmpCullingWrite(benchmark::State &state)
     for (auto _ : state) {
         ++keystroke;
         const XMP::Fields fields{1 + keystroke % 5, keystroke % 9, keystroke % 2 == 0};
-        culling.push_back(1000 * BenchTiming::secondsOf([&] {
-            XMP::write(fields, sidecar, QStringLiteral("000001"), classes, backups);
-        }));
+        culling.push_back(1000 * BenchTiming::secondsOf([&] { CullWrite::write(photo, shown, fields, classes, backups); }));
+        shown = fields;
         state.PauseTiming();
-        QFile written(sidecar);
+        QFile written(photo.sidecar());
         const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
         bool replaced = false;
         byHand.push_back(1000 * BenchTiming::secondsOf([&] { replaced = BenchPeer::replaceByHand(bare, bytes, BenchPeer::FolderFlush::done); }));

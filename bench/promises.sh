@@ -16,6 +16,7 @@ bench="$build/bench/korvelo-bench"
 sheet=(
     'LaunchToWindow|MainWindowFirstScreen'
     'XmpCullingWrite'
+    'StarOnCameraJpeg'
     'GridScrollWithIPTCLabels|BM_GridScrollFrame|BM_GridJumpFrame/|LoupeZoomCold'
     'SheetWatchRestartFromMark'
     'ThumbnailWarmOnGridPath'
@@ -40,6 +41,7 @@ output=(
     'PeopleScanOfAWedding'
     'CaptureDateOfCameraJpegs|WriteTimesIntoRaws|ClipFactsOf400Clips|VideoIngestVsPhotoIngest'
     'SpaceSaverEstimate1000|SpaceSaverRun100'
+    'SpaceSaverVsCjpegAtEqualScore'
     'GroupingTwentyThousandFaces|LoadingAFacesFileOfFiftyThousandRecords|ReadLongGpx'
     'PeopleWindowOpensOnTwoThousandPeople|PeopleWindowScrollsAPage'
     'ClockCodeFrame'

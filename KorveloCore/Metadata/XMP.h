@@ -297,4 +297,14 @@ void write(const Fields &fields, const QString &sidecar, const QString &frameNum
            const std::optional<QString> &backupRoot = std::nullopt, const std::optional<RatingSeed> &seed = std::nullopt,
            const std::optional<QString> &photo = std::nullopt);
 
+// The cull fields to write, given the text the sidecar holds when the write reads it under
+// fileLock() (while there is no sidecar, the text its first one starts from): a caller
+// that changes some fields keeps the others as they stand in the file, with no read of
+// its own that another writer could make stale.
+using FieldsEdit = std::function<Fields(const QString &text)>;
+// The same write with the fields `edit` gives; a seed counts only when they have no rating.
+void write(const FieldsEdit &edit, const QString &sidecar, const QString &frameNumber, const ColorClasses &classes,
+           const std::optional<QString> &backupRoot = std::nullopt, const std::optional<RatingSeed> &seed = std::nullopt,
+           const std::optional<QString> &photo = std::nullopt);
+
 } // namespace XMP

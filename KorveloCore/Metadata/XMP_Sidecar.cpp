@@ -241,18 +241,20 @@ void rewriteSidecar(const QString &sidecar, const std::optional<QString> &backup
     }
 }
 
-void write(const Fields &fields, const QString &sidecar, const QString &frameNumber, const ColorClasses &classes,
-           const std::optional<QString> &backupRoot, const std::optional<RatingSeed> &seed,
-           const std::optional<QString> &photo)
+namespace {
+
+// The write of the fields `edit` gives, a new sidecar's missing rating taken from
+// `seededRating`.
+void writeFields(const FieldsEdit &edit, int seededRating, const QString &sidecar, const QString &frameNumber,
+                 const ColorClasses &classes, const std::optional<QString> &backupRoot,
+                 const std::optional<QString> &photo)
 {
-    // Read before the lock: the camera's file may take a while, and only a sidecar that
-    // turns out not to exist uses it.
-    const int seededRating = seed && fields.rating == 0 ? cameraStars(seed->photo) : 0;
     rewriteSidecar(sidecar, backupRoot, [&](const std::optional<QString> &old) {
-        Fields wanted = fields;
+        const QString base = old ? *old : startingPacket(photo);
+        Fields wanted = edit(base);
         if (!old && wanted.rating == 0)
             wanted.rating = seededRating;
-        const QString edited = patch(old ? *old : startingPacket(photo), wanted, frameNumber, classes);
+        const QString edited = patch(base, wanted, frameNumber, classes);
         if (old != edited && !isWellFormed(edited)) {
             qCWarning(lcXmp) << "Refused an edit that would not parse:" << sidecar;
             throw WriteError::wouldBreakFile(sidecar);
@@ -265,6 +267,28 @@ void write(const Fields &fields, const QString &sidecar, const QString &frameNum
         }
         return edited;
     });
+}
+
+} // namespace
+
+void write(const Fields &fields, const QString &sidecar, const QString &frameNumber, const ColorClasses &classes,
+           const std::optional<QString> &backupRoot, const std::optional<RatingSeed> &seed,
+           const std::optional<QString> &photo)
+{
+    // Read before the lock: the camera's file may take a while, and only a sidecar that
+    // turns out not to exist uses it.
+    const int seededRating = seed && fields.rating == 0 ? cameraStars(seed->photo) : 0;
+    writeFields([&](const QString &) { return fields; }, seededRating, sidecar, frameNumber, classes, backupRoot, photo);
+}
+
+void write(const FieldsEdit &edit, const QString &sidecar, const QString &frameNumber, const ColorClasses &classes,
+           const std::optional<QString> &backupRoot, const std::optional<RatingSeed> &seed,
+           const std::optional<QString> &photo)
+{
+    // Before the lock, as above: the fields, and so whether they lack a rating, are known
+    // only under it.
+    const int seededRating = seed ? cameraStars(seed->photo) : 0;
+    writeFields(edit, seededRating, sidecar, frameNumber, classes, backupRoot, photo);
 }
 
 } // namespace XMP

@@ -1,10 +1,11 @@
 // Ratings, colour classes and tags: changed in memory at once, redrawn, made undoable as
 // one step, and written by the sheet's write queue. A job writes only the values its
-// change touched, read afresh from the file under the engine's write lock, so a value
+// change touched, on the values the file holds when it is written (CullWrite), so a value
 // set meanwhile in another tab on the same files, or by another program, is not undone
 // by a stale copy in this sheet's memory.
 #include "Korvelo/ContactSheet/Library/Library.h"
 
+#include "KorveloCore/Metadata/CullWrite.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 
 namespace {
@@ -12,18 +13,6 @@ namespace {
 XMP::Fields cullValues(const Photo &photo)
 {
     return XMP::Fields{photo.rating(), photo.colorClass(), photo.isTagged()};
-}
-
-// `current` with the values that differ between `before` and `after` set to `after`'s.
-XMP::Fields changed(XMP::Fields current, const XMP::Fields &before, const XMP::Fields &after)
-{
-    if (after.rating != before.rating)
-        current.rating = after.rating;
-    if (after.colorClass != before.colorClass)
-        current.colorClass = after.colorClass;
-    if (after.tagged != before.tagged)
-        current.tagged = after.tagged;
-    return current;
 }
 
 // The step's name: the one kind of value that changed, else "Changes".
@@ -98,28 +87,9 @@ QList<Library::CullValues> Library::applyCull(const QList<int> &positions, const
 void Library::writeCull(const Photo &photo, const XMP::Fields &before, const XMP::Fields &after)
 {
     m_writes.async([photo, before, after, link = jobLink()] {
-        // Read when the job runs: the user may have renamed the classes meanwhile.
-        const ColorClasses classes = ColorClasses::current();
         try {
-            if (IPTC::embedsMetadata(photo.url())) {
-                IPTC::rewriteEmbedded(photo.url(), backupRoot(), true, [&](const QString &text) {
-                    return XMP::patch(text, changed(XMP::read(text, classes), before, after), photo.frameNumber(), classes);
-                });
-                link.written(photo.url());
-                return;
-            }
-            {
-                // Recursive: XMP::write takes it again, and the read and the write stay one step.
-                const std::scoped_lock lock(XMP::fileLock());
-                const std::optional<QString> text = XMP::sidecarText(photo.sidecar(), photo.url());
-                const XMP::Fields fields = changed(XMP::read(text.value_or(QString()), classes), before, after);
-                // A new sidecar keeps the camera's stars unless this change set the rating.
-                std::optional<XMP::RatingSeed> seed;
-                if (after.rating == before.rating)
-                    seed = XMP::RatingSeed{photo.url()};
-                XMP::write(fields, photo.sidecar(), photo.frameNumber(), classes, backupRoot(), seed, photo.url());
-            }
-            link.written(photo.sidecar());
+            // The classes are read when the job runs: the user may have renamed them meanwhile.
+            link.written(CullWrite::write(photo, before, after, ColorClasses::current(), backupRoot()));
         } catch (const std::exception &error) {
             link.failed(QStringLiteral("Couldn't save ") + failureLine(photo, error));
         }

@@ -213,7 +213,8 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
         rewritePhotoshop(path, backupRoot, transform, iptc);
         return;
     }
-    const QByteArray file = PhotoRewrite::readPhoto(path);
+    const PhotoRewrite::Original original = PhotoRewrite::openPhoto(path);
+    const QByteArray &file = original.bytes;
     const auto container = EmbeddedXMP::container(file);
     if (!container)
         throw XMP::WriteError::wouldBreakFile(path);
@@ -231,12 +232,15 @@ void rewrite(const QString &path, const std::optional<QString> &backupRoot, bool
     if (legacy.changed.trailerIptc
         && !IptcTrailers::withBlock(legacy.staged, *legacy.changed.trailerIptc, edit->edits))
         legacy.changed.trailerIptc.reset();
-    PhotoRewrite::ensureWritable(path);
-    if (backupRoot)
-        XMP::backupOnce(path, file, *backupRoot);
-    PhotoRewrite::replace(path, Leftovers::metadataRewrite, legacy.staged, edit->edits, [&](const QString &, QByteArrayView written) {
+    const auto faithful = [&](const QString &, QByteArrayView written) {
         return EmbeddedXMP::isFaithful(*container, file, written, edit->readBack, legacy.changed);
-    });
+    };
+    // The rewrite refuses a locked photo before anything is written, its first version
+    // among the rest.
+    if (backupRoot)
+        PhotoRewrite::replace(path, Leftovers::metadataRewrite, legacy.staged, edit->edits, faithful, {*backupRoot, &original});
+    else
+        PhotoRewrite::replace(path, Leftovers::metadataRewrite, legacy.staged, edit->edits, faithful);
 }
 
 } // namespace

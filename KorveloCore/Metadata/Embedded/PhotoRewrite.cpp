@@ -6,6 +6,7 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpLog.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DurableFolders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -142,13 +143,35 @@ void PhotoRewrite::finish()
         fail(error);
 }
 
-void PhotoRewrite::commit()
+QString PhotoRewrite::keepFirstVersion(const FirstVersion &first)
+{
+    const QString target = XMP::backupPath(m_photo, first.root);
+    if (QFileInfo::exists(target))
+        return {};
+    if (const int error = DurableFolders::make(QFileInfo(target).absolutePath()))
+        throw XMP::WriteError::backupFailed(m_photo, error);
+    const int error = AtomicFile::link(first.photo->file.get(), target);
+    if (error == 0)
+        return target;
+    if (error != EEXIST)
+        XMP::backupOnce(m_photo, first.photo->bytes, first.root, first.photo->file.get());
+    return {};
+}
+
+void PhotoRewrite::commit(const std::optional<FirstVersion> &first)
 {
     Q_ASSERT(!m_file.isOpen());
-    // Noted first, so the change event of the rename already finds the note.
+    const QString linked = first ? keepFirstVersion(*first) : QString();
+    // Noted before the rename, so its change event already finds the note.
     OwnWrites::note(m_photo);
-    if (::rename(encoded(m_temporary).constData(), encoded(m_photo).constData()) != 0)
-        fail(errno);
+    if (::rename(encoded(m_temporary).constData(), encoded(m_photo).constData()) != 0) {
+        const int error = errno;
+        // The backup would be a second name of the photo that stays, which the next
+        // program to write into the photo would change too.
+        if (!linked.isEmpty())
+            ::unlink(encoded(linked).constData());
+        fail(error);
+    }
     m_committed = true;
     if (const int error = AtomicFile::syncFolder(QFileInfo(m_photo).absolutePath()))
         fail(error);
@@ -157,17 +180,23 @@ void PhotoRewrite::commit()
 void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArrayView original, const ByteEdits &edits,
                            const Check &check)
 {
-    replace(photo, prefix, original, -1, edits, check);
+    replace(photo, prefix, original, -1, edits, check, std::nullopt);
 }
 
 void PhotoRewrite::replace(const QString &photo, const QString &prefix, const Original &original, const ByteEdits &edits,
                            const Check &check)
 {
-    replace(photo, prefix, original.bytes, original.file.get(), edits, check);
+    replace(photo, prefix, original.bytes, original.file.get(), edits, check, std::nullopt);
+}
+
+void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArrayView original, const ByteEdits &edits,
+                           const Check &check, const FirstVersion &first)
+{
+    replace(photo, prefix, original, -1, edits, check, first);
 }
 
 void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArrayView original, int originalFile,
-                           const ByteEdits &edits, const Check &check)
+                           const ByteEdits &edits, const Check &check, const std::optional<FirstVersion> &first)
 {
     PhotoRewrite rewrite(photo, prefix);
     // Whatever the format, a trailer's offsets count from the start of the file.
@@ -196,7 +225,7 @@ void PhotoRewrite::replace(const QString &photo, const QString &prefix, QByteArr
         qCWarning(lcXmp) << "Refused a rewrite that did not check out:" << photo;
         throw XMP::WriteError::wouldBreakFile(photo);
     }
-    rewrite.commit();
+    rewrite.commit(first);
 }
 
 void PhotoRewrite::ensureWritable(const QString &photo)
@@ -226,34 +255,44 @@ QByteArray PhotoRewrite::readAll(const QString &path)
 
 QByteArray PhotoRewrite::readPhoto(const QString &path)
 {
+    return openPhoto(path).bytes;
+}
+
+PhotoRewrite::Original PhotoRewrite::openPhoto(const QString &path)
+{
+    Original original;
+    original.file = openToRead(path);
     // Rewrites are serialised by XMP::fileLock(), so one buffer serves them all: touching
     // fresh memory for every photo of a burst of edits costs more than the rest of the
     // rewrite. Only photos of common sizes are kept; the buffer never holds more.
     constexpr qint64 kept = 48 * 1024 * 1024;
     static QByteArray buffer;
     QByteArray reused = std::exchange(buffer, QByteArray());
-    QByteArray bytes = read(path, std::move(reused));
-    if (bytes.capacity() <= kept)
-        buffer = bytes; // shared until the caller lets go of its copy
-    return bytes;
+    original.bytes = readOpen(path, original.file.get(), std::move(reused));
+    if (original.bytes.capacity() <= kept)
+        buffer = original.bytes; // shared until the caller lets go of its copy
+    return original;
 }
 
 PhotoRewrite::Original PhotoRewrite::open(const QString &path)
 {
     Original original;
-    original.file = FileDescriptor(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (!original.file.isOpen())
-        throw XMP::WriteError::fileFailed(path, errno);
+    original.file = openToRead(path);
     original.bytes = readOpen(path, original.file.get(), QByteArray());
     return original;
 }
 
-QByteArray PhotoRewrite::read(const QString &path, QByteArray bytes)
+FileDescriptor PhotoRewrite::openToRead(const QString &path)
 {
-    const FileDescriptor file(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!file.isOpen())
         throw XMP::WriteError::fileFailed(path, errno);
-    return readOpen(path, file.get(), std::move(bytes));
+    return file;
+}
+
+QByteArray PhotoRewrite::read(const QString &path, QByteArray bytes)
+{
+    return readOpen(path, openToRead(path).get(), std::move(bytes));
 }
 
 QByteArray PhotoRewrite::readOpen(const QString &path, int fd, QByteArray bytes)

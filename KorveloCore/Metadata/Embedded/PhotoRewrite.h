@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // One rewrite of a photo file through a hidden temporary in the photo's folder: written,
 // given the photo's permissions, owner and extended attributes, flushed to the medium,
@@ -34,9 +35,31 @@ public:
     // Gives the temporary the photo's mode, owner and "user." extended attributes, flushes
     // its data and closes it. Call once, after the last write and before checking it.
     void finish();
-    // Notes the program's own write of the photo, renames the temporary over it and
-    // flushes the folder.
-    void commit();
+    // A photo's whole content together with the file it was read from, still open: a
+    // rewrite from it has the kernel copy the large runs it keeps from the file's cached
+    // pages (FileDescriptor::writeCopy), and is checked against `bytes` all the same.
+    struct Original
+    {
+        QByteArray bytes;
+        FileDescriptor file;
+    };
+
+    // The photo's first version, kept under `root` (XMP::backupPath) as the rewrite
+    // commits, unless a copy is there already. The photo's own file, read as `photo`, takes
+    // the backup's name by a hard link, flushed, just before the rename takes the photo's
+    // name from it: nothing is copied, and until the rename the backup is no name of a file
+    // that anything writes into. Where the file system can't link it there (the backups on
+    // another disk, one without hard links), a flushed copy of its bytes is made instead
+    // (XMP::backupOnce).
+    struct FirstVersion
+    {
+        QString root;
+        const Original *photo = nullptr;
+    };
+
+    // Notes the program's own write of the photo, keeps its first version when asked,
+    // renames the temporary over it and flushes the folder.
+    void commit(const std::optional<FirstVersion> &first = std::nullopt);
 
     // The whole rewrite of a photo whose new content is `original` with `edits`: the
     // temporary is written, flushed and read back, and replaces the photo only when it
@@ -46,18 +69,14 @@ public:
     static void replace(const QString &photo, const QString &prefix, QByteArrayView original, const ByteEdits &edits,
                         const Check &check);
 
-    // A photo's whole content together with the file it was read from, still open: a
-    // rewrite from it has the kernel copy the large runs it keeps from the file's cached
-    // pages (FileDescriptor::writeCopy), and is checked against `bytes` all the same.
-    struct Original
-    {
-        QByteArray bytes;
-        FileDescriptor file;
-    };
     // Reads the photo and keeps it open; throws fileFailed naming it.
     static Original open(const QString &path);
     static void replace(const QString &photo, const QString &prefix, const Original &original, const ByteEdits &edits,
                         const Check &check);
+    // The rewrite of `original` with `edits` that keeps the photo's first version (see
+    // FirstVersion).
+    static void replace(const QString &photo, const QString &prefix, QByteArrayView original, const ByteEdits &edits,
+                        const Check &check, const FirstVersion &first);
 
     // Throws readOnly when the user locked the photo (no write permission for its owner,
     // or the immutable or append-only flag) or its disk is read-only: renaming over it
@@ -71,12 +90,16 @@ public:
     // The same for the photo of a rewrite, into a buffer the rewrites of the process
     // share. Call it with XMP::fileLock() held.
     static QByteArray readPhoto(const QString &path);
+    // The photo of a rewrite read into that buffer, kept open (see open()).
+    static Original openPhoto(const QString &path);
 
 private:
+    static FileDescriptor openToRead(const QString &path);
     static QByteArray read(const QString &path, QByteArray bytes);
     static QByteArray readOpen(const QString &path, int fd, QByteArray bytes);
     static void replace(const QString &photo, const QString &prefix, QByteArrayView original, int originalFile,
-                        const ByteEdits &edits, const Check &check);
+                        const ByteEdits &edits, const Check &check, const std::optional<FirstVersion> &first);
+    QString keepFirstVersion(const FirstVersion &first);
     void writeKept(const QList<QByteArrayView> &pieces, QByteArrayView original, int originalFile);
     void fail(int error);
 

@@ -2,6 +2,7 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "Platform/FileSystemFaults.h"
+#include "tests/KorveloCore/Metadata/OtherWriterAtFlush.h"
 #include "tests/KorveloCore/Metadata/WithoutLabels.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
@@ -446,17 +447,9 @@ TEST_F(XmpSidecar, AWriteBeingFlushedHoldsNoOtherWriterBackAndLosesNoEdit)
         };
     };
     bool otherWriterWent = false;
-    const FileSystemFaults::Scope flushes({.observe = [&](FileSystemFaults::Call call, const QString &) {
-        if (call != FileSystemFaults::Call::fdatasync || otherWriterWent)
-            return;
-        otherWriterWent = std::async(std::launch::async, [&] {
-            if (!XMP::fileLock().try_lock())
-                return false;
-            XMP::fileLock().unlock();
-            XMP::rewriteSidecar(sidecar, std::nullopt, setting([](XMP::Fields &fields) { fields.colorClass = 2; }));
-            return true;
-        }).get();
-    }});
+    const FileSystemFaults::Scope flushes(otherWriterAtFlush(otherWriterWent, [&] {
+        XMP::rewriteSidecar(sidecar, std::nullopt, setting([](XMP::Fields &fields) { fields.colorClass = 2; }));
+    }));
 
     XMP::rewriteSidecar(sidecar, std::nullopt, setting([](XMP::Fields &fields) { fields.rating = 3; }));
 

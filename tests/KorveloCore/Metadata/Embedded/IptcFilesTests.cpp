@@ -6,6 +6,7 @@
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "Platform/Defaults.h"
+#include "Platform/FileSystemFaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
@@ -21,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -252,6 +256,45 @@ TEST_F(IptcFiles, TheSafetyCopyIsMadeOnceAndNeverReplaced)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->reason(), XMP::WriteError::Reason::BackupFailed);
     EXPECT_EQ(TestFiles::contents(other), before);
+}
+
+// A photo's first version is its own file, given the backup's name where both lie on one
+// disk that links, and that name flushed while the photo still has it: nothing is copied,
+// and the photo is a file of its own again once its rewrite is in place. Where no link can
+// be made there, the first version is a copy of the same bytes.
+TEST_F(IptcFiles, TheFirstVersionIsThePhotosOwnFileWhereItCanBeLinked)
+{
+    for (const int refusal : {0, EXDEV, EPERM}) {
+        SCOPED_TRACE(refusal);
+        const QString folder = path(QStringLiteral("links refused with %1").arg(refusal));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = photo(Format::Jpeg, folder);
+        const QByteArray first = TestFiles::contents(file);
+        struct stat before = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        const QString backupFolder = QFileInfo(backupOf(file)).absolutePath();
+        bool flushedWhileThePhotoHadIt = false;
+        const FileSystemFaults::Scope faults({.linkRefusal = refusal, .observe = [&](FileSystemFaults::Call call, const QString &flushed) {
+            struct stat now = {};
+            if (call == FileSystemFaults::Call::fsync && flushed == backupFolder && QFileInfo::exists(backupOf(file))
+                && ::stat(QFile::encodeName(file).constData(), &now) == 0)
+                flushedWhileThePhotoHadIt = now.st_ino == before.st_ino;
+        }});
+
+        IPTC::writeEmbedded(changes({{headline, QStringLiteral("One")}}), file, backupRoot());
+
+        EXPECT_EQ(IPTC::readEmbedded(file).value(headline), "One");
+        EXPECT_EQ(TestFiles::contents(backupOf(file)), first);
+        struct stat backup = {}, photo = {};
+        ASSERT_EQ(::stat(QFile::encodeName(backupOf(file)).constData(), &backup), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &photo), 0);
+        EXPECT_EQ(backup.st_ino == before.st_ino, refusal == 0) << "linked where it can be, else copied";
+        EXPECT_TRUE(flushedWhileThePhotoHadIt) << "the backup's name is flushed before the rename";
+        EXPECT_NE(photo.st_ino, backup.st_ino);
+        EXPECT_EQ(backup.st_nlink, 1u);
+        EXPECT_TRUE(leftovers(folder).isEmpty());
+        EXPECT_TRUE(leftovers(QFileInfo(backupOf(file)).absolutePath()).isEmpty());
+    }
 }
 
 TEST_F(IptcFiles, SignedFilesAreCaptionedOnlyWhenAllowed)
