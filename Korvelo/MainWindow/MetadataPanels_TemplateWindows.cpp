@@ -5,6 +5,7 @@
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MetadataWindows/TemplateWindows.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
+#include "KorveloCore/Projects/Project.h"
 
 #include <QPointer>
 

@@ -246,7 +246,7 @@ TEST(QualityScore, AgreesWithTheReferenceMetricWithoutLeaningEitherWay)
     // The reference tool's figures move with fused multiply-adds near lossless; the port
     // uses them where the processor has them, as the reference build did, and is held to
     // the build whose arithmetic it shares.
-    const QString fixtures = QStringLiteral(KORVELO_SOURCE_DIR "/../shared/fixtures/ssimulacra2");
+    const QString fixtures = QStringLiteral(KORVELO_METRIC_SAMPLES);
     const QString column = __builtin_cpu_supports("fma") ? QStringLiteral("avx3_default") : QStringLiteral("scalar");
     QFile table(fixtures + "/scores-by-target.tsv");
     ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -309,7 +309,7 @@ TEST(QualityScore, GivesEveryFigureAndByteOfTheEngineItsFasterCodeReplaced)
     EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex(),
               "c946e3d30a064655283643105818fa982b690a1f516f83fcf3c50ce03dbfabb2");
 
-    const QString fixtures = QStringLiteral(KORVELO_SOURCE_DIR "/../shared/fixtures/ssimulacra2");
+    const QString fixtures = QStringLiteral(KORVELO_METRIC_SAMPLES);
     const struct
     {
         const char *pair;
