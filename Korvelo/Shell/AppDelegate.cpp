@@ -3,6 +3,7 @@
 #include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/FrameKeeper.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
@@ -73,6 +74,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
 {
+    FrameKeeper::install();
     m_main.sheetOutput().signingCertificate = &m_signingIdentity;
     showIngest = [this](const IngestRequest &request) { openIngestWindow(request); };
     addSelectionToIngest = [this](const QStringList &files) {
