@@ -1,9 +1,11 @@
 // The program's windows on the two screens most photographers use, a laptop's 1366 x 768
-// and a desktop's 1920 x 1080: each window opened as a user opens it and sized as that
-// screen allows, each dialog and sheet where it opens over the window that fills the
-// screen, then read for words cut short, controls lying over each other or past the
-// window's edges and content reached only by scrolling sideways. With KORVELO_SCREENS_DIR
-// set, each window's picture is kept there (the pictures in docs/DEVELOPING.md).
+// and a desktop's 1920 x 1080, as a desktop shows them: framed by a window manager with a
+// title bar, beside a panel along the screen's foot. Each window and sheet is opened as a
+// user opens it and left where and as large as the program makes it, then read for a frame
+// past the screen's free area, words cut short, controls lying over each other or past the
+// window's edges and content reached only by scrolling sideways. The suite runs once on
+// each screen (tests/CMakeLists.txt). With KORVELO_SCREENS_DIR set, each window's picture is
+// kept there (the pictures in docs/DEVELOPING.md).
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
@@ -18,6 +20,7 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
@@ -25,6 +28,7 @@
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Korvelo/SettingsWindow/SettingsPage.h"
 #include "KorveloCore/Projects/Project.h"
+#include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"
@@ -41,55 +45,119 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int photoCount = 3;
 
-class WindowsAtScreenSize : public testing::TestWithParam<QSize>
+// The screen the session gives the suite, and what is free of the panel along its foot.
+QSize screenSize()
+{
+    return QGuiApplication::primaryScreen()->size();
+}
+
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+QString sizeName()
+{
+    return QStringLiteral("%1x%2").arg(screenSize().width()).arg(screenSize().height());
+}
+
+// Whether the window manager has put its frame around `window`.
+bool framed(const QWidget &window)
+{
+    return window.frameGeometry().size() != window.size();
+}
+
+// A window shown since `before`, the kind a window manager frames: no menu or tooltip.
+QWidget *newlyShown(const QWidgetList &before)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && !before.contains(window) && type != Qt::Popup && type != Qt::ToolTip)
+            return window;
+    }
+    return nullptr;
+}
+
+// The words the frame of `window` gives a failed check.
+std::string where(const QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect free = available();
+    return QStringLiteral("frame %1,%2 %3x%4, free area %5,%6 %7x%8")
+        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+        .arg(free.x()).arg(free.y()).arg(free.width()).arg(free.height())
+        .toStdString();
+}
+
+class WindowsAtScreenSize : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(screenSize() == QSize(1366, 768) || screenSize() == QSize(1920, 1080)) << qPrintable(sizeName());
+        ASSERT_LT(available().height(), screenSize().height()) << "no panel: the window manager left the whole screen free";
+        ProjectStore::setCurrent(std::nullopt);
         // The look and icon theme the program takes as its launch finishes.
         DarkAppearance::apply(*qApp);
         // Opening a folder asks nothing: the sheet shows its photos one by one.
         Defaults::standard().setValue(QStringLiteral("cullModeDefault"), QStringLiteral("single"));
         main().windowMessages().setAlertRunner([](const Alert &) { return 0; });
-        Fixtures::JpegFields fields;
-        fields.size = {640, 480};
-        for (int i = 1; i <= photoCount; ++i)
-            Fixtures::writeJpeg(root.path(), QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QChar(u'0')), fields);
+        writePhotos(root.path());
     }
 
     MainController &main() { return delegate.main(); }
-    QSize screen() const { return GetParam(); }
-    QString sizeName() const { return QStringLiteral("%1x%2").arg(screen().width()).arg(screen().height()); }
 
-    // The main window filling the screen, the folder of photos open in its sheet.
-    void showSheet()
+    static void writePhotos(const QString &folder)
     {
-        main().sheetTabs().newTab();
-        main().sheetTabs().open({root.path()}, false, false, false, false);
-        ASSERT_TRUE(Wait::until([&] { return main().library() && main().sheetDataSource().numberOfItems() == photoCount; }));
-        show(*main().window(), true);
+        Fixtures::JpegFields fields;
+        fields.size = {640, 480};
+        for (int i = 1; i <= photoCount; ++i)
+            Fixtures::writeJpeg(folder, QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QChar(u'0')), fields);
     }
 
-    // `window` shown, sized for the screen and laid out.
-    void show(QWidget &window, bool fill)
+    // The main window as it opens, the photos of `folder` in its sheet, two of them chosen.
+    void showSheet(const QString &folder)
+    {
+        main().sheetTabs().newTab();
+        main().sheetTabs().open({folder}, false, false, false, false);
+        ASSERT_TRUE(Wait::until([&] { return main().library() && main().sheetDataSource().numberOfItems() == photoCount; }));
+        ASSERT_NO_FATAL_FAILURE(show(*main().window()));
+        main().grid()->setSelection({0, 1});
+        main().didSelectItems({0, 1});
+    }
+    void showSheet() { showSheet(root.path()); }
+
+    // `window` shown where and as large as the program places it, framed.
+    static void show(QWidget &window)
     {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        WindowFit::sizeForScreen(window, screen(), fill);
-        ASSERT_TRUE(Wait::until([&] { return window.size().boundedTo(screen()) == window.size(); }));
+        ASSERT_TRUE(Wait::until([&] { return framed(window); })) << "no window manager framed the window";
+        settle(window);
+    }
+
+    // The window manager's frame and the program's fitting to it, once they have come
+    // (or a generous while without).
+    static void settle(const QWidget &window)
+    {
+        Wait::until([&] { return available().contains(window.frameGeometry()); }, 5s);
         QApplication::processEvents();
     }
 
-    // Nothing in `window` cut or out of reach; its picture kept as `name`, when named.
-    void expectFits(QWidget &window, const QString &name = {})
+    // The whole frame of `window` inside the screen's free area, nothing in it cut or out
+    // of reach; its picture kept as `name`, when named.
+    static void expectFits(QWidget &window, const QString &name = {})
     {
         QApplication::processEvents();
         // Words that arrived meanwhile (a size measured in the background) laid out, as
@@ -97,25 +165,36 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!name.isEmpty())
             WindowFit::keepPicture(window, name + QLatin1Char('-') + sizeName());
-        const QStringList faults = WindowFit::faults(window, screen());
+        // A maximised window's borders lie past the screen's edge, as window managers
+        // leave them: its content fills the free area.
+        const QRect shown = window.isMaximized() ? window.geometry() : window.frameGeometry();
+        EXPECT_TRUE(available().contains(shown)) << where(window) << ": past the screen's free area";
+        const QStringList faults = WindowFit::faults(window, screenSize());
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
     }
 
-    // The dialog that `open` brings up, once it is on the screen; none when nothing opened.
-    static QDialog *opened(const std::function<void()> &open)
+    // The window or sheet that `open` brings up, checked as it opened (expectFits) and then
+    // closed: also one asking modally, checked from inside its own event loop.
+    static void expectOpenedFits(const std::function<void()> &open, const QString &picture = {})
     {
         const QWidgetList before = QApplication::topLevelWidgets();
-        open();
-        QDialog *dialog = nullptr;
-        Wait::until([&] {
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (auto *shown = qobject_cast<QDialog *>(window); shown && shown->isVisible() && !before.contains(shown))
-                    dialog = shown;
-            return dialog != nullptr;
+        bool checked = false;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget *window = newlyShown(before);
+            if (!window || !window->windowHandle() || !window->windowHandle()->isExposed() || !framed(*window))
+                return;
+            look.stop();
+            settle(*window);
+            expectFits(*window, picture);
+            checked = true;
+            window->close();
         });
-        if (dialog && !QTest::qWaitForWindowExposed(dialog))
-            return nullptr;
-        return dialog;
+        look.start();
+        open();
+        EXPECT_TRUE(Wait::until([&] { return checked; }, 30s)) << "nothing opened";
+        QApplication::processEvents();
     }
 
     // The shown control of `window` whose accessible name is `name`.
@@ -127,6 +206,18 @@ protected:
         return nullptr;
     }
 
+    // The dialog that `open` brings up, once it is on the screen; none when nothing opened.
+    static QDialog *opened(const std::function<void()> &open)
+    {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        open();
+        QDialog *dialog = nullptr;
+        Wait::until([&] { return (dialog = qobject_cast<QDialog *>(newlyShown(before))) != nullptr; });
+        if (dialog && !QTest::qWaitForWindowExposed(dialog))
+            return nullptr;
+        return dialog;
+    }
+
     // The controls named, each seen as `window` opened, before anything was scrolled.
     static void expectSeen(const QWidget &window, const QStringList &names)
     {
@@ -136,23 +227,6 @@ protected:
             ASSERT_NE(control, nullptr) << "not shown";
             EXPECT_TRUE(WindowFit::seenWithoutScrolling(*control, window)) << "only reached by scrolling";
         }
-    }
-
-    // The dialog that `open` brings up over the window filling the screen, checked where it
-    // opened: inside the screen's free area, nothing in it cut; closed afterwards. Its
-    // picture kept as `picture`, when named.
-    void expectDialogFits(const std::function<void()> &open, const QString &name, const QString &picture = {})
-    {
-        SCOPED_TRACE(qPrintable(name));
-        QDialog *dialog = opened(open);
-        ASSERT_NE(dialog, nullptr) << "nothing opened";
-        const QRect free = QRect(QPoint(), screen()) & dialog->screen()->availableGeometry();
-        const QRect frame = dialog->frameGeometry();
-        EXPECT_TRUE(free.contains(frame)) << "opens at " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
-                                          << frame.height() << ", past the screen's edge";
-        expectFits(*dialog, picture);
-        dialog->close();
-        QApplication::processEvents();
     }
 
     // A one-day project from `firstDay`, its folder made and its file saved.
@@ -168,39 +242,148 @@ protected:
         return project;
     }
 
-    // Runs the menu item that sends `command`, as a user choosing it does.
+    // Runs `command` as a user choosing it does: from the menu bar, or else from the
+    // photos' own menu, which sends its commands the same way.
     void choose(const QString &command)
     {
         for (CommandAction *item : delegate.menuBar()->findChildren<CommandAction *>())
             if (item->command() == command) {
+                ASSERT_TRUE(item->isEnabled()) << qPrintable(command) << ": " << qPrintable(item->statusTip());
                 item->trigger();
                 return;
             }
-        ADD_FAILURE() << "no menu item sends " << command.toStdString();
+        ASSERT_TRUE(AppDelegate::answers(command)) << "nothing answers " << qPrintable(command);
+        const CommandAction item(command, command, 0, nullptr);
+        delegate.perform(item);
     }
 
     QTemporaryDir root;
     AppDelegate delegate{{QStringLiteral("/usr/bin/korvelo")}};
 };
 
+class EachOfTheWindows;
+
+// A window or sheet a user opens over the sheet of photos, two of them chosen: the photos
+// in a project's folder where it needs one.
+struct Opening
+{
+    const char *name;
+    bool inProject;
+    std::function<void(EachOfTheWindows &)> open;
+    // The name its picture is kept under (docs/DEVELOPING.md), when one is.
+    const char *picture = nullptr;
+};
+
+// A failed row names itself.
+void PrintTo(const Opening &opening, std::ostream *out)
+{
+    *out << opening.name;
+}
+
+class EachOfTheWindows : public WindowsAtScreenSize, public testing::WithParamInterface<Opening>
+{
+public:
+    using WindowsAtScreenSize::choose;
+    using WindowsAtScreenSize::main;
+};
+
+Opening command(const char *name, const char *command, bool inProject = false)
+{
+    return {name, inProject, [command](EachOfTheWindows &test) { test.choose(QString::fromLatin1(command)); }};
+}
+
+const Opening openings[] = {
+    // The photos' sheets.
+    command("Rename", "renamePhotos"),
+    command("CopyMove", "copyMovePhotos"),
+    command("Email", "emailPhotos"),
+    command("Print", "printPhotos"),
+    command("SlideShow", "slideShow"),
+    command("Export", "exportPhotos"),
+    command("CopyToSelects", "copyToSelects"),
+    command("AdjustTimes", "toolTimes"),
+    command("Resolution", "toolResolution"),
+    command("Remap", "toolRemapToRating"),
+    command("SetGPS", "toolSetGPS"),
+    command("SyncClocks", "toolSyncClocks"),
+    command("NewProject", "newProject"),
+    command("NewWeddingProject", "newWeddingProject"),
+    command("Upload", "uploadPhotos"),
+    command("SpaceSaver", "spaceSaverSelected"),
+    command("CheckTheCrop", "shareForSocial"),
+    command("SendToLiveRequests", "sendToLiveRequests", true),
+    // As the project's Edit button in the navigator opens it.
+    {"EditProject", true,
+     [](EachOfTheWindows &test) { test.main().projectsAndPeople().showEditProject(*ProjectStore::current()); }},
+    // As the status bar's backup line opens it.
+    {"BackupLog", false, [](EachOfTheWindows &test) { test.main().backgroundStatus().showBackupLog(); },
+     "backup-log"},
+    // The windows apart from the main one.
+    command("Find", "find"),
+    command("FindAndReplace", "findReplace"),
+    command("Ingest", "openIngest"),
+    command("IngestVideo", "openVideoIngest"),
+    command("Template", "showTemplate"),
+    // As the ingest window's template button opens it.
+    {"IngestTemplate", false, [](EachOfTheWindows &test) { test.main().metadataPanels().showIngestTemplate(true); }},
+    command("Info", "showInfo"),
+    command("Keywords", "showKeywords"),
+    command("StructuredKeywords", "showStructured"),
+    command("CodeReplacements", "setCodes"),
+    command("SequenceVariable", "setSequence"),
+    command("UserVariables", "setUserVariables"),
+    command("CustomSorts", "editCustomSorts"),
+    command("KeyboardShortcuts", "showShortcuts"),
+    command("CameraClock", "toolClock"),
+    command("CredentialsCertificate", "showCredentialsCertificate"),
+    command("SearchThisComputer", "findOnMac"),
+    command("Settings", "showPreferences"),
+    command("Preview", "preview"),
+    command("Welcome", "showWelcome"),
+    command("OpenFolder", "openFolder"),
+};
+
 } // namespace
 
-TEST_P(WindowsAtScreenSize, TheMainWindowsSheetAndHomeScreenFit)
+// Each window and sheet, as it opens over the main window as that opens.
+TEST_P(EachOfTheWindows, OpensInsideTheScreenAndFits)
+{
+    delegate.buildMenu();
+    if (GetParam().inProject) {
+        const Project project = summit(QDateTime(QDate(2026, 6, 13), QTime(9, 0)));
+        writePhotos(project.folder);
+        ProjectStore::setCurrent(project);
+        ASSERT_NO_FATAL_FAILURE(showSheet(project.folder));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(showSheet());
+    }
+    expectOpenedFits([&] { GetParam().open(*this); }, QString::fromLatin1(GetParam().picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAtScreenSize, EachOfTheWindows, testing::ValuesIn(openings),
+                         [](const testing::TestParamInfo<Opening> &info) { return std::string(info.param.name); });
+
+TEST_F(WindowsAtScreenSize, TheMainWindowsSheetAndHomeScreenFit)
 {
     ASSERT_NO_FATAL_FAILURE(showSheet());
+    expectFits(*main().window());
+    main().window()->showMaximized();
+    ASSERT_TRUE(Wait::until([&] {
+        return main().window()->isMaximized() && main().window()->width() == available().width();
+    })) << where(*main().window());
     expectFits(*main().window(), QStringLiteral("main"));
     delegate.showHome();
     expectFits(*main().window(), QStringLiteral("home"));
 }
 
-TEST_P(WindowsAtScreenSize, TheIngestWindowFits)
+TEST_F(WindowsAtScreenSize, TheIngestWindowFits)
 {
     IngestWindow window{QStringList()};
-    ASSERT_NO_FATAL_FAILURE(show(window, false));
+    ASSERT_NO_FATAL_FAILURE(show(window));
     expectFits(window, QStringLiteral("ingest"));
 }
 
-TEST_P(WindowsAtScreenSize, TheSettingsWindowFits)
+TEST_F(WindowsAtScreenSize, TheSettingsWindowFits)
 {
     emit main().preferencesRequested();
     HostedWindow *settings = nullptr;
@@ -211,7 +394,7 @@ TEST_P(WindowsAtScreenSize, TheSettingsWindowFits)
         }
         return settings != nullptr;
     }));
-    ASSERT_NO_FATAL_FAILURE(show(*settings, false));
+    ASSERT_NO_FATAL_FAILURE(show(*settings));
     expectFits(*settings, QStringLiteral("settings"));
 
     // Every page, as the list down the left shows them one by one.
@@ -233,14 +416,14 @@ TEST_P(WindowsAtScreenSize, TheSettingsWindowFits)
     expectEveryPageFits();
 }
 
-TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
+TEST_F(WindowsAtScreenSize, TheInfoWindowFits)
 {
     ASSERT_NO_FATAL_FAILURE(showSheet());
     main().grid()->setSelection({0});
     main().metadataPanels().showInfo();
     HostedWindow *info = main().metadataPanels().infoWindow();
     ASSERT_NE(info, nullptr);
-    ASSERT_NO_FATAL_FAILURE(show(*info, false));
+    ASSERT_NO_FATAL_FAILURE(show(*info));
     // The photo's empty Date Created offers its capture time, read whole.
     const QLineEdit *dateCreated = nullptr;
     for (const QLineEdit *field : info->findChildren<QLineEdit *>())
@@ -257,34 +440,18 @@ TEST_P(WindowsAtScreenSize, TheInfoWindowFits)
     expectFits(*info);
 }
 
-TEST_P(WindowsAtScreenSize, ThePreviewWindowFits)
+TEST_F(WindowsAtScreenSize, ThePreviewWindowFits)
 {
     ASSERT_NO_FATAL_FAILURE(showSheet());
     main().previewWiring().showLoupe(0);
     PreviewWindow *preview = main().preview();
-    ASSERT_NO_FATAL_FAILURE(show(*preview, false));
+    ASSERT_NO_FATAL_FAILURE(show(*preview));
     expectFits(*preview, QStringLiteral("preview"));
-}
-
-// The sheets of the photos' commands, each over the sheet of photos with two chosen.
-TEST_P(WindowsAtScreenSize, TheMainWindowsSheetsOpenInsideTheScreenAndFit)
-{
-    delegate.buildMenu();
-    ASSERT_NO_FATAL_FAILURE(showSheet());
-    main().grid()->setSelection({0, 1});
-    main().didSelectItems({0, 1});
-    const QStringList sheets{"renamePhotos",  "copyMovePhotos", "emailPhotos",     "printPhotos",     "slideShow",
-                             "exportPhotos",  "copyToSelects",  "toolTimes",       "toolResolution",  "toolRemapToRating",
-                             "toolSetGPS",    "toolSyncClocks", "newProject",      "newWeddingProject"};
-    for (const QString &command : sheets)
-        expectDialogFits([&] { choose(command); }, command);
-    expectDialogFits([&] { main().backgroundStatus().showBackupLog(); }, QStringLiteral("Backup Log"),
-                     QStringLiteral("backup-log"));
 }
 
 // What a user must see before starting, without scrolling: where a new project's backups
 // go, and that one press names every camera of a card, however many the card holds.
-TEST_P(WindowsAtScreenSize, WhereBackupsGoAndWhoseCamerasAreSeenWithoutScrolling)
+TEST_F(WindowsAtScreenSize, WhereBackupsGoAndWhoseCamerasAreSeenWithoutScrolling)
 {
     delegate.buildMenu();
     ASSERT_NO_FATAL_FAILURE(showSheet());
@@ -313,7 +480,7 @@ TEST_P(WindowsAtScreenSize, WhereBackupsGoAndWhoseCamerasAreSeenWithoutScrolling
     IngestWindow window{QStringList()};
     window.model().setProject(project);
     ASSERT_TRUE(Wait::until([&] { return window.wizard() != nullptr; }));
-    ASSERT_NO_FATAL_FAILURE(show(window, false));
+    ASSERT_NO_FATAL_FAILURE(show(window));
     window.model().addSource(root.filePath(QStringLiteral("CARD")), false, std::nullopt);
     ASSERT_TRUE(Wait::until([&] { return shownNamed(window, QStringLiteral("All mine")); }, std::chrono::seconds(30)));
     QApplication::processEvents();
@@ -322,18 +489,13 @@ TEST_P(WindowsAtScreenSize, WhereBackupsGoAndWhoseCamerasAreSeenWithoutScrolling
 }
 
 // The ingest of a project, laid out as its steps, and the sheet of the cameras it knows.
-TEST_P(WindowsAtScreenSize, TheProjectIngestAndItsCamerasSheetFit)
+TEST_F(WindowsAtScreenSize, TheProjectIngestAndItsCamerasSheetFit)
 {
     const Project project = summit(QDateTime(QDate(2026, 6, 13), QTime(9, 0)));
     IngestWindow window{QStringList()};
     window.model().setProject(project);
     ASSERT_TRUE(Wait::until([&] { return window.wizard() != nullptr; }));
-    ASSERT_NO_FATAL_FAILURE(show(window, false));
+    ASSERT_NO_FATAL_FAILURE(show(window));
     expectFits(window);
-    expectDialogFits([&] { window.wizard()->openCameras(); }, QStringLiteral("Cameras"), QStringLiteral("cameras"));
+    expectOpenedFits([&] { window.wizard()->openCameras(); }, QStringLiteral("cameras"));
 }
-
-INSTANTIATE_TEST_SUITE_P(LaptopAndDesktop, WindowsAtScreenSize, testing::Values(QSize(1366, 768), QSize(1920, 1080)),
-                         [](const testing::TestParamInfo<QSize> &info) {
-                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-                         });

@@ -46,7 +46,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        ASSERT_LT(available().height(), 768) << "no panel: the window manager left the whole screen free";
+        ASSERT_LT(available().height(), QGuiApplication::primaryScreen()->size().height())
+            << "no panel: the window manager left the whole screen free";
         ProjectStore::setCurrent(std::nullopt);
         Defaults::standard().setValue(QStringLiteral("cullModeDefault"), QStringLiteral("single"));
         main().windowMessages().setAlertRunner([](const Alert &) { return 0; });
