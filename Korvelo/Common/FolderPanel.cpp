@@ -1,23 +1,21 @@
 #include "Korvelo/Common/FolderPanel.h"
 
+#include "Korvelo/Common/FolderDialog.h"
+
 #include <QDir>
 #include <QFileDialog>
+
+#include <memory>
 
 namespace FolderPanel {
 
 std::optional<QString> choose(QWidget *window, const QString &message)
 {
-    // Qt's own dialog: it takes a title and an accept label on every desktop.
-    QFileDialog dialog(window, message, QDir::homePath());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    dialog.setWindowModality(Qt::WindowModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog(FolderDialog::make(window, message, QStringLiteral("Choose")));
+    dialog->setDirectory(QDir::homePath());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
 }
 
 } // namespace FolderPanel

@@ -23,21 +23,16 @@ int startWithin(int start, int length, int from, int room)
     return std::min(std::max(start, from), from + room - length);
 }
 
-bool isFramed(const QWidget &window)
-{
-    return window.frameGeometry().size() != window.size();
-}
-
 // The title bar and borders the window manager puts around `window`: its own once it is
 // framed, else the largest around the program's framed windows, else none (no window
 // manager, or none of the program's windows shown yet).
 QSize decorationsOf(const QWidget &window)
 {
-    if (isFramed(window))
+    if (WindowPlacement::isFramed(window))
         return window.frameGeometry().size() - window.size();
     QSize largest(0, 0);
     for (const QWidget *other : QApplication::topLevelWidgets()) {
-        if (other->isVisible() && isFramed(*other))
+        if (other->isVisible() && WindowPlacement::isFramed(*other))
             largest = largest.expandedTo(other->frameGeometry().size() - other->size());
     }
     return largest;
@@ -96,6 +91,11 @@ QSize room(const QWidget &window)
     if (!screen)
         return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     return screen->availableGeometry().size() - decorationsOf(window);
+}
+
+bool isFramed(const QWidget &window)
+{
+    return window.frameGeometry().size() != window.size();
 }
 
 QSize fittedSize(const QWidget &window, QSize wanted)

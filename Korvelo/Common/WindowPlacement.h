@@ -38,6 +38,9 @@ void fitToScreen(QWidget &window);
 // the title bar or its foot under a panel.
 QSize room(const QWidget &window);
 
+// Whether the window manager has put its frame (title bar, borders) around `window`.
+bool isFramed(const QWidget &window);
+
 // `wanted` no larger than room() of `window`, and no smaller than the window's minimum:
 // the size a window that sets its own size opens at.
 QSize fittedSize(const QWidget &window, QSize wanted);

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int presetsWidth = 210;
+constexpr int formMargin = 12;
 constexpr int presetRole = Qt::UserRole;    // the preset's name; none on headings
 constexpr int removableRole = Qt::UserRole + 1;
 
@@ -40,7 +41,9 @@ QWidget *ExportDialogView::presetsColumn()
     auto *presets = new QWidget;
     presets->setFixedWidth(presetsWidth);
     auto *column = new QVBoxLayout(presets);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The list starts as far down as the form beside it: flush at the top, its first
+    // heading would sit against the title bar.
+    column->setContentsMargins(0, formMargin, 0, 0);
     column->setSpacing(0);
     m_presets = FormLabels::named(new QListWidget, QStringLiteral("Presets"));
     m_presets->setFrameShape(QFrame::NoFrame);

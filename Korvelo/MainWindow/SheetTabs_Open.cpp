@@ -2,6 +2,7 @@
 // panel, and refreshing the tabs an ingest wrote into.
 #include "Korvelo/MainWindow/SheetTabs.h"
 
+#include "Korvelo/Common/FolderDialog.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/CullMode.h"
@@ -275,16 +276,8 @@ void SheetTabs::ingestFinished(const QStringList &folders)
 
 void SheetTabs::pickFolderForTab(bool newTab)
 {
-    // Qt's own dialog: the desktop's folder dialogs return one folder only.
-    auto *dialog = new QFileDialog(m_window.window());
+    QFileDialog *dialog = FolderDialog::make(m_window.window(), QStringLiteral("Open"), QStringLiteral("Open"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(QStringLiteral("Open"));
     // Where the user last was, as the desktop's own choosers start.
     const QString last = Defaults::standard().stringValue(lastFolderKey).value_or(QString());
     dialog->setDirectory(!last.isEmpty() && QFileInfo(last).isDir() ? QFileInfo(last).absolutePath() : QDir::homePath());

@@ -163,6 +163,9 @@ QLayout *FindView::actionRow()
 {
     m_result = new QLabel;
     m_result->setForegroundRole(QPalette::PlaceholderText);
+    // A long report (a file not saved, photos not read for words) wraps beside the
+    // buttons instead of running under them.
+    m_result->setWordWrap(true);
     m_spinner = new QProgressBar;
     m_spinner->setAccessibleName(QStringLiteral("Searching"));
     m_spinner->setRange(0, 0);
@@ -173,8 +176,7 @@ QLayout *FindView::actionRow()
                                      [this, replace] { m_model.start(replace); });
     m_action->setDefault(!replace);
     auto *row = new QHBoxLayout;
-    row->addWidget(m_result);
-    row->addStretch(1);
+    row->addWidget(m_result, 1);
     row->addWidget(m_spinner);
     row->addWidget(m_action);
     return row;

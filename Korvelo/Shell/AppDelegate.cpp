@@ -3,6 +3,7 @@
 #include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/BackupActivity/BackupActivity.h"
 #include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/FrameKeeper.h"
 #include "Korvelo/Common/GreyedReason.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Fingerprints.h"
@@ -75,6 +76,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject *parent)
     , m_arguments(std::move(arguments))
 {
     GreyedReason::install();
+    FrameKeeper::install();
     m_main.sheetOutput().signingCertificate = &m_signingIdentity;
     showIngest = [this](const IngestRequest &request) { openIngestWindow(request); };
     addSelectionToIngest = [this](const QStringList &files) {

@@ -213,12 +213,6 @@ bool seenWithoutScrolling(const QWidget &control, const QWidget &window)
     return false;
 }
 
-void sizeForScreen(QWidget &window, QSize screen, bool fill)
-{
-    window.move(0, 0);
-    window.resize(fill ? screen : window.size().boundedTo(screen));
-}
-
 void keepPicture(QWidget &window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("KORVELO_SCREENS_DIR");

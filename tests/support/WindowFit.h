@@ -21,10 +21,6 @@ QStringList faults(const QWidget &window, QSize screen);
 // the window and inside the shown part of every view around it, a scrolled one's too.
 bool seenWithoutScrolling(const QWidget &control, const QWidget &window);
 
-// Sizes `window` as a desktop of `screen` would open it: its own size, no larger than the
-// screen; `fill` takes the whole screen, as a maximised main window does.
-void sizeForScreen(QWidget &window, QSize screen, bool fill);
-
 // A small picture of `window` saved as `name`.png into the folder named by
 // KORVELO_SCREENS_DIR, when that is set (docs/DEVELOPING.md's pictures come from such a run).
 void keepPicture(QWidget &window, const QString &name);

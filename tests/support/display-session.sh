@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command on an X display of its own: display-session.sh SCREEN COMMAND...
-# (SCREEN as Xvfb's -screen takes it, e.g. 1920x1200x24).
+# (SCREEN as Xvfb's -screen takes it, e.g. 1920x1200x24). KORVELO_TEST_SCREEN, when set,
+# takes SCREEN's place: a suite's cases run again on another screen that way.
 # Xvfb chooses the display number itself (-displayfd), claiming it as it binds: xvfb-run -a
 # chooses by looking for lock files first, and two suites starting in one moment can choose
 # the same number, one then running on a display that is not there.
 set -u
-screen=$1
+screen=${KORVELO_TEST_SCREEN:-$1}
 shift
 session=$(mktemp -d)
 server=

@@ -1,9 +1,11 @@
-// The program's tall windows on a laptop's 1366 x 768 screen as a desktop shows them: each
-// framed by a window manager with a title bar, beside a panel along the screen's foot. A
-// window that opens as tall as the bare screen would hide its top under the title bar or
-// its foot under the panel.
+// The program's tall windows on a laptop's 1366 x 768 screen (and on a desktop's, where the
+// suite runs again) as a desktop shows them: each framed by a window manager with a title
+// bar, beside a panel along the screen's foot. A window that opens as tall as the bare
+// screen would hide its top under the title bar or its foot under the panel.
 #include "Korvelo/Shell/AppDelegate.h"
 
+#include "Korvelo/Common/FolderPanel.h"
+#include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
@@ -11,21 +13,28 @@
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MetadataWindows/FindModel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowFit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +46,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
-        ASSERT_LT(available().height(), 768) << "no panel: the window manager left the whole screen free";
+        ASSERT_LT(available().height(), QGuiApplication::primaryScreen()->size().height())
+            << "no panel: the window manager left the whole screen free";
         ProjectStore::setCurrent(std::nullopt);
         Defaults::standard().setValue(QStringLiteral("cullModeDefault"), QStringLiteral("single"));
         main().windowMessages().setAlertRunner([](const Alert &) { return 0; });
@@ -119,8 +128,11 @@ TEST_F(WindowsInAFrame, TheExportWindowShowsItsPresetsHeading)
     const QList<QListWidgetItem *> headings = presets->findItems(QStringLiteral("Presets"), Qt::MatchExactly);
     ASSERT_FALSE(headings.isEmpty());
     const QRect heading = presets->visualItemRect(headings.first());
-    expectSeenWhole(*sheet, QRect(presets->viewport()->mapTo(sheet, heading.topLeft()), heading.size()),
-                    "the Presets heading");
+    const QRect inSheet(presets->viewport()->mapTo(sheet, heading.topLeft()), heading.size());
+    expectSeenWhole(*sheet, inSheet, "the Presets heading");
+    // Kept off the title bar by a layout's margin at least, as the form beside it is.
+    EXPECT_GE(inSheet.top(), sheet->style()->pixelMetric(QStyle::PM_LayoutTopMargin))
+        << "the Presets heading sits flush under the title bar";
 }
 
 TEST_F(WindowsInAFrame, TheFolderOrganiserShowsItsFooter)
@@ -145,4 +157,77 @@ TEST_F(WindowsInAFrame, TheFolderOrganiserShowsItsFooter)
     ASSERT_TRUE(footer && Wait::until([&] { return footer->isVisible(); }));
     QApplication::processEvents();
     expectSeenWhole(*organiser, QRect(footer->mapTo(organiser, QPoint()), footer->size()), "the footer");
+    // Its controls are read once the footer, shown a moment after the click, is laid out.
+    QStringList faults;
+    Wait::until([&] { return (faults = WindowFit::faults(*organiser, QGuiApplication::primaryScreen()->size())).isEmpty(); });
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+}
+
+// Each line the Find window reports a search by, the longest a run gives included, read
+// whole beside its buttons.
+TEST_F(WindowsInAFrame, TheFindWindowShowsEachResultWhole)
+{
+    HostedWindow *find = opened<HostedWindow>([&] { choose(QStringLiteral("find")); });
+    ASSERT_NE(find, nullptr) << "no Find window";
+    auto *model = find->findChild<FindModel *>();
+    ASSERT_NE(model, nullptr);
+    const QString results[] = {
+        FindModel::searching(1234),
+        FindModel::readingWords(12345),
+        FindModel::readingProgress(1234, 12345),
+        FindModel::found(1234, 0),
+        FindModel::found(0, 12345),
+        FindModel::notSaved(2, QStringLiteral("Permission denied while writing /media/card/DCIM/100CANON/IMG_0001.CR3")),
+    };
+    for (const QString &result : results) {
+        SCOPED_TRACE(qPrintable(result));
+        model->setResult(result);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList faults = WindowFit::faults(*find, QGuiApplication::primaryScreen()->size());
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+    }
+}
+
+// The headings of the folder dialogs' lists, each read whole and seen without scrolling
+// sideways: the Open dialog and the one each Choose… button asks with.
+TEST_F(WindowsInAFrame, TheFolderDialogsShowEveryColumnWhole)
+{
+    const std::pair<const char *, std::function<void()>> dialogs[] = {
+        {"Open", [&] { choose(QStringLiteral("openFolder")); }},
+        {"Choose", [&] { FolderPanel::choose(main().window(), QStringLiteral("Choose the backup folder")); }},
+    };
+    for (const auto &[name, open] : dialogs) {
+        SCOPED_TRACE(name);
+        bool checked = false;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !framed(*dialog))
+                return;
+            look.stop();
+            const auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(Wait::until([&] { return list->isVisible(); }));
+            QApplication::processEvents();
+            const QHeaderView *header = list->header();
+            for (int column = 0; column < header->count(); ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                const QString heading = list->model()->headerData(column, Qt::Horizontal).toString();
+                SCOPED_TRACE(qPrintable(heading));
+                const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                EXPECT_LE(header->fontMetrics().horizontalAdvance(heading) + 2 * margin, header->sectionSize(column))
+                    << "the heading is cut short";
+                EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width())
+                    << "the column lies past the list's edge";
+            }
+            checked = true;
+            dialog->reject();
+        });
+        look.start();
+        open();
+        EXPECT_TRUE(Wait::until([&] { return checked; }, std::chrono::seconds(30))) << "no folder dialog";
+    }
 }
