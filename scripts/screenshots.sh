@@ -17,15 +17,20 @@ if [[ -z "${KORVELO_SCREENSHOT_SESSION:-}" ]]; then
   trap 'rm -rf --one-file-system "$work"' EXIT
 
   # A user's home past the first launch: the welcome and the Space Saver offer seen, the
-  # contact sheet one by one with cells small enough for three rows of six.
+  # contact sheet one by one with cells small enough for three rows of six, and the ingest's
+  # copy and backup folders chosen.
   home="$work/home"
-  mkdir -p "$home/.config/Korvelo" "$home/.local/share" "$home/.cache" "$work/runtime" "$out"
+  mkdir -p "$home/.config/Korvelo" "$home/.local/share" "$home/.cache" "$work/runtime" "$out" \
+    "$home/Pictures/Ingested" "$work/media/Backup"
   chmod 700 "$work/runtime"
-  cat >"$home/.config/Korvelo/Defaults.json" <<'JSON'
+  cat >"$home/.config/Korvelo/Defaults.json" <<JSON
 {
 "cullModeDefault": "single",
+"ingestBackup": "$work/media/Backup",
+"ingestPMSecondary": true,
+"ingestPrimary": "$home/Pictures/Ingested",
 "spaceSaverOffered": true,
-"thumbSize": {"$double": 150},
+"thumbSize": {"\$double": 150},
 "welcomeShown": true
 }
 JSON
@@ -119,5 +124,8 @@ end_program "$program"
 "$SCREENSHOT_PROGRAM" --ingest "$SCREENSHOT_CARD" &
 program=$!
 window_titled "Ingest" >/dev/null
+# The card is among the folders and drives: the window opens on the cards the desktop
+# mounted. The window stands in the screen's middle, its "Folders or Drives" button here.
+xdotool mousemove 734 90 click 1 mousemove 1300 760
 shot ingest
 end_program "$program"
