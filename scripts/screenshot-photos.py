@@ -216,8 +216,8 @@ def flowers(rng):
     return np.clip(vignette(img, x, y, 0.3), 0, 1)
 
 
-# The day's frames in the order they are shot: name, scene, seed. One drawn scene of each
-# kind per seed; the seeds are the day's date and a frame number.
+# The drawn frames in the order they are shot: each scene and its options. A frame's seed is
+# the day's date and its place in this list.
 SCENES = [
     ("landscape", {"sky": "golden"}), ("still_life", {}), ("flowers", {}), ("landscape", {"sky": "noon"}),
     ("still_life", {}), ("flowers", {}), ("landscape", {"sky": "overcast"}), ("evening_lights", {}),
