@@ -48,7 +48,7 @@ in_root apt-get install -y -qq "/tmp/$(basename "$deb")" >"$work/install.log"
 # A folder of photos, as the user has them.
 folder="$root/root/Pictures/Smith Wedding"
 mkdir -p "$folder"
-cp /usr/share/backgrounds/mate/nature/*.jpg "$folder/"
+cp "$source_dir/docs/screens/home-1366x768.png" "$folder/"
 
 cat >"$root/tmp/launch.sh" <<'LAUNCH'
 #!/bin/bash
