@@ -68,8 +68,12 @@ packages=(
   poppler-utils
   # the desktop's e-mail composer, which new messages with attachments open through
   xdg-utils
-  # a camera's photograph the thumbnail benchmark makes its real-sized files from
+  # a camera's photograph the thumbnail benchmark makes its real-sized files from, and the
+  # photographs the README's window pictures show
   mate-backgrounds
+  # the README's window pictures (scripts/screenshots.sh): the photographs drawn for them,
+  # and their PNGs made small
+  python3-numpy python3-pil pngquant optipng
   # the export benchmark's peer (vipsthumbnail)
   libvips-tools
   # the RAW rendering benchmark's peer (dcraw_emu, LibRaw's own renderer)

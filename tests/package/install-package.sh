@@ -27,10 +27,10 @@ mount -t tmpfs tmpfs "$root/tmp"
 cp "$deb" "$root/tmp/"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
 
-# What the run needs that a desktop brings: a display, a session bus, a launcher (gio) and
-# a reader of the windows' titles.
+# What the run needs that a desktop brings: a display, a session bus, a launcher (gio), a
+# reader of the windows' titles and a taker of the screen's picture.
 in_root apt-get update -qq
-in_root apt-get install -y -qq --no-install-recommends xvfb xauth dbus-daemon libglib2.0-bin x11-utils >"$work/tools.log"
+in_root apt-get install -y -qq --no-install-recommends xvfb xauth dbus-daemon libglib2.0-bin x11-utils x11-apps >"$work/tools.log"
 
 # What the package depends on and recommends, there before it: what stays of the package
 # once it is removed is then its own.
@@ -60,6 +60,14 @@ gio launch /usr/share/applications/org.korvelo.Korvelo.desktop "/root/Pictures/S
 for _ in $(seq 1 240); do
   if xwininfo -root -tree 2>/dev/null | grep -q 'Smith Wedding'; then
     xwininfo -root -tree | grep 'Smith Wedding' | head -n 1
+    # The screen once the window has drawn its photos (two pictures alike in a row), kept
+    # for whoever reads the test's output.
+    for _ in $(seq 1 120); do
+      sleep 0.5
+      xwd -root -silent >/tmp/screen.xwd
+      cmp -s /tmp/screen.xwd /tmp/installed-window.xwd && break
+      mv /tmp/screen.xwd /tmp/installed-window.xwd
+    done
     pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
       --method org.freedesktop.DBus.GetConnectionUnixProcessID org.korvelo.Korvelo | grep -o '[0-9]\+' | tail -n 1)
     kill -TERM "$pid"
@@ -78,6 +86,8 @@ exit 1
 LAUNCH
 chmod +x "$root/tmp/launch.sh"
 in_root xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- /tmp/launch.sh
+ffmpeg -loglevel error -y -i "$root/tmp/installed-window.xwd" "$work/installed-window.png"
+echo "The installed program's window: $work/installed-window.png"
 
 # The installed program finds its face networks among its resources.
 if [[ -e "$work/build/Models/BlazeFace256.onnx" ]]; then
