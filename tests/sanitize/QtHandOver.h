@@ -33,16 +33,18 @@ inline void acquire(const void *address)
         __tsan_acquire(const_cast<void *>(address));
 }
 
-// `task`, told to the sanitizer as handed over from this thread to the one that runs it.
+// `task`, told to the sanitizer as handed over from this thread to the one that runs it. The
+// release follows the making of the function returned, which the other thread destroys.
 template <typename... Arguments>
 std::function<void(Arguments...)> handedOver(std::function<void(Arguments...)> task)
 {
     auto held = std::make_shared<std::function<void(Arguments...)>>(std::move(task));
-    release(held.get());
-    return [held](Arguments... arguments) {
+    std::function<void(Arguments...)> handed = [held](Arguments... arguments) {
         acquire(held.get());
         (*held)(std::forward<Arguments>(arguments)...);
     };
+    release(held.get());
+    return handed;
 }
 
 } // namespace QtHandOver
