@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -128,4 +130,41 @@ TEST(Http, APostCarriesItsHeadersAndBody)
     EXPECT_TRUE(server.lastRequest().startsWith("POST /stamp HTTP/1.1\r\n"));
     EXPECT_TRUE(server.lastRequest().contains("\r\nContent-Type: application/timestamp-query\r\n"));
     EXPECT_TRUE(server.lastRequest().endsWith("\r\n\r\nthe query"));
+}
+
+// A background task waits for its answer on a thread of its own while the network's thread,
+// which finished the answer, lets it go: each answer read there is read whole.
+TEST(Http, AnswersWaitedForOnAnotherThreadArriveWhole)
+{
+    LoopbackHttp server;
+    server.answer(QStringLiteral("/feed"), "200 OK", "the feed");
+    const QUrl feed = server.url(QStringLiteral("/feed"));
+    constexpr int requests = 20;
+    std::atomic<int> whole = 0;
+    std::atomic<bool> done = false;
+    std::thread waiter([&] {
+        for (int request = 0; request < requests; ++request) {
+            const Http::Answer answer = Http::send({"GET", feed}).result();
+            whole += answer.status == 200 && answer.body == "the feed";
+        }
+        done = true;
+    });
+    EXPECT_TRUE(Wait::until([&] { return done.load(); }, std::chrono::seconds(120)));
+    waiter.join();
+    EXPECT_EQ(whole, requests);
+}
+
+// What a caller gives the work that follows an answer reaches it whole on the network's
+// thread, which finishes the answer and runs that work.
+TEST(Http, TheWorkThatFollowsAnAnswerRunsWithWhatItWasGiven)
+{
+    LoopbackHttp server;
+    server.answer(QStringLiteral("/feed"), "200 OK", "the feed");
+    const QByteArray expected = "the feed";
+    QFuture<bool> matched =
+        Http::send({"GET", server.url(QStringLiteral("/feed"))}).then([expected](const Http::Answer &answer) {
+            return answer.body == expected;
+        });
+    EXPECT_TRUE(Wait::until([&] { return matched.isFinished(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(matched.result());
 }

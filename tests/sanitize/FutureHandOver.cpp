@@ -1,0 +1,45 @@
+// Preloaded with ThreadPoolHandOver.cpp into every test process of the ThreadSanitizer build.
+// What a QPromise and its QFutures share is handed between threads inside Qt Core, out of the
+// sanitizer's sight, so what one thread wrote reads as racing with another that reads it:
+// - a continuation (QFuture::then) is stored by the thread that asks for it and run by the
+//   one that finishes the promise (a network reply's handler): it is told as handed over, as
+//   a pool's function is;
+// - the results are destroyed by the last promise or future to go, perhaps the promise kept
+//   by the thread that finished it, a moment after another thread read them from its future:
+//   each drop of the count is told as the standard library's shared pointers tell theirs, a
+//   release before the count drops and an acquire by the one that drops it to nothing.
+// Uninstrumented, Qt's headers only.
+#include "tests/sanitize/QtHandOver.h"
+
+#include <QFutureInterface>
+
+// Whether the results are still held by another promise or future.
+bool QFutureInterfaceBase::derefT() const noexcept
+{
+    using DerefT = bool (*)(const QFutureInterfaceBase *);
+    static const DerefT own = QtHandOver::own<DerefT>("_ZNK20QFutureInterfaceBase6derefTEv");
+    if (d)
+        QtHandOver::release(d);
+    const bool held = own(this);
+    if (d && !held)
+        QtHandOver::acquire(d);
+    return held;
+}
+
+void QFutureInterfaceBase::setContinuation(std::function<void(const QFutureInterfaceBase &)> func)
+{
+    using SetContinuation = void (*)(QFutureInterfaceBase *, std::function<void(const QFutureInterfaceBase &)>);
+    static const SetContinuation own =
+        QtHandOver::own<SetContinuation>("_ZN20QFutureInterfaceBase15setContinuationESt8functionIFvRKS_EE");
+    own(this, QtHandOver::handedOver(std::move(func)));
+}
+
+void QFutureInterfaceBase::setContinuation(std::function<void(const QFutureInterfaceBase &)> func,
+                                           QFutureInterfaceBasePrivate *continuationFutureData)
+{
+    using SetContinuation =
+        void (*)(QFutureInterfaceBase *, std::function<void(const QFutureInterfaceBase &)>, QFutureInterfaceBasePrivate *);
+    static const SetContinuation own = QtHandOver::own<SetContinuation>(
+        "_ZN20QFutureInterfaceBase15setContinuationESt8functionIFvRKS_EEP27QFutureInterfaceBasePrivate");
+    own(this, QtHandOver::handedOver(std::move(func)), continuationFutureData);
+}
