@@ -1,5 +1,6 @@
 #include "Korvelo/MetadataWindows/IPTCFields.h"
 
+#include "Korvelo/Common/LineEditHint.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "Korvelo/MetadataWindows/SectionBar.h"
 #include "Korvelo/MetadataWindows/SuggestionPopup.h"
@@ -102,7 +103,7 @@ void IPTCFields::setPlaceholders(const QMap<QString, QString> &placeholders)
     m_placeholders = placeholders;
     for (auto row = m_rows.constBegin(); row != m_rows.constEnd(); ++row)
         if (row->line)
-            row->line->setPlaceholderText(m_placeholders.value(row.key()));
+            LineEditHint::show(*row->line, m_placeholders.value(row.key()));
 }
 
 void IPTCFields::setFillers(const QMap<QString, Filler> &fillers)

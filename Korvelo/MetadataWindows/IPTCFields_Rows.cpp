@@ -1,5 +1,6 @@
 #include "Korvelo/MetadataWindows/IPTCFields.h"
 
+#include "Korvelo/Common/LineEditHint.h"
 #include "Korvelo/MetadataWindows/DataMiningChoices.h"
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
@@ -177,7 +178,7 @@ QWidget *IPTCFields::makeEditor(const FieldLayout::Item &item, Row &row)
         row.line = new QLineEdit(m_columns);
         row.line->setFont(pixelFont(row.line->font(), t));
         row.line->setAccessibleName(field);
-        row.line->setPlaceholderText(m_placeholders.value(field));
+        LineEditHint::show(*row.line, m_placeholders.value(field));
         connect(row.line, &QLineEdit::textEdited, this, [this, field](const QString &text) { edited(field, text); });
         row.editor = row.line;
     }

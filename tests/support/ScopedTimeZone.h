@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QByteArray>
+#include "tests/support/ScopedEnvironmentVariable.h"
 
-#include <cstdlib>
 #include <ctime>
+#include <optional>
 
 // Pins the process's time zone (TZ, then tzset) for one test and puts the previous one
 // back at the end, so date texts and day arithmetic can be checked on a known zone,
@@ -12,19 +12,14 @@ class ScopedTimeZone
 {
 public:
     explicit ScopedTimeZone(const char *zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_previous(qgetenv("TZ"))
     {
-        qputenv("TZ", zone);
+        m_zone.emplace("TZ", zone);
         tzset();
     }
 
     ~ScopedTimeZone()
     {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
+        m_zone.reset();
         tzset();
     }
 
@@ -32,6 +27,5 @@ public:
     ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
 
 private:
-    bool m_had;
-    QByteArray m_previous;
+    std::optional<ScopedEnvironmentVariable> m_zone;
 };

@@ -22,8 +22,10 @@ for _ in $(seq 600); do
   fi
   sleep 0.05
 done
+xprop -root _NET_WORKAREA 2>/dev/null | grep -q '=' || echo "framed-session: no window manager took the display" >&2
 "$@"
 status=$?
+kill -0 "$manager" 2>/dev/null || echo "framed-session: the window manager had ended" >&2
 kill "$manager" 2>/dev/null
 wait "$manager" 2>/dev/null
 rm -rf "$config"

@@ -76,7 +76,8 @@ TEST_F(MetadataCommandsProgram, EditInStartsTheChosenEditorOnceWithBothPhotosAnd
     ASSERT_TRUE(select({QStringLiteral("A.jpg"), QStringLiteral("B.jpg")}));
     ASSERT_TRUE(pressShown(menuItem, QStringLiteral("Image")));
     ASSERT_TRUE(pressShown(menuItem, QStringLiteral("Edit in"))) << everythingShown();
-    ASSERT_TRUE(pressShown(menuItem, QStringLiteral("Test Editor"))) << everythingShown();
+    // An editor's item is ticked while it is the chosen one: a screen reader hears a check box.
+    ASSERT_TRUE(pressShown(QStringLiteral("check box"), QStringLiteral("Test Editor"))) << everythingShown();
 
     ASSERT_TRUE(Wait::until([&] { return !RecordingEditor::starts(log).isEmpty(); }));
     ASSERT_TRUE(ProgramRun::terminate(program));

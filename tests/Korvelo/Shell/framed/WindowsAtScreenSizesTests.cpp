@@ -88,6 +88,21 @@ QWidget *newlyShown(const QWidgetList &before)
     return nullptr;
 }
 
+// What a failed wait saw of the window it waited for.
+std::string seen(const QWidget *window)
+{
+    if (!window)
+        return "no new window";
+    const QWindow *handle = window->windowHandle();
+    return qPrintable(QStringLiteral("\"%1\" (%2) exposed %3, frame %4x%5 around %6x%7")
+                          .arg(window->windowTitle(), QString::fromLatin1(window->metaObject()->className()))
+                          .arg(handle && handle->isExposed())
+                          .arg(window->frameGeometry().width())
+                          .arg(window->frameGeometry().height())
+                          .arg(window->width())
+                          .arg(window->height()));
+}
+
 // The words the frame of `window` gives a failed check.
 std::string where(const QWidget &window)
 {
@@ -193,7 +208,7 @@ protected:
         });
         look.start();
         open();
-        EXPECT_TRUE(Wait::until([&] { return checked; }, 30s)) << "nothing opened";
+        EXPECT_TRUE(Wait::until([&] { return checked; }, 30s)) << "nothing opened: " << seen(newlyShown(before));
         QApplication::processEvents();
     }
 

@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include "Platform/Defaults.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,8 @@ TEST(VariablesModify, RangesCaseAndReplace)
 TEST(VariablesDates, KeywordsInTheCurrentZone)
 {
     ScopedTimeZone zone("Europe/Berlin");
+    // The short date follows the desktop's locale: these rows are the United States' forms.
+    const ScopedEnvironmentVariable dates("LC_ALL", "en_US.UTF-8");
     const QDateTime date = berlinAfternoon();
     struct Case { const char *keyword; const char *expected; };
     const Case cases[] = {

@@ -1,6 +1,7 @@
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include "Platform/Defaults.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,8 @@ TEST(Variables, CullMarks)
 TEST(Variables, DatesOfThePhotoNowAndIPTC)
 {
     ScopedTimeZone zone("Europe/Berlin");
+    // The short date follows the desktop's locale: these rows are the United States' forms.
+    const ScopedEnvironmentVariable dates("LC_ALL", "en_US.UTF-8");
     Variables::Context context = sonyContext();
     expectAll(context, {
         {"capture date", "{datesort} {year4}-{mn0}-{day0} {time} {date}", "20240508 2024-05-08 16:03:07 5/8/24"},
