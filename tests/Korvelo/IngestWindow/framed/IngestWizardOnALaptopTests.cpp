@@ -1,4 +1,4 @@
-// The ingest wizard on a laptop's 1366 x 768 screen, framed by a window manager with a
+// The ingest wizard on a laptop's 1366 x 768 screen (and again on a desktop's), framed by a window manager with a
 // title bar beside a panel: a day's cards with long names, many cameras nobody has named
 // yet, and the verdicts after a copy. Every step keeps the room its contents need, every
 // text is shown whole (or cut in the middle with "…" where it is a name), and every note
@@ -75,7 +75,6 @@ protected:
     {
         IngestModelFixture::SetUp();
         ASSERT_TRUE(m_root.isValid());
-        ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
         IngestModel::ignoreVolumes = true;
         Defaults::standard().remove(IngestWindow::frameKey);
         m_base = QDir(m_root.path()).canonicalPath();

@@ -45,6 +45,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -88,19 +89,33 @@ QWidget *newlyShown(const QWidgetList &before)
     return nullptr;
 }
 
+// The X server's parent of `window`: the root until a window manager frames it.
+std::string parentOnTheServer(const QWidget &window)
+{
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(window.winId())});
+    tree.waitForFinished();
+    for (const QByteArray &line : tree.readAllStandardOutput().split('\n'))
+        if (line.contains("Parent window id"))
+            return line.trimmed().toStdString();
+    return "no parent read";
+}
+
 // What a failed wait saw of the window it waited for.
 std::string seen(const QWidget *window)
 {
     if (!window)
         return "no new window";
     const QWindow *handle = window->windowHandle();
-    return qPrintable(QStringLiteral("\"%1\" (%2) exposed %3, frame %4x%5 around %6x%7")
+    return QStringLiteral("\"%1\" (%2) exposed %3, frame %4x%5 around %6x%7")
                           .arg(window->windowTitle(), QString::fromLatin1(window->metaObject()->className()))
                           .arg(handle && handle->isExposed())
                           .arg(window->frameGeometry().width())
                           .arg(window->frameGeometry().height())
                           .arg(window->width())
-                          .arg(window->height()));
+                          .arg(window->height())
+               .toStdString()
+           + " " + parentOnTheServer(*window);
 }
 
 // The words the frame of `window` gives a failed check.
