@@ -23,6 +23,22 @@ for _ in $(seq 600); do
   sleep 0.05
 done
 xprop -root _NET_WORKAREA 2>/dev/null | grep -q '=' || echo "framed-session: no window manager took the display" >&2
+# A work area set is not yet a window manager framing what maps: a window mapped a moment
+# too soon may stay bare. A probe window is mapped and waited for until it is framed (its
+# parent no longer the root).
+probe=korvelo-frame-probe-$$
+xev -name "$probe" >/dev/null 2>&1 &
+prober=$!
+for _ in $(seq 600); do
+  tree=$(xwininfo -name "$probe" -tree 2>/dev/null)
+  root=$(sed -n 's/.*Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")
+  parent=$(sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")
+  [ -n "$parent" ] && [ "$parent" != "$root" ] && break
+  sleep 0.05
+done
+[ -n "$parent" ] && [ "$parent" != "$root" ] || echo "framed-session: the window manager framed no probe window" >&2
+kill "$prober" 2>/dev/null
+wait "$prober" 2>/dev/null
 "$@"
 status=$?
 kill -0 "$manager" 2>/dev/null || echo "framed-session: the window manager had ended" >&2
