@@ -39,13 +39,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,23 @@ std::string parentOnTheServer(const QWidget &window)
         if (line.contains("Parent window id"))
             return line.trimmed().toStdString();
     return "no parent read";
+}
+
+// Qt measures a window's frame when the server tells it of a change, and may have measured
+// it a moment before the window manager's frame arrived; the next notice measures it again.
+// A request that changes nothing makes the window manager send one (as ICCCM asks), so a
+// window still bare three seconds after it showed is asked for one, every three seconds.
+void askForAConfigureNotice(const QWidget &window, QElapsedTimer &bare)
+{
+    if (!bare.isValid()) {
+        bare.start();
+        return;
+    }
+    if (bare.elapsed() < 3000)
+        return;
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(window.winId()),
+                                                  QString::number(window.width()), QString::number(window.height())});
+    bare.restart();
 }
 
 // What a failed wait saw of the window it waited for.
@@ -211,10 +229,15 @@ protected:
         bool checked = false;
         QTimer look;
         look.setInterval(20);
+        QElapsedTimer bare;
         QObject::connect(&look, &QTimer::timeout, [&] {
             QWidget *window = newlyShown(before);
-            if (!window || !window->windowHandle() || !window->windowHandle()->isExposed() || !framed(*window))
+            if (!window || !window->windowHandle() || !window->windowHandle()->isExposed())
                 return;
+            if (!framed(*window)) {
+                askForAConfigureNotice(*window, bare);
+                return;
+            }
             look.stop();
             settle(*window);
             expectFits(*window, picture);
