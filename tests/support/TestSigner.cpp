@@ -225,10 +225,15 @@ struct TestSigner::Private
     static C2PA::NewAssertion ingredient(const QString &title, const QString &relationship, const QByteArray &manifestBox)
     {
         const QString url = QStringLiteral("self#jumbf=/c2pa/") + C2PA::manifestLabel(manifestBox);
-        return {QStringLiteral("c2pa.ingredient.v3"),
-                QCborMap{{QStringLiteral("dc:title"), title},
-                         {QStringLiteral("relationship"), relationship},
-                         {QStringLiteral("activeManifest"), C2PA::hashedUri(url, manifestBox)}}};
+        QCborMap ingredient{{QStringLiteral("dc:title"), title},
+                            {QStringLiteral("relationship"), relationship},
+                            {QStringLiteral("activeManifest"), C2PA::hashedUri(url, manifestBox)}};
+        // The reference reader counts an ingredient as the update's parent only when it also
+        // names the parent's signature.
+        const auto parsed = Jumbf::boxes(manifestBox);
+        if (const Jumbf::Box *signature = parsed && parsed->size() == 1 ? parsed->first().child(QStringLiteral("c2pa.signature")) : nullptr)
+            ingredient.insert(QStringLiteral("claimSignature"), C2PA::hashedUri(url + QStringLiteral("/c2pa.signature"), signature->payload));
+        return {QStringLiteral("c2pa.ingredient.v3"), ingredient};
     }
 
     // The signed store with the update manifests added: the first manifest stays as it was.

@@ -321,6 +321,64 @@ TEST_F(C2PAReader, AnUpdateManifestIsCheckedAgainstItsParentsBinding)
     }
 }
 
+// An update manifest has no binding of its own, whatever the file type: the reader checks
+// the file against the parent's binding over the store as the file now carries it, and
+// finds the same as the reference reader. A WebP's RIFF size and a TIFF's directory (its
+// place and the store tag's count) lie outside the store and change as the store grows, so
+// in those two the parent's hash no longer matches, to either reader; a picture byte
+// changed since breaks it in every type.
+TEST_F(C2PAReader, AnUpdateIsCheckedAgainstItsParentsBindingInEveryTypeAsTheReferenceReaderChecksIt)
+{
+    const TestSigner signer;
+    const QString settings = TestSigner::settings(signer.anchorPem());
+    TestSigner::Options update;
+    update.update = true;
+    TestSigner::Options tiffUpdate = update;
+    tiffUpdate.format = QStringLiteral("image/tiff");
+    const QByteArray vp8l = QByteArray("VP8L\x08\x00\x00\x00", 8) + QByteArray(8, '\x2F');
+    const QByteArray webp = "RIFF" + QByteArray("\x14\x00\x00\x00", 4) + "WEBP" + vp8l;
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        // One outside the store, from the start (or the end when negative); none for the PNG,
+        // whose chunks' checksums the reference reader checks before anything else.
+        std::optional<qsizetype> pictureByte;
+        bool parentHashHolds;
+    } cases[] = {
+        {"updated.jpg", signer.signJpeg(picture(), update), -10, true},
+        {"updated.png", signer.signPng(png(), update), std::nullopt, true},
+        {"updated.webp", signer.signWebp(webp, update), 20, false},
+        {"updated.tif", signer.signTiff(tiffUpdate), 150, false},
+    };
+    QStringList paths;
+    QList<bool> holds;
+    for (const auto &c : cases) {
+        paths << put(c.file, QString::fromLatin1(c.name));
+        holds << c.parentHashHolds;
+        if (!c.pictureByte)
+            continue;
+        QByteArray changed = c.file;
+        const qsizetype at = *c.pictureByte < 0 ? changed.size() + *c.pictureByte : *c.pictureByte;
+        changed[at] = char(changed[at] ^ 0x01);
+        paths << put(changed, QStringLiteral("changed-") + QString::fromLatin1(c.name));
+        holds << false;
+    }
+    const QList<ReferenceC2PA::Reading> readings = ReferenceC2PA::read(paths);
+    ASSERT_EQ(readings.size(), paths.size());
+    const QString mismatch = QStringLiteral("assertion.dataHash.mismatch");
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i].toStdString());
+        const Provenance::Report report = Provenance::readWith(paths[i], settings, settings);
+        EXPECT_EQ(report.history, 2);
+        EXPECT_FALSE(readings[i].codes.contains(QStringLiteral("manifest.update.wrongParents"))) << readings[i].summary();
+        EXPECT_EQ(readings[i].codes.contains(mismatch), !holds[i]) << readings[i].summary();
+        EXPECT_EQ(report.failures.contains(mismatch), !holds[i]) << report.json.toStdString();
+        EXPECT_EQ(report.json.contains("assertion.dataHash.match"), holds[i]) << report.json.toStdString();
+        EXPECT_EQ(Provenance::toString(report.state), holds[i] ? QStringLiteral("trusted") : QStringLiteral("invalid"));
+    }
+}
+
 // A file cut off inside its manifest store carries credentials, damaged: the quick checks
 // find them and the reader says they are broken, for one APP11 segment or many.
 TEST_F(C2PAReader, AStoreCutOffPartWayIsDamaged)
@@ -554,3 +612,4 @@ TEST_F(C2PAReader, NamesEachFaultAsTheReferenceReaderDoes)
             EXPECT_TRUE(reading.codes.contains(code)) << code.toStdString() << " is not the reference reader's: " << reading.summary();
     }
 }
+
