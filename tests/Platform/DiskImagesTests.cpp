@@ -97,6 +97,22 @@ TEST_F(DiskImagesTest, AnythingButTheNamedImageIsLeftMounted)
     EXPECT_EQ(DiskImages::detach(mountPoint, image), std::nullopt);
 }
 
+// The same image attached twice, as two rehearsals of one card do: pulling it at one mount
+// point detaches that loop device only, and the other keeps its volume.
+TEST_F(DiskImagesTest, TheSameImageAttachedTwiceIsPulledOnlyWhereItWasNamed)
+{
+    const QString second = work.filePath(QStringLiteral("SECOND"));
+    const DiskImages::Outcome first = DiskImages::attach(image, mountPoint, true);
+    ASSERT_TRUE(first.mountPoint) << first.failure.toStdString();
+    const DiskImages::Outcome again = DiskImages::attach(image, second, true);
+    ASSERT_TRUE(again.mountPoint) << again.failure.toStdString();
+    EXPECT_EQ(DiskImages::detach(*again.mountPoint, image), std::nullopt);
+    EXPECT_TRUE(QFile::exists(*first.mountPoint + QStringLiteral("/DCIM/IMG_0001.JPG")));
+    EXPECT_EQ(DiskImages::notAttachedFrom(*first.mountPoint, image), std::nullopt);
+    EXPECT_TRUE(DiskImages::notAttachedFrom(*again.mountPoint, image));
+    EXPECT_EQ(DiskImages::detach(*first.mountPoint, image), std::nullopt);
+}
+
 // Cards put in at the same moment, as a rehearsal of several readers does, each get a loop
 // device of their own: the kernel names the same free device to all who ask at once.
 TEST_F(DiskImagesTest, CardsPutInAtOnceAllMount)
