@@ -1,6 +1,6 @@
 #include "bench/BenchLaunch.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/PhotoTools/RawTimes.h"
 #include "KorveloCore/PhotoTools/Tools_EmbeddedExif.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include "bench/BenchCameraShoot.h"
 #include "bench/BenchDisk.h"

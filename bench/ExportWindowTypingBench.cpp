@@ -1,5 +1,5 @@
 #include "Korvelo/ExportWindow/ExportDialogView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "bench/BenchPhotos.h"
 #include "bench/BenchWidgets.h"
 

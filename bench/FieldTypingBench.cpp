@@ -1,7 +1,7 @@
 #include "Korvelo/MetadataWindows/IPTCFields.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "bench/BenchWidgets.h"
 
 #include <QFile>

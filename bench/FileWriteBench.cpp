@@ -1,5 +1,5 @@
 #include "bench/BenchPeer.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchFrames.h"
 #include "bench/BenchShoot.h"

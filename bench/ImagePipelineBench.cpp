@@ -3,7 +3,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Photos/ThumbCache.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

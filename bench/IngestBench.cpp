@@ -7,7 +7,7 @@
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Korvelo/MetadataWindows/KeywordStore.h"
 #include "Korvelo/MetadataWindows/KeywordsPanel.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "bench/BenchWidgets.h"
 
 #include <QFile>

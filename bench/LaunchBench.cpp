@@ -9,7 +9,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/AppDelegate.h"
 #include "KorveloCore/Imaging/ImageSource.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

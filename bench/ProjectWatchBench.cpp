@@ -3,7 +3,7 @@
 #include "bench/BenchTiming.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QDir>
 #include <QFile>

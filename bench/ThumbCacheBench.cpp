@@ -1,5 +1,5 @@
 #include "KorveloCore/Photos/ThumbCache.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFile>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "KorveloCore/Ingest/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchPeer.h"

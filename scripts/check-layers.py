@@ -14,7 +14,7 @@ import sys
 # Lowest first. A subject folder's own subfolders follow it where they depend on it.
 LAYERS = {
     'spacesaver': [''],
-    'Platform': [''],
+    'Platform': ['Errors', 'Text', 'Files', 'Settings', 'Threads', 'Process', 'Drives', 'Network', 'Desktop'],
     'KorveloCore': ['Support', 'FileFormats', 'VerifiedCopy', 'Media360', 'ContentCredentials', 'Imaging',
                     'Photos', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Export', 'Ingest', 'Projects', 'Analysis', 'Selects',

@@ -1,6 +1,6 @@
 #include "Korvelo/Autotest/Autotest.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 

@@ -8,8 +8,8 @@
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
-#include "Platform/Defaults.h"
-#include "Platform/MemoryFootprint.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Process/MemoryFootprint.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

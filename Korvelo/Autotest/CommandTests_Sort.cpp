@@ -10,7 +10,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFile>
 #include <QFileInfo>

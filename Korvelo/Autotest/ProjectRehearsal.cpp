@@ -10,7 +10,7 @@
 #include "KorveloCore/Ingest/IngestLog.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Ingest/CardScanner.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/ClockSync.h"
 #include "KorveloCore/Ingest/IngestRun.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 

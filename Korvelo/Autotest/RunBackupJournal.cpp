@@ -1,7 +1,7 @@
 #include "Korvelo/Autotest/RunBackupJournal.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 #include "Korvelo/BackupActivity/BackupActivityLogging.h"
 #include "Korvelo/BackupActivity/BackupQueueDrive.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/ExclusiveRename.h"
+#include "Platform/Files/ExclusiveRename.h"
 
 #include <QDir>
 #include <QFileInfo>

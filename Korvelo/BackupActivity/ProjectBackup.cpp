@@ -3,7 +3,7 @@
 #include "Korvelo/BackupActivity/BackupActivityLogging.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Korvelo/CameraClock/CameraClockView.h"
 
 #include "KorveloCore/Ingest/ClockSync.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
-#include "Platform/MainThread.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "Korvelo/Common/Chime.h"
 
-#include "Platform/LazyModule.h"
-#include "Platform/MainThread.h"
+#include "Platform/Process/LazyModule.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QFileInfo>
 #include <QHash>

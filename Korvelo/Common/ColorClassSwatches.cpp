@@ -1,7 +1,7 @@
 #include "Korvelo/Common/ColorClassSwatches.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QPainter>
 #include <QPainterPath>

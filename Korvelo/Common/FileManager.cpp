@@ -1,6 +1,6 @@
 #include "Korvelo/Common/FileManager.h"
 
-#include "Platform/DesktopApps.h"
+#include "Platform/Desktop/DesktopApps.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

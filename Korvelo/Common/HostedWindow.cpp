@@ -2,7 +2,7 @@
 
 #include "Korvelo/Common/DarkAppearance.h"
 #include "Korvelo/Common/WindowPlacement.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

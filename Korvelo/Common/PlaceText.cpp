@@ -1,7 +1,7 @@
 #include "Korvelo/Common/PlaceText.h"
 
 #include "KorveloCore/Ingest/VolumeNames.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "Korvelo/Common/Alert.h"
 #include "Korvelo/Common/DialogOwner.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/Defaults.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "Korvelo/Common/ThumbnailLabels.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace ThumbnailLabels {
 

@@ -1,6 +1,6 @@
 #include "Korvelo/DeliveryWindows/EmailSettings.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -8,7 +8,7 @@
 #include "KorveloCore/Delivery/MailSender.h"
 #include "KorveloCore/Export/ExportJob.h"
 #include "KorveloCore/Support/MailKeychain.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

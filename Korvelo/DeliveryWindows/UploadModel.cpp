@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Delivery/UploadKeychain.h"
 #include "KorveloCore/Delivery/Uploader.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QPointer>

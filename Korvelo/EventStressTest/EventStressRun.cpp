@@ -12,10 +12,10 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
-#include "Platform/DiskImages.h"
-#include "Platform/MemoryFootprint.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/DiskImages.h"
+#include "Platform/Process/MemoryFootprint.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 #include "Korvelo/EventStressTest/StressSwitches.h"
 #include "KorveloCore/Ingest/SourceFile.h"
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/DiskImages.h"
+#include "Platform/Drives/DiskImages.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "Platform/DiskImages.h"
+#include "Platform/Drives/DiskImages.h"
 
 #include <QThreadPool>
 #include <QTimer>

@@ -3,8 +3,8 @@
 #include "Korvelo/Autotest/Autotest.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Photos/ColorClasses.h"
-#include "Platform/MemoryFootprint.h"
-#include "Platform/Trash.h"
+#include "Platform/Process/MemoryFootprint.h"
+#include "Platform/Files/Trash.h"
 
 #include <QDir>
 #include <QThreadPool>

@@ -4,7 +4,7 @@
 #include "Korvelo/ExportWindow/ExportRows.h"
 #include "Korvelo/ExportWindow/JobControls.h"
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QCheckBox>
 #include <QFile>

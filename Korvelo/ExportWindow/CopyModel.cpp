@@ -1,7 +1,7 @@
 #include "Korvelo/ExportWindow/CopyModel.h"
 
 #include "KorveloCore/Ingest/RenameTemplate.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFileInfo>
 

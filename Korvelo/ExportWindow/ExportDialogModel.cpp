@@ -4,7 +4,7 @@
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Projects/ProjectExports.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>

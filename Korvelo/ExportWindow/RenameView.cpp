@@ -3,7 +3,7 @@
 #include "Korvelo/Common/FormLabels.h"
 #include "Korvelo/Common/SnapshotMenu.h"
 #include "Korvelo/Common/VariablesMenu.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

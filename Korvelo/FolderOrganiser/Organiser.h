@@ -4,7 +4,7 @@
 #include "Korvelo/FolderOrganiser/Sample.h"
 #include "Korvelo/FolderOrganiser/Setup.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/FolderOrganiser/Setup.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QMap>
 #include <QString>

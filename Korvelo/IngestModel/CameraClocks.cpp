@@ -5,7 +5,7 @@
 #include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QPointer>
 #include <QThreadPool>

@@ -2,8 +2,8 @@
 
 #include "Korvelo/Common/GroupedNumber.h"
 #include "KorveloCore/Ingest/IngestCount.h"
-#include "Platform/Defaults.h"
-#include "Platform/DesktopNotices.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/DesktopNotices.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/FolderTree.h"
 
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/IngestDrives.h"
 
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFile>

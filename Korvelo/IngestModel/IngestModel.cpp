@@ -7,9 +7,9 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/CardArrivals.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
+#include "Platform/Drives/Volumes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "KorveloCore/Support/RawValues.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "KorveloCore/Ingest/MovedCopies.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/MainThread.h"
-#include "Platform/SystemError.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Files/DurableFolders.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QDir>
 #include <QFileInfo>

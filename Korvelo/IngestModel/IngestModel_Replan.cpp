@@ -5,7 +5,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "Korvelo/IngestModel/ChangeSignal.h"
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QPointer>
 #include <QThreadPool>

@@ -6,9 +6,9 @@
 #include "Korvelo/IngestModel/IngestDrives.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/CardScanner.h"
-#include "Platform/Defaults.h"
-#include "Platform/MainThread.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Support/PropertyList.h"
 #include "KorveloCore/Support/RawValues.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/IngestModel/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 IngestRunner::IngestRunner(IngestModel &model)
     : m_model(model)

@@ -17,10 +17,10 @@
 #include "KorveloCore/Ingest/PMFolders.h"
 #include "KorveloCore/Ingest/SidecarMarks.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
-#include "Platform/OperationQueue.h"
-#include "Platform/MainThread.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Threads/OperationQueue.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QPointer>
 #include <QThread>

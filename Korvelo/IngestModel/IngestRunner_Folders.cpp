@@ -3,8 +3,8 @@
 #include "Korvelo/IngestModel/IngestRunner.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/Volumes.h"
+#include "Platform/Files/DurableFolders.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/CardEject.h"
-#include "Platform/MainThread.h"
+#include "Platform/Drives/CardEject.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -14,8 +14,8 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/SidecarMarks.h"
 #include "KorveloCore/Metadata/IPTC.h"
-#include "Platform/Defaults.h"
-#include "Platform/Error.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Errors/Error.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "KorveloCore/Imaging/FileKinds.h"
-#include "Platform/FileEvents.h"
+#include "Platform/Files/FileEvents.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "KorveloCore/Projects/CameraOwners.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestNames.h"
 #include "KorveloCore/Ingest/VideoProject.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -3,10 +3,10 @@
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/CardEject.h"
-#include "Platform/Defaults.h"
-#include "Platform/MainThread.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/CardEject.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
-#include "Platform/Error.h"
-#include "Platform/MainThread.h"
+#include "Platform/Errors/Error.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QDir>
 #include <QPointer>

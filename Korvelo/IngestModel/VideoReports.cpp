@@ -2,9 +2,9 @@
 
 #include "Korvelo/IngestModel/VideoReports_Internal.h"
 #include "KorveloCore/Ingest/VideoProject_RollRecord.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/DestinationFolder.h"
-#include "Platform/Destinations.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Drives/DestinationFolder.h"
+#include "Platform/Drives/Destinations.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "KorveloCore/Ingest/ClockSync.h"
 #include "KorveloCore/Ingest/VideoProject_RollRecord.h"
 #include "KorveloCore/Support/DateText.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QDir>
 #include <QFile>

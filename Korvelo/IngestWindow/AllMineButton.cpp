@@ -3,7 +3,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Projects/CameraOwners.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <algorithm>
 

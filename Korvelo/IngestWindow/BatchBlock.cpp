@@ -4,7 +4,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestTones.h"
 #include "Korvelo/IngestWindow/PMFonts.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "Korvelo/IngestWindow/IngestTones.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "Korvelo/IngestWindow/CameraSheetRows.h"
 
 #include "KorveloCore/Projects/CameraOwners.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCollator>
 #include <QHash>

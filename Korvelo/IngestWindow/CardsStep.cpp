@@ -4,7 +4,7 @@
 #include "Korvelo/IngestWindow/IngestTones.h"
 #include "Korvelo/IngestWindow/LinkButton.h"
 #include "Korvelo/IngestWindow/WizardCardRow.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

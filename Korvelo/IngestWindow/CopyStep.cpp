@@ -10,7 +10,7 @@
 #include "Korvelo/IngestWindow/LinkButton.h"
 #include "Korvelo/IngestWindow/PMFonts.h"
 #include "KorveloCore/Ingest/ClockSync.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

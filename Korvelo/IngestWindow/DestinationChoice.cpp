@@ -1,7 +1,7 @@
 #include "Korvelo/IngestWindow/DestinationChoice.h"
 
 #include "Korvelo/Common/Alert.h"
-#include "Platform/Destinations.h"
+#include "Platform/Drives/Destinations.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "Korvelo/IngestWindow/DriveInfo.h"
 
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/UdevProperties.h"
+#include "Platform/Drives/UdevProperties.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "Korvelo/Common/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDeadlineTimer>
 #include <QHash>

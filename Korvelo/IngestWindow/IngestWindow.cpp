@@ -11,7 +11,7 @@
 #include "Korvelo/IngestWindow/PMFilesSection.h"
 #include "Korvelo/IngestWindow/PMIngestView.h"
 #include "KorveloCore/Ingest/IngestRun.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

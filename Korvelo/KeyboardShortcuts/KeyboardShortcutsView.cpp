@@ -5,7 +5,7 @@
 #include "Korvelo/KeyboardShortcuts/KeyRecorder.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QComboBox>
 #include <QFrame>

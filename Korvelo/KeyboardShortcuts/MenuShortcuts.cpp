@@ -1,6 +1,6 @@
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 
-#include "Platform/NumberText.h"
+#include "Platform/Text/NumberText.h"
 
 #include <QChar>
 #include <QStringView>

@@ -5,7 +5,7 @@
 #include "Korvelo/Loupe/LoupeGeometry.h"
 #include "Korvelo/Loupe/SymbolCursor.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

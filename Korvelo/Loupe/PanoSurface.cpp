@@ -1,6 +1,6 @@
 #include "Korvelo/Loupe/PanoSurface.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <QLabel>
 

@@ -4,7 +4,7 @@
 #include "Korvelo/Loupe/PanoSurface.h"
 #include "KorveloCore/Media360/PanoPlayer.h"
 #include "KorveloCore/Media360/Video.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

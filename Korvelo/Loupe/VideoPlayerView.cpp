@@ -1,6 +1,6 @@
 #include "Korvelo/Loupe/VideoPlayerView.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 VideoPlayerView *VideoPlayerView::make(QWidget *parent)
 {

@@ -1,6 +1,6 @@
 #include "Korvelo/Loupe/ZoomPriority.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace ZoomPriority {
 

@@ -14,7 +14,7 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QComboBox>
 #include <QCheckBox>

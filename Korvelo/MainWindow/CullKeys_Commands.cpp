@@ -9,7 +9,7 @@
 #include "Korvelo/MainWindow/LoupeStepping.h"
 #include "Korvelo/MainWindow/ShownCells.h"
 #include "KorveloCore/Photos/ColorClasses.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QLocale>
 #include <QPointer>

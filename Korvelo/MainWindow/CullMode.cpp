@@ -2,7 +2,7 @@
 #include "Korvelo/MainWindow/CullMode.h"
 
 #include "Korvelo/MainWindow/ParentWindow.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QMainWindow>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/MainWindow/FindShowing.h"
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/DesktopSearch.h"
+#include "Platform/Desktop/DesktopSearch.h"
 
 #include <QList>
 #include <QObject>

@@ -12,7 +12,7 @@
 #include "Korvelo/MainWindow/ShownLibrary.h"
 #include "Korvelo/MetadataWindows/SpotlightResultsView.h"
 #include "Korvelo/MetadataWindows/SpotlightSearch.h"
-#include "Platform/TrackerSearch.h"
+#include "Platform/Desktop/TrackerSearch.h"
 
 #include <QDir>
 #include <QFileInfo>

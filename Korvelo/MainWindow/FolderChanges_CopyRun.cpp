@@ -12,7 +12,7 @@
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QFileInfo>
 

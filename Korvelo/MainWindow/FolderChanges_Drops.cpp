@@ -10,8 +10,8 @@
 #include "Korvelo/MainWindow/UserMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/ExclusiveRename.h"
-#include "Platform/Trash.h"
+#include "Platform/Files/ExclusiveRename.h"
+#include "Platform/Files/Trash.h"
 
 #include <QMainWindow>
 #include <QDir>

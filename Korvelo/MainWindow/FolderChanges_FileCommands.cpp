@@ -12,7 +12,7 @@
 #include "Korvelo/MainWindow/UserMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/ThumbCache.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QMainWindow>
 #include <QClipboard>

@@ -13,7 +13,7 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
 #include "KorveloCore/Photos/Exposure.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

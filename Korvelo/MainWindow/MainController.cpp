@@ -40,8 +40,8 @@
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
-#include "Platform/DesktopSearch.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Desktop/DesktopSearch.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QMainWindow>
 #include <QTimer>

@@ -32,9 +32,9 @@
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -28,8 +28,8 @@
 #include "Korvelo/SettingsWindow/SettingsPage.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 namespace {
 

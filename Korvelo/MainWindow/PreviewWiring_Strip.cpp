@@ -13,7 +13,7 @@
 #include "Korvelo/MainWindow/StatusLine.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFileInfo>
 

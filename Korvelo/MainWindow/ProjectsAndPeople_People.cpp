@@ -7,7 +7,7 @@
 #include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFile>

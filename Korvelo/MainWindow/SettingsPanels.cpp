@@ -14,7 +14,7 @@
 #include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "KorveloCore/Previews/SidecarEdits.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

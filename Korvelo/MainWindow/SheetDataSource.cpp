@@ -17,7 +17,7 @@
 #include "Korvelo/MainWindow/ShownLibrary.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "KorveloCore/Metadata/IPTC.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -20,7 +20,7 @@
 #include "Korvelo/SheetChrome/KeyButton.h"
 #include "Korvelo/SheetChrome/SheetLoupe.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

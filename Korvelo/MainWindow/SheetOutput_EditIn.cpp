@@ -5,9 +5,9 @@
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/UserMessages.h"
-#include "Platform/Defaults.h"
-#include "Platform/DesktopApps.h"
-#include "Platform/MainThread.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/DesktopApps.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QFileInfo>
 #include <QIcon>

@@ -11,7 +11,7 @@
 #include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Export/ExportJob.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -19,7 +19,7 @@
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "KorveloCore/Support/FileName.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QCoreApplication>
 #include <QHash>

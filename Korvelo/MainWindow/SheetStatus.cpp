@@ -20,7 +20,7 @@
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
-#include "Platform/NumberText.h"
+#include "Platform/Text/NumberText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -17,8 +17,8 @@
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
-#include "Platform/RecentDocuments.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/RecentDocuments.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "Korvelo/MainWindow/SheetShowing.h"
 #include "Korvelo/MainWindow/PhotoPaths.h"
 #include "Korvelo/MainWindow/SheetTab.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFileInfo>
 #include <QMainWindow>

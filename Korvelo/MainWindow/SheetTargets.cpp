@@ -11,7 +11,7 @@
 #include "Korvelo/MainWindow/MessageWindows.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
 #include "Korvelo/MainWindow/UserMessages.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace {
 

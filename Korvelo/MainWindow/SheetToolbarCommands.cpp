@@ -28,8 +28,8 @@
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/SheetChrome/StarFilterControl.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,8 +11,8 @@
 #include "Korvelo/MainWindow/UserMessages.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "KorveloCore/Photos/ThumbCache.h"
-#include "Platform/Defaults.h"
-#include "Platform/MainThread.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QPushButton>
 #include <QThread>

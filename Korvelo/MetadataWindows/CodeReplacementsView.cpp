@@ -2,7 +2,7 @@
 
 #include "Korvelo/MetadataWindows/PanelControls.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

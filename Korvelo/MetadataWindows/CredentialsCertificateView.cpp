@@ -3,8 +3,8 @@
 #include "Korvelo/MetadataWindows/PanelControls.h"
 #include "Korvelo/MetadataWindows/SigningCertificate.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/Error.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Errors/Error.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

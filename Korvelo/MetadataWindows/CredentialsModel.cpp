@@ -1,7 +1,7 @@
 #include "Korvelo/MetadataWindows/CredentialsModel.h"
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "Korvelo/MetadataWindows/FindModel.h"
 
 #include "Korvelo/Common/GroupedNumber.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 const QString FindModel::switchViewKey = QStringLiteral("findSwitchView");
 

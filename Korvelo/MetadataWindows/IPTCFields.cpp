@@ -6,7 +6,7 @@
 #include "Korvelo/MetadataWindows/SuggestionPopup.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/IPTC.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QCheckBox>
 #include <QComboBox>

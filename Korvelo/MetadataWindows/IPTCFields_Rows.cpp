@@ -5,7 +5,7 @@
 #include "Korvelo/MetadataWindows/InfoModel.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/IPTC.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

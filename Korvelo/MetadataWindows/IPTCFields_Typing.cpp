@@ -6,7 +6,7 @@
 #include "Korvelo/MetadataWindows/SuggestionPopup.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
-#include "Platform/Graphemes.h"
+#include "Platform/Text/Graphemes.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

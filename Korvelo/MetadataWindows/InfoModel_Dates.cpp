@@ -1,7 +1,7 @@
 #include "Korvelo/MetadataWindows/InfoModel.h"
 
 #include "KorveloCore/Support/DateText.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace {
 

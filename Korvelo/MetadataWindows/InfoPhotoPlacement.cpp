@@ -1,6 +1,6 @@
 #include "Korvelo/MetadataWindows/InfoPhotoPlacement.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace InfoPhotoPlacements {
 

@@ -7,7 +7,7 @@
 #include "Korvelo/MetadataWindows/PhotoDivider.h"
 #include "KorveloCore/Previews/Preview.h"
 #include "KorveloCore/Support/DateText.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "KorveloCore/Metadata/EditingAids/StructuredKeywords.h"
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/DamagedFile.h"
-#include "Platform/Defaults.h"
-#include "Platform/TextDecoding.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/DamagedFile.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Text/TextDecoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "Korvelo/MetadataWindows/PanelControls.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
 #include "KorveloCore/Metadata/EditingAids/KeywordList.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QHBoxLayout>

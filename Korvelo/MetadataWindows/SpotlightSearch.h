@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DesktopSearch.h"
+#include "Platform/Desktop/DesktopSearch.h"
 
 #include <QList>
 #include <QObject>

@@ -7,7 +7,7 @@
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
 #include "KorveloCore/Metadata/EditingAids/StructuredKeywords.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 #include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/Photo.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/TextDecoding.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Text/TextDecoding.h"
 
 #include <QFileInfo>
 

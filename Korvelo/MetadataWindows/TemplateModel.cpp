@@ -2,8 +2,8 @@
 
 #include "Korvelo/Common/Snapshots.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Korvelo/MetadataWindows/TemplateFiles.h"
 #include "Korvelo/MetadataWindows/TemplateModel.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QFileInfo>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
 
-#include "Platform/TextDecoding.h"
+#include "Platform/Text/TextDecoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Korvelo/Navigator/Favorites.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "Korvelo/Navigator/FolderOperations.h"
 
 #include "Korvelo/Navigator/FolderRoots.h"
-#include "Platform/ExclusiveRename.h"
-#include "Platform/SystemError.h"
-#include "Platform/Volumes.h"
+#include "Platform/Files/ExclusiveRename.h"
+#include "Platform/Errors/SystemError.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QDirIterator>

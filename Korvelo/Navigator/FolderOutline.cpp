@@ -3,7 +3,7 @@
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/Navigator/NavigatorRowDelegate.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>

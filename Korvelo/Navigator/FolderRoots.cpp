@@ -1,7 +1,7 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 
 #include "KorveloCore/Ingest/CardScanner.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFile>

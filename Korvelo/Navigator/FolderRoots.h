@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/Navigator/SidebarNode.h"
-#include "Platform/MountTable.h"
+#include "Platform/Drives/MountTable.h"
 
 #include <QList>
 #include <QStringList>

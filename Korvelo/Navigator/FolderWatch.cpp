@@ -1,6 +1,6 @@
 #include "Korvelo/Navigator/FolderWatch.h"
 
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 FolderWatch::FolderWatch(Volumes *volumes, QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/FileEvents.h"
+#include "Platform/Files/FileEvents.h"
 
 #include <QObject>
 #include <QStringList>

@@ -4,8 +4,8 @@
 #include "Korvelo/Navigator/FolderSortMenu.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "KorveloCore/Ingest/CardArrivals.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "Korvelo/Common/FileManager.h"
 #include "Korvelo/Common/UnopenedNotice.h"
 #include "Korvelo/Navigator/CardPaint.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>

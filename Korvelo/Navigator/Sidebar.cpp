@@ -14,9 +14,9 @@
 #include "Korvelo/Navigator/SidebarPane.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QApplication>
 #include <QLineEdit>

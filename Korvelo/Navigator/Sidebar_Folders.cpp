@@ -6,7 +6,7 @@
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/FolderOperations.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
-#include "Platform/Trash.h"
+#include "Platform/Files/Trash.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 #include "Korvelo/Navigator/SidebarPane.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QApplication>
 #include <QCheckBox>

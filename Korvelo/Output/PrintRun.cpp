@@ -1,9 +1,9 @@
 #include "Korvelo/Output/PrintRun.h"
 
 #include "Korvelo/Output/PhotoPrint.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/MainThread.h"
-#include "Platform/WriteFailure.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Drives/WriteFailure.h"
 
 #include <QFile>
 #include <QFileInfo>

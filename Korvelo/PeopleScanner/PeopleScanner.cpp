@@ -5,7 +5,7 @@
 #include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/TextReader.h"
 #include "KorveloCore/Previews/Preview.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "KorveloCore/Analysis/FaceStore.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QDir>
 #include <QFileInfo>

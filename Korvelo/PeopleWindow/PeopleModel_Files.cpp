@@ -7,7 +7,7 @@
 #include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/PeopleEdits.h"
 #include "KorveloCore/Analysis/PeopleExport.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QFile>
 #include <QFileDialog>

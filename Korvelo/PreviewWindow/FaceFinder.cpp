@@ -1,7 +1,7 @@
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 
 #include "KorveloCore/Previews/Preview.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "Korvelo/PreviewWindow/HistogramView.h"
 
-#include "Platform/SerialQueue.h"
+#include "Platform/Threads/SerialQueue.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/StripDivider.h"
 #include "Korvelo/PreviewWindow/UpFrames.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QScrollArea>
 

@@ -7,7 +7,7 @@
 #include "Korvelo/PreviewWindow/UpFrames.h"
 #include "Korvelo/SheetChrome/ChromeColors.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

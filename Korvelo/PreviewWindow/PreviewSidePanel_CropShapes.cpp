@@ -1,6 +1,6 @@
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 
 #include "Korvelo/Common/Snapshots.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QComboBox>
 

@@ -6,7 +6,7 @@
 #include "Korvelo/PreviewWindow/StripDelegate.h"
 #include "Korvelo/PreviewWindow/StripModel.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QListView>
 #include <QScrollBar>

@@ -11,7 +11,7 @@
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/UpFrames.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>

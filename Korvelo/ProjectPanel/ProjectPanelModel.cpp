@@ -4,9 +4,9 @@
 #include "KorveloCore/Photos/PhotoScanner.h"
 #include "KorveloCore/Previews/Preview.h"
 #include "KorveloCore/Support/DateText.h"
-#include "Platform/MainThread.h"
-#include "Platform/OperationQueue.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Threads/OperationQueue.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 class NewProjectView;
 

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Selects/LightroomCatalog.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFileInfo>

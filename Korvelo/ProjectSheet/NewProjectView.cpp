@@ -9,8 +9,8 @@
 #include "Korvelo/ProjectSheet/DeliveryTree.h"
 #include "Korvelo/ProjectSheet/NewProjectPrompts.h"
 #include "Korvelo/ProjectSheet/ProjectSections.h"
-#include "Platform/Defaults.h"
-#include "Platform/MainThread.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "Korvelo/ProjectSheet/ProjectPlace.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Selects/LightroomCatalog.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "Korvelo/ProjectSheet/ProjectPlace.h"
 
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/SystemError.h"
-#include "Platform/Volumes.h"
+#include "Platform/Files/DurableFolders.h"
+#include "Platform/Errors/SystemError.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
 
 #include "Korvelo/Common/FormLabels.h"
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>

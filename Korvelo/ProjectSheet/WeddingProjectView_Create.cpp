@@ -4,7 +4,7 @@
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 #include "Korvelo/ProjectSheet/ProjectPlace.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 

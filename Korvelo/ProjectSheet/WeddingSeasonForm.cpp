@@ -3,7 +3,7 @@
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 #include "KorveloCore/Projects/WeddingList.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDate>
 #include <QMap>

@@ -13,7 +13,7 @@
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Selects/SelectsBatches.h"
 #include "KorveloCore/Selects/SelectsRun.h"
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

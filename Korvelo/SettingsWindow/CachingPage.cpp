@@ -6,8 +6,8 @@
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/Defaults.h"
-#include "Platform/MainThread.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QCheckBox>
 #include <QComboBox>

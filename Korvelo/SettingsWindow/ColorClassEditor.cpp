@@ -5,7 +5,7 @@
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
 #include "KorveloCore/Photos/ColorClasses.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -6,8 +6,8 @@
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SheetChrome/SheetLookSection.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QFontDatabase>
 #include <QFormLayout>

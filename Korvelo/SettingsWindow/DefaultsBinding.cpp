@@ -1,6 +1,6 @@
 #include "Korvelo/SettingsWindow/DefaultsBinding.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DesktopApps.h"
+#include "Platform/Desktop/DesktopApps.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 #include "Korvelo/SettingsWindow/SettingsControls.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,8 +11,8 @@
 #include "Korvelo/SettingsWindow/SettingsSidebar.h"
 #include "KorveloCore/Ingest/CardMountAction.h"
 #include "KorveloCore/Photos/ColorClasses.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

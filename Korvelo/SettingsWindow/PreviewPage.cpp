@@ -9,8 +9,8 @@
 #include "Korvelo/SettingsWindow/SettingsPage.h"
 #include "Korvelo/SettingsWindow/ZoomPriorityList.h"
 #include "Korvelo/SheetChrome/ClippingLevelsSection.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QCheckBox>
 #include <QComboBox>

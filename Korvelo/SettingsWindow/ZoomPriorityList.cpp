@@ -2,7 +2,7 @@
 
 #include "Korvelo/Loupe/ZoomPriority.h"
 #include "Korvelo/SettingsWindow/DefaultsBinding.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "Korvelo/Common/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/SheetChrome/ChromeColors.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QPainter>
 #include <QPainterPath>

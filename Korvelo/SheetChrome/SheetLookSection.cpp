@@ -3,8 +3,8 @@
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/SheetChrome/ColorWell.h"
 #include "Korvelo/SheetChrome/SettingsRows.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "Korvelo/SheetChrome/StackPanel.h"
 
 #include "Korvelo/Common/Symbols.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QLabel>
 #include <QLocale>

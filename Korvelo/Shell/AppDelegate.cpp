@@ -55,9 +55,9 @@
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "KorveloCore/Selects/LiveRequestsForgetting.h"
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

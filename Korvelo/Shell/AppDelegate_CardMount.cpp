@@ -5,7 +5,7 @@
 #include "KorveloCore/Ingest/CardMountAction.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 void AppDelegate::cardMounted(const QString &mountPoint)
 {

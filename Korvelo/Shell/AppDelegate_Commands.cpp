@@ -44,8 +44,8 @@
 #include "Korvelo/Shell/Updater.h"
 #include "Korvelo/Shell/WelcomeWindow.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
-#include "Platform/Defaults.h"
-#include "Platform/DesktopApps.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/DesktopApps.h"
 
 #include <QApplication>
 #include <QFileDialog>

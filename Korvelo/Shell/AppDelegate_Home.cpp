@@ -6,7 +6,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "Korvelo/Shell/HomeView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QKeySequence>
 #include <QMenuBar>

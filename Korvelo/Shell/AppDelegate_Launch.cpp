@@ -11,7 +11,7 @@
 #include "Korvelo/Shell/Updater.h"
 #include "Korvelo/Shell/WelcomeWindow.h"
 #include "KorveloCore/Metadata/EditingAids/PM6Importer.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QApplication>
 #include <QFileInfo>

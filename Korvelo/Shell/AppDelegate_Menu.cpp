@@ -10,7 +10,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/Shell/SimpleMenus.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QApplication>
 #include <QMainWindow>

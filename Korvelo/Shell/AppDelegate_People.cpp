@@ -13,7 +13,7 @@
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/PeopleEdits.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Korvelo/Shell/QuitQuestion.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Photos/Housekeeping.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/AppInfo.h"
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
-#include "Platform/DesktopApps.h"
+#include "Platform/Desktop/DesktopApps.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/Navigator/SidebarNode.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/CopiesAtQuit.h"
 
 #include "KorveloCore/Ingest/IngestRun.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 bool CopiesAtQuit::end(std::chrono::milliseconds limit)
 {

@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/FirstPaintPages.h"
 
 #include "Korvelo/Shell/FirstFrame.h"
-#include "Platform/PagesAhead.h"
+#include "Platform/Process/PagesAhead.h"
 
 #include <QBackingStore>
 #include <QImage>

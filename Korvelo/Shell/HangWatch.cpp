@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/HangWatch.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

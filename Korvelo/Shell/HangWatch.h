@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/Shell/StallTracker.h"
-#include "Platform/StackSampler.h"
+#include "Platform/Process/StackSampler.h"
 
 #include <QString>
 

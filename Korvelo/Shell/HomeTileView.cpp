@@ -5,7 +5,7 @@
 #include "Korvelo/ProjectPanel/GlassIcon.h"
 #include "Korvelo/ProjectPanel/PanelColors.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 #include "Korvelo/ProjectPanel/PanelColors.h"
 #include "Korvelo/Shell/HomeTileView.h"
 #include "Korvelo/Shell/ProgramMark.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/LaunchWarmUp.h"
 
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/OpenAtLogin.h"
 
-#include "Platform/AutostartEntry.h"
-#include "Platform/LoginRecords.h"
+#include "Platform/Desktop/AutostartEntry.h"
+#include "Platform/Desktop/LoginRecords.h"
 
 #include <QCoreApplication>
 

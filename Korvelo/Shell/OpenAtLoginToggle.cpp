@@ -2,7 +2,7 @@
 
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/Shell/TextStyles.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QCheckBox>
 #include <QLabel>

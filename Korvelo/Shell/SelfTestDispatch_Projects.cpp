@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/SelfTestDispatch.h"
 
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 #include "Korvelo/Shell/FixedWindow.h"
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/Shell/SpaceSaverOfferView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDialog>
 #include <QPointer>

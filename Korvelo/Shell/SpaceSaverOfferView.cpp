@@ -3,7 +3,7 @@
 #include "Korvelo/Shell/OpenAtLogin.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
 #include "Korvelo/Shell/TextStyles.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/UpdateChecker.h"
 
 #include "Korvelo/Shell/UpdateFeed.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

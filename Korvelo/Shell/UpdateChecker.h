@@ -2,7 +2,7 @@
 
 #include "Korvelo/Common/Alert.h"
 
-#include "Platform/Http.h"
+#include "Platform/Network/Http.h"
 
 #include <QObject>
 #include <QTimer>

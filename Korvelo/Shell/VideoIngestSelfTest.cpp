@@ -3,7 +3,7 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/IngestWindow/VideoIngestWindow.h"
 #include "KorveloCore/Ingest/ClockSync.h"
-#include "Platform/Destinations.h"
+#include "Platform/Drives/Destinations.h"
 
 #include <QDir>
 #include <QFileInfo>

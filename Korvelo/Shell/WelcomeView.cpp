@@ -4,7 +4,7 @@
 #include "Korvelo/Shell/AppInfo.h"
 #include "Korvelo/Shell/TextStyles.h"
 #include "Korvelo/Shell/ProgramMark.h"
-#include "Platform/DesktopApps.h"
+#include "Platform/Desktop/DesktopApps.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/Shell/FixedWindow.h"
 #include "Korvelo/Shell/WelcomeView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDialog>
 #include <QPointer>

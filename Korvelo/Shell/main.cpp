@@ -10,9 +10,9 @@
 #include "Korvelo/Shell/LaunchArguments.h"
 #include "Korvelo/Shell/LaunchWarmUp.h"
 #include "Korvelo/Shell/ProgramVersion.h"
-#include "Platform/BlasThreads.h"
-#include "Platform/CodePagesAhead.h"
-#include "Platform/TerminationSignals.h"
+#include "Platform/Process/BlasThreads.h"
+#include "Platform/Process/CodePagesAhead.h"
+#include "Platform/Process/TerminationSignals.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Export/ExportSettings.h"
 #include "KorveloCore/Export/Exporter.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -6,9 +6,9 @@
 #include "Korvelo/SpaceSaver/SpaceSaverDropZone.h"
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

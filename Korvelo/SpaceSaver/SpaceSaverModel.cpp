@@ -1,7 +1,7 @@
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/MainThread.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>

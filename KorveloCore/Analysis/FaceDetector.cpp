@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Analysis/Engines/FaceNetwork.h"
 #include "KorveloCore/Analysis/FaceLandmarks.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <QLineF>
 #include <QTransform>

@@ -3,7 +3,7 @@
 #include "KorveloCore/Analysis/Engines/FaceEmbeddingNetwork.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FingerprintCache.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <QLineF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Analysis/FaceLandmarks.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 namespace FaceLandmarks {
 

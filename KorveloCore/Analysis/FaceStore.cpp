@@ -1,8 +1,8 @@
 #include "KorveloCore/Analysis/FaceStore.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/FileDescriptor.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QDir>
 #include <QFile>

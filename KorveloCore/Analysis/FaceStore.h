@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Analysis/PhotoFaces.h"
-#include "Platform/FileWriteError.h"
+#include "Platform/Files/FileWriteError.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "KorveloCore/Analysis/FeaturePrint.h"
 
 #include "KorveloCore/Analysis/OpenCV/OpenCVFeatures.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <QtEndian>
 

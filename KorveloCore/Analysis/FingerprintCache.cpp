@@ -5,7 +5,7 @@
 #include "KorveloCore/Analysis/StoredDate.h"
 #include "KorveloCore/Photos/Housekeeping.h"
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "KorveloCore/Analysis/TextReader.h"
 #include "KorveloCore/Previews/Preview.h"
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

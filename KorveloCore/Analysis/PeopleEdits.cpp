@@ -1,7 +1,7 @@
 #include "KorveloCore/Analysis/PeopleEdits.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/DamagedFile.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/DamagedFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Analysis/SimilarityBlocks.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <algorithm>
 #include <cmath>

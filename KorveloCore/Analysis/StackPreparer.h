@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/FingerprintCache.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "KorveloCore/Analysis/TextReader.h"
 
 #include "KorveloCore/Analysis/Engines/TesseractText.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 namespace TextReader {
 

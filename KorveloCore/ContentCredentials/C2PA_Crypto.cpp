@@ -1,7 +1,7 @@
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 
 #include "KorveloCore/VerifiedCopy/MessageDigest.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 // The crypto library works inside the crypto module (LazyModule), which a launch never
 // loads. Each entry is looked up on its first call. Without the module nothing checks out:

@@ -2,9 +2,9 @@
 
 #include "KorveloCore/ContentCredentials/SigningCrypto.h"
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/Error.h"
-#include "Platform/Keyring.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Errors/Error.h"
+#include "Platform/Desktop/Keyring.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/ContentCredentials/C2PA_Write.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "KorveloCore/ContentCredentials/C2PA_Crypto.h"
 #include "KorveloCore/ContentCredentials/SigningCrypto.h"
 #include "KorveloCore/ContentCredentials/TimeStampAuthority.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

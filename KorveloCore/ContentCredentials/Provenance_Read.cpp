@@ -1,7 +1,7 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 
 #include "KorveloCore/ContentCredentials/C2PA.h"
-#include "Platform/InstalledResources.h"
+#include "Platform/Process/InstalledResources.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
 #include "KorveloCore/FileFormats/Jumbf.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/Error.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Errors/Error.h"
 
 #include <QCborArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "KorveloCore/ContentCredentials/SigningCrypto.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #include "KorveloCore/ContentCredentials/TimeStampAuthority.h"
 
-#include "Platform/Error.h"
-#include "Platform/Http.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Errors/Error.h"
+#include "Platform/Network/Http.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Delivery/GoogleClient.h"
 #include "KorveloCore/Delivery/GoogleKeychain.h"
-#include "Platform/LoopbackListener.h"
+#include "Platform/Network/LoopbackListener.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>

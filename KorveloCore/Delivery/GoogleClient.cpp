@@ -1,7 +1,7 @@
 #include "KorveloCore/Delivery/GoogleClient.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/Keyring.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Keyring.h"
 
 namespace GoogleClient {
 

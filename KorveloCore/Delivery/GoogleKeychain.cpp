@@ -1,6 +1,6 @@
 #include "KorveloCore/Delivery/GoogleKeychain.h"
 
-#include "Platform/Keyring.h"
+#include "Platform/Desktop/Keyring.h"
 
 namespace GoogleKeychain {
 

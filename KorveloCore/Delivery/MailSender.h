@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Delivery/MailAccount.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "KorveloCore/Delivery/PrivateFolder.h"
 #include "KorveloCore/Delivery/Uploader.h"
 #include "KorveloCore/Support/MailKeychain.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 namespace MailSender {
 

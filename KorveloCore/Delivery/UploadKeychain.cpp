@@ -1,6 +1,6 @@
 #include "KorveloCore/Delivery/UploadKeychain.h"
 
-#include "Platform/Keyring.h"
+#include "Platform/Desktop/Keyring.h"
 
 namespace UploadKeychain {
 

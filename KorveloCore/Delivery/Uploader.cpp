@@ -3,7 +3,7 @@
 #include "KorveloCore/Delivery/DeliveryLog.h"
 #include "KorveloCore/Delivery/PrivateFolder.h"
 #include "KorveloCore/Delivery/UploadErrors.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QFileInfo>
 #include <QUuid>

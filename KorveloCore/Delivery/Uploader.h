@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Delivery/ToolCancel.h"
 #include "KorveloCore/Delivery/UploadConnection.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QMap>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Delivery/PrivateFolder.h"
 #include "KorveloCore/Delivery/SftpBatch.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>

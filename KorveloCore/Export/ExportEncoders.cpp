@@ -1,7 +1,7 @@
 #include "KorveloCore/Export/ExportEncoders.h"
 
 #include "KorveloCore/Imaging/ColorProfiles.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <QColorSpace>
 #include <QLoggingCategory>

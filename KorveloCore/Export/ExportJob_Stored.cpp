@@ -1,6 +1,6 @@
 #include "KorveloCore/Export/ExportJob.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonDocument>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Export/ExportPreset.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonDocument>
 

@@ -3,7 +3,7 @@
 #include "KorveloCore/ContentCredentials/ProvenanceSigning.h"
 #include "KorveloCore/Export/ExportSettings.h"
 #include "KorveloCore/Metadata/IPTC.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/Photos/Photo.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QCoreApplication>
 

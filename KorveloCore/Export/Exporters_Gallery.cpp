@@ -1,7 +1,7 @@
 #include "KorveloCore/Export/Exporters.h"
 
 #include "KorveloCore/Export/Exporter.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "KorveloCore/Photos/FileOps_Names.h"
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Export/Resampling.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 // The filters run in the imaging module, loaded on the first export that needs one: a
 // launch needs none of OpenCV. Without the module (logged) the picture stays as it was.

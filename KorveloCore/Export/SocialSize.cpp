@@ -1,7 +1,7 @@
 #include "KorveloCore/Export/SocialSize.h"
 
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Imaging/ColorProfiles.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 // LittleCMS works in the colour-profile module, loaded with the first profile; without it
 // every answer is the empty one (the loader says why in the log).

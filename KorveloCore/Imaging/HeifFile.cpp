@@ -1,6 +1,6 @@
 #include "KorveloCore/Imaging/HeifFile.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 std::unique_ptr<HeifFile> HeifFile::open(const QString &path)
 {

@@ -8,8 +8,8 @@
 #include "KorveloCore/Imaging/TiffBands.h"
 #include "KorveloCore/Support/FileHead.h"
 #include "KorveloCore/Support/PixelBudget.h"
-#include "Platform/LazyModule.h"
-#include "Platform/PagesAhead.h"
+#include "Platform/Process/LazyModule.h"
+#include "Platform/Process/PagesAhead.h"
 
 #include <QColorSpace>
 #include <QFile>

@@ -3,12 +3,12 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/Support/Leftovers.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/DestinationFolder.h"
-#include "Platform/DriveIdentity.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/FileDescriptor.h"
-#include "Platform/Volumes.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Drives/DestinationFolder.h"
+#include "Platform/Drives/DriveIdentity.h"
+#include "Platform/Files/DurableFolders.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QCryptographicHash>
 #include <QFile>

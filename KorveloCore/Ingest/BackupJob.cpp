@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/BackupJob.h"
-#include "Platform/Destinations.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Destinations.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QHashFunctions>
 #include <QJsonValue>

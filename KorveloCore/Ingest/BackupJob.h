@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Destination.h"
-#include "Platform/Drive.h"
+#include "Platform/Drives/Destination.h"
+#include "Platform/Drives/Drive.h"
 
 #include <QJsonObject>
 #include <QMetaType>

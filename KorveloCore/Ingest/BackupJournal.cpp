@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/BackupJournal.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/DurableAppend.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/DurableAppend.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QFile>
 #include <QHash>

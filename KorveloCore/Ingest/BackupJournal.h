@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Ingest/BackupJob.h"
-#include "Platform/FileWriteError.h"
+#include "Platform/Files/FileWriteError.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,12 +2,12 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/Destinations.h"
-#include "Platform/MainThread.h"
-#include "Platform/Notifications.h"
-#include "Platform/RepeatingTask.h"
-#include "Platform/SystemError.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Destinations.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Desktop/Notifications.h"
+#include "Platform/Threads/RepeatingTask.h"
+#include "Platform/Errors/SystemError.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QCoreApplication>
 #include <QTimer>

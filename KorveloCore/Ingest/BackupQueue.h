@@ -3,7 +3,7 @@
 #include "KorveloCore/Ingest/BackupDriveState.h"
 #include "KorveloCore/Ingest/BackupJob.h"
 #include "KorveloCore/Ingest/BackupJournal.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 // Which drive a path is on, whether it is there, and how much room it has.
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFile>

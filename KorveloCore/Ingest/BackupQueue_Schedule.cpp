@@ -3,9 +3,9 @@
 #include "KorveloCore/Ingest/BackupCopy.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
-#include "Platform/DestinationFolder.h"
-#include "Platform/RepeatingTask.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/DestinationFolder.h"
+#include "Platform/Threads/RepeatingTask.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 // The read-only state the windows show: per-drive states, counts and status texts.
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/CardArrivals.h"
 
 #include "KorveloCore/Ingest/CardScanner.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QTimer>
 

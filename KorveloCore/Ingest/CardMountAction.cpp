@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/CardMountAction.h"
 
 #include "KorveloCore/Support/RawValues.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QList>
 

@@ -2,8 +2,8 @@
 
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/VideoProject.h"
-#include "Platform/FileDescriptor.h"
-#include "Platform/Volumes.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourceFile.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
-#include "Platform/MountTable.h"
+#include "Platform/Drives/MountTable.h"
 
 #include <QDateTime>
 #include <QList>

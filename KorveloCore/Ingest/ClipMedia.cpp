@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/ClipMedia.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 std::unique_ptr<ClipMedia> ClipMedia::open(const QString &path)
 {

@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/ClockSync.h"
 
 #include "KorveloCore/Previews/Preview.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/ClockSync.h"
 
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QSet>
 

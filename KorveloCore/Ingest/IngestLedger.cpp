@@ -6,8 +6,8 @@
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Ingest/MovedCopies.h"
 #include "KorveloCore/Ingest/PlacedCopy.h"
-#include "Platform/DurableAppend.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/DurableAppend.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "KorveloCore/Ingest/IngestCount.h"
 #include "KorveloCore/Ingest/IngestLogging.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/DurableFolders.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/DurableFolders.h"
 
 #include <QFileInfo>
 

@@ -10,8 +10,8 @@
 #include "KorveloCore/Ingest/PlacedCopy.h"
 #include "KorveloCore/Ingest/VideoProject.h"
 #include "KorveloCore/Imaging/FileKinds.h"
-#include "Platform/TextOrder.h"
-#include "Platform/Volumes.h"
+#include "Platform/Text/TextOrder.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QHash>

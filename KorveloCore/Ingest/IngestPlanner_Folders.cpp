@@ -1,7 +1,7 @@
 // What the planner asks of folders: the job folders a plan fills, the shots a folder
 // already holds, which folders are too broad to look into, and free space.
 #include "KorveloCore/Ingest/IngestPlanner.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QDirIterator>

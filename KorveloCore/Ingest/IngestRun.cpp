@@ -7,11 +7,11 @@
 #include "KorveloCore/Ingest/VideoProject.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/Support/Leftovers.h"
-#include "Platform/Destinations.h"
-#include "Platform/MainThread.h"
-#include "Platform/OperationQueue.h"
-#include "Platform/SystemError.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Destinations.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Threads/OperationQueue.h"
+#include "Platform/Errors/SystemError.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
 #include "KorveloCore/Ingest/SourceProgress.h"
-#include "Platform/DestinationFolder.h"
-#include "Platform/Notifications.h"
+#include "Platform/Drives/DestinationFolder.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,9 +3,9 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include "KorveloCore/Ingest/BackupJob.h"
-#include "Platform/DestinationFolder.h"
-#include "Platform/MainThread.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/DestinationFolder.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QFileInfo>
 

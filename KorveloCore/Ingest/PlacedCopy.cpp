@@ -5,7 +5,7 @@
 #include "KorveloCore/VerifiedCopy/Sha256.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/VerifiedCopy/XXH64.h"
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 
 #include "KorveloCore/Support/DateText.h"
 #include "KorveloCore/Support/FileName.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/VideoProject.h"
 
 #include "KorveloCore/Support/FileName.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 
 namespace VideoProject {

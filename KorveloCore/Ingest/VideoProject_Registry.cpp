@@ -1,9 +1,9 @@
 #include "KorveloCore/Ingest/VideoProject.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/DamagedFile.h"
-#include "Platform/FileDescriptor.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/DamagedFile.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>

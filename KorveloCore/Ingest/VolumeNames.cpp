@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/VolumeNames.h"
 
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 

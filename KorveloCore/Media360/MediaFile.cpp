@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Support/FileName.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Media360/SoundOutput.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 std::unique_ptr<SoundOutput> SoundOutput::open(const MediaFile::SoundFormat &format)
 {

@@ -1,7 +1,7 @@
 #include "KorveloCore/Metadata/SidecarFile.h"
 
 #include "KorveloCore/Metadata/XmpLog.h"
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Photos/ColorClasses.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QByteArrayView>
 #include <QList>

@@ -5,9 +5,9 @@
 #include "KorveloCore/Metadata/RecentAnswers.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Metadata/XmpLog.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/Defaults.h"
-#include "Platform/DurableFolders.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Files/DurableFolders.h"
 
 #include <QDir>
 #include <QFile>

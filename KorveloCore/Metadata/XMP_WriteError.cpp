@@ -1,6 +1,6 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
-#include "Platform/SystemError.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QFileInfo>
 

@@ -2,9 +2,9 @@
 
 #include "KorveloCore/Support/ReadBuffer.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/FileDescriptor.h"
-#include "Platform/FileSystemFaults.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/FileSystemFaults.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "KorveloCore/PhotoTools/RawDates.h"
 #include "KorveloCore/PhotoTools/RawTimesLog.h"
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/SystemError.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QDir>
 #include <QFile>

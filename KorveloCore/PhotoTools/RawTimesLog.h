@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DurableAppend.h"
+#include "Platform/Files/DurableAppend.h"
 
 #include <QByteArray>
 #include <QDateTime>

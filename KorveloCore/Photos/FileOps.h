@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Photos/Photo.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QHash>
 #include <QList>

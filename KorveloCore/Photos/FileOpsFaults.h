@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/FaultScope.h"
+#include "Platform/Errors/FaultScope.h"
 
 #include <QString>
 

@@ -8,10 +8,10 @@
 #include "KorveloCore/Photos/FileOpsFaults.h"
 #include "KorveloCore/Photos/FileOps_Names.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/ExclusiveRename.h"
-#include "Platform/SystemError.h"
-#include "Platform/Trash.h"
+#include "Platform/Files/DurableFolders.h"
+#include "Platform/Files/ExclusiveRename.h"
+#include "Platform/Errors/SystemError.h"
+#include "Platform/Files/Trash.h"
 
 #include <QFile>
 #include <QUuid>

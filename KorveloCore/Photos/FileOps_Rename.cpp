@@ -4,8 +4,8 @@
 
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Photos/FileOps_Names.h"
-#include "Platform/ExclusiveRename.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/ExclusiveRename.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QHash>
 #include <QUuid>

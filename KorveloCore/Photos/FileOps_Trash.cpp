@@ -1,8 +1,8 @@
 // Giving photos up: to the Trash, or deleted at once where the user agreed to it.
 #include "KorveloCore/Photos/FileOps.h"
 
-#include "Platform/SystemError.h"
-#include "Platform/Trash.h"
+#include "Platform/Errors/SystemError.h"
+#include "Platform/Files/Trash.h"
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 #include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Support/Leftovers.h"
 #include "KorveloCore/Photos/ThumbCache.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -16,7 +16,7 @@
 #include "KorveloCore/Media360/Insta360.h"
 #include "KorveloCore/Media360/PanoRig.h"
 #include "KorveloCore/Media360/Video.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QFuture>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Photos/FolderListing.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 namespace PhotoScanner {
 

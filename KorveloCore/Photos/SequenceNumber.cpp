@@ -1,6 +1,6 @@
 #include "KorveloCore/Photos/SequenceNumber.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <limits>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Photos/SonySerial.h"
 
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 
 #include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Imaging/ImageSource.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QCryptographicHash>
 #include <QDir>

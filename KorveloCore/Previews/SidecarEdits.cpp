@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

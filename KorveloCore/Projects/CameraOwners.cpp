@@ -1,8 +1,8 @@
 #include "KorveloCore/Projects/CameraOwners.h"
 
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QMap>
 

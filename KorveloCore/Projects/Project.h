@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KorveloCore/Ingest/FolderPlan.h"
-#include "Platform/Destination.h"
-#include "Platform/FileWriteError.h"
+#include "Platform/Drives/Destination.h"
+#include "Platform/Files/FileWriteError.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -5,8 +5,8 @@
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Projects/ProjectsLog.h"
 #include "KorveloCore/Support/FolderPaths.h"
-#include "Platform/Defaults.h"
-#include "Platform/FileEvents.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Files/FileEvents.h"
 
 #include <QCoreApplication>
 #include <QDir>

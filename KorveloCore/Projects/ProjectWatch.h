@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Ingest/BackupJob.h"
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/SerialQueue.h"
+#include "Platform/Threads/SerialQueue.h"
 
 #include <QHash>
 #include <QObject>

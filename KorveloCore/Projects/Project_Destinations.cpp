@@ -1,7 +1,7 @@
 // The project's destinations and what its record tells the program of them.
 #include "KorveloCore/Projects/Project.h"
 
-#include "Platform/Destinations.h"
+#include "Platform/Drives/Destinations.h"
 
 std::optional<QString> Project::chooseDestination(const QString &folder)
 {

@@ -1,8 +1,8 @@
 #include "KorveloCore/Projects/Project.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/SystemError.h"
-#include "Platform/TextDecoding.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Errors/SystemError.h"
+#include "Platform/Text/TextDecoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/DurableFolders.h"
+#include "Platform/Files/DurableFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "KorveloCore/Projects/Project.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/DurableFolders.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/DurableFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

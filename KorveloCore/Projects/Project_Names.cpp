@@ -3,7 +3,7 @@
 #include "KorveloCore/Projects/DayHeading.h"
 #include "KorveloCore/Support/DateText.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QRegularExpression>
 

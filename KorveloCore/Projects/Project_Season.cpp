@@ -3,7 +3,7 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Support/DateText.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/ExclusiveRename.h"
+#include "Platform/Files/ExclusiveRename.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/ExclusiveRename.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/ExclusiveRename.h"
 
 #include <QDesktopServices>
 #include <QDir>

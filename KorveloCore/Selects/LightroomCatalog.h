@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Selects/LightroomClassic.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QString>
 

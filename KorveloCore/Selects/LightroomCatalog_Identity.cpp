@@ -2,7 +2,7 @@
 #include "KorveloCore/Selects/LightroomCatalog_Internal.h"
 
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <QUuid>
 

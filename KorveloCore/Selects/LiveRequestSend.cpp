@@ -4,8 +4,8 @@
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Selects/LiveRequestNames.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/DurableFolders.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QFileInfo>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #include "KorveloCore/Selects/LiveRequests.h"
 
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/DamagedFile.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/DamagedFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
 #include "KorveloCore/Support/FolderPaths.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QFileInfo>
 #include <QMap>

@@ -4,9 +4,9 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Support/FolderPaths.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/DurableFolders.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>

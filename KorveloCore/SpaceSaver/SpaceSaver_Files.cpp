@@ -1,7 +1,7 @@
 #include "KorveloCore/SpaceSaver/SpaceSaver.h"
 
 #include "KorveloCore/Imaging/ImageSource.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QDir>
 #include <QFileInfo>

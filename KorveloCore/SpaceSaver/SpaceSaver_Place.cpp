@@ -2,10 +2,10 @@
 
 #include "KorveloCore/Metadata/Embedded/PhotoRewrite.h"
 #include "KorveloCore/Photos/FileOps.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/Error.h"
-#include "Platform/ExclusiveRename.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/DurableFolders.h"
+#include "Platform/Errors/Error.h"
+#include "Platform/Files/ExclusiveRename.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/SpaceSaver/JpegTrailer.h"
 #include "KorveloCore/Support/PixelBudget.h"
-#include "Platform/DurableFolders.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/DurableFolders.h"
+#include "Platform/Errors/SystemError.h"
 #include "spacesaver/spacesaver.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "KorveloCore/SpaceSaver/JpegTrailer.h"
 #include "KorveloCore/Support/PixelBudget.h"
 #include "KorveloCore/Support/PixelResize.h"
-#include "Platform/DurableFolders.h"
+#include "Platform/Files/DurableFolders.h"
 #include "spacesaver/spacesaver.h"
 
 #include <QFile>

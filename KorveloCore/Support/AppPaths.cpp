@@ -1,7 +1,7 @@
 #include "KorveloCore/Support/AppPaths.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/ExclusiveRename.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Files/ExclusiveRename.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #include "KorveloCore/Support/Leftovers.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Support/LibraryVersions.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <exiv2/version.hpp>
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Support/MailKeychain.h"
 
-#include "Platform/Keyring.h"
+#include "Platform/Desktop/Keyring.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Support/PixelResize.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 bool PixelResize::into(const QImage &from, QImage &to, Kernel kernel)
 {

@@ -3,9 +3,9 @@
 #include "KorveloCore/Support/ZipArchive.h"
 
 #include "KorveloCore/Support/FileName.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/LazyModule.h"
-#include "Platform/SystemError.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Process/LazyModule.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "KorveloCore/VerifiedCopy/MessageDigest.h"
 
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <cstddef>
 #include <utility>

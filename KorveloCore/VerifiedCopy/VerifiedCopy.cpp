@@ -5,7 +5,7 @@
 #include "KorveloCore/VerifiedCopy/Sha256.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 #include "KorveloCore/VerifiedCopy/XXH64.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>

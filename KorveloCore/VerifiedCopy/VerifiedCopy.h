@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QByteArrayView>
 #include <QString>

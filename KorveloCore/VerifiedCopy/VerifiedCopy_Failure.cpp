@@ -1,7 +1,7 @@
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
-#include "Platform/SystemError.h"
-#include "Platform/WriteFailure.h"
+#include "Platform/Errors/SystemError.h"
+#include "Platform/Drives/WriteFailure.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 
 // The pieces VerifiedCopy is built from, shared by its source files only.
 
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include <QString>
 

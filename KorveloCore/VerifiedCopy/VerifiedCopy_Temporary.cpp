@@ -3,9 +3,9 @@
 
 #include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 #include "KorveloCore/Support/Leftovers.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/ExclusiveRename.h"
-#include "Platform/FileSystemFaults.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/ExclusiveRename.h"
+#include "Platform/Files/FileSystemFaults.h"
 
 #include <QFile>
 #include <QFileInfo>

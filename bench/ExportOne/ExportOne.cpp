@@ -7,7 +7,7 @@
 #include "KorveloCore/Export/PhotoExport.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "KorveloCore/Support/FileName.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QGuiApplication>
 

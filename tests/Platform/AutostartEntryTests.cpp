@@ -1,6 +1,6 @@
-#include "Platform/AutostartEntry.h"
+#include "Platform/Desktop/AutostartEntry.h"
 
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QDir>
 #include <QFile>

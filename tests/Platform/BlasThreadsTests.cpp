@@ -1,4 +1,4 @@
-#include "Platform/BlasThreads.h"
+#include "Platform/Process/BlasThreads.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

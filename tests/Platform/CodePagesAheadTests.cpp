@@ -1,4 +1,4 @@
-#include "Platform/CodePagesAhead.h"
+#include "Platform/Process/CodePagesAhead.h"
 
 #include "tests/support/Wait.h"
 

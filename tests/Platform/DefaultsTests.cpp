@@ -1,5 +1,5 @@
-#include "Platform/Defaults.h"
-#include "Platform/DefaultsCoding.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Settings/DefaultsCoding.h"
 
 #include <QDir>
 #include <QFile>

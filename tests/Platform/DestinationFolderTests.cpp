@@ -1,9 +1,9 @@
 // A chosen folder is found by its own mark, opened without following a link, and written
 // below through its descriptor; what stands at its path otherwise is named for the user.
-#include "Platform/DestinationFolder.h"
-#include "Platform/DestinationMark.h"
-#include "Platform/Destinations.h"
-#include "Platform/Defaults.h"
+#include "Platform/Drives/DestinationFolder.h"
+#include "Platform/Drives/DestinationMark.h"
+#include "Platform/Drives/Destinations.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Platform/DiskImages.h"
+#include "Platform/Drives/DiskImages.h"
 
 #include "tests/support/TmpfsMount.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/DurableAppend.h"
+#include "Platform/Files/DurableAppend.h"
 #include "tests/support/FileCallLog.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"

@@ -1,4 +1,4 @@
-#include "Platform/DurableFolders.h"
+#include "Platform/Files/DurableFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Platform/FileEvents.h"
+#include "Platform/Files/FileEvents.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QCoreApplication>

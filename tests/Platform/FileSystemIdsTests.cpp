@@ -1,4 +1,4 @@
-#include "Platform/FileSystemIds.h"
+#include "Platform/Drives/FileSystemIds.h"
 
 #include <QDir>
 #include <QFile>

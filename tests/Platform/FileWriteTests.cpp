@@ -1,6 +1,6 @@
-#include "Platform/AtomicFile.h"
-#include "Platform/ExclusiveRename.h"
-#include "Platform/FileSystemFaults.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/ExclusiveRename.h"
+#include "Platform/Files/FileSystemFaults.h"
 
 #include <QDir>
 #include <QFile>

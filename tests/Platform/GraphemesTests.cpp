@@ -1,4 +1,4 @@
-#include "Platform/Graphemes.h"
+#include "Platform/Text/Graphemes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Http.h"
+#include "Platform/Network/Http.h"
 
 #include "tests/support/Wait.h"
 

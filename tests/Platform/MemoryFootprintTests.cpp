@@ -1,4 +1,4 @@
-#include "Platform/MemoryFootprint.h"
+#include "Platform/Process/MemoryFootprint.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "Platform/MountTable.h"
+#include "Platform/Drives/MountTable.h"
 
 #include <gtest/gtest.h>
 

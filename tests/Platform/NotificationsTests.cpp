@@ -1,4 +1,4 @@
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>

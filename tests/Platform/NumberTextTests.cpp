@@ -1,4 +1,4 @@
-#include "Platform/NumberText.h"
+#include "Platform/Text/NumberText.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

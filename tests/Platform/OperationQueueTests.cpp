@@ -1,4 +1,4 @@
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <gtest/gtest.h>
 

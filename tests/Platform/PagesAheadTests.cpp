@@ -1,4 +1,4 @@
-#include "Platform/PagesAhead.h"
+#include "Platform/Process/PagesAhead.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "Platform/RecentDocuments.h"
+#include "Platform/Desktop/RecentDocuments.h"
 
 #include "tests/support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/RepeatingTask.h"
+#include "Platform/Threads/RepeatingTask.h"
 
 #include "tests/support/Wait.h"
 

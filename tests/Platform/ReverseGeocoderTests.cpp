@@ -1,4 +1,4 @@
-#include "Platform/ReverseGeocoder.h"
+#include "Platform/Network/ReverseGeocoder.h"
 
 #include "tests/support/Wait.h"
 

@@ -1,5 +1,5 @@
-#include "Platform/MainThread.h"
-#include "Platform/SerialQueue.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Threads/SerialQueue.h"
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>

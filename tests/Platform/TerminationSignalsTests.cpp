@@ -1,4 +1,4 @@
-#include "Platform/TerminationSignals.h"
+#include "Platform/Process/TerminationSignals.h"
 
 #include "tests/support/Wait.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/TextDecoding.h"
+#include "Platform/Text/TextDecoding.h"
 
 #include <gtest/gtest.h>
 

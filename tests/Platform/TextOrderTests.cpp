@@ -1,4 +1,4 @@
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "Platform/Trash.h"
+#include "Platform/Files/Trash.h"
 
 #include "tests/support/TmpfsMount.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/UDisks2Images.h"
+#include "Platform/Drives/UDisks2Images.h"
 
 #include "tests/support/FakeUDisks2.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/UDisks2.h"
+#include "Platform/Drives/UDisks2.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/UdevProperties.h"
+#include "Platform/Drives/UdevProperties.h"
 
 #include <QTemporaryDir>
 

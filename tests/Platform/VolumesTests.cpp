@@ -1,6 +1,6 @@
-#include "Platform/Defaults.h"
-#include "Platform/DriveIdentity.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/DriveIdentity.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
 

@@ -1,8 +1,8 @@
 // Why a write failed, found on real drives: the file system's "No such file or directory"
 // hides a read-only or full drive, a pulled drive and a missing folder alike.
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
-#include "Platform/WriteFailure.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
+#include "Platform/Drives/WriteFailure.h"
 #include "tests/support/BackupTestMount.h"
 
 #include <QDir>

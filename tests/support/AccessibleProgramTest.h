@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/AtspiDriver.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Wait.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DriveIdentity.h"
+#include "Platform/Drives/DriveIdentity.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "tests/support/ChosenFolder.h"
 
-#include "Platform/Destinations.h"
+#include "Platform/Drives/Destinations.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/support/FakeGoogle.h"
 
 #include "KorveloCore/Delivery/GoogleClient.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Wait.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/MountTable.h"
+#include "Platform/Drives/MountTable.h"
 
 #include <QString>
 

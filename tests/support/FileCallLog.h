@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/FileSystemFaults.h"
+#include "Platform/Files/FileSystemFaults.h"
 
 #include <QString>
 

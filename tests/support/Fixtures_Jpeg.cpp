@@ -1,7 +1,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TiffIfd.h"
 
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "tests/support/Fixtures.h"
 
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "tests/support/ProgramRun.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // time zone, so results never depend on the machine's language or place. Where it may
 // (as root), it also gets a mount namespace of its own: the cards a test mounts are seen
 // by it and the programs it starts, never by tests running beside it.
-#include "Platform/Defaults.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "Korvelo/ContactSheet/Grid/BarBackdrop.h"
 
 #include "Korvelo/ContactSheet/Grid/Finish.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QEvent>
 #include <QLinearGradient>

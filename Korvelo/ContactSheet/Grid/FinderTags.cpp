@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Grid/FinderTags.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFile>
 #include <QRegularExpression>

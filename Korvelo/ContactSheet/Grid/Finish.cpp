@@ -2,8 +2,8 @@
 
 #include "Korvelo/ContactSheet/Grid/BarBackdrop.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Grid/LookSettings.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 
 #include "Korvelo/ContactSheet/Grid/LookSettings.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QCoreApplication>
 #include <QHash>

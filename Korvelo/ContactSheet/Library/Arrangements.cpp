@@ -1,7 +1,7 @@
 #include "Korvelo/ContactSheet/Library/Arrangements.h"
 
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "KorveloCore/ContentCredentials/Provenance.h"
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QFileInfo>
 #include <QThread>

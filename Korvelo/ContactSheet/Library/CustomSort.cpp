@@ -1,7 +1,7 @@
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 
 #include "KorveloCore/Metadata/EditingAids/StoredJson.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

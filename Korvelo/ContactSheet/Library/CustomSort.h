@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -15,7 +15,7 @@
 #include "KorveloCore/Metadata/PhotoInfo.h"
 #include "KorveloCore/ContentCredentials/ProvenanceReport.h"
 #include "KorveloCore/Metadata/XMP.h"
-#include "Platform/SerialQueue.h"
+#include "Platform/Threads/SerialQueue.h"
 
 #include <QDateTime>
 #include <QHash>

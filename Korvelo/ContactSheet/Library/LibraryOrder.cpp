@@ -7,8 +7,8 @@
 #include "Korvelo/ContactSheet/Library/Arrangements.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Platform/Defaults.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QDir>
 #include <QRandomGenerator>

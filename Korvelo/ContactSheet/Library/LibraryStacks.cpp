@@ -4,8 +4,8 @@
 #include "Korvelo/ContactSheet/Library/LibraryStacks.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Platform/MainThread.h"
-#include "Platform/OperationQueue.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Threads/OperationQueue.h"
 
 #include <QDir>
 #include <QThread>

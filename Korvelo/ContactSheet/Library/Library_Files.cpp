@@ -4,7 +4,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 
 #include "KorveloCore/Photos/FolderListing.h"
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>

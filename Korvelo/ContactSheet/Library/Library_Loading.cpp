@@ -15,11 +15,11 @@
 #include "KorveloCore/Photos/ThumbCache.h"
 #include "KorveloCore/Metadata/SidecarFile.h"
 #include "KorveloCore/Metadata/XMP.h"
-#include "Platform/ImmutableFlag.h"
-#include "Platform/MainThread.h"
-#include "Platform/OperationQueue.h"
-#include "Platform/TextDecoding.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/ImmutableFlag.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Threads/OperationQueue.h"
+#include "Platform/Text/TextDecoding.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,7 +1,7 @@
 // What the image pipeline is told about the sheet's photos, keyed by photo path.
 #include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 QHash<QString, QString> Library::pairJPEGMap() const
 {

@@ -4,7 +4,7 @@
 // photos that were, failures elsewhere in the batch notwithstanding.
 #include "Korvelo/ContactSheet/Library/Library.h"
 
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <algorithm>
 

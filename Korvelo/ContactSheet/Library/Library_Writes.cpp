@@ -4,7 +4,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 const QString &Library::backupRoot()
 {

@@ -3,8 +3,8 @@
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "Korvelo/Common/ImagePixmaps.h"
 #include "Korvelo/Common/ScreenColor.h"
-#include "Platform/Defaults.h"
-#include "Platform/MainThread.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "Korvelo/Common/ScreenColor.h"
-#include "Platform/MainThread.h"
+#include "Platform/Threads/MainThread.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Photos/ThumbCache.h"
-#include "Platform/MainThread.h"
-#include "Platform/Notifications.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QLocale>
 #include <QTimer>

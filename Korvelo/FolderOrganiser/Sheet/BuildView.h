@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/FolderOrganiser/Organiser.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "Korvelo/FolderOrganiser/Organiser.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDialog>
 

@@ -6,7 +6,7 @@
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
 #include "Korvelo/MainWindow/OutputRuns.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QMainWindow>
 

@@ -13,7 +13,7 @@
 #include "Korvelo/Common/TaskRow.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Support/FileName.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

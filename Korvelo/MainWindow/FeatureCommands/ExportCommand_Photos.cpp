@@ -15,7 +15,7 @@
 #include "KorveloCore/Projects/ProjectExports.h"
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QCoreApplication>
 #include <QDir>

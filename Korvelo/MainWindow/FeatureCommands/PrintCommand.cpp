@@ -10,7 +10,7 @@
 #include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/Output/PrintSettingsView.h"
 #include "Korvelo/Output/SharedPrinter.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFileInfo>
 #include <QMainWindow>

@@ -11,9 +11,9 @@
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/PhotoTools/RawDates.h"
 #include "KorveloCore/PhotoTools/RawTimesLog.h"
-#include "Platform/MainThread.h"
-#include "Platform/OperationQueue.h"
-#include "Platform/Volumes.h"
+#include "Platform/Threads/MainThread.h"
+#include "Platform/Threads/OperationQueue.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QHash>
 #include <QLocale>

@@ -7,7 +7,7 @@
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/Output/SlideShowController.h"
 #include "Korvelo/Output/SlideShowSettingsView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -11,8 +11,8 @@
 #include "KorveloCore/PhotoTools/Tools_JpegFiles.h"
 #include "KorveloCore/PhotoTools/Tools_RawFiles.h"
 #include "KorveloCore/PhotoTools/Tools_Rotation.h"
-#include "Platform/Error.h"
-#include "Platform/MainThread.h"
+#include "Platform/Errors/Error.h"
+#include "Platform/Threads/MainThread.h"
 
 #include <QFileInfo>
 #include <QMainWindow>

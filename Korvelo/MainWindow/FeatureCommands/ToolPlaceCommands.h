@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
-#include "Platform/ReverseGeocoder.h"
+#include "Platform/Network/ReverseGeocoder.h"
 
 #include <functional>
 

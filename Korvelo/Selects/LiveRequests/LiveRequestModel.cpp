@@ -1,7 +1,7 @@
 #include "Korvelo/Selects/LiveRequests/LiveRequestModel.h"
 
 #include "KorveloCore/Selects/LiveRequestNames.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace {
 

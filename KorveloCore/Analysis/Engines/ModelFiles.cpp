@@ -1,6 +1,6 @@
 #include "KorveloCore/Analysis/Engines/ModelFiles.h"
 
-#include "Platform/InstalledResources.h"
+#include "Platform/Process/InstalledResources.h"
 
 #include <QDir>
 #include <QFileInfo>

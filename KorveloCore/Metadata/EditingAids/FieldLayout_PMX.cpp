@@ -4,7 +4,7 @@
 
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Support/ZipArchive.h"
-#include "Platform/TextDecoding.h"
+#include "Platform/Text/TextDecoding.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "KorveloCore/Metadata/EditingAids/FieldLayout.h"
 
 #include "KorveloCore/Metadata/EditingAids/StoredJson.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QJsonArray>
 

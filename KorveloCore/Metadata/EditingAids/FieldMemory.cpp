@@ -3,7 +3,7 @@
 #include "KorveloCore/Metadata/EditingAids/StoredJson.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "KorveloCore/Metadata/XmpLog.h"
-#include "Platform/Graphemes.h"
+#include "Platform/Text/Graphemes.h"
 
 #include <QJsonArray>
 

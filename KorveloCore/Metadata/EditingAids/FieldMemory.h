@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Defaults.h"
-#include "Platform/Error.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Errors/Error.h"
 
 #include <QJsonObject>
 #include <QMap>

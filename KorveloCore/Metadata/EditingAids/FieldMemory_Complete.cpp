@@ -1,7 +1,7 @@
 // Completion of what the user types in a metadata field.
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 
-#include "Platform/Graphemes.h"
+#include "Platform/Text/Graphemes.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>

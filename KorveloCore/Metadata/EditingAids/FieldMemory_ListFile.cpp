@@ -3,8 +3,8 @@
 
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/SystemError.h"
-#include "Platform/TextDecoding.h"
+#include "Platform/Errors/SystemError.h"
+#include "Platform/Text/TextDecoding.h"
 
 #include <QFile>
 #include <QRegularExpression>

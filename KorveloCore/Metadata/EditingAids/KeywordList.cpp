@@ -1,7 +1,7 @@
 #include "KorveloCore/Metadata/EditingAids/KeywordList.h"
 
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/TextOrder.h"
+#include "Platform/Text/TextOrder.h"
 
 #include <QRegularExpression>
 #include <QSet>

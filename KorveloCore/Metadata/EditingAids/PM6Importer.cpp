@@ -6,7 +6,7 @@
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace PM6Importer {
 

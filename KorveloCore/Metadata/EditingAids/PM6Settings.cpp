@@ -1,7 +1,7 @@
 #include "KorveloCore/Metadata/EditingAids/PM6Settings.h"
 
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
-#include "Platform/TextDecoding.h"
+#include "Platform/Text/TextDecoding.h"
 
 #include <QDir>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 
 #include <QByteArray>
 #include <QHash>

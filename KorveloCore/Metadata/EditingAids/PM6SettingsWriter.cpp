@@ -3,7 +3,7 @@
 #include "KorveloCore/Metadata/EditingAids/PM6Settings.h"
 #include "KorveloCore/Metadata/EditingAids/PrintSettings.h"
 #include "KorveloCore/Metadata/EditingAids/SlideShowSettings.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 
 #include "KorveloCore/Metadata/EditingAids/SQLite/PM6SettingsDatabase.h"
 #include "KorveloCore/Support/FileName.h"
-#include "Platform/LazyModule.h"
-#include "Platform/SystemError.h"
+#include "Platform/Process/LazyModule.h"
+#include "Platform/Errors/SystemError.h"
 
 #include <QDir>
 #include <QFile>

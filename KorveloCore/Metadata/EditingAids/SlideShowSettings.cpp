@@ -1,7 +1,7 @@
 #include "KorveloCore/Metadata/EditingAids/SlideShowSettings.h"
 
 #include "KorveloCore/Metadata/EditingAids/SettingsRecord.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Metadata/EditingAids/StoredJson.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace StoredJson {
 

@@ -5,8 +5,8 @@
 #include "KorveloCore/Metadata/OwnWrites.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpLog.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/DurableFolders.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/DurableFolders.h"
 
 #include <QFile>
 #include <QFileInfo>

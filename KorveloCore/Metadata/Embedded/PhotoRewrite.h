@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Support/ByteEdits.h"
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

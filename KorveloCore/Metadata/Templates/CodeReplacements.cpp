@@ -1,10 +1,10 @@
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/Defaults.h"
-#include "Platform/Graphemes.h"
-#include "Platform/NumberText.h"
-#include "Platform/TextDecoding.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Text/Graphemes.h"
+#include "Platform/Text/NumberText.h"
+#include "Platform/Text/TextDecoding.h"
 
 #include <QFile>
 #include <QJsonArray>

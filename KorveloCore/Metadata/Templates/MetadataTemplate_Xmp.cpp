@@ -3,7 +3,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
-#include "Platform/NumberText.h"
+#include "Platform/Text/NumberText.h"
 
 // Template files: XMP packets with the IPTC values as typed and the switches with which
 // Photo Mechanic marks what a template sets besides them.

@@ -1,7 +1,7 @@
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
 #include "KorveloCore/Support/UnicodeText.h"
-#include "Platform/NumberText.h"
+#include "Platform/Text/NumberText.h"
 
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <mutex>
 

@@ -4,7 +4,7 @@
 #include "KorveloCore/Support/FileName.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Imaging/FileKinds.h"
-#include "Platform/NumberText.h"
+#include "Platform/Text/NumberText.h"
 
 #include <QRandomGenerator>
 

@@ -2,7 +2,7 @@
 
 #include "Korvelo/BackupActivity/BackupLog.h"
 #include "Korvelo/BackupActivity/BackupLogView.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/Korvelo/BackupActivity/ProjectBackupFixture.h"
 #include "tests/support/Wait.h"
 

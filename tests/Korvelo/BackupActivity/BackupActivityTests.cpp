@@ -2,7 +2,7 @@
 
 #include "Korvelo/BackupActivity/BackupLog.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "Korvelo/BackupActivity/BackupFollowUp.h"
 
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/Korvelo/BackupActivity/ProjectBackupFixture.h"
 #include "tests/support/Wait.h"
 

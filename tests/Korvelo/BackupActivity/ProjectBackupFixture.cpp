@@ -1,8 +1,8 @@
 #include "tests/Korvelo/BackupActivity/ProjectBackupFixture.h"
 
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Notifications.h"
-#include "Platform/Volumes.h"
+#include "Platform/Desktop/Notifications.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/Wait.h"
 
 #include <QCryptographicHash>

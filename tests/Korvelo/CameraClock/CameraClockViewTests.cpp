@@ -1,7 +1,7 @@
 #include "Korvelo/CameraClock/CameraClockView.h"
 #include "Korvelo/CameraClock/ClockSyncModel.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <gtest/gtest.h>
 

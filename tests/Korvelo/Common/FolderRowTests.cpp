@@ -1,7 +1,7 @@
 #include "Korvelo/Common/FolderRow.h"
 #include "Korvelo/Common/PlaceText.h"
 
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 
 #include <QDir>

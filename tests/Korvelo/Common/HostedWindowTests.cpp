@@ -1,6 +1,6 @@
 #include "Korvelo/Common/HostedWindow.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QApplication>
 #include <QGuiApplication>

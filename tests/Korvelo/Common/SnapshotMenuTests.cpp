@@ -1,6 +1,6 @@
 #include "Korvelo/Common/SnapshotMenu.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QMenu>
 

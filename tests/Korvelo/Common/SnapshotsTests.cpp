@@ -1,6 +1,6 @@
 #include "Korvelo/Common/Snapshots.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Korvelo/DeliveryWindows/EmailView.h"
 
 #include "KorveloCore/Export/ExportJob.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "Korvelo/ExportWindow/CopyModel.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <gtest/gtest.h>
 

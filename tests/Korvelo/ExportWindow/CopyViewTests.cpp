@@ -1,7 +1,7 @@
 #include "Korvelo/ExportWindow/CopyView.h"
 
 #include "Korvelo/Common/Sheet.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
 #include "tests/support/ScreenReaderToggle.h"
 

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Export/SocialSize.h"
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ImageFiles.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/Common/Snapshots.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonObject>
 

@@ -5,7 +5,7 @@
 
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
 

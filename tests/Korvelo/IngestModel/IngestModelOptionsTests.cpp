@@ -1,6 +1,6 @@
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <functional>
 

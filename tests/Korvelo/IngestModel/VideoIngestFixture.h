@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korvelo/IngestModel/VideoIngestModel.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"

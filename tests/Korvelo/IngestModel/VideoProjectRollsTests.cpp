@@ -2,7 +2,7 @@
 
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "KorveloCore/Ingest/VideoProject.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/VideoRollsProject.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/VideoRollsProject.h"
 
 #include <QDir>

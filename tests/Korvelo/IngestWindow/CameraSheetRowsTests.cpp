@@ -3,7 +3,7 @@
 #include "Korvelo/IngestWindow/CameraOwnerRow.h"
 #include "Korvelo/IngestWindow/CamerasView.h"
 #include "KorveloCore/Projects/CameraOwners.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QLabel>
 #include <QLineEdit>

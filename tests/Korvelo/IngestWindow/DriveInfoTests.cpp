@@ -1,7 +1,7 @@
 #include "Korvelo/IngestWindow/DriveInfo.h"
 
 #include "Korvelo/IngestWindow/DriveIcon.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 
 #include <QImage>

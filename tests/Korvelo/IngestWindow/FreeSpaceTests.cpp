@@ -1,7 +1,7 @@
 #include "Korvelo/IngestWindow/FreeSpace.h"
 #include "Korvelo/IngestWindow/FreeSpaceLabel.h"
 
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
 

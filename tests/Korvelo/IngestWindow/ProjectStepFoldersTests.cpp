@@ -4,7 +4,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 

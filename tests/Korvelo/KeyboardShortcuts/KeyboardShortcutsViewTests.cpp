@@ -3,7 +3,7 @@
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/KeyboardShortcuts/BuiltMenu.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 
 #include "Korvelo/Shell/SimpleMenus.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/KeyboardShortcuts/BuiltMenu.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "Korvelo/Loupe/LoupeView.h"
 
 #include "Korvelo/SheetChrome/SegmentedControl.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/Loupe/FakePano360View.h"
 #include "tests/Korvelo/Loupe/LoupeHarness.h"
 #include "tests/support/Wait.h"

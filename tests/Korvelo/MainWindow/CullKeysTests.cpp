@@ -14,7 +14,7 @@
 #include "Korvelo/MainWindow/ReferenceControl.h"
 #include "Korvelo/MainWindow/ShownCells.h"
 #include "Korvelo/MainWindow/StatusLine.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"

@@ -10,7 +10,7 @@
 #include "Korvelo/MainWindow/TabChanges.h"
 #include "Korvelo/MainWindow/TabChoosing.h"
 #include "Korvelo/Navigator/SheetWatch.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MainWindow/FakeSheetWindow.h"
 

@@ -2,7 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 

@@ -5,7 +5,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/BackupActivity/ProjectBackupFixture.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/support/Wait.h"

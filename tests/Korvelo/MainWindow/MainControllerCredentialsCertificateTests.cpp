@@ -6,8 +6,8 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
 #include "Korvelo/MetadataWindows/SigningCertificate.h"
-#include "Platform/Defaults.h"
-#include "Platform/Error.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Errors/Error.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

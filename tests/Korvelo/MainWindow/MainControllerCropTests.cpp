@@ -9,8 +9,8 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "KorveloCore/Photos/Crop.h"
-#include "Platform/Defaults.h"
-#include "Platform/DefaultsCoding.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Settings/DefaultsCoding.h"
 #include "tests/support/TestFiles.h"
 
 #include <QComboBox>

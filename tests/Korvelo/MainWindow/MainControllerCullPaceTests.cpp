@@ -3,7 +3,7 @@
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/CullPace.h"
 #include "Korvelo/MainWindow/SheetPlace.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "KorveloCore/Metadata/IPTC.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"

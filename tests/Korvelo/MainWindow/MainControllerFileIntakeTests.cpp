@@ -9,7 +9,7 @@
 #include "Korvelo/Navigator/NavigatorTree.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"

@@ -4,7 +4,7 @@
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/Fixtures.h"

@@ -9,7 +9,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/TimeStripControl.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Wait.h"
 

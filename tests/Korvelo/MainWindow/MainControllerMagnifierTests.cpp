@@ -12,7 +12,7 @@
 #include "Korvelo/SheetChrome/KeyButton.h"
 #include "Korvelo/SheetChrome/SheetLoupe.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 

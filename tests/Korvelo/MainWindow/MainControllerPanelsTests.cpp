@@ -2,7 +2,7 @@
 
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -16,7 +16,7 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/Wait.h"

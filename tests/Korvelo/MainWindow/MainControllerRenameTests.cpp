@@ -6,7 +6,7 @@
 #include "Korvelo/MainWindow/FileSheets.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Wait.h"
 

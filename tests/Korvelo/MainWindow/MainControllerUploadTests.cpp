@@ -16,7 +16,7 @@
 #include "Korvelo/MetadataWindows/MacButton.h"
 #include "KorveloCore/Export/ExportJob.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MainWindow/TestAccountDelivery.h"
 #include "tests/support/Fixtures.h"

@@ -7,7 +7,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "KorveloCore/Previews/RawRender.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/Wait.h"
 

@@ -28,7 +28,7 @@
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Selects/SelectsHost.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MainWindow/FakeSheetWindow.h"
 #include "tests/Korvelo/MainWindow/FeatureCommands/CommandFakes.h"

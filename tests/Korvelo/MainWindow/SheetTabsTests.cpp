@@ -6,7 +6,7 @@
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/NetworkListings.h"
 #include "Korvelo/MainWindow/StatusLine.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MainWindow/FakeSheetWindow.h"
 

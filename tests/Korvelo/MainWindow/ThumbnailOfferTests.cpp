@@ -9,7 +9,7 @@
 #include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/MainWindow/ShownLibrary.h"
 #include "Korvelo/MainWindow/ThumbOfferHolder.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/MainWindow/FakeUserMessages.h"
 #include "tests/support/Wait.h"
 

@@ -1,7 +1,7 @@
 #include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
 #include "Korvelo/MetadataWindows/SigningCertificate.h"
 
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 #include "tests/support/Named.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigner.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/TestFiles.h"
 
 #include <QJsonArray>

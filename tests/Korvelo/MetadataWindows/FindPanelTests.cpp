@@ -1,7 +1,7 @@
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "Korvelo/MetadataWindows/FindView.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/MetadataWindows/SectionBar.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/ScreenReaderToggle.h"
 

@@ -3,7 +3,7 @@
 #include "Korvelo/MetadataWindows/SuggestionPopup.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/MetadataWindows/FieldIds.h"
 
 #include <QFile>

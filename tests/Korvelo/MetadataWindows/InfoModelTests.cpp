@@ -5,7 +5,7 @@
 #include "tests/support/Wait.h"
 
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 

@@ -4,7 +4,7 @@
 
 #include "Korvelo/Common/Beep.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 const QStringList InfoSheetTest::settingsKeys = {"fillDateCreated", "infoPhotoPlacement", "infoPhotoWidth",
                                                  "fieldTextSize",   "fieldLayout.info",   "fieldLayout.template",

@@ -17,7 +17,7 @@
 #include "Korvelo/MetadataWindows/MacButton.h"
 #include "Korvelo/MetadataWindows/PhotoDivider.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/MetadataWindows/KeywordStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

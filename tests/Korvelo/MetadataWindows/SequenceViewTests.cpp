@@ -1,7 +1,7 @@
 #include "Korvelo/MetadataWindows/SequenceView.h"
 
 #include "KorveloCore/Photos/SequenceNumber.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
 
 #include <QLabel>

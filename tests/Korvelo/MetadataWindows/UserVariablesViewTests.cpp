@@ -1,7 +1,7 @@
 #include "Korvelo/MetadataWindows/UserVariablesView.h"
 
 #include "KorveloCore/Metadata/Templates/Variables.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "Korvelo/Navigator/Favorites.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "KorveloCore/Ingest/CardScanner.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/TmpfsMount.h"
 

@@ -1,5 +1,5 @@
 #include "Korvelo/Navigator/FolderWatch.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "Korvelo/Navigator/SidebarPane.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ScreenReaderToggle.h"
 
 #include <QAccessible>

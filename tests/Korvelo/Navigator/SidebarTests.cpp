@@ -8,7 +8,7 @@
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Navigator/SidebarPane.h"
 #include "Korvelo/Navigator/SidebarSplitView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QApplication>

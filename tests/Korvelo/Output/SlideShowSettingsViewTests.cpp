@@ -1,6 +1,6 @@
 #include "Korvelo/Output/SlideShowSettingsView.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Photos/Photo.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/PeopleFaces.h"
 #include "tests/support/Wait.h"
 

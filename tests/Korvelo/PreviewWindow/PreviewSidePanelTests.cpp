@@ -5,7 +5,7 @@
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ScreenReaderToggle.h"
 
 #include <QApplication>

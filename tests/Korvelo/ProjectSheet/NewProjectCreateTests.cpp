@@ -1,7 +1,7 @@
 #include "tests/Korvelo/ProjectSheet/NewProjectSheetFixture.h"
 
 #include "KorveloCore/Selects/LightroomCatalog.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"

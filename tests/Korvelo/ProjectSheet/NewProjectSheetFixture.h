@@ -2,8 +2,8 @@
 
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 #include "Korvelo/ProjectSheet/WeddingSeasonForm.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ProjectSheet/ShootClients.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Korvelo/Selects/SelectsModel.h"
 
 #include "KorveloCore/Selects/LightroomLink.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/Selects/SelectsKeys.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"

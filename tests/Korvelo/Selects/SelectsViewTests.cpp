@@ -2,7 +2,7 @@
 
 #include "Korvelo/Selects/LightroomSection.h"
 #include "KorveloCore/Selects/LightroomLink.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/Selects/SelectsKeys.h"
 #include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/TestFiles.h"

@@ -4,7 +4,7 @@
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Named.h"
 

@@ -1,6 +1,6 @@
 #include "Korvelo/SettingsWindow/EditorPicker.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "KorveloCore/Metadata/EditingAids/PM6Importer.h"
 #include "KorveloCore/Metadata/EditingAids/PM6Settings.h"
 #include "KorveloCore/Photos/ColorClasses.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/PM6Fixture.h"
 
 #include <QCoreApplication>

@@ -10,8 +10,8 @@
 #include "Korvelo/SettingsWindow/SettingsSidebar.h"
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
 #include "KorveloCore/Photos/ColorClasses.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/Named.h"
 
 #include <QCheckBox>

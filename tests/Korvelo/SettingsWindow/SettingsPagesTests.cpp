@@ -11,8 +11,8 @@
 #include "Korvelo/SettingsWindow/SettingsEntry.h"
 #include "Korvelo/SettingsWindow/ZoomPriorityList.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/Named.h"
 
 #include <QCheckBox>

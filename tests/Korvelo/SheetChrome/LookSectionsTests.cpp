@@ -5,8 +5,8 @@
 #include "Korvelo/SheetChrome/ClippingLevelsSection.h"
 #include "Korvelo/SheetChrome/ColorWell.h"
 #include "Korvelo/SheetChrome/SheetLookSection.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QImage>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/SheetChrome/StackPanel.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/EventCounter.h"
 #include "tests/support/Wait.h"
 

@@ -1,6 +1,6 @@
 #include "Korvelo/SheetChrome/StackPanel.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/EventCounter.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "Korvelo/SheetChrome/WindowRoot.h"
 #include "Korvelo/Shell/HomeTileView.h"
 #include "Korvelo/Shell/HomeView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

@@ -5,7 +5,7 @@
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Navigator/Sidebar.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 
 #include <QDir>

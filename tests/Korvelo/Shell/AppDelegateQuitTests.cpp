@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/TmpfsMount.h"
 
 #include <QCoreApplication>

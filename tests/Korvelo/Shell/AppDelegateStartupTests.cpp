@@ -8,8 +8,8 @@
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/FirstFrame.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/Wait.h"
 
 #include <QMainWindow>

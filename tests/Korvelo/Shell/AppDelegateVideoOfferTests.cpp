@@ -5,7 +5,7 @@
 #include "Korvelo/IngestWindow/VideoIngestWindow.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 #include "tests/support/TestVideos.h"
-#include "Platform/Destinations.h"
+#include "Platform/Drives/Destinations.h"
 
 #include <QApplication>
 #include <QDir>

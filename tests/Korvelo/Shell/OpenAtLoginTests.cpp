@@ -1,8 +1,8 @@
 #include "Korvelo/Shell/OpenAtLogin.h"
 
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
-#include "Platform/AutostartEntry.h"
-#include "Platform/LoginRecords.h"
+#include "Platform/Desktop/AutostartEntry.h"
+#include "Platform/Desktop/LoginRecords.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

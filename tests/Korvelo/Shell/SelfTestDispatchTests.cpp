@@ -3,7 +3,7 @@
 #include "Korvelo/Shell/SelfTestOptions.h"
 
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ImmutableFile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Korvelo/SocialCrop/SocialCropModel.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>

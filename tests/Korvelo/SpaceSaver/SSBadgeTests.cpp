@@ -1,7 +1,7 @@
 #include "Korvelo/SpaceSaver/SSBadge.h"
 
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 
 #include "KorveloCore/Metadata/XMP.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/SpaceSaverJpegs.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"

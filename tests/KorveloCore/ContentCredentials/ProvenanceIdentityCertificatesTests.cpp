@@ -1,6 +1,6 @@
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
-#include "Platform/Defaults.h"
-#include "Platform/Error.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Errors/Error.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/ContentCredentials/ProvenanceSigning.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 

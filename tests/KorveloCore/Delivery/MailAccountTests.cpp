@@ -1,6 +1,6 @@
 #include "KorveloCore/Delivery/MailAccount.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Delivery/UploadConnection.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "KorveloCore/Export/ExportJob.h"
 
 #include "KorveloCore/Export/SocialSize.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 #include "KorveloCore/Export/ExportPreset.h"
 
 #include "KorveloCore/Export/SocialSize.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonDocument>
 

@@ -1,13 +1,13 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/Photo.h"
-#include "Platform/Error.h"
+#include "Platform/Errors/Error.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/OutsideChecks.h"
 #include "tests/support/ReferenceC2PA.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestTimeStampAuthority.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

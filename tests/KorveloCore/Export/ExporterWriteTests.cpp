@@ -1,7 +1,7 @@
 #include "KorveloCore/Export/Exporter.h"
 
 #include "KorveloCore/Photos/Photo.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/OutsideChecks.h"
 

@@ -1,8 +1,8 @@
 #include "KorveloCore/Export/PhotoExport.h"
 
 #include "KorveloCore/Support/FileName.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TmpfsMount.h"

@@ -5,8 +5,8 @@
 // in the journal or done and verified on the backup, and the restarted queue finishes them
 // all exactly once. Defined in the header so the default run and the slow suite share it.
 #include "KorveloCore/Ingest/BackupJournal.h"
-#include "Platform/Defaults.h"
-#include "Platform/Destinations.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Destinations.h"
 #include "tests/support/BackupTestMount.h"
 
 #include <QDir>

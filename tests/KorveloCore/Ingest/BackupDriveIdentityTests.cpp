@@ -6,11 +6,11 @@
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 #include "tests/support/BackupTestMount.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/DestinationMark.h"
-#include "Platform/Destinations.h"
-#include "Platform/DriveIdentity.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/DestinationMark.h"
+#include "Platform/Drives/Destinations.h"
+#include "Platform/Drives/DriveIdentity.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QDir>
 #include <QDirIterator>

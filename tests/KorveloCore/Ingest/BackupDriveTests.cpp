@@ -5,9 +5,9 @@
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/Defaults.h"
-#include "Platform/DriveIdentity.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/DriveIdentity.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
 

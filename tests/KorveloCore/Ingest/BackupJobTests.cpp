@@ -2,7 +2,7 @@
 
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 
 #include <QFileInfo>

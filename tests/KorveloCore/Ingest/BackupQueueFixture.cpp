@@ -1,8 +1,8 @@
 #include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
 
 #include "KorveloCore/Ingest/BackupJournal.h"
-#include "Platform/Notifications.h"
-#include "Platform/Volumes.h"
+#include "Platform/Desktop/Notifications.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Ingest/BackupQueue.h"
-#include "Platform/Notification.h"
+#include "Platform/Desktop/Notification.h"
 
 #include <QObject>
 #include <QTemporaryDir>

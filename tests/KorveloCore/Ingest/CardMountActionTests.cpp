@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/CardMountAction.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/Defaults.h"
-#include "Platform/DestinationFolder.h"
-#include "Platform/DestinationMark.h"
-#include "Platform/Destinations.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/DestinationFolder.h"
+#include "Platform/Drives/DestinationMark.h"
+#include "Platform/Drives/Destinations.h"
+#include "Platform/Drives/Volumes.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -3,8 +3,8 @@
 // name inside the destination, or fails with a sentence that names its file.
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
-#include "Platform/DestinationMark.h"
-#include "Platform/Destinations.h"
+#include "Platform/Drives/DestinationMark.h"
+#include "Platform/Drives/Destinations.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"

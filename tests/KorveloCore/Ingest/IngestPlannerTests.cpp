@@ -1,5 +1,5 @@
 #include "KorveloCore/Ingest/IngestPlanner.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 
 #include <QDir>

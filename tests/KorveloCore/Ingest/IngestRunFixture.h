@@ -4,7 +4,7 @@
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
-#include "Platform/DestinationMark.h"
+#include "Platform/Drives/DestinationMark.h"
 #include "tests/support/ChosenFolder.h"
 #include "tests/support/Wait.h"
 

@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/RenameTemplate.h"
 
 #include "tests/KorveloCore/Ingest/FakeNameExpansion.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/VideoProject.h"
 
-#include "Platform/Error.h"
-#include "Platform/SystemError.h"
+#include "Platform/Errors/Error.h"
+#include "Platform/Errors/SystemError.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestVideos.h"
 #include "tests/support/TmpfsMount.h"

@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/VolumeNames.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 
 #include <QDir>

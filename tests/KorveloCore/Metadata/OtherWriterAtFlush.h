@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Metadata/XMP.h"
-#include "Platform/FileSystemFaults.h"
+#include "Platform/Files/FileSystemFaults.h"
 
 #include <functional>
 #include <future>

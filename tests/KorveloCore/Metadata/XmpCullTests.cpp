@@ -1,5 +1,5 @@
 #include "KorveloCore/Metadata/XMP.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/KorveloCore/Metadata/WithoutLabels.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/Photo.h"
-#include "Platform/FileSystemFaults.h"
+#include "Platform/Files/FileSystemFaults.h"
 #include "tests/KorveloCore/Metadata/OtherWriterAtFlush.h"
 #include "tests/KorveloCore/Metadata/WithoutLabels.h"
 #include "tests/support/Fixtures.h"

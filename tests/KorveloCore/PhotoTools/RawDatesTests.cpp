@@ -1,6 +1,6 @@
 #include "KorveloCore/PhotoTools/RawDates.h"
 
-#include "Platform/FileSystemFaults.h"
+#include "Platform/Files/FileSystemFaults.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/OutsideChecks.h"

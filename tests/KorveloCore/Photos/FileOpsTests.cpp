@@ -1,7 +1,7 @@
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/FileOpsFaults.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
-#include "Platform/Trash.h"
+#include "Platform/Files/Trash.h"
 
 #include "tests/KorveloCore/Photos/FileOpsFixture.h"
 #include "tests/support/Insta360Trailer.h"

@@ -3,8 +3,8 @@
 #include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Analysis/FingerprintCache.h"
 #include "KorveloCore/Photos/ThumbCache.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 
 #include "tests/support/FakeMount.h"
 #include "tests/support/Wait.h"

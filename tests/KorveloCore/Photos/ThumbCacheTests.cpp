@@ -1,8 +1,8 @@
 #include "KorveloCore/Photos/ThumbCache.h"
 
 #include "KorveloCore/Support/AppPaths.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 
 #include "tests/support/ImageFiles.h"
 

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Imaging/JpegRegion.h"
 #include "KorveloCore/Previews/Preview.h"
-#include "Platform/PagesAhead.h"
+#include "Platform/Process/PagesAhead.h"
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"

@@ -1,6 +1,6 @@
 #include "KorveloCore/Previews/SidecarEdits.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDateTime>

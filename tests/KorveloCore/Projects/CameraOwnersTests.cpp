@@ -1,7 +1,7 @@
 #include "KorveloCore/Projects/CameraOwners.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Projects/Project.h"
 
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Projects/Project.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "KorveloCore/Projects/ProjectStore.h"
 
 #include "KorveloCore/Photos/SelectsFolders.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/support/TmpfsMount.h"
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Support/Leftovers.h"
 
-#include "Platform/FileDescriptor.h"
+#include "Platform/Files/FileDescriptor.h"
 
 #include "tests/support/TestFiles.h"
 

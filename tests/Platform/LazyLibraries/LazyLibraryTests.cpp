@@ -1,4 +1,4 @@
-#include "Platform/LazyLibraries/LazyLibrary.h"
+#include "Platform/Process/LazyLibraries/LazyLibrary.h"
 
 #include <QFile>
 

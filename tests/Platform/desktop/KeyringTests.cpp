@@ -1,6 +1,6 @@
-#include "Platform/Keyring.h"
+#include "Platform/Desktop/Keyring.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/TestSecretService.h"
 
 #include <gtest/gtest.h>

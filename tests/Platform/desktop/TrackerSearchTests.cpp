@@ -1,4 +1,4 @@
-#include "Platform/TrackerSearch.h"
+#include "Platform/Desktop/TrackerSearch.h"
 
 #include "tests/support/TrackerEndpoint.h"
 #include "tests/support/Wait.h"

@@ -1,4 +1,4 @@
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/Autotest/desktop/AutotestRun.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "KorveloCore/Delivery/MailAccount.h"
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/Photos/Photo.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ClockShots.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"

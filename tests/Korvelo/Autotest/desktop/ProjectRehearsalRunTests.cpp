@@ -1,6 +1,6 @@
 #include "KorveloCore/Ingest/FolderPlan.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/Korvelo/Autotest/desktop/RehearsalRun.h"
 #include "tests/support/SelfTestRun.h"

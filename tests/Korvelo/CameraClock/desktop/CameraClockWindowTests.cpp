@@ -6,7 +6,7 @@
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "KorveloCore/Ingest/ClockSync.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/Wait.h"

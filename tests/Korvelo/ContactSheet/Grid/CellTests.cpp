@@ -5,7 +5,7 @@
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Grid/StackMark.h"
 #include "Korvelo/Common/SystemColors.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QAction>
 #include <QApplication>

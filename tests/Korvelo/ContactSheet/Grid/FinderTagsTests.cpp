@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Grid/FinderTags.h"
 #include "Korvelo/ContactSheet/Grid/TagDotsView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridLayout.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/EventCounter.h"
 #include "tests/support/Wait.h"
 

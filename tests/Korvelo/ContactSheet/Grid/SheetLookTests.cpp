@@ -1,8 +1,8 @@
 #include "Korvelo/Common/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Grid/ClippingLevels.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

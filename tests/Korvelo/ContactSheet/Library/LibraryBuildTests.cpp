@@ -1,6 +1,6 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFile>
 

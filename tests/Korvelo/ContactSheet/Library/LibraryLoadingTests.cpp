@@ -1,6 +1,6 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 

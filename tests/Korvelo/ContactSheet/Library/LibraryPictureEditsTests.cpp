@@ -1,7 +1,7 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryWritesFixture.h"
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/TestFiles.h"

@@ -2,7 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/Arrangements.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 
 #include <QLocale>
 #include <QSemaphore>

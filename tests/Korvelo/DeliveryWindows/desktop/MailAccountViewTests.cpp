@@ -3,7 +3,7 @@
 
 #include "KorveloCore/Delivery/GoogleClient.h"
 #include "KorveloCore/Support/MailKeychain.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/FakeGoogle.h"
 #include "tests/support/Named.h"
 #include "tests/support/SmtpTestServer.h"

@@ -1,7 +1,7 @@
 #include "Korvelo/DeliveryWindows/UploadView.h"
 
 #include "KorveloCore/Delivery/UploadKeychain.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/FtpTestServer.h"
 #include "tests/support/Named.h"
 #include "tests/support/TestSecretService.h"

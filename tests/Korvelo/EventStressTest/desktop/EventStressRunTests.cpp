@@ -1,5 +1,5 @@
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FrozenFileSystem.h"

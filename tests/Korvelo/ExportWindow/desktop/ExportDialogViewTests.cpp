@@ -5,7 +5,7 @@
 #include "Korvelo/ExportWindow/ExportPhotoSections.h"
 #include "Korvelo/ExportWindow/WatermarkFields.h"
 #include "KorveloCore/Export/SocialSize.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/Named.h"
 

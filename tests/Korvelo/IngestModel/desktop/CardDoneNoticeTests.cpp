@@ -2,7 +2,7 @@
 
 #include "Korvelo/IngestModel/CardDoneNotice.h"
 #include "Korvelo/IngestWindow/CardRowText.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ChosenFolder.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/TmpfsMount.h"

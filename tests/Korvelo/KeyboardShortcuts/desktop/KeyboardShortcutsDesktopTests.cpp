@@ -7,7 +7,7 @@
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/KeyboardShortcuts/BuiltMenu.h"
 
 #include <QLineEdit>

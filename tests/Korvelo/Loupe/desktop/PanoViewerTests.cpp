@@ -1,7 +1,7 @@
 #include "Korvelo/Loupe/PanoViewer.h"
 
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/DualFisheyeRecording.h"
 #include "tests/support/GpmfItems.h"
 #include "tests/support/MovieBoxes.h"

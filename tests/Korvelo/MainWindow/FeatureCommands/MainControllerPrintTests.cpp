@@ -9,7 +9,7 @@
 #include "Korvelo/Output/PrintSettingsView.h"
 #include "Korvelo/Output/SharedPrinter.h"
 #include "KorveloCore/Metadata/EditingAids/PrintSettings.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/EventLoopGaps.h"
 #include "tests/support/Fixtures.h"

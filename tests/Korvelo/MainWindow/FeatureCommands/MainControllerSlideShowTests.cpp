@@ -6,7 +6,7 @@
 #include "Korvelo/MainWindow/FeatureCommands/SlideShowCommand.h"
 #include "Korvelo/Output/SlideShowController.h"
 #include "Korvelo/Output/SlideShowSettingsView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"

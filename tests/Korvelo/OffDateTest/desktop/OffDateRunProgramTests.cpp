@@ -1,6 +1,6 @@
 #include "KorveloCore/Projects/Project.h"
-#include "Platform/Defaults.h"
-#include "Platform/Volumes.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/Korvelo/Autotest/desktop/RehearsalRun.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FrozenFileSystem.h"

@@ -9,7 +9,7 @@
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/StripDivider.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/Common/Sheet.h"
 #include "KorveloCore/Selects/LiveRequestNames.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
 #include "tests/support/TestFiles.h"
 

@@ -16,7 +16,7 @@
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "KorveloCore/Selects/LiveRequests.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"

@@ -46,7 +46,7 @@
 #include "Korvelo/Shell/Updater.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/QStringPrinting.h"
 #include "tests/support/Wait.h"

@@ -10,7 +10,7 @@
 #include "Korvelo/SheetChrome/WindowRoot.h"
 #include "Korvelo/Shell/HomeTileView.h"
 #include "Korvelo/Shell/HomeView.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 

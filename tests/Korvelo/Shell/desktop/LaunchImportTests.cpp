@@ -1,5 +1,5 @@
 #include "KorveloCore/Metadata/EditingAids/PM6Settings.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/PM6Fixture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Wait.h"

@@ -1,5 +1,5 @@
 #include "Korvelo/Shell/ApplicationBus.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/Shell/desktop/ApplicationIdOwned.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Wait.h"

@@ -1,5 +1,5 @@
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ProgramRun.h"
 
 #include <QProcess>

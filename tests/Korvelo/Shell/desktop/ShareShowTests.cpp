@@ -7,7 +7,7 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/FileManagerStandIn.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"

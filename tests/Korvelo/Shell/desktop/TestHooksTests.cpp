@@ -5,7 +5,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/Shell/AppDelegate.h"
-#include "Platform/Notifications.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 

@@ -8,7 +8,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/Shell/SpaceSaverOffer.h"
 #include "Korvelo/Shell/WelcomeWindow.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
 

@@ -29,7 +29,7 @@
 #include "Korvelo/SettingsWindow/SettingsPage.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"
 #include "tests/support/Wait.h"

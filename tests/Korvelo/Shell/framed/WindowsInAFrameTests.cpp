@@ -15,7 +15,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/FindModel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/Wait.h"

@@ -3,7 +3,7 @@
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/HangWatch.h"
 #include "Korvelo/Shell/StartupDiagnostics.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"

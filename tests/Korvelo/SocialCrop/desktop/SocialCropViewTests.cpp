@@ -6,7 +6,7 @@
 #include "Korvelo/SocialCrop/SocialCropEditor.h"
 #include "Korvelo/SocialCrop/SocialCropModel.h"
 #include "Korvelo/SocialCrop/SocialCropStrip.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
 #include "tests/support/Wait.h"
 

@@ -3,8 +3,8 @@
 
 #include "Korvelo/SpaceSaver/SpaceSaverDropZone.h"
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
-#include "Platform/Defaults.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"
 #include "tests/support/SpaceSaverJpegs.h"

@@ -2,7 +2,7 @@
 
 #include "Korvelo/Common/Sheet.h"
 #include "Korvelo/SpaceSaver/SSCard.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
 #include "tests/support/ScreenReaderToggle.h"
 #include "tests/support/SpaceSaverJpegs.h"

@@ -1,7 +1,7 @@
 #include "KorveloCore/Analysis/Engines/TfjsWeights.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceID.h"
-#include "Platform/LazyModule.h"
+#include "Platform/Process/LazyModule.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

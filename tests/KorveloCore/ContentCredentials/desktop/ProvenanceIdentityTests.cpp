@@ -1,8 +1,8 @@
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
 #include "KorveloCore/ContentCredentials/ProvenanceSigning.h"
-#include "Platform/Error.h"
-#include "Platform/Keyring.h"
+#include "Platform/Errors/Error.h"
+#include "Platform/Desktop/Keyring.h"
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"

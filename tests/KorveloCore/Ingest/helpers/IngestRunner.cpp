@@ -14,7 +14,7 @@
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 
-#include "Platform/Destinations.h"
+#include "Platform/Drives/Destinations.h"
 
 #include <QCoreApplication>
 #include <QDir>

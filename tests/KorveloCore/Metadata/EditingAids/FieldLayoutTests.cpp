@@ -1,9 +1,9 @@
 #include "KorveloCore/Metadata/EditingAids/FieldLayout.h"
 
 #include "KorveloCore/Metadata/IPTC.h"
-#include "Platform/Defaults.h"
-#include "Platform/DefaultsCoding.h"
-#include "Platform/Notifications.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Settings/DefaultsCoding.h"
+#include "Platform/Desktop/Notifications.h"
 #include "tests/support/TestFiles.h"
 
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/ColorClasses.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/PM6Fixture.h"
 #include "tests/support/TestFiles.h"
 

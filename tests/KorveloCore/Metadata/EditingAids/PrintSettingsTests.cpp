@@ -1,6 +1,6 @@
 #include "KorveloCore/Metadata/EditingAids/PrintSettings.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/JsonRecords.h"
 
 #include <QJsonDocument>

@@ -8,7 +8,7 @@
 #include "KorveloCore/Metadata/Embedded/TiffEdit.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"
 

@@ -2,7 +2,7 @@
 
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Metadata/XmpNamespace.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/KorveloCore/Metadata/Templates/MetadataTemplateFixture.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,6 +1,6 @@
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/ScopedTimeZone.h"
 

@@ -17,7 +17,7 @@
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Selects/LiveRequestSend.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
-#include "Platform/Volumes.h"
+#include "Platform/Drives/Volumes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"
 #include "tests/support/TestFiles.h"

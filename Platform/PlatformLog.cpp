@@ -1,3 +1,0 @@
-#include "Platform/PlatformLog.h"
-
-Q_LOGGING_CATEGORY(lcPlatform, "korvelo.platform")
