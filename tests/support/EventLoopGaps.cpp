@@ -13,8 +13,7 @@ EventLoopGaps::EventLoopGaps()
 void EventLoopGaps::start()
 {
     m_longest = {};
-    m_sinceTurn.start();
-    m_waitedAtTurn = waitedForProcessor();
+    m_ranAtTurn = timeOnProcessor();
     m_turns.start();
 }
 
@@ -28,18 +27,17 @@ void EventLoopGaps::stop()
 
 void EventLoopGaps::turn()
 {
-    const qint64 waited = waitedForProcessor();
-    const qint64 gap = m_sinceTurn.nsecsElapsed() - (waited - m_waitedAtTurn);
-    m_sinceTurn.restart();
-    m_waitedAtTurn = waited;
+    const qint64 ran = timeOnProcessor();
+    const qint64 gap = ran - m_ranAtTurn;
+    m_ranAtTurn = ran;
     m_longest = std::max(m_longest, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(gap)));
 }
 
-qint64 EventLoopGaps::waitedForProcessor()
+qint64 EventLoopGaps::timeOnProcessor()
 {
     // "time on a processor, time waiting on a run queue, time slices", in nanoseconds.
     QFile statistics(QStringLiteral("/proc/thread-self/schedstat"));
     if (!statistics.open(QIODevice::ReadOnly))
         return 0;
-    return statistics.readAll().split(' ').value(1).toLongLong();
+    return statistics.readAll().split(' ').value(0).toLongLong();
 }

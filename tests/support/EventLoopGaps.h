@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <chrono>
 
-// The longest the calling thread went between two turns of its event loop, less the time
-// it stood waiting for a processor meanwhile: what a window's user feels of the thread's
-// own work and waits, whatever else keeps the machine busy. A timer of no interval marks
-// every turn; the waits for a processor come from the kernel's scheduler statistics.
+// The most time the calling thread spent on a processor between two turns of its event
+// loop: the thread's own work that a window's user would feel, whatever else keeps the
+// machine busy. Wall time would also count the waits for a processor and for other
+// processes the machine starves in turn (the X server answering a repaint), which a busy
+// machine stretches past any bound. A timer of no interval marks every turn; the time on a
+// processor comes from the kernel's scheduler statistics.
 //
 // Thread: the one whose loop it measures.
 class EventLoopGaps
@@ -24,11 +25,10 @@ public:
 
 private:
     void turn();
-    // Nanoseconds this thread has waited for a processor since it began.
-    static qint64 waitedForProcessor();
+    // Nanoseconds this thread has run on a processor since it began.
+    static qint64 timeOnProcessor();
 
     QTimer m_turns;
-    QElapsedTimer m_sinceTurn;
-    qint64 m_waitedAtTurn = 0;
+    qint64 m_ranAtTurn = 0;
     std::chrono::milliseconds m_longest{0};
 };

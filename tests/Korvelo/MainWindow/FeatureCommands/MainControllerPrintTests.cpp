@@ -161,7 +161,7 @@ TEST_F(MainControllerPrint, TheWindowAnswersWhileThePagesRender)
     ASSERT_TRUE(Wait::until([&] { return outcome.has_value(); }, std::chrono::minutes(2)));
     EXPECT_EQ(outcome, PrintRun::Outcome::printed);
     EXPECT_LT(gaps.longest(), std::chrono::milliseconds(50))
-        << "the main thread went " << gaps.longest().count() << " ms without an event loop turn";
+        << "the main thread worked " << gaps.longest().count() << " ms without an event loop turn";
     EXPECT_EQ(pagesDone.value(pagesDone.size() - 1), 12);
     const QProgressDialog *progress = controller.window()->findChild<QProgressDialog *>();
     EXPECT_TRUE(!progress || progress->labelText() == QStringLiteral("Preparing print"));
