@@ -8,14 +8,14 @@
 // kept there (the pictures in docs/DEVELOPING.md).
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/CommandAction.h"
-#include "Korvelo/Common/DarkAppearance.h"
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
-#include "Korvelo/IngestWindow/IngestWizardView.h"
+#include "Korvelo/IngestWindow/Wizard/IngestWizardView.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
@@ -73,10 +73,33 @@ QString sizeName()
     return QStringLiteral("%1x%2").arg(screenSize().width()).arg(screenSize().height());
 }
 
+// The borders the window manager gave `window`, as the X server holds them
+// (_NET_FRAME_EXTENTS: left, right, top, bottom); none before it framed the window.
+QMargins serverFrameExtents(const QWidget &window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    xprop.waitForFinished();
+    const QByteArray answer = xprop.readAllStandardOutput();
+    const QList<QByteArray> sides = answer.mid(answer.indexOf('=') + 1).split(',');
+    if (!answer.contains('=') || sides.size() != 4)
+        return {};
+    return {sides[0].trimmed().toInt(), sides[2].trimmed().toInt(), sides[1].trimmed().toInt(), sides[3].trimmed().toInt()};
+}
+
+// The frame of `window` on the screen. Qt measures its own copy when the X server tells it
+// of a change and, on a busy machine, may keep one it measured a moment before the window
+// manager's frame arrived; the server's borders around Qt's window then say where it is.
+QRect frameOf(const QWidget &window)
+{
+    const QRect measured = window.frameGeometry();
+    return measured.size() != window.size() ? measured : window.geometry().marginsAdded(serverFrameExtents(window));
+}
+
 // Whether the window manager has put its frame around `window`.
 bool framed(const QWidget &window)
 {
-    return window.frameGeometry().size() != window.size();
+    return frameOf(window).size() != window.size();
 }
 
 // A window shown since `before`, the kind a window manager frames: no menu or tooltip.
@@ -128,8 +151,8 @@ std::string seen(const QWidget *window)
     return QStringLiteral("\"%1\" (%2) exposed %3, frame %4x%5 around %6x%7")
                           .arg(window->windowTitle(), QString::fromLatin1(window->metaObject()->className()))
                           .arg(handle && handle->isExposed())
-                          .arg(window->frameGeometry().width())
-                          .arg(window->frameGeometry().height())
+                          .arg(frameOf(*window).width())
+                          .arg(frameOf(*window).height())
                           .arg(window->width())
                           .arg(window->height())
                .toStdString()
@@ -139,7 +162,7 @@ std::string seen(const QWidget *window)
 // The words the frame of `window` gives a failed check.
 std::string where(const QWidget &window)
 {
-    const QRect frame = window.frameGeometry();
+    const QRect frame = frameOf(window);
     const QRect free = available();
     return QStringLiteral("frame %1,%2 %3x%4, free area %5,%6 %7x%8")
         .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
@@ -199,7 +222,7 @@ protected:
     // (or a generous while without).
     static void settle(const QWidget &window)
     {
-        Wait::until([&] { return available().contains(window.frameGeometry()); }, 5s);
+        Wait::until([&] { return available().contains(frameOf(window)); }, 5s);
         QApplication::processEvents();
     }
 
@@ -215,7 +238,7 @@ protected:
             WindowFit::keepPicture(window, name + QLatin1Char('-') + sizeName());
         // A maximised window's borders lie past the screen's edge, as window managers
         // leave them: its content fills the free area.
-        const QRect shown = window.isMaximized() ? window.geometry() : window.frameGeometry();
+        const QRect shown = window.isMaximized() ? window.geometry() : frameOf(window);
         EXPECT_TRUE(available().contains(shown)) << where(window) << ": past the screen's free area";
         const QStringList faults = WindowFit::faults(window, screenSize());
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
