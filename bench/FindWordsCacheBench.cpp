@@ -3,7 +3,7 @@
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
-#include "Korvelo/MetadataWindows/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchWidgets.h"

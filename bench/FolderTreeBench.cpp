@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/FolderTree.h"
+#include "Korvelo/IngestModel/Folders/FolderTree.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ImagePixmaps.h"
+#include "Korvelo/Common/Appearance/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"

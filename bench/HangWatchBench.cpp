@@ -1,7 +1,7 @@
 // The hang watch's own cost while the program idles for a minute: its 20 ms heartbeat and
 // its watcher thread. Targets: under 1% of one core ("cpuPercent", the whole process's CPU
 // time over the wall time), and not one stall logged ("stalls").
-#include "Korvelo/Shell/HangWatch.h"
+#include "Korvelo/Shell/SelfTests/HangWatch.h"
 #include "bench/BenchApplication.h"
 
 #include <QEventLoop>

@@ -1,5 +1,5 @@
-#include "Korvelo/MetadataWindows/KeywordStore.h"
-#include "Korvelo/MetadataWindows/KeywordsPanel.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordStore.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordsPanel.h"
 #include "Platform/Settings/Defaults.h"
 #include "bench/BenchWidgets.h"
 

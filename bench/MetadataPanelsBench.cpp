@@ -1,7 +1,7 @@
-#include "Korvelo/MetadataWindows/CredentialsModel.h"
-#include "Korvelo/MetadataWindows/CredentialsView.h"
-#include "Korvelo/MetadataWindows/SpotlightResultsView.h"
-#include "Korvelo/MetadataWindows/SpotlightSearch.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsModel.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsView.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightResultsView.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightSearch.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchWidgets.h"
 

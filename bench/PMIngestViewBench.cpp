@@ -1,5 +1,5 @@
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/PMIngestView.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMIngestView.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/WhereTheyGoView.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/WhereTheyGoView.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
 

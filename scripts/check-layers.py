@@ -19,12 +19,16 @@ LAYERS = {
                     'Photos', 'Metadata', 'Metadata/Embedded', 'Metadata/Templates',
                     'Metadata/EditingAids', 'Previews', 'Export', 'Ingest', 'Projects', 'Analysis', 'Selects',
                     'Delivery', 'PhotoTools', 'SpaceSaver'],
-    'Korvelo': ['Common', 'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
-                'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'IngestModel', 'FolderOrganiser',
+    'Korvelo': ['Common/Text', 'Common/Appearance', 'Common/Windows', 'Common/Snapshots', 'Common/Controls', 'Common/Desktop',
+                'ContactSheet/Pictures', 'ContactSheet/Library', 'ContactSheet/Grid', 'SheetChrome',
+                'BackupActivity', 'Loupe', 'PreviewWindow', 'MetadataWindows', 'MetadataWindows/Credentials', 'MetadataWindows/Find', 'MetadataWindows/Keywords',
+                'MetadataWindows/Info', 'MetadataWindows/Templates', 'IngestModel/Sources', 'IngestModel/Folders',
+                'IngestModel/Clocks', 'IngestModel/Video', 'IngestModel', 'FolderOrganiser',
                 'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output', 'SpaceSaver', 'PeopleScanner',
                 'PeopleWindow', 'CameraClock', 'Tools', 'Selects', 'Selects/LiveRequests',
-                'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
-                'Autotest', 'EventStressTest', 'OffDateTest', 'Shell'],
+                'IngestWindow/Shared', 'IngestWindow/Drives', 'IngestWindow/Cameras', 'IngestWindow/WhereTheyGo',
+                'IngestWindow/Video', 'IngestWindow/FolderIngest', 'IngestWindow/Wizard', 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow',
+                'Autotest', 'EventStressTest', 'OffDateTest', 'Shell/Updates', 'Shell/SelfTests', 'Shell/Launch', 'Shell/Home', 'Shell'],
 }
 LAYER_ORDER = list(LAYERS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

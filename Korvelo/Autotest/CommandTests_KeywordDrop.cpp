@@ -2,7 +2,7 @@
 
 #include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MetadataWindows/KeywordStore.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordStore.h"
 
 namespace CommandTests {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 #include "KorveloCore/Ingest/BackupJob.h"
 #include "KorveloCore/Projects/Project.h"
 

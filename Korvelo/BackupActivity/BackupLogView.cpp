@@ -1,7 +1,7 @@
 #include "Korvelo/BackupActivity/BackupLogView.h"
 
-#include "Korvelo/Common/DarkAppearance.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/BackupActivity/BackupLog.h"
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QWidget>

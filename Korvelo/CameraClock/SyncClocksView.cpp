@@ -1,7 +1,7 @@
 #include "Korvelo/CameraClock/SyncClocksView.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

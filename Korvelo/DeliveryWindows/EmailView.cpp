@@ -1,7 +1,7 @@
 #include "Korvelo/DeliveryWindows/EmailView.h"
 
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/DeliveryWindows/DeliveryFields.h"
 #include "Korvelo/DeliveryWindows/MailAccountView.h"
 #include "KorveloCore/Delivery/GoogleKeychain.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/ExportWindow/ContentCredentialsRows.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/ExportWindow/ExportRows.h"
 #include "Korvelo/ExportWindow/JobControls.h"
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"

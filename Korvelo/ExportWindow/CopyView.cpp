@@ -1,9 +1,9 @@
 #include "Korvelo/ExportWindow/CopyView.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
-#include "Korvelo/Common/FolderPanel.h"
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Windows/FolderPanel.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include <QButtonGroup>

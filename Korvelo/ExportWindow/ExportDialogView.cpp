@@ -1,7 +1,7 @@
 #include "Korvelo/ExportWindow/ExportDialogView.h"
 
-#include "Korvelo/Common/FolderPanel.h"
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Windows/FolderPanel.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/ExportWindow/ExportPhotoSections.h"
 #include "Korvelo/ExportWindow/ExportRows.h"
 #include "Korvelo/ExportWindow/ExportTexts.h"

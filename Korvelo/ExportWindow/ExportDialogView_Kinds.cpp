@@ -1,8 +1,8 @@
 #include "Korvelo/ExportWindow/ExportDialogView.h"
 
-#include "Korvelo/Common/FoldingSection.h"
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Controls/FoldingSection.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Korvelo/ExportWindow/ExportRows.h"
 #include "Korvelo/ExportWindow/JobControls.h"
 #include "Korvelo/ExportWindow/PreviewWell.h"

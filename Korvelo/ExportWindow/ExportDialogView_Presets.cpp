@@ -1,6 +1,6 @@
 #include "Korvelo/ExportWindow/ExportDialogView.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

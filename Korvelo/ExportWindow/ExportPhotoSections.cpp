@@ -1,9 +1,9 @@
 #include "Korvelo/ExportWindow/ExportPhotoSections.h"
 
-#include "Korvelo/Common/FolderPanel.h"
-#include "Korvelo/Common/FoldingSection.h"
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Windows/FolderPanel.h"
+#include "Korvelo/Common/Controls/FoldingSection.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Korvelo/ExportWindow/ContentCredentialsRows.h"
 #include "Korvelo/ExportWindow/ExportRows.h"
 #include "Korvelo/ExportWindow/ExportTexts.h"

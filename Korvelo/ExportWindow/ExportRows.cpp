@@ -1,7 +1,7 @@
 #include "Korvelo/ExportWindow/ExportRows.h"
 
-#include "Korvelo/Common/FoldingSection.h"
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FoldingSection.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/ExportWindow/JobControls.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Korvelo/ExportWindow/ExportTexts.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 
 #include <cmath>
 

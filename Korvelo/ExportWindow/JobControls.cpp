@@ -1,6 +1,6 @@
 #include "Korvelo/ExportWindow/JobControls.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

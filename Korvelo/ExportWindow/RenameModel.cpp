@@ -1,6 +1,6 @@
 #include "Korvelo/ExportWindow/RenameModel.h"
 
-#include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QJsonObject>

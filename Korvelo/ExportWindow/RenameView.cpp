@@ -1,8 +1,8 @@
 #include "Korvelo/ExportWindow/RenameView.h"
 
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/SnapshotMenu.h"
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Snapshots/SnapshotMenu.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>

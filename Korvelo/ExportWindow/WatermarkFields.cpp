@@ -1,7 +1,7 @@
 #include "Korvelo/ExportWindow/WatermarkFields.h"
 
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Korvelo/ExportWindow/ExportRows.h"
 #include "Korvelo/ExportWindow/JobControls.h"
 

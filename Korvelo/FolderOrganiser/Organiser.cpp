@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Organiser.h"
 
-#include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/Common/Text/PlaceText.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 

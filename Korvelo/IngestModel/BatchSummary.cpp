@@ -1,7 +1,7 @@
 #include "Korvelo/IngestModel/BatchSummary.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
 
 #include <QCollator>

@@ -1,8 +1,8 @@
 #include "Korvelo/IngestModel/CameraClocks.h"
 
-#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/Sources/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Threads/MainThread.h"

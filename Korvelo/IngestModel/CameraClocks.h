@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/ClockSearch.h"
+#include "Korvelo/IngestModel/Clocks/ClockSearch.h"
 
 #include <QList>
 #include <QMap>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korvelo/IngestModel/IngestOptions.h"
+#include "Korvelo/IngestModel/Sources/IngestOptions.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
-#include "Korvelo/IngestModel/IngestSource.h"
+#include "Korvelo/IngestModel/Sources/IngestSource.h"
 #include "Korvelo/IngestModel/PlanChecks.h"
 #include "Korvelo/IngestModel/Replanning.h"
 #include "KorveloCore/Ingest/IngestCount.h"

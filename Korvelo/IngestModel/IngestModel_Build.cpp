@@ -4,7 +4,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "Korvelo/IngestModel/CameraClocks.h"
-#include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "Korvelo/IngestModel/CameraClocks.h"
-#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/Sources/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 

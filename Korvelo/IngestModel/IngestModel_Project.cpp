@@ -3,8 +3,8 @@
 // up, and each card's facts.
 #include "Korvelo/IngestModel/IngestModel.h"
 
-#include "Korvelo/IngestModel/ChangeSignal.h"
-#include "Korvelo/IngestModel/IngestDrives.h"
+#include "Korvelo/IngestModel/Sources/ChangeSignal.h"
+#include "Korvelo/IngestModel/Sources/IngestDrives.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/MovedCopies.h"
 #include "KorveloCore/Metadata/IPTC.h"

@@ -4,7 +4,7 @@
 // when no newer replan has started and no run has begun.
 #include "Korvelo/IngestModel/IngestModel.h"
 
-#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/Sources/ChangeSignal.h"
 #include "Platform/Threads/MainThread.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
 #include "Korvelo/IngestModel/CameraClocks.h"
-#include "Korvelo/IngestModel/IngestDrives.h"
+#include "Korvelo/IngestModel/Sources/IngestDrives.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "Platform/Settings/Defaults.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/IngestRunner.h"
 
-#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/Sources/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Platform/Drives/Volumes.h"
 

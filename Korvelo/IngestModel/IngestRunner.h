@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Korvelo/IngestModel/BatchSummary.h"
-#include "Korvelo/IngestModel/FolderTree.h"
-#include "Korvelo/IngestModel/IngestServices.h"
-#include "Korvelo/IngestModel/IngestSource.h"
-#include "Korvelo/IngestModel/RunStatus.h"
+#include "Korvelo/IngestModel/Folders/FolderTree.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
+#include "Korvelo/IngestModel/Sources/IngestSource.h"
+#include "Korvelo/IngestModel/Sources/RunStatus.h"
 #include "KorveloCore/Ingest/CopiesTemplate.h"
 #include "KorveloCore/Ingest/IngestCount.h"
 #include "KorveloCore/Ingest/IngestSettings.h"

@@ -6,8 +6,8 @@
 // speed, the project's record and the people scan.
 #include "Korvelo/IngestModel/IngestRunner.h"
 
-#include "Korvelo/Common/Chime.h"
-#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/Common/Desktop/Chime.h"
+#include "Korvelo/IngestModel/Sources/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "KorveloCore/Ingest/BackupQueue.h"

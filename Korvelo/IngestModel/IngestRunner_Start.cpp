@@ -4,9 +4,9 @@
 // progress back into the model's sources, and its copies and its end back here.
 #include "Korvelo/IngestModel/IngestRunner.h"
 
-#include "Korvelo/IngestModel/BackupHold.h"
-#include "Korvelo/IngestModel/CardDoneNotice.h"
-#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/Sources/BackupHold.h"
+#include "Korvelo/IngestModel/Sources/CardDoneNotice.h"
+#include "Korvelo/IngestModel/Sources/ChangeSignal.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/BackupQueue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/VideoRolls.h"
+#include "Korvelo/IngestModel/Video/VideoRolls.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourceFile.h"
 #include "KorveloCore/Photos/SequenceNumber.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/PlanChecks.h"
 
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Ingest/CardScanner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/FolderListings.h"
+#include "Korvelo/IngestModel/Folders/FolderListings.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 
 #include <QHash>

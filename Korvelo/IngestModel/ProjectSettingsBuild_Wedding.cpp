@@ -3,7 +3,7 @@
 #include "Korvelo/IngestModel/ProjectSettingsBuild.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
 
 #include <QDir>
 #include <QFileInfo>

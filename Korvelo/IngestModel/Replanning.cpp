@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/Replanning.h"
 
-#include "Korvelo/IngestModel/IngestDrives.h"
+#include "Korvelo/IngestModel/Sources/IngestDrives.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Imaging/FileKinds.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/IngestModel/BatchSummary.h"
-#include "Korvelo/IngestModel/FolderTree.h"
+#include "Korvelo/IngestModel/Folders/FolderTree.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "KorveloCore/Ingest/IngestCount.h"
 #include "KorveloCore/Ingest/IngestLedger.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/KeyboardShortcuts/DesktopKeys.h"
 #include "Korvelo/KeyboardShortcuts/KeyRecorder.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"

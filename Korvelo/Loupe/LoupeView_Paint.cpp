@@ -1,7 +1,7 @@
 // The loupe's layers, painted bottom to top in widget (y-down) coordinates.
 #include "Korvelo/Loupe/LoupeView.h"
 
-#include "Korvelo/Common/ExposedImage.h"
+#include "Korvelo/Common/Appearance/ExposedImage.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // smaller stand-in while the whole photo is still being decoded.
 #include "Korvelo/Loupe/LoupeView.h"
 
-#include "Korvelo/Common/ExposedImage.h"
+#include "Korvelo/Common/Appearance/ExposedImage.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,6 +1,6 @@
 #include "Korvelo/Loupe/PanoViewer.h"
 
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 #include "Korvelo/Loupe/PanoSurface.h"
 #include "KorveloCore/Media360/PanoPlayer.h"
 #include "KorveloCore/Media360/Video.h"

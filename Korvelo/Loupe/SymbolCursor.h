@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 
 #include <QCursor>
 

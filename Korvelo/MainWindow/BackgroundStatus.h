@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 #include "Korvelo/MainWindow/BackupStatusLine.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "KorveloCore/Selects/LiveRequests.h"

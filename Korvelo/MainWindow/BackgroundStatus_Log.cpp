@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 
 #include "Korvelo/BackupActivity/BackupLogView.h"
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/MainWindow/ParentWindow.h"
 #include "Korvelo/MainWindow/SheetProject.h"
 #include "KorveloCore/Projects/ProjectStore.h"

@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/CropTool.h"
 
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/CellSelection.h"

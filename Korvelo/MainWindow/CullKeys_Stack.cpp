@@ -1,7 +1,7 @@
 // Walking a stack in the loupe.
 #include "Korvelo/MainWindow/CullKeys.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/LoupeZoomControl.h"

@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/EditInMenu.h"
 
-#include "Korvelo/Common/CommandAction.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 
 #include <QDir>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/FileSheets.h"
 
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ExportWindow/CopyView.h"
 #include "Korvelo/ExportWindow/RenameView.h"

@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/FindCommands.h"
 
-#include "Korvelo/MetadataWindows/FindModel.h"
-#include "Korvelo/MetadataWindows/SpotlightSearch.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightSearch.h"
 
 FindCommands::FindCommands(const Neighbours &neighbours)
     : m_neighbours(neighbours)

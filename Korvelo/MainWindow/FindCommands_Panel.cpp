@@ -1,10 +1,10 @@
 // The Find and Find and Replace panels, opened from the menus and the project panel.
 #include "Korvelo/MainWindow/FindCommands.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/MainWindow/PanelShowing.h"
-#include "Korvelo/MetadataWindows/FindModel.h"
-#include "Korvelo/MetadataWindows/FindView.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/FindView.h"
 
 #include <QCoreApplication>
 

@@ -4,14 +4,14 @@
 // the sheet or queue the writes.
 #include "Korvelo/MainWindow/FindCommands.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CellSelection.h"
 #include "Korvelo/MainWindow/SheetFiltering.h"
 #include "Korvelo/MainWindow/ShownGrid.h"
 #include "Korvelo/MainWindow/ShownLibrary.h"
-#include "Korvelo/MetadataWindows/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "KorveloCore/Analysis/FolderWords.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/Project.h"

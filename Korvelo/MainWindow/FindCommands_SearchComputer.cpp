@@ -10,8 +10,8 @@
 #include "Korvelo/MainWindow/SheetLoading.h"
 #include "Korvelo/MainWindow/ShownGrid.h"
 #include "Korvelo/MainWindow/ShownLibrary.h"
-#include "Korvelo/MetadataWindows/SpotlightResultsView.h"
-#include "Korvelo/MetadataWindows/SpotlightSearch.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightResultsView.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightSearch.h"
 #include "Platform/Desktop/TrackerSearch.h"
 
 #include <QDir>

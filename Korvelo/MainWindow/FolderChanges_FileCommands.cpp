@@ -2,9 +2,9 @@
 // Trash.
 #include "Korvelo/MainWindow/FolderChanges.h"
 
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/Chime.h"
-#include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Desktop/Chime.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CommandWindow.h"

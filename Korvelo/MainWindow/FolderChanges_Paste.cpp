@@ -3,7 +3,7 @@
 #include "Korvelo/MainWindow/FolderChanges.h"
 
 #include "Korvelo/BackupActivity/BackupFollowUp.h"
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/FailureBanner.h"

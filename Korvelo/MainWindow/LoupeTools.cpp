@@ -2,7 +2,7 @@
 // the readouts read ahead of the user so that stepping through a sheet shows them at once.
 #include "Korvelo/MainWindow/LoupeTools.h"
 
-#include "Korvelo/Common/Badges.h"
+#include "Korvelo/Common/Appearance/Badges.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"

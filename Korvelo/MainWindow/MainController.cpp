@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbOfferBar.h"

@@ -2,7 +2,7 @@
 #include "Korvelo/MainWindow/FeatureCommands/SpaceSaverCommand.h"
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/Common/Windows/WindowPlacement.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Library/Library.h"

@@ -2,7 +2,7 @@
 
 #include "Korvelo/MainWindow/CodeReplacementsShowing.h"
 #include "Korvelo/MainWindow/InfoShowing.h"
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 

@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CullSheet.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -10,8 +10,8 @@
 #include "Korvelo/MainWindow/SheetPictures.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/UserMessages.h"
-#include "Korvelo/MetadataWindows/InfoModel.h"
-#include "Korvelo/MetadataWindows/InfoView.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoView.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"

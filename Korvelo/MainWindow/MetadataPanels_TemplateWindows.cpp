@@ -3,7 +3,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CellSelection.h"
 #include "Korvelo/MainWindow/CullSheet.h"
-#include "Korvelo/MetadataWindows/TemplateWindows.h"
+#include "Korvelo/MetadataWindows/Templates/TemplateWindows.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Projects/Project.h"
 

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/PanelWindows.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 
 #include <QGuiApplication>
 #include <QPointer>

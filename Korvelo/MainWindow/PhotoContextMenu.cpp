@@ -1,9 +1,9 @@
 #include "Korvelo/MainWindow/PhotoContextMenu.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
-#include "Korvelo/Common/CommandAction.h"
-#include "Korvelo/Common/Symbols.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
 
 #include <QIcon>

@@ -2,7 +2,7 @@
 // header, Edit item and optional items.
 #include "Korvelo/MainWindow/PhotoMenus.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"

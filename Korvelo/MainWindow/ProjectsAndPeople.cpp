@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
-#include "Korvelo/Common/Sheet.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Windows/Sheet.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/MainWindow/FindShowing.h"
 #include "Korvelo/MainWindow/ParentWindow.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/PanelShowing.h"
 #include "Korvelo/MainWindow/ShownLibrary.h"

@@ -1,7 +1,7 @@
 // The settings window, and what the main window does when a setting of it changes.
 #include "Korvelo/MainWindow/SettingsPanels.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"

@@ -2,7 +2,7 @@
 // label lines and the buttons inside it.
 #include "Korvelo/MainWindow/SheetDataSource.h"
 
-#include "Korvelo/Common/ThumbnailLabels.h"
+#include "Korvelo/Common/Text/ThumbnailLabels.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"

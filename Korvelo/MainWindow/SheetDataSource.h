@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/ImagePixmaps.h"
+#include "Korvelo/Common/Appearance/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/MainWindow/BuiltLater.h"
 #include "Korvelo/MainWindow/PhotoCells.h"

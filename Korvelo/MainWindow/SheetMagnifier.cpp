@@ -3,7 +3,7 @@
 // reloads every picture on show.
 #include "Korvelo/MainWindow/SheetMagnifier.h"
 
-#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/Common/Windows/WindowPlacement.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"

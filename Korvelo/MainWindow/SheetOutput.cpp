@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 
-#include "Korvelo/MetadataWindows/CredentialsModel.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsModel.h"
 
 SheetOutput::SheetOutput(const Neighbours &neighbours)
     : m_sheet(neighbours.sheet)

@@ -1,12 +1,12 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
-#include "Korvelo/MetadataWindows/CredentialsModel.h"
-#include "Korvelo/MetadataWindows/CredentialsView.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsModel.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsView.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 
 #include <QPointer>

@@ -2,9 +2,9 @@
 // own: opened from the menu, needing no sheet.
 #include "Korvelo/MainWindow/SheetOutput.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/MainWindow/PanelShowing.h"
-#include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsCertificateView.h"
 
 void SheetOutput::showCredentialsCertificate()
 {

@@ -1,11 +1,11 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CullSheet.h"
 #include "Korvelo/MainWindow/UserMessages.h"
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 
 #include <QFileInfo>
 

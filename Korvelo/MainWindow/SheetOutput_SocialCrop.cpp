@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CullSheet.h"

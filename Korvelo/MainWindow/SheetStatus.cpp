@@ -3,7 +3,7 @@
 // and the refresh of one photo's cell.
 #include "Korvelo/MainWindow/SheetStatus.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/BackupStatusLine.h"

@@ -1,7 +1,7 @@
 // The sheet tabs: switching, closing, new and untitled tabs, their titles and the window's.
 #include "Korvelo/MainWindow/SheetTabs.h"
 
-#include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"

@@ -2,7 +2,7 @@
 // panel, and refreshing the tabs an ingest wrote into.
 #include "Korvelo/MainWindow/SheetTabs.h"
 
-#include "Korvelo/Common/FolderDialog.h"
+#include "Korvelo/Common/Windows/FolderDialog.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/CullMode.h"

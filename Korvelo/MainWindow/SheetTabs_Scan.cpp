@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 

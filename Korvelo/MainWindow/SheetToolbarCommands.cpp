@@ -5,8 +5,8 @@
 
 #include "Korvelo/MainWindow/CullMode.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
-#include "Korvelo/Common/ThumbnailLabels.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
+#include "Korvelo/Common/Text/ThumbnailLabels.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"

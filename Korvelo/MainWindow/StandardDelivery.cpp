@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/StandardDelivery.h"
 
-#include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
 #include "KorveloCore/Delivery/GoogleKeychain.h"
 #include "KorveloCore/Delivery/MailSender.h"
 #include "KorveloCore/Delivery/UploadKeychain.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/WindowSelectsHost.h"
 
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MainWindow/BackupStatusLine.h"
 #include "Korvelo/MainWindow/CellSelection.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/MetadataWindows/ColumnDropZone.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/MetadataWindows/FieldEditRow.h"
 
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #include "Korvelo/MetadataWindows/PanelControls.h"
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

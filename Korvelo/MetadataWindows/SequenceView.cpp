@@ -1,7 +1,7 @@
 #include "Korvelo/MetadataWindows/SequenceView.h"
 
 #include "Korvelo/MetadataWindows/PanelControls.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Korvelo/MetadataWindows/SuggestionPopup.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "Korvelo/Navigator/NamePrompt.h"
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

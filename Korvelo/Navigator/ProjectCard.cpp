@@ -1,7 +1,7 @@
 #include "Korvelo/Navigator/ProjectCard.h"
 
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/UnopenedNotice.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
 #include "Korvelo/Navigator/CardPaint.h"
 #include "Platform/Drives/Volumes.h"
 

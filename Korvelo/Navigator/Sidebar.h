@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 #include "Korvelo/Navigator/NamePrompt.h"
 #include "Korvelo/Navigator/SidebarNode.h"
 #include "KorveloCore/Projects/Project.h"

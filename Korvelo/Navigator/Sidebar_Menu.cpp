@@ -3,9 +3,9 @@
 // the click landed inside it, else the clicked folder alone.
 #include "Korvelo/Navigator/Sidebar.h"
 
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/UnopenedNotice.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "KorveloCore/Photos/ThumbCache.h"

@@ -1,9 +1,9 @@
 #include "Korvelo/Navigator/Sidebar.h"
 
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/Unavailable.h"
-#include "Korvelo/Common/UnopenedNotice.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
 #include "Korvelo/Navigator/NavigatorTree.h"

@@ -2,7 +2,7 @@
 
 #include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
-#include "Korvelo/IngestModel/VideoRolls.h"
+#include "Korvelo/IngestModel/Video/VideoRolls.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Korvelo/OffDateTest/OffDateRun.h"
 
 #include "Korvelo/Autotest/Autotest.h"
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "KorveloCore/Ingest/ClockSync.h"

@@ -1,7 +1,7 @@
 #include "Korvelo/Output/SlideShowSettingsView.h"
 
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 
 #include "Korvelo/BackupActivity/BackupLog.h"
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 
 #include <algorithm>
 #include <cmath>

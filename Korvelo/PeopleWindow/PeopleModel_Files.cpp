@@ -1,7 +1,7 @@
 // People files: the named people carried to and from another project.
 #include "Korvelo/PeopleWindow/PeopleModel.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/PeopleWindow/TermsLink.h"
 #include "KorveloCore/Analysis/FaceStore.h"

@@ -1,7 +1,7 @@
 #include "Korvelo/PeopleWindow/PeopleView.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 #include "Korvelo/PeopleWindow/PeopleModel.h"
 #include "Korvelo/PeopleWindow/PeopleTiles.h"
 #include "Korvelo/PeopleWindow/PersonTileDelegate.h"

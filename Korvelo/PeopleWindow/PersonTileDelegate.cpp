@@ -1,6 +1,6 @@
 #include "Korvelo/PeopleWindow/PersonTileDelegate.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 #include "Korvelo/PeopleWindow/PeopleModel.h"
 #include "Korvelo/PeopleWindow/PeopleTiles.h"
 

@@ -1,6 +1,6 @@
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 
-#include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "Korvelo/SheetChrome/ChromeColors.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/PreviewWindow/UpFrames.h"
 
 #include <QKeySequence>

@@ -1,7 +1,7 @@
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
-#include "Korvelo/Common/Unavailable.h"
-#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
+#include "Korvelo/Common/Windows/WindowPlacement.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/PreviewWindow/PreviewBody.h"
 #include "Korvelo/PreviewWindow/PreviewColors.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/PreviewWindow/StripCell.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Grid/PMColors.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Grid/StackMark.h"

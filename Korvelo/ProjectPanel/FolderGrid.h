@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/ImagePixmaps.h"
+#include "Korvelo/Common/Appearance/ImagePixmaps.h"
 #include "Korvelo/ProjectPanel/ProjectPanelModel.h"
 
 #include <QListView>

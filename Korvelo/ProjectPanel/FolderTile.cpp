@@ -1,7 +1,7 @@
 #include "Korvelo/ProjectPanel/FolderTile.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/ImagePixmaps.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Appearance/ImagePixmaps.h"
 #include "Korvelo/ProjectPanel/AppFonts.h"
 #include "Korvelo/ProjectPanel/FolderListModel.h"
 #include "Korvelo/ProjectPanel/PanelColors.h"

@@ -1,7 +1,7 @@
 #include "Korvelo/ProjectPanel/ProjectPanelView.h"
 
-#include "Korvelo/Common/DarkAppearance.h"
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 #include "Korvelo/ProjectPanel/AppFonts.h"
 #include "Korvelo/ProjectPanel/CardReminder.h"
 #include "Korvelo/ProjectPanel/FolderGrid.h"

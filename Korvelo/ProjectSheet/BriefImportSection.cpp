@@ -1,6 +1,6 @@
 #include "Korvelo/ProjectSheet/BriefImportSection.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/ProjectSheet/ProjectSections.h"
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
 

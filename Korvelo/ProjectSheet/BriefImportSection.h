@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/FoldingSection.h"
+#include "Korvelo/Common/Controls/FoldingSection.h"
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 
 #include <QList>

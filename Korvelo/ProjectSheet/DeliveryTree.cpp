@@ -1,6 +1,6 @@
 #include "Korvelo/ProjectSheet/DeliveryTree.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QAction>

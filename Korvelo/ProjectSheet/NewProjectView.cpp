@@ -1,9 +1,9 @@
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 
-#include "Korvelo/Common/FolderPanel.h"
-#include "Korvelo/Common/FolderRow.h"
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/FoldingSection.h"
+#include "Korvelo/Common/Windows/FolderPanel.h"
+#include "Korvelo/Common/Controls/FolderRow.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/FoldingSection.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOnWheels.h"
 #include "Korvelo/ProjectSheet/BriefImportSection.h"
 #include "Korvelo/ProjectSheet/DeliveryTree.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 

@@ -1,8 +1,8 @@
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 
-#include "Korvelo/Common/FolderRow.h"
-#include "Korvelo/Common/PlaceText.h"
-#include "Korvelo/Common/FoldingSection.h"
+#include "Korvelo/Common/Controls/FolderRow.h"
+#include "Korvelo/Common/Text/PlaceText.h"
+#include "Korvelo/Common/Controls/FoldingSection.h"
 #include "Korvelo/ProjectSheet/BriefImportSection.h"
 #include "Korvelo/ProjectSheet/DeliveryTree.h"
 #include "KorveloCore/Ingest/VolumeNames.h"

@@ -1,7 +1,7 @@
 #include "Korvelo/ProjectSheet/ProjectSections.h"
 
-#include "Korvelo/Common/FolderRow.h"
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FolderRow.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

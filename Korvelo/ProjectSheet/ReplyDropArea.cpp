@@ -1,6 +1,6 @@
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Platform/Files/FileDescriptor.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "Korvelo/Selects/LightroomSection.h"
 
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "KorveloCore/Selects/LightroomCatalog.h"
 
 #include <QApplication>

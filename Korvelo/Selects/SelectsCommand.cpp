@@ -1,9 +1,9 @@
 #include "Korvelo/Selects/SelectsCommand.h"
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/Sheet.h"
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Windows/Sheet.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Library/LibraryStacks.h"
 #include "Korvelo/Selects/SelectsHost.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/Selects/SelectsReview.h"
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Selects/SelectsCommand.h"
 #include "Korvelo/Selects/SelectsHost.h"

@@ -1,10 +1,10 @@
 #include "Korvelo/Selects/SelectsView.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/SheetKeys.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Windows/SheetKeys.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/Selects/LightroomSection.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 

@@ -1,8 +1,8 @@
 #include "Korvelo/SettingsWindow/CachingPage.h"
 
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/SizeText.h"
-#include "Korvelo/Common/UnopenedNotice.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Text/SizeText.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
 #include "KorveloCore/Support/AppPaths.h"

@@ -1,8 +1,8 @@
 #include "Korvelo/SettingsWindow/ContactSheetPage.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
-#include "Korvelo/Common/ThumbnailLabels.h"
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
+#include "Korvelo/Common/Text/ThumbnailLabels.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SheetChrome/SheetLookSection.h"

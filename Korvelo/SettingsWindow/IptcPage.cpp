@@ -1,6 +1,6 @@
 #include "Korvelo/SettingsWindow/IptcPage.h"
 
-#include "Korvelo/Common/DialogOwner.h"
+#include "Korvelo/Common/Windows/DialogOwner.h"
 #include "Korvelo/MetadataWindows/CodeReplacementsView.h"
 #include "Korvelo/SettingsWindow/DefaultsBinding.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"

@@ -1,8 +1,8 @@
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
-#include "Korvelo/Common/Snapshots.h"
-#include "Korvelo/Common/ThumbnailLabels.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
+#include "Korvelo/Common/Text/ThumbnailLabels.h"
 #include "Korvelo/SettingsWindow/ColorClassEditor.h"
 #include "Korvelo/SettingsWindow/ContactSheetPage.h"
 #include "Korvelo/SettingsWindow/DefaultsBinding.h"

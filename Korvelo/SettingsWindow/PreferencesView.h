@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/SettingsWindow/SettingsEntry.h"
 #include "Korvelo/SettingsWindow/SettingsPage.h"
 

@@ -1,7 +1,7 @@
 // The page frame: the page's tile, title and hint above its controls, and its reset below.
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
-#include "Korvelo/Common/ThumbnailLabels.h"
+#include "Korvelo/Common/Text/ThumbnailLabels.h"
 #include "Korvelo/SettingsWindow/CachingPage.h"
 #include "Korvelo/SettingsWindow/EmailUploadPage.h"
 #include "Korvelo/SettingsWindow/PM6ImportPage.h"

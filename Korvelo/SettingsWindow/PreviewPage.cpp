@@ -1,7 +1,7 @@
 #include "Korvelo/SettingsWindow/PreviewPage.h"
 
-#include "Korvelo/Common/SnapshotMenu.h"
-#include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/Common/Snapshots/SnapshotMenu.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/SettingsWindow/DefaultsBinding.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"

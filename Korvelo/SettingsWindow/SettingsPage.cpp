@@ -1,6 +1,6 @@
 #include "Korvelo/SettingsWindow/SettingsPage.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 

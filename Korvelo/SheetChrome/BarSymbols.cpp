@@ -1,7 +1,7 @@
 #include "Korvelo/SheetChrome/BarSymbols.h"
 
-#include "Korvelo/Common/Symbols.h"
-#include "Korvelo/Common/TintedPixmaps.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
+#include "Korvelo/Common/Appearance/TintedPixmaps.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "Korvelo/SheetChrome/ClassFilterControl.h"
 
 #include "KorveloCore/Photos/ColorClasses.h"
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/SheetChrome/ChromeColors.h"
 #include "Platform/Desktop/Notifications.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/SheetChrome/ReviewBar.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QLabel>
 #include <QPushButton>

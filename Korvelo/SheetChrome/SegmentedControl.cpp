@@ -1,6 +1,6 @@
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

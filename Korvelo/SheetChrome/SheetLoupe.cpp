@@ -1,6 +1,6 @@
 #include "Korvelo/SheetChrome/SheetLoupe.h"
 
-#include "Korvelo/Common/ExposedImage.h"
+#include "Korvelo/Common/Appearance/ExposedImage.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/SheetChrome/StackPanel.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 #include "Korvelo/SheetChrome/ChromeColors.h"

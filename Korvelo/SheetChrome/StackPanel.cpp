@@ -1,6 +1,6 @@
 #include "Korvelo/SheetChrome/StackPanel.h"
 
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Korvelo/SheetChrome/StackWaitSheet.h"
 
-#include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
 
 #include <QKeyEvent>
 #include <QLabel>

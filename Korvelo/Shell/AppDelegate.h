@@ -3,11 +3,11 @@
 #include "Korvelo/BackupActivity/BackupForgetting.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/MetadataWindows/SigningIdentity.h"
+#include "Korvelo/MetadataWindows/Credentials/SigningIdentity.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/IngestRequest.h"
 #include "Korvelo/Shell/SelfTestDispatch.h"
-#include "Korvelo/Shell/StartupDiagnostics.h"
+#include "Korvelo/Shell/Launch/StartupDiagnostics.h"
 #include "Korvelo/Shell/TestHooks.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropper.h"
 

@@ -8,8 +8,8 @@
 #include "Korvelo/Autotest/SelectsRehearsal.h"
 #include "Korvelo/EventStressTest/EventStressRun.h"
 #include "Korvelo/OffDateTest/OffDateRun.h"
-#include "Korvelo/Shell/HangWatch.h"
-#include "Korvelo/Shell/WelcomeView.h"
+#include "Korvelo/Shell/SelfTests/HangWatch.h"
+#include "Korvelo/Shell/Home/WelcomeView.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/CommandAction.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
-#include "Korvelo/Shell/HomeView.h"
+#include "Korvelo/Shell/Home/HomeView.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QKeySequence>

@@ -2,14 +2,14 @@
 
 #include <QMainWindow>
 #include "Korvelo/MainWindow/SheetTabs.h"
-#include "Korvelo/Shell/FirstFrame.h"
-#include "Korvelo/Shell/FirstPaintPages.h"
-#include "Korvelo/Shell/LaunchArguments.h"
+#include "Korvelo/Shell/Launch/FirstFrame.h"
+#include "Korvelo/Shell/Launch/FirstPaintPages.h"
+#include "Korvelo/Shell/Launch/LaunchArguments.h"
 #include "Korvelo/Shell/OpenedPaths.h"
-#include "Korvelo/Shell/PluginInstaller.h"
-#include "Korvelo/Shell/SpaceSaverOffer.h"
-#include "Korvelo/Shell/Updater.h"
-#include "Korvelo/Shell/WelcomeWindow.h"
+#include "Korvelo/Shell/Updates/PluginInstaller.h"
+#include "Korvelo/Shell/Home/SpaceSaverOffer.h"
+#include "Korvelo/Shell/Updates/Updater.h"
+#include "Korvelo/Shell/Home/WelcomeWindow.h"
 #include "KorveloCore/Metadata/EditingAids/PM6Importer.h"
 #include "Platform/Settings/Defaults.h"
 

@@ -2,7 +2,7 @@
 // simple-menu mode, carrying the user's own shortcuts.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"

@@ -3,7 +3,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/AfterModal.h"
+#include "Korvelo/Common/Windows/AfterModal.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include <QMainWindow>
 #include "Korvelo/MainWindow/MetadataPanels.h"

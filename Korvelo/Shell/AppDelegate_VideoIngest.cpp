@@ -1,8 +1,8 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/IngestWindow/VideoIngestWindow.h"
-#include "Korvelo/Shell/VideoIngestSelfTest.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestWindow.h"
+#include "Korvelo/Shell/SelfTests/VideoIngestSelfTest.h"
 #include "Korvelo/Shell/VideoProjectSelfTest.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
 #include "KorveloCore/Analysis/StackPreparer.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "Korvelo/Shell/MainMenu.h"
 
-#include "Korvelo/Common/CommandAction.h"
-#include "Korvelo/Common/MenuAccess.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
+#include "Korvelo/Common/Controls/MenuAccess.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 
 #include <QKeySequence>
 #include <QMenu>

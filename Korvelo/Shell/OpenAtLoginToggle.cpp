@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
 
-#include "Korvelo/Shell/OpenAtLogin.h"
-#include "Korvelo/Shell/TextStyles.h"
+#include "Korvelo/Shell/Launch/OpenAtLogin.h"
+#include "Korvelo/Shell/Home/TextStyles.h"
 #include "Platform/Errors/Error.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/SimpleMenus.h"
 
-#include "Korvelo/Common/MenuAccess.h"
+#include "Korvelo/Common/Controls/MenuAccess.h"
 
 #include <QMenu>
 #include <QMenuBar>

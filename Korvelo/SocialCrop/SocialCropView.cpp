@@ -1,7 +1,7 @@
 #include "Korvelo/SocialCrop/SocialCropView.h"
 
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 #include "Korvelo/SocialCrop/SocialCropEditor.h"
 #include "Korvelo/SocialCrop/SocialCropModel.h"

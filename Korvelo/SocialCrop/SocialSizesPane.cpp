@@ -1,6 +1,6 @@
 #include "Korvelo/SocialCrop/SocialSizesPane.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 
 #include <QGridLayout>

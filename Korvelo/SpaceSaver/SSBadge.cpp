@@ -1,6 +1,6 @@
 #include "Korvelo/SpaceSaver/SSBadge.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 

@@ -1,7 +1,7 @@
 #include "Korvelo/SpaceSaver/SpaceSaverDropZone.h"
 
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
 
 #include <QDragEnterEvent>

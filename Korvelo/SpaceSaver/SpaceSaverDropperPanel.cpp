@@ -1,6 +1,6 @@
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropper.h"
 
 namespace SpaceSaverDropperPanel {

@@ -1,7 +1,7 @@
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/SpaceSaver/SSCard.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
 #include "Korvelo/SpaceSaver/SpaceSaverTexts.h"

@@ -1,8 +1,8 @@
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
 
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/UnopenedNotice.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
 #include "Korvelo/SpaceSaver/SpaceSaverTexts.h"
 

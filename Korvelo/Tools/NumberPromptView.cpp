@@ -1,6 +1,6 @@
 #include "Korvelo/Tools/NumberPromptView.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/Tools/PromptForm.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Korvelo/Tools/PromptForm.h"
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 
 #include <QHBoxLayout>

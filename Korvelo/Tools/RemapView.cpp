@@ -1,6 +1,6 @@
 #include "Korvelo/Tools/RemapView.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/Tools/PromptForm.h"
 #include "KorveloCore/Photos/ColorClasses.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
 
 #include <QMenuBar>
 

@@ -1,7 +1,7 @@
-#include "Korvelo/Common/Badges.h"
+#include "Korvelo/Common/Appearance/Badges.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "KorveloCore/Photos/Photo.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Desktop/Notifications.h"

@@ -1,6 +1,6 @@
-#include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
 
-#include "Korvelo/Common/MenuButtonStyle.h"
+#include "Korvelo/Common/Appearance/MenuButtonStyle.h"
 
 #include <QApplication>
 #include <QIcon>

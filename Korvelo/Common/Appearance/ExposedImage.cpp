@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ExposedImage.h"
+#include "Korvelo/Common/Appearance/ExposedImage.h"
 
 #include <QPainter>
 

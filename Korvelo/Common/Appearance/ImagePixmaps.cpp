@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ImagePixmaps.h"
+#include "Korvelo/Common/Appearance/ImagePixmaps.h"
 
 #include <algorithm>
 

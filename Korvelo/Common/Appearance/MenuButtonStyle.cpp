@@ -1,4 +1,4 @@
-#include "Korvelo/Common/MenuButtonStyle.h"
+#include "Korvelo/Common/Appearance/MenuButtonStyle.h"
 
 #include <QStyleOptionToolButton>
 

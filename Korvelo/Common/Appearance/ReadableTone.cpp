@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ReadableTone.h"
+#include "Korvelo/Common/Appearance/ReadableTone.h"
 
 #include <algorithm>
 #include <cmath>

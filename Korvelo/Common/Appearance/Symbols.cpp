@@ -1,6 +1,6 @@
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 
-#include "Korvelo/Common/TintedPixmaps.h"
+#include "Korvelo/Common/Appearance/TintedPixmaps.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/TintedPixmaps.h"
+#include "Korvelo/Common/Appearance/TintedPixmaps.h"
 
 QPixmap TintedPixmaps::get(const QString &name, QSizeF size, const QColor &tint, qreal ratio,
                            const std::function<QPixmap()> &make)

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
-#include "Korvelo/Common/FolderRow.h"
+#include "Korvelo/Common/Controls/FolderRow.h"
 
-#include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/Common/Text/PlaceText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/FoldingSection.h"
+#include "Korvelo/Common/Controls/FoldingSection.h"
 
 #include <QEvent>
 #include <QLabel>

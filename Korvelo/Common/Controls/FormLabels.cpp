@@ -1,6 +1,6 @@
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/GreyedReason.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/LineEditHint.h"
+#include "Korvelo/Common/Controls/LineEditHint.h"
 
 #include <QLineEdit>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/MenuAccess.h"
+#include "Korvelo/Common/Controls/MenuAccess.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

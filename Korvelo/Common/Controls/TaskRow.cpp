@@ -1,4 +1,4 @@
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 
-#include "Korvelo/Common/MenuAccess.h"
+#include "Korvelo/Common/Controls/MenuAccess.h"
 
 #include <QAction>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 
 #include "KorveloCore/Metadata/Templates/Variables.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/Chime.h"
+#include "Korvelo/Common/Desktop/Chime.h"
 
 #include "Platform/Process/LazyModule.h"
 #include "Platform/Threads/MainThread.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
 
 #include "Platform/Desktop/DesktopApps.h"
 

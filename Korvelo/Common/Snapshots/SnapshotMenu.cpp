@@ -1,4 +1,4 @@
-#include "Korvelo/Common/SnapshotMenu.h"
+#include "Korvelo/Common/Snapshots/SnapshotMenu.h"
 
 #include <QMenu>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/DialogOwner.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Windows/DialogOwner.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Text/TextOrder.h"

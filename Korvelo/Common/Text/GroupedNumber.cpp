@@ -1,4 +1,4 @@
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/Common/Text/PlaceText.h"
 
 #include "KorveloCore/Ingest/VolumeNames.h"
 #include "Platform/Drives/Volumes.h"

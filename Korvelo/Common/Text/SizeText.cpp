@@ -1,4 +1,4 @@
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 
 #include <QLocale>
 

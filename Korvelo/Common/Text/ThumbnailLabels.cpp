@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ThumbnailLabels.h"
+#include "Korvelo/Common/Text/ThumbnailLabels.h"
 
 #include "Platform/Settings/Defaults.h"
 

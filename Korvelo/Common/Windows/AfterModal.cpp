@@ -1,4 +1,4 @@
-#include "Korvelo/Common/AfterModal.h"
+#include "Korvelo/Common/Windows/AfterModal.h"
 
 #include <QApplication>
 #include <QEvent>

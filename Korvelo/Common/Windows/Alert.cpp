@@ -1,6 +1,6 @@
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 
-#include "Korvelo/Common/DialogOwner.h"
+#include "Korvelo/Common/Windows/DialogOwner.h"
 
 #include <QCheckBox>
 #include <QMessageBox>

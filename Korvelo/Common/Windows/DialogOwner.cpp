@@ -1,4 +1,4 @@
-#include "Korvelo/Common/DialogOwner.h"
+#include "Korvelo/Common/Windows/DialogOwner.h"
 
 #include <QApplication>
 #include <QMainWindow>

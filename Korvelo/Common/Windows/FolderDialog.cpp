@@ -1,4 +1,4 @@
-#include "Korvelo/Common/FolderDialog.h"
+#include "Korvelo/Common/Windows/FolderDialog.h"
 
 #include <QFileDialog>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "Korvelo/Common/FolderPanel.h"
+#include "Korvelo/Common/Windows/FolderPanel.h"
 
-#include "Korvelo/Common/FolderDialog.h"
+#include "Korvelo/Common/Windows/FolderDialog.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "Korvelo/Common/FrameKeeper.h"
+#include "Korvelo/Common/Windows/FrameKeeper.h"
 
-#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/Common/Windows/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 
-#include "Korvelo/Common/DarkAppearance.h"
-#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
+#include "Korvelo/Common/Windows/WindowPlacement.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCloseEvent>

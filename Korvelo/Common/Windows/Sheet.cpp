@@ -1,7 +1,7 @@
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 
-#include "Korvelo/Common/DarkAppearance.h"
-#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
+#include "Korvelo/Common/Windows/WindowPlacement.h"
 
 #include <QDialog>
 #include <QEvent>

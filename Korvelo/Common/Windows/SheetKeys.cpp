@@ -1,4 +1,4 @@
-#include "Korvelo/Common/SheetKeys.h"
+#include "Korvelo/Common/Windows/SheetKeys.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "Korvelo/Common/UnopenedNotice.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridScrollBar.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 
 #include <QHelpEvent>
 #include <QMetaMethod>

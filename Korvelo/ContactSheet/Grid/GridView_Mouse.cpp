@@ -14,7 +14,7 @@
 //   as culling wants (stepSelection()), the controller's keys and the grid's alike.
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridDelegate.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 

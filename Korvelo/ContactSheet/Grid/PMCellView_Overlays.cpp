@@ -1,7 +1,7 @@
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 
-#include "Korvelo/Common/Symbols.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 
-#include "Korvelo/Common/InstalledServices.h"
+#include "Korvelo/Common/Desktop/InstalledServices.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Tools.h"

@@ -1,8 +1,8 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
-#include "Korvelo/Common/ImagePixmaps.h"
-#include "Korvelo/Common/ScreenColor.h"
+#include "Korvelo/Common/Appearance/ImagePixmaps.h"
+#include "Korvelo/Common/Appearance/ScreenColor.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Threads/MainThread.h"
 

@@ -1,7 +1,7 @@
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
-#include "Korvelo/Common/ScreenColor.h"
+#include "Korvelo/Common/Appearance/ScreenColor.h"
 #include "Platform/Threads/MainThread.h"
 
 namespace {

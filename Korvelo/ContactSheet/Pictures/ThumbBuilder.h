@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/ContactSheet/Pictures/PictureSources.h"
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Pictures/ThumbOffer.h"
 
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "KorveloCore/Photos/ThumbCache.h"
 

@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/GuideView.h"
 #include "Korvelo/FolderOrganiser/Sheet/OldPage.h"

@@ -1,9 +1,9 @@
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/ShownText.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Text/ShownText.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/FolderOrganiser/Sheet/PictureParts.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 #include "Korvelo/FolderOrganiser/Tree.h"

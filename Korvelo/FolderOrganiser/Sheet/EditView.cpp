@@ -1,8 +1,8 @@
 #include "Korvelo/FolderOrganiser/Sheet/EditView.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
-#include "Korvelo/Common/FormLabels.h"
-#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Text/ShownText.h"
 #include "Korvelo/FolderOrganiser/Sheet/OldPage.h"
 #include "Korvelo/FolderOrganiser/Sheet/PasteBox.h"
 #include "Korvelo/FolderOrganiser/Sheet/SelectsOptions.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 
-#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/Common/Windows/WindowPlacement.h"
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 #include "Korvelo/FolderOrganiser/Sheet/OrganiserView.h"
 #include "Korvelo/FolderOrganiser/Tree.h"

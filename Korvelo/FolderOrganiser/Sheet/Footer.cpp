@@ -1,7 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
 
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/UnopenedNotice.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Tree.h"
 

@@ -1,8 +1,8 @@
 #include "Korvelo/FolderOrganiser/Sheet/IntroPicture.h"
 
-#include "Korvelo/Common/PlaceText.h"
-#include "Korvelo/Common/Symbols.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Text/PlaceText.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/FolderOrganiser/Sheet/CardFlow.h"
 #include "Korvelo/FolderOrganiser/Sheet/OldPage.h"
 #include "Korvelo/FolderOrganiser/Sheet/PictureParts.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/PasteBox.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/FolderOrganiser/Sheet/TopFolders.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/PulsingArrows.h"
 
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,7 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/SelectsOptions.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/FolderOrganiser/Sheet/WordField.h"
 
 #include <QButtonGroup>

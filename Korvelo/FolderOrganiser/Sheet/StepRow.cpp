@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/StepRow.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/TreeFolderLine.h"
 
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>

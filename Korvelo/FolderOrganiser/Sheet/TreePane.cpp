@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
-#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/Common/Text/ShownText.h"
 #include "Korvelo/FolderOrganiser/Sheet/IntroPicture.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreeFolderLine.h"
 #include "Korvelo/FolderOrganiser/Tree.h"

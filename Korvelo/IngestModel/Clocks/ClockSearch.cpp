@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/ClockSearch.h"
+#include "Korvelo/IngestModel/Clocks/ClockSearch.h"
 
 #include <mutex>
 

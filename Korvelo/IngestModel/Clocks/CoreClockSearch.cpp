@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/CoreClockSearch.h"
+#include "Korvelo/IngestModel/Clocks/CoreClockSearch.h"
 
 #include "KorveloCore/Ingest/ClockSync.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/ClockSearch.h"
+#include "Korvelo/IngestModel/Clocks/ClockSearch.h"
 
 // The ingest's clock search done by the core's camera clocks: the QR clock read from each
 // photo's preview, and the camera offset from the readings. Installed when the program

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/FolderListings.h"
+#include "Korvelo/IngestModel/Folders/FolderListings.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/BackupHold.h"
+#include "Korvelo/IngestModel/Sources/BackupHold.h"
 
 #include "KorveloCore/Ingest/BackupQueue.h"
 

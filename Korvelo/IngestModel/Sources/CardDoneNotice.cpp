@@ -1,6 +1,6 @@
-#include "Korvelo/IngestModel/CardDoneNotice.h"
+#include "Korvelo/IngestModel/Sources/CardDoneNotice.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 #include "KorveloCore/Ingest/IngestCount.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Desktop/DesktopNotices.h"

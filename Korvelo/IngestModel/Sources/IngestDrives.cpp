@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/IngestDrives.h"
+#include "Korvelo/IngestModel/Sources/IngestDrives.h"
 
 #include "Platform/Drives/Volumes.h"
 

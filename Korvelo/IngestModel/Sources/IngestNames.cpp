@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
 
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/FolderPlan.h"

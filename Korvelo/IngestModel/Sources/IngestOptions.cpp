@@ -1,8 +1,8 @@
 // The saved options: read from the user's settings when the model is made, written back
 // the moment they change, then replanned at once, after a pause in typing, or not at all.
-#include "Korvelo/IngestModel/IngestOptions.h"
+#include "Korvelo/IngestModel/Sources/IngestOptions.h"
 
-#include "Korvelo/IngestModel/ChangeSignal.h"
+#include "Korvelo/IngestModel/Sources/ChangeSignal.h"
 #include "KorveloCore/Ingest/PMFolders.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Support/PropertyList.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/IngestSource.h"
+#include "Korvelo/IngestModel/Sources/IngestSource.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/CardInfo.h"
+#include "Korvelo/IngestModel/Sources/CardInfo.h"
 #include "KorveloCore/Ingest/IngestSettings.h"
 #include "KorveloCore/Ingest/SourceFile.h"
 #include "KorveloCore/Ingest/SourceProgress.h"

@@ -1,6 +1,6 @@
-#include "Korvelo/IngestModel/RunStatus.h"
+#include "Korvelo/IngestModel/Sources/RunStatus.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
 
-#include "Korvelo/Common/InstalledServices.h"
+#include "Korvelo/Common/Desktop/InstalledServices.h"
 
 namespace {
 

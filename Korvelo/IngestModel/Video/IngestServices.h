@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/VideoReports.h"
+#include "Korvelo/IngestModel/Video/VideoReports.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
 #include "KorveloCore/Projects/Project.h"
 

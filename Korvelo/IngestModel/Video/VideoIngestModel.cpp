@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/VideoIngestModel.h"
+#include "Korvelo/IngestModel/Video/VideoIngestModel.h"
 
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/FolderPlan.h"

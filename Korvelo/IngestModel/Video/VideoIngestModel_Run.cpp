@@ -1,8 +1,8 @@
-#include "Korvelo/IngestModel/VideoIngestModel.h"
+#include "Korvelo/IngestModel/Video/VideoIngestModel.h"
 
-#include "Korvelo/Common/Chime.h"
-#include "Korvelo/IngestModel/IngestNames.h"
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/Common/Desktop/Chime.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"
 #include "KorveloCore/Ingest/RenameTemplate.h"
 #include "KorveloCore/Ingest/FolderPlan.h"

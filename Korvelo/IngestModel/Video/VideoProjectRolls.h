@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/VideoRolls.h"
+#include "Korvelo/IngestModel/Video/VideoRolls.h"
 
 // The video ingest's names for a project ingest, as the core's video project gives them:
 // its video material, camera folders, card keys and ".korvelo-video.json" registry.

@@ -1,6 +1,6 @@
-#include "Korvelo/IngestModel/VideoReports.h"
+#include "Korvelo/IngestModel/Video/VideoReports.h"
 
-#include "Korvelo/IngestModel/VideoReports_Internal.h"
+#include "Korvelo/IngestModel/Video/VideoReports_Internal.h"
 #include "KorveloCore/Ingest/VideoProject_RollRecord.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Drives/DestinationFolder.h"

@@ -1,6 +1,6 @@
-#include "Korvelo/IngestModel/VideoReports_Internal.h"
+#include "Korvelo/IngestModel/Video/VideoReports_Internal.h"
 
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "KorveloCore/Ingest/ClockSync.h"
 #include "KorveloCore/Ingest/VideoProject_RollRecord.h"
 #include "KorveloCore/Support/DateText.h"

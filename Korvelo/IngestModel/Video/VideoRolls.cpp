@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/VideoRolls.h"
+#include "Korvelo/IngestModel/Video/VideoRolls.h"
 
 #include <mutex>
 

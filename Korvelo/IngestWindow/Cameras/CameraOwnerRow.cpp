@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/CameraOwnerRow.h"
+#include "Korvelo/IngestWindow/Cameras/CameraOwnerRow.h"
 
-#include "Korvelo/IngestWindow/CameraSheetRows.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
+#include "Korvelo/IngestWindow/Cameras/CameraSheetRows.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Desktop/Notifications.h"

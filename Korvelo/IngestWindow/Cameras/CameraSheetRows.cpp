@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/CameraSheetRows.h"
+#include "Korvelo/IngestWindow/Cameras/CameraSheetRows.h"
 
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Settings/Defaults.h"

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/CamerasView.h"
+#include "Korvelo/IngestWindow/Cameras/CamerasView.h"
 
-#include "Korvelo/IngestWindow/CameraOwnerRow.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
+#include "Korvelo/IngestWindow/Cameras/CameraOwnerRow.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Settings/Defaults.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestWindow/CameraSheetRows.h"
+#include "Korvelo/IngestWindow/Cameras/CameraSheetRows.h"
 
 #include <QDialog>
 

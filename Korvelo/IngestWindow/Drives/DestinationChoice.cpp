@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/DestinationChoice.h"
+#include "Korvelo/IngestWindow/Drives/DestinationChoice.h"
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 #include "Platform/Drives/Destinations.h"
 
 #include <QWidget>

@@ -1,11 +1,11 @@
-#include "Korvelo/IngestWindow/DriveCard.h"
+#include "Korvelo/IngestWindow/Drives/DriveCard.h"
 
-#include "Korvelo/Common/ShownText.h"
-#include "Korvelo/IngestWindow/DriveIcon.h"
-#include "Korvelo/IngestWindow/FreeSpaceLabel.h"
-#include "Korvelo/IngestWindow/GreyPanel.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/Common/Text/ShownText.h"
+#include "Korvelo/IngestWindow/Drives/DriveIcon.h"
+#include "Korvelo/IngestWindow/Drives/FreeSpaceLabel.h"
+#include "Korvelo/IngestWindow/Shared/GreyPanel.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/DriveIcon.h"
+#include "Korvelo/IngestWindow/Drives/DriveIcon.h"
 
-#include "Korvelo/IngestWindow/DriveInfo.h"
-#include "Korvelo/IngestWindow/DrivePictures.h"
+#include "Korvelo/IngestWindow/Drives/DriveInfo.h"
+#include "Korvelo/IngestWindow/Drives/DrivePictures.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/DriveInfo.h"
+#include "Korvelo/IngestWindow/Drives/DriveInfo.h"
 
 #include "Platform/Drives/Volumes.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/DrivePictures.h"
+#include "Korvelo/IngestWindow/Drives/DrivePictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/FreeSpace.h"
+#include "Korvelo/IngestWindow/Drives/FreeSpace.h"
 
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Platform/Drives/Volumes.h"
 

@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/FreeSpaceLabel.h"
+#include "Korvelo/IngestWindow/Drives/FreeSpaceLabel.h"
 
-#include "Korvelo/IngestWindow/FreeSpace.h"
+#include "Korvelo/IngestWindow/Drives/FreeSpace.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "Korvelo/IngestWindow/PMAfterSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMAfterSection.h"
 
-#include "Korvelo/IngestModel/CardDoneNotice.h"
+#include "Korvelo/IngestModel/Sources/CardDoneNotice.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/PMRow.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMRow.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>

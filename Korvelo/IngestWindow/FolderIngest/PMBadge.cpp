@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/PMBadge.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMBadge.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestWindow/IngestLogWindow.h"
+#include "Korvelo/IngestWindow/Shared/IngestLogWindow.h"
 
 #include <QWidget>
 

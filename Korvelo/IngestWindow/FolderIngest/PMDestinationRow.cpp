@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/PMDestinationRow.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMDestinationRow.h"
 
-#include "Korvelo/IngestWindow/DriveIcon.h"
-#include "Korvelo/IngestWindow/FreeSpaceLabel.h"
-#include "Korvelo/IngestWindow/GreyPanel.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/IngestWindow/Drives/DriveIcon.h"
+#include "Korvelo/IngestWindow/Drives/FreeSpaceLabel.h"
+#include "Korvelo/IngestWindow/Shared/GreyPanel.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int iconSize = 30;
+constexpr int destinationIconSize = 30;
 
 } // namespace
 
@@ -59,7 +59,7 @@ PMDestinationRow::PMDestinationRow(const QString &title, bool canToggle, std::fu
     m_path->setMinimumWidth(40);
     m_free->setFont(PMFonts::caption(font()));
     m_free->setForegroundRole(QPalette::PlaceholderText);
-    m_icon->setFixedSize(iconSize, iconSize);
+    m_icon->setFixedSize(destinationIconSize, destinationIconSize);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -98,7 +98,7 @@ void PMDestinationRow::setDestination(const QString &folder, bool on)
         m_state->setText(m_title + QStringLiteral(": ") + (folder.isEmpty() ? QStringLiteral("(undefined)") : QStringLiteral("off")));
         return;
     }
-    m_icon->setPixmap(DriveIcon::pixmap(folder, iconSize, false, devicePixelRatioF()));
+    m_icon->setPixmap(DriveIcon::pixmap(folder, destinationIconSize, false, devicePixelRatioF()));
     m_drive->setText(m_title + QStringLiteral(" \u00B7 ") + VolumeNames::shared().name(folder));
     m_path->setText(QDir::toNativeSeparators(folder));
     m_path->setToolTip(QDir::toNativeSeparators(folder));

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/PMDestinationsSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMDestinationsSection.h"
 
-#include "Korvelo/IngestWindow/PMDestinationRow.h"
-#include "Korvelo/IngestWindow/DestinationChoice.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMDestinationRow.h"
+#include "Korvelo/IngestWindow/Drives/DestinationChoice.h"
 
 #include <QVBoxLayout>
 

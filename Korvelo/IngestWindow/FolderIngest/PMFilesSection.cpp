@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/PMFilesSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMFilesSection.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/Holding.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
-#include "Korvelo/IngestWindow/PMRow.h"
+#include "Korvelo/IngestWindow/Shared/Holding.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMRow.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 

@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/PMFoldersSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMFoldersSection.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/Holding.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
-#include "Korvelo/IngestWindow/PMRow.h"
+#include "Korvelo/IngestWindow/Shared/Holding.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMRow.h"
 #include "KorveloCore/Ingest/PMFolders.h"
 
 #include <QCheckBox>

@@ -1,16 +1,16 @@
-#include "Korvelo/IngestWindow/PMIngestView.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMIngestView.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
-#include "Korvelo/IngestWindow/IngestModeSwitch.h"
-#include "Korvelo/IngestWindow/PMAfterSection.h"
-#include "Korvelo/IngestWindow/PMBottomBar.h"
-#include "Korvelo/IngestWindow/PMDestinationsSection.h"
-#include "Korvelo/IngestWindow/PMFilesSection.h"
-#include "Korvelo/IngestWindow/PMFoldersSection.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
-#include "Korvelo/IngestWindow/PMSection.h"
-#include "Korvelo/IngestWindow/PMSourcesSection.h"
+#include "Korvelo/IngestWindow/Shared/IngestModeSwitch.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMAfterSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMBottomBar.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMDestinationsSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMFilesSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMFoldersSection.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMSourcesSection.h"
 
 #include <QDir>
 #include <QFileDialog>

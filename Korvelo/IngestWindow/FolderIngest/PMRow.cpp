@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/PMRow.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

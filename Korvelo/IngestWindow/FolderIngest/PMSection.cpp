@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/PMSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMSection.h"
 
-#include "Korvelo/IngestWindow/GreyPanel.h"
+#include "Korvelo/IngestWindow/Shared/GreyPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

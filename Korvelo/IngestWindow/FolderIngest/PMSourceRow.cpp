@@ -1,12 +1,12 @@
-#include "Korvelo/IngestWindow/PMSourceRow.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMSourceRow.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/DriveIcon.h"
-#include "Korvelo/IngestWindow/GreyPanel.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
-#include "Korvelo/IngestWindow/PMBadge.h"
+#include "Korvelo/IngestWindow/Drives/DriveIcon.h"
+#include "Korvelo/IngestWindow/Shared/GreyPanel.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMBadge.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

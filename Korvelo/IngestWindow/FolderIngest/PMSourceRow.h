@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/IngestModel/IngestSource.h"
-#include "Korvelo/IngestWindow/SourceCounts.h"
+#include "Korvelo/IngestModel/Sources/IngestSource.h"
+#include "Korvelo/IngestWindow/Shared/SourceCounts.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
 
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/PMSourcesSection.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMSourcesSection.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
-#include "Korvelo/IngestWindow/IncrementalPanel.h"
-#include "Korvelo/IngestWindow/PMSourceRow.h"
+#include "Korvelo/IngestWindow/Shared/IncrementalPanel.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMSourceRow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

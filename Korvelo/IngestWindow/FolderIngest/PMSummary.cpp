@@ -1,10 +1,10 @@
-#include "Korvelo/IngestWindow/PMSummary.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMSummary.h"
 
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
-#include "Korvelo/IngestWindow/FooterText.h"
+#include "Korvelo/IngestWindow/Shared/FooterText.h"
 #include "KorveloCore/Ingest/VolumeNames.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/VariablesList.h"
+#include "Korvelo/IngestWindow/FolderIngest/VariablesList.h"
 
-#include "Korvelo/IngestWindow/IngestVariablesMenu.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/IngestWindow/Shared/IngestVariablesMenu.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 
 #include <QFontDatabase>
 #include <QLabel>

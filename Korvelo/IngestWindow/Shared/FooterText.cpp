@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/FooterText.h"
+#include "Korvelo/IngestWindow/Shared/FooterText.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Ingest/CardScanner.h"
 #include "KorveloCore/Ingest/FolderPlan.h"

@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/GreyPanel.h"
+#include "Korvelo/IngestWindow/Shared/GreyPanel.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/IncrementalPanel.h"
+#include "Korvelo/IngestWindow/Shared/IncrementalPanel.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

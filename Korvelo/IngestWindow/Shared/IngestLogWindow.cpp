@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/IngestLogWindow.h"
+#include "Korvelo/IngestWindow/Shared/IngestLogWindow.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/IngestModeSwitch.h"
+#include "Korvelo/IngestWindow/Shared/IngestModeSwitch.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Projects/ProjectStore.h"

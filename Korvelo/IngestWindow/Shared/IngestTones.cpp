@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/IngestTones.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
 
-#include "Korvelo/Common/ReadableTone.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/ReadableTone.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/IngestVariablesMenu.h"
+#include "Korvelo/IngestWindow/Shared/IngestVariablesMenu.h"
 
 #include "KorveloCore/Ingest/RenameTemplate.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 
 // The variables an ingest's names take, as a "Variables" menu: the ingest's own rename
 // tokens first ("Ingest"), then the groups of the ingest catalogue, each variable in

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/JobPopover.h"
+#include "Korvelo/IngestWindow/Shared/JobPopover.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/LinkButton.h"
+#include "Korvelo/IngestWindow/Shared/LinkButton.h"
 
 #include <QPushButton>
 

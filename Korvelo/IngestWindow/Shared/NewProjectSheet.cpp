@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/NewProjectSheet.h"
+#include "Korvelo/IngestWindow/Shared/NewProjectSheet.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/ProjectSheet/FolderOrganiserOpener.h"

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/SourceCounts.h"
+#include "Korvelo/IngestWindow/Shared/SourceCounts.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "Korvelo/IngestWindow/VideoCardRow.h"
+#include "Korvelo/IngestWindow/Video/VideoCardRow.h"
 
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/UnopenedNotice.h"
-#include "Korvelo/IngestWindow/VideoIngestTexts.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestTexts.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 
 #include <QCheckBox>

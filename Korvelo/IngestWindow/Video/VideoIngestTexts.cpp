@@ -1,8 +1,8 @@
-#include "Korvelo/IngestWindow/VideoIngestTexts.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestTexts.h"
 
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
 #include "KorveloCore/Ingest/ClockSync.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/IngestModel/VideoIngestModel.h"
-#include "Korvelo/IngestModel/VideoReports.h"
+#include "Korvelo/IngestModel/Video/VideoIngestModel.h"
+#include "Korvelo/IngestModel/Video/VideoReports.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "Korvelo/IngestWindow/VideoIngestWindow.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestWindow.h"
 
-#include "Korvelo/Common/ButtonChoice.h"
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/FolderPanel.h"
-#include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/Common/UnopenedNotice.h"
-#include "Korvelo/IngestWindow/VideoCardRow.h"
-#include "Korvelo/IngestWindow/VideoIngestTexts.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Windows/FolderPanel.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
+#include "Korvelo/IngestWindow/Video/VideoCardRow.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestTexts.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>

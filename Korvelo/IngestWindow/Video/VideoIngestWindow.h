@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/VideoIngestModel.h"
+#include "Korvelo/IngestModel/Video/VideoIngestModel.h"
 
 #include <QMap>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/VideoIngestWindow.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestWindow.h"
 
-#include "Korvelo/IngestWindow/DestinationChoice.h"
-#include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/IngestWindow/Drives/DestinationChoice.h"
+#include "Korvelo/Common/Text/PlaceText.h"
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/FolderGlyph.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderGlyph.h"
 
 #include <QPainter>
 #include <QPainterPath>

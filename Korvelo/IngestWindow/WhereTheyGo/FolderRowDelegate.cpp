@@ -1,8 +1,8 @@
-#include "Korvelo/IngestWindow/FolderRowDelegate.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderRowDelegate.h"
 
-#include "Korvelo/IngestWindow/FolderGlyph.h"
-#include "Korvelo/IngestWindow/FolderTreeListModel.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderGlyph.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderTreeListModel.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

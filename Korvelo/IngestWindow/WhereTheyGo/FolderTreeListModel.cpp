@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/FolderTreeListModel.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderTreeListModel.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/FolderTree.h"
+#include "Korvelo/IngestModel/Folders/FolderTree.h"
 
 #include <QAbstractListModel>
 

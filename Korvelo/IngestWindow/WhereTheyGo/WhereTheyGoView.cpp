@@ -1,11 +1,11 @@
-#include "Korvelo/IngestWindow/WhereTheyGoView.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/WhereTheyGoView.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/IngestWindow/DriveCard.h"
-#include "Korvelo/IngestWindow/FolderGlyph.h"
-#include "Korvelo/IngestWindow/FolderRowDelegate.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/IngestWindow/Drives/DriveCard.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderGlyph.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderRowDelegate.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

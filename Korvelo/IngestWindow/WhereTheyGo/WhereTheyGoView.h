@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestWindow/FolderTreeListModel.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderTreeListModel.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/AllMineButton.h"
+#include "Korvelo/IngestWindow/Wizard/AllMineButton.h"
 
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"

@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/BatchBlock.h"
+#include "Korvelo/IngestWindow/Wizard/BatchBlock.h"
 
-#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/Common/Text/ShownText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "Korvelo/IngestWindow/BatchStep.h"
+#include "Korvelo/IngestWindow/Wizard/BatchStep.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/BatchBlock.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
+#include "Korvelo/IngestWindow/Wizard/BatchBlock.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/CardRowText.h"
+#include "Korvelo/IngestWindow/Wizard/CardRowText.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Ingest/IngestCount.h"
 

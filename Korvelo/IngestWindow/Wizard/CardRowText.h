@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/IngestSource.h"
+#include "Korvelo/IngestModel/Sources/IngestSource.h"
 #include "KorveloCore/Ingest/SourcePlan.h"
 
 #include <QList>

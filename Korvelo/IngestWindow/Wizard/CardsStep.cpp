@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/CardsStep.h"
+#include "Korvelo/IngestWindow/Wizard/CardsStep.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
-#include "Korvelo/IngestWindow/LinkButton.h"
-#include "Korvelo/IngestWindow/WizardCardRow.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
+#include "Korvelo/IngestWindow/Shared/LinkButton.h"
+#include "Korvelo/IngestWindow/Wizard/WizardCardRow.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QFileDialog>

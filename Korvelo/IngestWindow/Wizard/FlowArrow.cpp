@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/FlowArrow.h"
+#include "Korvelo/IngestWindow/Wizard/FlowArrow.h"
 
 #include <QPainter>
 #include <QPainterPath>

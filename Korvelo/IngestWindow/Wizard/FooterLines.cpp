@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/FooterLines.h"
+#include "Korvelo/IngestWindow/Wizard/FooterLines.h"
 
 #include <QLabel>
 #include <QResizeEvent>

@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/IngestFooter.h"
+#include "Korvelo/IngestWindow/Wizard/IngestFooter.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
-#include "Korvelo/IngestWindow/FooterLines.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
+#include "Korvelo/IngestWindow/Wizard/FooterLines.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 
 #include <QHBoxLayout>

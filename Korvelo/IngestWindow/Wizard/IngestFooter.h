@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/IngestWindow/FooterText.h"
-#include "Korvelo/IngestWindow/IngestLogWindow.h"
+#include "Korvelo/IngestWindow/Shared/FooterText.h"
+#include "Korvelo/IngestWindow/Shared/IngestLogWindow.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
-#include "Korvelo/IngestWindow/ProjectStep.h"
+#include "Korvelo/IngestWindow/Wizard/ProjectStep.h"
 
-#include "Korvelo/Common/PlaceText.h"
-#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/Common/Text/PlaceText.h"
+#include "Korvelo/Common/Text/ShownText.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOnWheels.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/DriveIcon.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
+#include "Korvelo/IngestWindow/Drives/DriveIcon.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/StepArrow.h"
+#include "Korvelo/IngestWindow/Wizard/StepArrow.h"
 
 #include <QPainter>
 #include <QPainterPath>

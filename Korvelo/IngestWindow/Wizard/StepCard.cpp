@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/StepCard.h"
+#include "Korvelo/IngestWindow/Wizard/StepCard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

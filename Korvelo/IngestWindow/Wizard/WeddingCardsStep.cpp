@@ -1,10 +1,10 @@
-#include "Korvelo/IngestWindow/WeddingCardsStep.h"
+#include "Korvelo/IngestWindow/Wizard/WeddingCardsStep.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Text/ShownText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/WhereStep.h"
+#include "Korvelo/IngestWindow/Wizard/WhereStep.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/WhereTheyGoView.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/WhereTheyGoView.h"
 
 #include <QVBoxLayout>
 

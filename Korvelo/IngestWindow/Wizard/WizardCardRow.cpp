@@ -1,13 +1,13 @@
-#include "Korvelo/IngestWindow/WizardCardRow.h"
+#include "Korvelo/IngestWindow/Wizard/WizardCardRow.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Text/ShownText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/AllMineButton.h"
-#include "Korvelo/IngestWindow/CameraOwnerRow.h"
-#include "Korvelo/IngestWindow/CardRowText.h"
-#include "Korvelo/IngestWindow/IngestTones.h"
-#include "Korvelo/IngestWindow/PMFonts.h"
+#include "Korvelo/IngestWindow/Wizard/AllMineButton.h"
+#include "Korvelo/IngestWindow/Cameras/CameraOwnerRow.h"
+#include "Korvelo/IngestWindow/Wizard/CardRowText.h"
+#include "Korvelo/IngestWindow/Shared/IngestTones.h"
+#include "Korvelo/IngestWindow/Shared/PMFonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 #include "Korvelo/CameraClock/CameraClockView.h"
 #include "Korvelo/CameraClock/SyncClocksView.h"
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/GroupedNumber.h"
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"

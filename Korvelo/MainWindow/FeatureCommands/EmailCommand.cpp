@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/FeatureCommands/EmailCommand.h"
 
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/DeliveryWindows/EmailView.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CommandWindow.h"

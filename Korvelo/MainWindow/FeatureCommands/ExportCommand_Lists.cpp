@@ -3,14 +3,14 @@
 // written where the save question says.
 #include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/FolderPanel.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Windows/FolderPanel.h"
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/UserMessages.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Support/FileName.h"
 #include "Platform/Files/AtomicFile.h"

@@ -3,13 +3,13 @@
 // the after-action carried out back on the main thread.
 #include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
-#include "Korvelo/Common/FileManager.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
 #include "Korvelo/MainWindow/FileBatches.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/SheetLoading.h"
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "KorveloCore/Projects/ProjectExports.h"

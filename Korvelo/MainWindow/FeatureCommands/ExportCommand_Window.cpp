@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ExportWindow/ExportDialogModel.h"
 #include "Korvelo/ExportWindow/ExportDialogView.h"

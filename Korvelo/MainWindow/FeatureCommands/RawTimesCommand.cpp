@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/FeatureCommands/RawTimesCommand.h"
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CommandWindow.h"

@@ -1,8 +1,8 @@
 #include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/SheetLoading.h"

@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/FeatureCommands/ToolPlaceCommands.h"
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/FeatureCommands/UploadCommand.h"
 
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/DeliveryWindows/UploadView.h"
 #include "Korvelo/MainWindow/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"

@@ -1,7 +1,7 @@
-#include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsCertificateView.h"
 
 #include "Korvelo/MetadataWindows/PanelControls.h"
-#include "Korvelo/MetadataWindows/SigningCertificate.h"
+#include "Korvelo/MetadataWindows/Credentials/SigningCertificate.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Errors/Error.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MetadataWindows/SigningCertificate.h"
+#include "Korvelo/MetadataWindows/Credentials/SigningCertificate.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/CredentialsModel.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsModel.h"
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "Platform/Threads/MainThread.h"

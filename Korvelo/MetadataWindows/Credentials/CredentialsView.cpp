@@ -1,8 +1,8 @@
-#include "Korvelo/MetadataWindows/CredentialsView.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsView.h"
 
-#include "Korvelo/Common/Symbols.h"
-#include "Korvelo/Common/SystemColors.h"
-#include "Korvelo/MetadataWindows/CredentialsModel.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsModel.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
 
 #include <QClipboard>

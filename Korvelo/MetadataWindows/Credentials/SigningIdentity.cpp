@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/SigningIdentity.h"
+#include "Korvelo/MetadataWindows/Credentials/SigningIdentity.h"
 
 #include "KorveloCore/ContentCredentials/ProvenanceIdentity.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MetadataWindows/SigningCertificate.h"
+#include "Korvelo/MetadataWindows/Credentials/SigningCertificate.h"
 
 // The certificate pane's view of this computer's Content Credentials signing identity
 // (its key in the keyring, its chain in the store folder). Main thread.

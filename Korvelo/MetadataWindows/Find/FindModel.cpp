@@ -1,6 +1,6 @@
-#include "Korvelo/MetadataWindows/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
 
-#include "Korvelo/Common/GroupedNumber.h"
+#include "Korvelo/Common/Text/GroupedNumber.h"
 #include "Platform/Settings/Defaults.h"
 
 const QString FindModel::switchViewKey = QStringLiteral("findSwitchView");

@@ -1,6 +1,6 @@
-#include "Korvelo/MetadataWindows/FindView.h"
+#include "Korvelo/MetadataWindows/Find/FindView.h"
 
-#include "Korvelo/MetadataWindows/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
 
 #include <QButtonGroup>

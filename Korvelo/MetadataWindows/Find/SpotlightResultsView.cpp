@@ -1,9 +1,9 @@
-#include "Korvelo/MetadataWindows/SpotlightResultsView.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightResultsView.h"
 
-#include "Korvelo/Common/FileManager.h"
-#include "Korvelo/Common/UnopenedNotice.h"
+#include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
-#include "Korvelo/MetadataWindows/SpotlightSearch.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightSearch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/SpotlightSearch.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightSearch.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "Korvelo/MetadataWindows/Info/IPTCFields.h"
 
-#include "Korvelo/Common/LineEditHint.h"
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/Common/Controls/LineEditHint.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 #include "Korvelo/MetadataWindows/SectionBar.h"
 #include "Korvelo/MetadataWindows/SuggestionPopup.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"

@@ -1,9 +1,9 @@
 // The field editor's customising mode: fields shown, hidden, moved, renamed and resized,
 // named layouts, the standard layout and the import of Photo Mechanic .PMX layouts. Every
 // change is stored at once for the editor's kind, and every editor of that kind follows.
-#include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "Korvelo/MetadataWindows/Info/IPTCFields.h"
 
-#include "Korvelo/Common/SnapshotMenu.h"
+#include "Korvelo/Common/Snapshots/SnapshotMenu.h"
 #include "Korvelo/MetadataWindows/ColumnDropZone.h"
 #include "Korvelo/MetadataWindows/FieldEditRow.h"
 #include "Korvelo/MetadataWindows/MacButton.h"

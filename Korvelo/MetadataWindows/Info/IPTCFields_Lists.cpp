@@ -1,8 +1,8 @@
 // The field editor's values menus: each field's saved and recent values, saving the
 // current one and the sheet in which the saved ones are edited.
-#include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "Korvelo/MetadataWindows/Info/IPTCFields.h"
 
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 #include "Korvelo/MetadataWindows/SavedValuesSheet.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 

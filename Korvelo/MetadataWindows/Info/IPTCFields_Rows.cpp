@@ -1,8 +1,8 @@
-#include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "Korvelo/MetadataWindows/Info/IPTCFields.h"
 
-#include "Korvelo/Common/LineEditHint.h"
+#include "Korvelo/Common/Controls/LineEditHint.h"
 #include "Korvelo/MetadataWindows/DataMiningChoices.h"
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Settings/Defaults.h"

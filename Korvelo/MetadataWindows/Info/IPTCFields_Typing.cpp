@@ -1,8 +1,8 @@
 // The field editor's typing aids: codes expanded as they are closed, completions under the
 // focused field, Tab along the layout and the keys of the completion list.
-#include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "Korvelo/MetadataWindows/Info/IPTCFields.h"
 
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 #include "Korvelo/MetadataWindows/SuggestionPopup.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"

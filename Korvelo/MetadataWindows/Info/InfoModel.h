@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/MetadataWindows/CullChoice.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Photos/Photo.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 
 #include "KorveloCore/Support/DateText.h"
 #include "Platform/Settings/Defaults.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/InfoPhotoImage.h"
+#include "Korvelo/MetadataWindows/Info/InfoPhotoImage.h"
 
 #include <QPainter>
 #include <QPainterPath>

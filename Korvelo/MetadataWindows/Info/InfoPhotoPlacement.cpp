@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/InfoPhotoPlacement.h"
+#include "Korvelo/MetadataWindows/Info/InfoPhotoPlacement.h"
 
 #include "Platform/Settings/Defaults.h"
 

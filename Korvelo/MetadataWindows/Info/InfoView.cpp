@@ -1,13 +1,13 @@
-#include "Korvelo/MetadataWindows/InfoView.h"
+#include "Korvelo/MetadataWindows/Info/InfoView.h"
 
-#include "Korvelo/Common/SnapshotMenu.h"
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Snapshots/SnapshotMenu.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Korvelo/MetadataWindows/CullPrefsRow.h"
 #include "Korvelo/MetadataWindows/EditEndingClicks.h"
-#include "Korvelo/MetadataWindows/InfoModel.h"
-#include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/IPTCFields.h"
 #include "Korvelo/MetadataWindows/MacButton.h"
-#include "Korvelo/MetadataWindows/PhotoDivider.h"
+#include "Korvelo/MetadataWindows/Info/PhotoDivider.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/LayoutIcon.h"
+#include "Korvelo/MetadataWindows/Info/LayoutIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MetadataWindows/InfoPhotoPlacement.h"
+#include "Korvelo/MetadataWindows/Info/InfoPhotoPlacement.h"
 
 #include <QPalette>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/PhotoDivider.h"
+#include "Korvelo/MetadataWindows/Info/PhotoDivider.h"
 
 #include <QMouseEvent>
 #include <QPainter>

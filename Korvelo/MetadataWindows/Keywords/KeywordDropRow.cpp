@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/KeywordDropRow.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordDropRow.h"
 
 #include <QAbstractItemView>
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/KeywordStore.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordStore.h"
 
 #include "KorveloCore/Metadata/EditingAids/StructuredKeywords.h"
 #include "KorveloCore/Support/AppPaths.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/KeywordTreeModel.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordTreeModel.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,7 +1,7 @@
-#include "Korvelo/MetadataWindows/KeywordsPanel.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordsPanel.h"
 
-#include "Korvelo/MetadataWindows/KeywordDropRow.h"
-#include "Korvelo/MetadataWindows/KeywordStore.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordDropRow.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordStore.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
 #include "KorveloCore/Metadata/EditingAids/KeywordList.h"

@@ -1,8 +1,8 @@
-#include "Korvelo/MetadataWindows/StructuredKeywordsPanel.h"
+#include "Korvelo/MetadataWindows/Keywords/StructuredKeywordsPanel.h"
 
-#include "Korvelo/MetadataWindows/KeywordDropRow.h"
-#include "Korvelo/MetadataWindows/KeywordStore.h"
-#include "Korvelo/MetadataWindows/KeywordTreeModel.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordDropRow.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordStore.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordTreeModel.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
 #include "KorveloCore/Metadata/EditingAids/StructuredKeywords.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/TemplateFiles.h"
+#include "Korvelo/MetadataWindows/Templates/TemplateFiles.h"
 
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/SidecarFile.h"

@@ -1,6 +1,6 @@
-#include "Korvelo/MetadataWindows/TemplateModel.h"
+#include "Korvelo/MetadataWindows/Templates/TemplateModel.h"
 
-#include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Desktop/Notifications.h"

@@ -1,7 +1,7 @@
-#include "Korvelo/MetadataWindows/TemplateWindows.h"
+#include "Korvelo/MetadataWindows/Templates/TemplateWindows.h"
 
-#include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/MetadataWindows/TemplateView.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
+#include "Korvelo/MetadataWindows/Templates/TemplateView.h"
 
 #include <QPointer>
 

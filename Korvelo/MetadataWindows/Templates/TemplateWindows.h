@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MetadataWindows/TemplateModel.h"
+#include "Korvelo/MetadataWindows/Templates/TemplateModel.h"
 
 #include <QObject>
 

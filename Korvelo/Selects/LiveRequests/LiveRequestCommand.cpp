@@ -1,8 +1,8 @@
 #include "Korvelo/Selects/LiveRequests/LiveRequestCommand.h"
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Selects/LiveRequests/LiveRequestView.h"

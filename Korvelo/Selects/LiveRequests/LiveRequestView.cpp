@@ -1,6 +1,6 @@
 #include "Korvelo/Selects/LiveRequests/LiveRequestView.h"
 
-#include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/Controls/FormLabels.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

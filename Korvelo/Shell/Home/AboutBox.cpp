@@ -1,8 +1,8 @@
-#include "Korvelo/Shell/AboutBox.h"
+#include "Korvelo/Shell/Home/AboutBox.h"
 
-#include "Korvelo/Shell/AppInfo.h"
-#include "Korvelo/Shell/ProgramMark.h"
-#include "Korvelo/Shell/ProgramVersion.h"
+#include "Korvelo/Shell/Home/AppInfo.h"
+#include "Korvelo/Shell/Home/ProgramMark.h"
+#include "Korvelo/Shell/Updates/ProgramVersion.h"
 #include "KorveloCore/Support/LibraryVersions.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/AppInfo.h"
+#include "Korvelo/Shell/Home/AppInfo.h"
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "Platform/Desktop/DesktopApps.h"

@@ -1,8 +1,8 @@
-#include "Korvelo/Shell/FixedWindow.h"
+#include "Korvelo/Shell/Home/FixedWindow.h"
 
-#include "Korvelo/Common/AfterModal.h"
-#include "Korvelo/Common/DialogOwner.h"
-#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/Common/Windows/AfterModal.h"
+#include "Korvelo/Common/Windows/DialogOwner.h"
+#include "Korvelo/Common/Windows/WindowPlacement.h"
 
 #include <QDialog>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "Korvelo/Shell/HomeTileView.h"
+#include "Korvelo/Shell/Home/HomeTileView.h"
 
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ProjectPanel/GlassCard.h"
 #include "Korvelo/ProjectPanel/GlassIcon.h"
 #include "Korvelo/ProjectPanel/PanelColors.h"

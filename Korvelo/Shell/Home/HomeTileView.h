@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Shell/HomeTile.h"
+#include "Korvelo/Shell/Home/HomeTile.h"
 
 #include <QAbstractButton>
 

@@ -1,8 +1,8 @@
-#include "Korvelo/Shell/HomeView.h"
+#include "Korvelo/Shell/Home/HomeView.h"
 
 #include "Korvelo/ProjectPanel/PanelColors.h"
-#include "Korvelo/Shell/HomeTileView.h"
-#include "Korvelo/Shell/ProgramMark.h"
+#include "Korvelo/Shell/Home/HomeTileView.h"
+#include "Korvelo/Shell/Home/ProgramMark.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "Korvelo/Shell/ProgramMark.h"
+#include "Korvelo/Shell/Home/ProgramMark.h"
 
-#include "Korvelo/Common/Symbols.h"
+#include "Korvelo/Common/Appearance/Symbols.h"
 
 #include <QApplication>
 #include <QWidget>

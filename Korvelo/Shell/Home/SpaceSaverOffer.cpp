@@ -1,8 +1,8 @@
-#include "Korvelo/Shell/SpaceSaverOffer.h"
+#include "Korvelo/Shell/Home/SpaceSaverOffer.h"
 
-#include "Korvelo/Shell/FixedWindow.h"
-#include "Korvelo/Shell/OpenAtLogin.h"
-#include "Korvelo/Shell/SpaceSaverOfferView.h"
+#include "Korvelo/Shell/Home/FixedWindow.h"
+#include "Korvelo/Shell/Launch/OpenAtLogin.h"
+#include "Korvelo/Shell/Home/SpaceSaverOfferView.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QDialog>

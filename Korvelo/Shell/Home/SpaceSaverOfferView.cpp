@@ -1,8 +1,8 @@
-#include "Korvelo/Shell/SpaceSaverOfferView.h"
+#include "Korvelo/Shell/Home/SpaceSaverOfferView.h"
 
-#include "Korvelo/Shell/OpenAtLogin.h"
+#include "Korvelo/Shell/Launch/OpenAtLogin.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
-#include "Korvelo/Shell/TextStyles.h"
+#include "Korvelo/Shell/Home/TextStyles.h"
 #include "Platform/Errors/Error.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "Korvelo/Shell/TextStyles.h"
+#include "Korvelo/Shell/Home/TextStyles.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QLabel>
 

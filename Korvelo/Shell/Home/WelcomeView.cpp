@@ -1,9 +1,9 @@
-#include "Korvelo/Shell/WelcomeView.h"
+#include "Korvelo/Shell/Home/WelcomeView.h"
 
-#include "Korvelo/Common/UnopenedNotice.h"
-#include "Korvelo/Shell/AppInfo.h"
-#include "Korvelo/Shell/TextStyles.h"
-#include "Korvelo/Shell/ProgramMark.h"
+#include "Korvelo/Common/Windows/UnopenedNotice.h"
+#include "Korvelo/Shell/Home/AppInfo.h"
+#include "Korvelo/Shell/Home/TextStyles.h"
+#include "Korvelo/Shell/Home/ProgramMark.h"
 #include "Platform/Desktop/DesktopApps.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
-#include "Korvelo/Shell/WelcomeWindow.h"
+#include "Korvelo/Shell/Home/WelcomeWindow.h"
 
-#include "Korvelo/Shell/FixedWindow.h"
-#include "Korvelo/Shell/WelcomeView.h"
+#include "Korvelo/Shell/Home/FixedWindow.h"
+#include "Korvelo/Shell/Home/WelcomeView.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/FirstFrame.h"
+#include "Korvelo/Shell/Launch/FirstFrame.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "Korvelo/Shell/FirstPaintPages.h"
+#include "Korvelo/Shell/Launch/FirstPaintPages.h"
 
-#include "Korvelo/Shell/FirstFrame.h"
+#include "Korvelo/Shell/Launch/FirstFrame.h"
 #include "Platform/Process/PagesAhead.h"
 
 #include <QBackingStore>

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/LaunchArguments.h"
+#include "Korvelo/Shell/Launch/LaunchArguments.h"
 
 #include <QDir>
 #include <QFileInfo>

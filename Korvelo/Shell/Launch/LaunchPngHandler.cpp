@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/LaunchPngHandler.h"
+#include "Korvelo/Shell/Launch/LaunchPngHandler.h"
 
 #include <QImageReader>
 #include <QIODevice>

@@ -1,6 +1,6 @@
-#include "Korvelo/Shell/LaunchPngPlugin.h"
+#include "Korvelo/Shell/Launch/LaunchPngPlugin.h"
 
-#include "Korvelo/Shell/LaunchPngHandler.h"
+#include "Korvelo/Shell/Launch/LaunchPngHandler.h"
 
 #include <QtPlugin>
 

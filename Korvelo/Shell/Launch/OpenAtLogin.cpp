@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/OpenAtLogin.h"
+#include "Korvelo/Shell/Launch/OpenAtLogin.h"
 
 #include "Platform/Desktop/AutostartEntry.h"
 #include "Platform/Desktop/LoginRecords.h"

@@ -1,8 +1,8 @@
-#include "Korvelo/Shell/PaintMarks.h"
+#include "Korvelo/Shell/Launch/PaintMarks.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/Shell/FirstFrame.h"
+#include "Korvelo/Shell/Launch/FirstFrame.h"
 
 #include <QFile>
 #include <QMainWindow>

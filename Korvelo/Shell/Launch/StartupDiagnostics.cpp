@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/StartupDiagnostics.h"
+#include "Korvelo/Shell/Launch/StartupDiagnostics.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullKeys.h"
@@ -6,9 +6,9 @@
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/Shell/AutoCull.h"
-#include "Korvelo/Shell/HangWatch.h"
-#include "Korvelo/Shell/PaintMarks.h"
+#include "Korvelo/Shell/SelfTests/AutoCull.h"
+#include "Korvelo/Shell/SelfTests/HangWatch.h"
+#include "Korvelo/Shell/Launch/PaintMarks.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

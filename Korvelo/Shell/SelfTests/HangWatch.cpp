@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/HangWatch.h"
+#include "Korvelo/Shell/SelfTests/HangWatch.h"
 
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FileDescriptor.h"

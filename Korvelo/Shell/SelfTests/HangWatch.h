@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Shell/StallTracker.h"
+#include "Korvelo/Shell/SelfTests/StallTracker.h"
 #include "Platform/Process/StackSampler.h"
 
 #include <QString>

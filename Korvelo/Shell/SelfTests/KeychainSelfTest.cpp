@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/KeychainSelfTest.h"
+#include "Korvelo/Shell/SelfTests/KeychainSelfTest.h"
 
 #include "KorveloCore/Support/MailKeychain.h"
 

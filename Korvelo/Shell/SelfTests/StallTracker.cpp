@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/StallTracker.h"
+#include "Korvelo/Shell/SelfTests/StallTracker.h"
 
 StallTracker::Step StallTracker::pass(Clock::time_point beat, Clock::time_point now, std::optional<Clock::time_point> resumed)
 {

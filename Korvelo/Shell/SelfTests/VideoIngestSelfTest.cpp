@@ -1,7 +1,7 @@
-#include "Korvelo/Shell/VideoIngestSelfTest.h"
+#include "Korvelo/Shell/SelfTests/VideoIngestSelfTest.h"
 
-#include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/IngestWindow/VideoIngestWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestWindow.h"
 #include "KorveloCore/Ingest/ClockSync.h"
 #include "Platform/Drives/Destinations.h"
 

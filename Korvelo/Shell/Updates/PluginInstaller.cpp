@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/PluginInstaller.h"
+#include "Korvelo/Shell/Updates/PluginInstaller.h"
 
 #include "KorveloCore/ContentCredentials/Provenance.h"
 

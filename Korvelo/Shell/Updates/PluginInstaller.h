@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 #include "KorveloCore/Selects/LightroomClassic.h"
 
 #include <QString>

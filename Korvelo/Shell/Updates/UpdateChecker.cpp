@@ -1,6 +1,6 @@
-#include "Korvelo/Shell/UpdateChecker.h"
+#include "Korvelo/Shell/Updates/UpdateChecker.h"
 
-#include "Korvelo/Shell/UpdateFeed.h"
+#include "Korvelo/Shell/Updates/UpdateFeed.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCoreApplication>

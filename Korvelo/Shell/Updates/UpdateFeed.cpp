@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/UpdateFeed.h"
+#include "Korvelo/Shell/Updates/UpdateFeed.h"
 
 #include <QObject>
 #include <QXmlStreamReader>

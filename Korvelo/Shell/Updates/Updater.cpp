@@ -1,6 +1,6 @@
-#include "Korvelo/Shell/Updater.h"
+#include "Korvelo/Shell/Updates/Updater.h"
 
-#include "Korvelo/Shell/UpdateChecker.h"
+#include "Korvelo/Shell/Updates/UpdateChecker.h"
 
 namespace Updater {
 

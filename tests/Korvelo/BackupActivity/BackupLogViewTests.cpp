@@ -1,6 +1,6 @@
 #include "Korvelo/BackupActivity/BackupLogView.h"
 
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 
 #include <QComboBox>
 #include <QDialog>

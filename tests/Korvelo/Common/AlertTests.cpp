@@ -1,4 +1,4 @@
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "Korvelo/Common/Badges.h"
+#include "Korvelo/Common/Appearance/Badges.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "KorveloCore/Photos/Photo.h"
 

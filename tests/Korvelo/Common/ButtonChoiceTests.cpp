@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ButtonChoice.h"
+#include "Korvelo/Common/Controls/ButtonChoice.h"
 
 #include "tests/support/ScreenReaderToggle.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/Chime.h"
+#include "Korvelo/Common/Desktop/Chime.h"
 #include "tests/support/Wait.h"
 
 #include <QAudioDecoder>

@@ -1,5 +1,5 @@
-#include "Korvelo/Common/FolderRow.h"
-#include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/Common/Controls/FolderRow.h"
+#include "Korvelo/Common/Text/PlaceText.h"
 
 #include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"

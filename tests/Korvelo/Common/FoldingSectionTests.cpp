@@ -1,4 +1,4 @@
-#include "Korvelo/Common/FoldingSection.h"
+#include "Korvelo/Common/Controls/FoldingSection.h"
 
 #include "tests/support/Named.h"
 #include "tests/support/ScreenReaderToggle.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 
 #include "Platform/Settings/Defaults.h"
 

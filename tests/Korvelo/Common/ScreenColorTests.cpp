@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ScreenColor.h"
+#include "Korvelo/Common/Appearance/ScreenColor.h"
 #include "KorveloCore/Imaging/ColorProfiles.h"
 #include "tests/support/ImageFiles.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/Common/Text/ShownText.h"
 
 #include <QTest>
 

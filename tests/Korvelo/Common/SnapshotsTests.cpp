@@ -1,4 +1,4 @@
-#include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
 
 #include "Platform/Settings/Defaults.h"
 

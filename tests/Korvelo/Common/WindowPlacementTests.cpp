@@ -1,4 +1,4 @@
-#include "Korvelo/Common/WindowPlacement.h"
+#include "Korvelo/Common/Windows/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Korvelo/ExportWindow/CopyView.h"
 
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
 #include "tests/support/ScreenReaderToggle.h"

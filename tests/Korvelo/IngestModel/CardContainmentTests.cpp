@@ -1,6 +1,6 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
-#include "Korvelo/IngestModel/IngestDrives.h"
+#include "Korvelo/IngestModel/Sources/IngestDrives.h"
 #include "tests/support/BackupTestMount.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TmpfsMount.h"

@@ -1,7 +1,7 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
 #include "Korvelo/IngestModel/CameraClocks.h"
-#include "Korvelo/IngestModel/CoreClockSearch.h"
+#include "Korvelo/IngestModel/Clocks/CoreClockSearch.h"
 #include "tests/support/ClockShots.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
 #include "KorveloCore/Ingest/IngestPlanner.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/RunStatus.h"
+#include "Korvelo/IngestModel/Sources/RunStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
 #include "Korvelo/IngestModel/CameraClocks.h"
-#include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "tests/support/Fixtures.h"

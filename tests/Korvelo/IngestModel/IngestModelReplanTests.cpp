@@ -1,6 +1,6 @@
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
-#include "Korvelo/IngestModel/VideoRolls.h"
+#include "Korvelo/IngestModel/Video/VideoRolls.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
-#include "Korvelo/Common/Chime.h"
+#include "Korvelo/Common/Desktop/Chime.h"
 #include "KorveloCore/Ingest/FolderPlan.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 #include "KorveloCore/Projects/CameraOwners.h"

@@ -1,6 +1,6 @@
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
-#include "Korvelo/IngestWindow/FooterText.h"
+#include "Korvelo/IngestWindow/Shared/FooterText.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "tests/support/ChosenFolder.h"
 #include "tests/support/MixedCard.h"

@@ -1,6 +1,6 @@
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
-#include "Korvelo/IngestModel/IngestDrives.h"
+#include "Korvelo/IngestModel/Sources/IngestDrives.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FuseFolder.h"
 #include "tests/support/TestFiles.h"

@@ -1,8 +1,8 @@
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
-#include "Korvelo/IngestModel/IngestServices.h"
-#include "Korvelo/IngestModel/VideoProjectRolls.h"
-#include "Korvelo/IngestModel/VideoReports.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
+#include "Korvelo/IngestModel/Video/VideoProjectRolls.h"
+#include "Korvelo/IngestModel/Video/VideoReports.h"
 #include "KorveloCore/Ingest/VideoProject.h"
 #include "tests/support/ImmutableFile.h"
 

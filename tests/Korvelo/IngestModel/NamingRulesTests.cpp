@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 
-#include "Korvelo/IngestModel/IngestNames.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"

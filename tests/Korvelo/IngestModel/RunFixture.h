@@ -2,7 +2,7 @@
 
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
-#include "Korvelo/Common/Chime.h"
+#include "Korvelo/Common/Desktop/Chime.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "KorveloCore/Ingest/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"

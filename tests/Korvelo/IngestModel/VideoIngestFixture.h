@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/IngestModel/VideoIngestModel.h"
+#include "Korvelo/IngestModel/Video/VideoIngestModel.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"

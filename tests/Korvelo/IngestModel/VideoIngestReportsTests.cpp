@@ -1,8 +1,8 @@
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
 
-#include "Korvelo/IngestModel/IngestServices.h"
-#include "Korvelo/IngestWindow/VideoIngestTexts.h"
-#include "Korvelo/IngestModel/VideoReports.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestTexts.h"
+#include "Korvelo/IngestModel/Video/VideoReports.h"
 #include "tests/support/ChosenFolder.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
 
-#include "Korvelo/Common/Chime.h"
-#include "Korvelo/IngestWindow/VideoIngestTexts.h"
+#include "Korvelo/Common/Desktop/Chime.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestTexts.h"
 #include "tests/support/ChosenFolder.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/ScopedTimeZone.h"

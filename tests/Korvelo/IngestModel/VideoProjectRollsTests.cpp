@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/VideoProjectRolls.h"
+#include "Korvelo/IngestModel/Video/VideoProjectRolls.h"
 
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
 #include "KorveloCore/Ingest/VideoProject.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestModel/VideoReports.h"
+#include "Korvelo/IngestModel/Video/VideoReports.h"
 
 #include "KorveloCore/Ingest/ClockSync.h"
 #include "KorveloCore/Ingest/VideoProject.h"

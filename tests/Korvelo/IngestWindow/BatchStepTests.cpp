@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/BatchStep.h"
+#include "Korvelo/IngestWindow/Wizard/BatchStep.h"
 
-#include "Korvelo/IngestWindow/BatchBlock.h"
-#include "Korvelo/IngestWindow/IngestWizardView.h"
+#include "Korvelo/IngestWindow/Wizard/BatchBlock.h"
+#include "Korvelo/IngestWindow/Wizard/IngestWizardView.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/CameraSheetRows.h"
+#include "Korvelo/IngestWindow/Cameras/CameraSheetRows.h"
 
-#include "Korvelo/IngestWindow/CameraOwnerRow.h"
-#include "Korvelo/IngestWindow/CamerasView.h"
+#include "Korvelo/IngestWindow/Cameras/CameraOwnerRow.h"
+#include "Korvelo/IngestWindow/Cameras/CamerasView.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Settings/Defaults.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/CardRowText.h"
+#include "Korvelo/IngestWindow/Wizard/CardRowText.h"
 
 #include <QLocale>
 

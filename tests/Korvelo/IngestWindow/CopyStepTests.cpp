@@ -1,11 +1,11 @@
-#include "Korvelo/IngestWindow/CopyStep.h"
+#include "Korvelo/IngestWindow/Wizard/CopyStep.h"
 
 #include "Korvelo/IngestModel/CameraClocks.h"
-#include "Korvelo/IngestModel/CardDoneNotice.h"
-#include "Korvelo/IngestModel/IngestNames.h"
-#include "Korvelo/IngestWindow/IngestVariablesMenu.h"
+#include "Korvelo/IngestModel/Sources/CardDoneNotice.h"
+#include "Korvelo/IngestModel/Sources/IngestNames.h"
+#include "Korvelo/IngestWindow/Shared/IngestVariablesMenu.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
-#include "Korvelo/IngestWindow/IngestWizardView.h"
+#include "Korvelo/IngestWindow/Wizard/IngestWizardView.h"
 #include "tests/Korvelo/IngestModel/ReplanFixture.h"
 
 #include <QAccessible>

@@ -1,5 +1,5 @@
-#include "Korvelo/IngestWindow/DriveCard.h"
-#include "Korvelo/IngestWindow/FreeSpaceLabel.h"
+#include "Korvelo/IngestWindow/Drives/DriveCard.h"
+#include "Korvelo/IngestWindow/Drives/FreeSpaceLabel.h"
 
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"

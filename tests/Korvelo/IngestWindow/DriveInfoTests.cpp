@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/DriveInfo.h"
+#include "Korvelo/IngestWindow/Drives/DriveInfo.h"
 
-#include "Korvelo/IngestWindow/DriveIcon.h"
+#include "Korvelo/IngestWindow/Drives/DriveIcon.h"
 #include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 

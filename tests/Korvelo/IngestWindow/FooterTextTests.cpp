@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/FooterText.h"
+#include "Korvelo/IngestWindow/Shared/FooterText.h"
 
 #include "KorveloCore/Ingest/FolderPlan.h"
 

@@ -1,5 +1,5 @@
-#include "Korvelo/IngestWindow/FreeSpace.h"
-#include "Korvelo/IngestWindow/FreeSpaceLabel.h"
+#include "Korvelo/IngestWindow/Drives/FreeSpace.h"
+#include "Korvelo/IngestWindow/Drives/FreeSpaceLabel.h"
 
 #include "Platform/Drives/Volumes.h"
 #include "tests/support/TmpfsMount.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/IngestFooter.h"
+#include "Korvelo/IngestWindow/Wizard/IngestFooter.h"
 
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 #include "tests/support/TestFiles.h"

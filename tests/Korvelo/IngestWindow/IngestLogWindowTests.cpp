@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/IngestLogWindow.h"
+#include "Korvelo/IngestWindow/Shared/IngestLogWindow.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/IngestFooter.h"
-#include "Korvelo/IngestWindow/PMBottomBar.h"
+#include "Korvelo/IngestWindow/Wizard/IngestFooter.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMBottomBar.h"
 #include "tests/support/TestFiles.h"
 
 #include <QPlainTextEdit>

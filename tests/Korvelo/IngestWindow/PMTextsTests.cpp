@@ -1,5 +1,5 @@
-#include "Korvelo/IngestWindow/IncrementalPanel.h"
-#include "Korvelo/IngestWindow/SourceCounts.h"
+#include "Korvelo/IngestWindow/Shared/IncrementalPanel.h"
+#include "Korvelo/IngestWindow/Shared/SourceCounts.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "Korvelo/Common/SystemColors.h"
-#include "Korvelo/IngestWindow/PMBadge.h"
-#include "Korvelo/IngestWindow/PMRow.h"
-#include "Korvelo/IngestWindow/PMSection.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMBadge.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMRow.h"
+#include "Korvelo/IngestWindow/FolderIngest/PMSection.h"
 
 #include <QCheckBox>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Korvelo/IngestWindow/ProjectStep.h"
+#include "Korvelo/IngestWindow/Wizard/ProjectStep.h"
 
 #include "Korvelo/FolderOrganiser/Sheet/FolderOnWheels.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"

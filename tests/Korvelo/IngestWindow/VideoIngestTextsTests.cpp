@@ -1,6 +1,6 @@
-#include "Korvelo/IngestWindow/VideoIngestTexts.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestTexts.h"
 
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
 #include "tests/support/ChosenFolder.h"
 

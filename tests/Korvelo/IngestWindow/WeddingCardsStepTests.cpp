@@ -1,10 +1,10 @@
-#include "Korvelo/IngestWindow/WeddingCardsStep.h"
+#include "Korvelo/IngestWindow/Wizard/WeddingCardsStep.h"
 
-#include "Korvelo/Common/ShownText.h"
-#include "Korvelo/IngestWindow/BatchStep.h"
-#include "Korvelo/IngestWindow/IngestFooter.h"
-#include "Korvelo/IngestWindow/IngestWizardView.h"
-#include "Korvelo/IngestWindow/StepCard.h"
+#include "Korvelo/Common/Text/ShownText.h"
+#include "Korvelo/IngestWindow/Wizard/BatchStep.h"
+#include "Korvelo/IngestWindow/Wizard/IngestFooter.h"
+#include "Korvelo/IngestWindow/Wizard/IngestWizardView.h"
+#include "Korvelo/IngestWindow/Wizard/StepCard.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "Korvelo/IngestWindow/WhereStep.h"
+#include "Korvelo/IngestWindow/Wizard/WhereStep.h"
 
-#include "Korvelo/IngestWindow/FolderRowDelegate.h"
-#include "Korvelo/IngestWindow/IngestFooter.h"
-#include "Korvelo/IngestWindow/IngestWizardView.h"
-#include "Korvelo/IngestWindow/WhereTheyGoView.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderRowDelegate.h"
+#include "Korvelo/IngestWindow/Wizard/IngestFooter.h"
+#include "Korvelo/IngestWindow/Wizard/IngestWizardView.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/WhereTheyGoView.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "Korvelo/IngestWindow/WhereTheyGoView.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/WhereTheyGoView.h"
 
-#include "Korvelo/IngestWindow/DriveCard.h"
-#include "Korvelo/IngestWindow/FolderRowDelegate.h"
+#include "Korvelo/IngestWindow/Drives/DriveCard.h"
+#include "Korvelo/IngestWindow/WhereTheyGo/FolderRowDelegate.h"
 
 #include <QPushButton>
 #include <QDir>

@@ -2,12 +2,12 @@
 // a bar and a downward chevron centred between each pair of step cards standing one above
 // the other, and a right-pointing arrow in an accent disc between the two columns, all in
 // the user's accent colour whatever the project, the window's width and the banner above.
-#include "Korvelo/IngestWindow/IngestWizardView.h"
+#include "Korvelo/IngestWindow/Wizard/IngestWizardView.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "Korvelo/IngestWindow/FlowArrow.h"
-#include "Korvelo/IngestWindow/StepArrow.h"
-#include "Korvelo/IngestWindow/StepCard.h"
+#include "Korvelo/IngestWindow/Wizard/FlowArrow.h"
+#include "Korvelo/IngestWindow/Wizard/StepArrow.h"
+#include "Korvelo/IngestWindow/Wizard/StepCard.h"
 #include "tests/Korvelo/IngestModel/IngestModelFixture.h"
 
 #include <QDir>

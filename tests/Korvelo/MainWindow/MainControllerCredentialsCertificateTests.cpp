@@ -1,11 +1,11 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
-#include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
-#include "Korvelo/MetadataWindows/SigningCertificate.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsCertificateView.h"
+#include "Korvelo/MetadataWindows/Credentials/SigningCertificate.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Errors/Error.h"
 

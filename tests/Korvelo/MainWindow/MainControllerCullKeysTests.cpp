@@ -3,7 +3,7 @@
 // read back from the photos' files.
 #include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/CullKeys.h"

@@ -1,9 +1,9 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
-#include "Korvelo/MetadataWindows/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
-#include "Korvelo/MetadataWindows/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Settings/Defaults.h"

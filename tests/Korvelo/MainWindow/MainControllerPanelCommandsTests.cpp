@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -10,7 +10,7 @@
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
-#include "Korvelo/MetadataWindows/KeywordStore.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordStore.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Platform/Settings/Defaults.h"
 

@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/WindowMessages.h"

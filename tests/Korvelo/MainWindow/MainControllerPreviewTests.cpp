@@ -1,6 +1,6 @@
 #include "tests/Korvelo/MainWindow/LoupeToolsFixture.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ExportWindow/CopyModel.h"

@@ -1,8 +1,8 @@
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/DarkAppearance.h"
-#include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"

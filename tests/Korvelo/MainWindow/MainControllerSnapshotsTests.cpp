@@ -4,7 +4,7 @@
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MetadataWindows/FieldIds.h"

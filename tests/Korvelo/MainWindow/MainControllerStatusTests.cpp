@@ -3,7 +3,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/BackupActivity/BackupLogView.h"
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/CustomSort.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"

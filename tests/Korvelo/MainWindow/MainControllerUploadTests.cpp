@@ -2,7 +2,7 @@
 // the upload test account: the JPEGs the saved export job makes, or the photos' own files.
 #include "Korvelo/MainWindow/MainController.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/DeliveryWindows/UploadModel.h"
@@ -11,8 +11,8 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/SheetOutput.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/MetadataWindows/InfoModel.h"
-#include "Korvelo/MetadataWindows/InfoView.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoView.h"
 #include "Korvelo/MetadataWindows/MacButton.h"
 #include "KorveloCore/Export/ExportJob.h"
 #include "KorveloCore/Photos/SequenceNumber.h"

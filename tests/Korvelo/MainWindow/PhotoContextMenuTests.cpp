@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/PhotoContextMenu.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
-#include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
 #include "Korvelo/MainWindow/EditInMenu.h"
 
 #include <QMenu>

@@ -3,7 +3,7 @@
 // tried in MainControllerPeopleTests.cpp and MainControllerPersonSheetTests.cpp.
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/MainWindow/FindShowing.h"
 #include "Korvelo/MainWindow/KeyTargets.h"

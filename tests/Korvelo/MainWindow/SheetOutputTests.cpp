@@ -6,7 +6,7 @@
 
 #include "Korvelo/MainWindow/KeyTargets.h"
 #include "Korvelo/MainWindow/ParentWindow.h"
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 #include "tests/Korvelo/MainWindow/FakeCommandTargets.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakePanelShowing.h"

@@ -1,5 +1,5 @@
-#include "Korvelo/MetadataWindows/CredentialsCertificateView.h"
-#include "Korvelo/MetadataWindows/SigningCertificate.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsCertificateView.h"
+#include "Korvelo/MetadataWindows/Credentials/SigningCertificate.h"
 
 #include "Platform/Errors/Error.h"
 #include "tests/support/Named.h"

@@ -1,7 +1,7 @@
-#include "Korvelo/MetadataWindows/CredentialsModel.h"
-#include "Korvelo/MetadataWindows/CredentialsView.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsModel.h"
+#include "Korvelo/MetadataWindows/Credentials/CredentialsView.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "KorveloCore/ContentCredentials/Provenance.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestFiles.h"

@@ -1,5 +1,5 @@
-#include "Korvelo/MetadataWindows/FindModel.h"
-#include "Korvelo/MetadataWindows/FindView.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/FindView.h"
 
 #include "Platform/Settings/Defaults.h"
 

@@ -1,5 +1,5 @@
 #include "Korvelo/MetadataWindows/FieldEditRow.h"
-#include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "Korvelo/MetadataWindows/Info/IPTCFields.h"
 #include "tests/Korvelo/MetadataWindows/FieldIds.h"
 #include "tests/support/ZipFixture.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/IPTCFields.h"
+#include "Korvelo/MetadataWindows/Info/IPTCFields.h"
 
 #include "Korvelo/MetadataWindows/SectionBar.h"
 #include "KorveloCore/Metadata/EditingAids/FieldMemory.h"

@@ -2,7 +2,7 @@
 
 #include "tests/support/TestFiles.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "Platform/Settings/Defaults.h"
 

@@ -2,7 +2,7 @@
 
 #include "tests/Korvelo/ContactSheet/Library/LibraryWritesFixture.h"
 
-#include "Korvelo/MetadataWindows/InfoModel.h"
+#include "Korvelo/MetadataWindows/Info/InfoModel.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MetadataWindows/KeywordStore.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordStore.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QTemporaryDir>

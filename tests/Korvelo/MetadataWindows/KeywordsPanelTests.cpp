@@ -1,4 +1,4 @@
-#include "Korvelo/MetadataWindows/KeywordsPanel.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordsPanel.h"
 
 #include "tests/Korvelo/MetadataWindows/KeywordStoreFixture.h"
 #include "tests/support/Fixtures.h"

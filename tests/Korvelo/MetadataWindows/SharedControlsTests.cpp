@@ -1,9 +1,9 @@
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Korvelo/MetadataWindows/CullPrefsRow.h"
-#include "Korvelo/MetadataWindows/LayoutIcon.h"
+#include "Korvelo/MetadataWindows/Info/LayoutIcon.h"
 #include "Korvelo/MetadataWindows/MacButton.h"
 #include "Korvelo/MetadataWindows/SectionBar.h"
-#include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

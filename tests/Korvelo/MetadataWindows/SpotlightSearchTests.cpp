@@ -1,5 +1,5 @@
-#include "Korvelo/MetadataWindows/SpotlightResultsView.h"
-#include "Korvelo/MetadataWindows/SpotlightSearch.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightResultsView.h"
+#include "Korvelo/MetadataWindows/Find/SpotlightSearch.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "Korvelo/MetadataWindows/StructuredKeywordsPanel.h"
+#include "Korvelo/MetadataWindows/Keywords/StructuredKeywordsPanel.h"
 
-#include "Korvelo/MetadataWindows/KeywordTreeModel.h"
+#include "Korvelo/MetadataWindows/Keywords/KeywordTreeModel.h"
 #include "KorveloCore/Metadata/EditingAids/StructuredKeywords.h"
 #include "tests/Korvelo/MetadataWindows/KeywordStoreFixture.h"
 #include "tests/support/MessageBoxes.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/NavigatorModel.h"

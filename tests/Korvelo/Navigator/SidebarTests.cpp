@@ -1,5 +1,5 @@
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/FolderRoots.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 
 #include <QLocale>
 

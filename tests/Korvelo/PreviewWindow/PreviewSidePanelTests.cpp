@@ -1,6 +1,6 @@
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 
-#include "Korvelo/Common/Snapshots.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
 #include "Korvelo/MainWindow/CropTool.h"
 #include "Korvelo/PreviewWindow/ClickToEditField.h"
 #include "Korvelo/PreviewWindow/FaceStripView.h"

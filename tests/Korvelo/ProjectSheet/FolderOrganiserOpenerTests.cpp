@@ -1,6 +1,6 @@
 #include "Korvelo/ProjectSheet/FolderOrganiserOpener.h"
 
-#include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/Common/Text/PlaceText.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOnWheels.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"

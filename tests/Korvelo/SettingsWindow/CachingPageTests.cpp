@@ -1,6 +1,6 @@
 #include "Korvelo/SettingsWindow/CachingPage.h"
 
-#include "Korvelo/Common/SizeText.h"
+#include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "KorveloCore/Support/AppPaths.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 #include "Korvelo/SettingsWindow/ColorClassEditor.h"
 #include "Korvelo/SettingsWindow/PageRow.h"

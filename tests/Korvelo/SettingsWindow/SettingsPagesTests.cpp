@@ -1,9 +1,9 @@
 // The Contact Sheet, IPTC/XMP and Preview pages, driven in the real settings window.
 #include "Korvelo/SettingsWindow/PreferencesView.h"
 
-#include "Korvelo/Common/SnapshotMenu.h"
-#include "Korvelo/Common/Snapshots.h"
-#include "Korvelo/Common/VariablesMenu.h"
+#include "Korvelo/Common/Snapshots/SnapshotMenu.h"
+#include "Korvelo/Common/Snapshots/Snapshots.h"
+#include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Korvelo/SettingsWindow/ContactSheetPage.h"
 #include "Korvelo/SettingsWindow/IptcPage.h"
 #include "Korvelo/SettingsWindow/PreviewPage.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/SheetChrome/BarSymbols.h"
 
-#include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
 #include "Korvelo/SheetChrome/KeyButton.h"
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/SheetChrome/ClassFilterControl.h"
 #include "Korvelo/SheetChrome/StarFilterControl.h"

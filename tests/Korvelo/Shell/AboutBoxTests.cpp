@@ -1,5 +1,5 @@
-#include "Korvelo/Shell/AboutBox.h"
-#include "Korvelo/Shell/ProgramVersion.h"
+#include "Korvelo/Shell/Home/AboutBox.h"
+#include "Korvelo/Shell/Updates/ProgramVersion.h"
 
 #include <QMessageBox>
 #include <QRegularExpression>

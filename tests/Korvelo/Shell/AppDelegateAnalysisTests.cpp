@@ -1,7 +1,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
 #include "Korvelo/MainWindow/FindCommands.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "KorveloCore/Analysis/FaceDetector.h"

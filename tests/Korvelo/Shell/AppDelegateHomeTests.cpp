@@ -3,8 +3,8 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"
-#include "Korvelo/Shell/HomeTileView.h"
-#include "Korvelo/Shell/HomeView.h"
+#include "Korvelo/Shell/Home/HomeTileView.h"
+#include "Korvelo/Shell/Home/HomeView.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/PeopleScanner/PeopleScanner.h"

@@ -2,7 +2,7 @@
 // that lost its mark is chosen again only once the user confirms, and its backups then land.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/Navigator/RowList.h"
 #include "Korvelo/Navigator/Sidebar.h"

@@ -4,7 +4,7 @@
 // Cancel on that row ends it at once; a quit asks first and, told to, cancels it.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"

@@ -1,8 +1,8 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/IngestWindow/IngestFooter.h"
+#include "Korvelo/IngestWindow/Wizard/IngestFooter.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
-#include "Korvelo/IngestWindow/VideoIngestWindow.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestWindow.h"
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 #include "tests/support/TestVideos.h"
 #include "Platform/Drives/Destinations.h"

@@ -1,6 +1,6 @@
-#include "Korvelo/Shell/AutoCull.h"
+#include "Korvelo/Shell/SelfTests/AutoCull.h"
 
-#include "Korvelo/Shell/HangWatch.h"
+#include "Korvelo/Shell/SelfTests/HangWatch.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"
 

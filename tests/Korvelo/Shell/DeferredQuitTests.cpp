@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/DeferredQuit.h"
+#include "Korvelo/Shell/Launch/DeferredQuit.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/FaceProbe.h"
+#include "Korvelo/Shell/SelfTests/FaceProbe.h"
 
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceID.h"

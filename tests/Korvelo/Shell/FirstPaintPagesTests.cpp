@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/FirstPaintPages.h"
+#include "Korvelo/Shell/Launch/FirstPaintPages.h"
 
 #include "tests/support/Wait.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/HangWatch.h"
+#include "Korvelo/Shell/SelfTests/HangWatch.h"
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/Wait.h"

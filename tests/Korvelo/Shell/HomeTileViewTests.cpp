@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/HomeTileView.h"
+#include "Korvelo/Shell/Home/HomeTileView.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceStore.h"
 #include "KorveloCore/Analysis/FingerprintCache.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/LaunchPngPlugin.h"
+#include "Korvelo/Shell/Launch/LaunchPngPlugin.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/LaunchWarmUp.h"
+#include "Korvelo/Shell/Launch/LaunchWarmUp.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/Beep.h"
-#include "Korvelo/Common/CommandAction.h"
-#include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/Common/Unavailable.h"
+#include "Korvelo/Common/Desktop/Beep.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CullKeys.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/OpenAtLogin.h"
+#include "Korvelo/Shell/Launch/OpenAtLogin.h"
 
 #include "Korvelo/Shell/OpenAtLoginToggle.h"
 #include "Platform/Desktop/AutostartEntry.h"

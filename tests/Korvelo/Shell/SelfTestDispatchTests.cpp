@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/SelfTestDispatch.h"
 
-#include "Korvelo/Shell/SelfTestOptions.h"
+#include "Korvelo/Shell/SelfTests/SelfTestOptions.h"
 
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Settings/Defaults.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/SelfTestOptions.h"
+#include "Korvelo/Shell/SelfTests/SelfTestOptions.h"
 
 #include <QSet>
 

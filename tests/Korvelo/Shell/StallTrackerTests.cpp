@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/StallTracker.h"
+#include "Korvelo/Shell/SelfTests/StallTracker.h"
 
 #include <QList>
 

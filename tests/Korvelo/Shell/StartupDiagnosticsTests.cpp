@@ -1,8 +1,8 @@
-#include "Korvelo/Shell/StartupDiagnostics.h"
+#include "Korvelo/Shell/Launch/StartupDiagnostics.h"
 
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/Shell/AutoCull.h"
-#include "Korvelo/Shell/HangWatch.h"
+#include "Korvelo/Shell/SelfTests/AutoCull.h"
+#include "Korvelo/Shell/SelfTests/HangWatch.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "Korvelo/Shell/VideoIngestSelfTest.h"
+#include "Korvelo/Shell/SelfTests/VideoIngestSelfTest.h"
 
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
 
 using namespace std::chrono_literals;

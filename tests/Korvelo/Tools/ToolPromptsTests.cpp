@@ -1,6 +1,6 @@
 // The Tools menu's prompts as the user works them: what each hands its command, when its
 // default button is off, and what Return and Cancel do. Each runs in a real sheet.
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/Tools/AdjustTimesView.h"
 #include "Korvelo/Tools/GPSPromptView.h"

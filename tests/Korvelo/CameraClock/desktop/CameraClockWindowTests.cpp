@@ -3,7 +3,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/CameraClock/CameraClockView.h"
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "KorveloCore/Ingest/ClockSync.h"
 #include "Platform/Settings/Defaults.h"

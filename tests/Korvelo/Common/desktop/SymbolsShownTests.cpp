@@ -4,13 +4,13 @@
 // shows a picture of its own, never an empty slot, a plain blob or the placeholder.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/DarkAppearance.h"
+#include "Korvelo/Common/Appearance/DarkAppearance.h"
 #include "Korvelo/MainWindow/PhotoContextMenu.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"
-#include "Korvelo/Shell/HomeTileView.h"
-#include "Korvelo/Shell/HomeView.h"
-#include "Korvelo/Shell/WelcomeView.h"
+#include "Korvelo/Shell/Home/HomeTileView.h"
+#include "Korvelo/Shell/Home/HomeView.h"
+#include "Korvelo/Shell/Home/WelcomeView.h"
 #include "Korvelo/SocialCrop/SocialCropModel.h"
 #include "Korvelo/SocialCrop/SocialCropView.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropZone.h"

@@ -1,8 +1,8 @@
 // Buttons that hand something to the desktop (a folder to its file manager, a page to its
 // browser, a message to its mail program) say so in a message box over their window when
 // nothing on the desktop opens it. The tests' desktop has neither.
-#include "Korvelo/Shell/AppInfo.h"
-#include "Korvelo/Shell/WelcomeView.h"
+#include "Korvelo/Shell/Home/AppInfo.h"
+#include "Korvelo/Shell/Home/WelcomeView.h"
 #include "Korvelo/SettingsWindow/CachingPage.h"
 #include "KorveloCore/Support/AppPaths.h"
 #include "tests/support/Named.h"

@@ -1,6 +1,6 @@
 // The program's windows opened on this X server's screen as a user meets them: inside the
 // screen's available area, and the first time as large as their content.
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"

@@ -1,10 +1,10 @@
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Grid/PMColors.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Grid/StackMark.h"
-#include "Korvelo/Common/SystemColors.h"
+#include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QAction>

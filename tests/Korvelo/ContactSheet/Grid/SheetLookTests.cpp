@@ -1,4 +1,4 @@
-#include "Korvelo/Common/ColorClassSwatches.h"
+#include "Korvelo/Common/Appearance/ColorClassSwatches.h"
 #include "Korvelo/ContactSheet/Grid/ClippingLevels.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Platform/Settings/Defaults.h"

@@ -1,5 +1,5 @@
-#include "Korvelo/Common/ImagePixmaps.h"
-#include "Korvelo/Common/ScreenColor.h"
+#include "Korvelo/Common/Appearance/ImagePixmaps.h"
+#include "Korvelo/Common/Appearance/ScreenColor.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Photos/ThumbCache.h"

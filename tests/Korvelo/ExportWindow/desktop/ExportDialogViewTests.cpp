@@ -1,7 +1,7 @@
 #include "Korvelo/ExportWindow/ExportDialogView.h"
 
-#include "Korvelo/Common/FoldingSection.h"
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Controls/FoldingSection.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/ExportWindow/ExportPhotoSections.h"
 #include "Korvelo/ExportWindow/WatermarkFields.h"
 #include "KorveloCore/Export/SocialSize.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/BuildView.h"
 
-#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/Common/Text/ShownText.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/OptionCard.h"
 #include "Korvelo/FolderOrganiser/Sheet/OrganiserView.h"

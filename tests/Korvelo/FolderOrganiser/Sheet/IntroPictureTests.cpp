@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/IntroPicture.h"
 
-#include "Korvelo/Common/PlaceText.h"
+#include "Korvelo/Common/Text/PlaceText.h"
 #include "Korvelo/FolderOrganiser/Sheet/CardFlow.h"
 #include "Korvelo/FolderOrganiser/Sheet/OrganiserView.h"
 #include "Korvelo/FolderOrganiser/Sheet/PulsingArrows.h"

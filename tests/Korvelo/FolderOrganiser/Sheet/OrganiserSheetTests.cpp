@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
 
-#include "Korvelo/Common/ShownText.h"
+#include "Korvelo/Common/Text/ShownText.h"
 #include "Korvelo/FolderOrganiser/NameGuide.h"
 #include "Korvelo/FolderOrganiser/Presets.h"
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"

@@ -1,7 +1,7 @@
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
-#include "Korvelo/IngestModel/CardDoneNotice.h"
-#include "Korvelo/IngestWindow/CardRowText.h"
+#include "Korvelo/IngestModel/Sources/CardDoneNotice.h"
+#include "Korvelo/IngestWindow/Wizard/CardRowText.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/ChosenFolder.h"
 #include "tests/support/ImageFiles.h"

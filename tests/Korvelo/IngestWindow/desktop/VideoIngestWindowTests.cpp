@@ -2,10 +2,10 @@
 // a camera's videographer, choosing where the copies go, starting and stopping the copy,
 // and the rows a finished copy leaves, whose buttons reach the file manager on the session
 // bus, the desktop's opener and the card's drive.
-#include "Korvelo/IngestWindow/VideoIngestWindow.h"
+#include "Korvelo/IngestWindow/Video/VideoIngestWindow.h"
 
-#include "Korvelo/Common/HostedWindow.h"
-#include "Korvelo/IngestModel/IngestServices.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
+#include "Korvelo/IngestModel/Video/IngestServices.h"
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
 #include "tests/support/FileManagerStandIn.h"
 #include "tests/support/ScreenReaderToggle.h"

@@ -3,7 +3,7 @@
 // shortcut must be kept from the menu while it is recorded and then run its new command.
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/KeyboardShortcuts/MenuShortcuts.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SettingsPanels.h"

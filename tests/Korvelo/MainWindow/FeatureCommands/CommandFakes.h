@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/Common/Alert.h"
-#include "Korvelo/Common/TaskRow.h"
+#include "Korvelo/Common/Windows/Alert.h"
+#include "Korvelo/Common/Controls/TaskRow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/CommandTargets.h"
 #include "Korvelo/MainWindow/CommandWindow.h"

@@ -2,7 +2,7 @@
 // which photos they take, what they ask, what reaches the files, and their one report.
 #include "Korvelo/MainWindow/FeatureCommands/MetadataToolCommands.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetTabs.h"

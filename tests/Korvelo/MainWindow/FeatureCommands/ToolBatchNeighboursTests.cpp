@@ -3,7 +3,7 @@
 // tried in ToolBatchTests.cpp.
 #include "Korvelo/MainWindow/FeatureCommands/ToolBatch.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MainWindow/FeatureCommands/CommandFakes.h"
 

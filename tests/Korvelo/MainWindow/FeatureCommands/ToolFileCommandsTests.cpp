@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/FeatureCommands/ToolFileCommands.h"
 
-#include "Korvelo/Common/Beep.h"
+#include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/MainWindowViews.h"

@@ -5,7 +5,7 @@
 // alongside (without it they give faces but no people).
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/PeopleWindow/PeopleModel.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/Selects/LiveRequests/LiveRequestView.h"
 
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "KorveloCore/Selects/LiveRequestNames.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"

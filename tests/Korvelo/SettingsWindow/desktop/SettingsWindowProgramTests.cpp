@@ -1,5 +1,5 @@
-#include "Korvelo/Common/SizeText.h"
-#include "Korvelo/Common/ThumbnailLabels.h"
+#include "Korvelo/Common/Text/SizeText.h"
+#include "Korvelo/Common/Text/ThumbnailLabels.h"
 #include "tests/support/AccessibleProgramTest.h"
 #include "tests/support/TestFiles.h"
 

@@ -2,11 +2,11 @@
 // screen and the launcher, fed by the test hook a script sends with dbus-send.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"
 #include "Korvelo/Shell/ApplicationBus.h"
-#include "Korvelo/Shell/HomeTileView.h"
-#include "Korvelo/Shell/HomeView.h"
+#include "Korvelo/Shell/Home/HomeTileView.h"
+#include "Korvelo/Shell/Home/HomeView.h"
 #include "Korvelo/Shell/MainMenu.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropZone.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropper.h"

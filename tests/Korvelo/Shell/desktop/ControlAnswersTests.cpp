@@ -7,8 +7,8 @@
 // test prints every control it checked, and a new control with no answer fails it.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/CommandAction.h"
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
@@ -42,8 +42,8 @@
 #include "Korvelo/SheetChrome/SheetToolbar.h"
 #include "Korvelo/Shell/EventMonitors.h"
 #include "Korvelo/Shell/SimpleMenus.h"
-#include "Korvelo/Shell/UpdateChecker.h"
-#include "Korvelo/Shell/Updater.h"
+#include "Korvelo/Shell/Updates/UpdateChecker.h"
+#include "Korvelo/Shell/Updates/Updater.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Settings/Defaults.h"
@@ -640,7 +640,7 @@ TEST_F(ControlAnswers, EveryControlActsOrSaysWhyNot)
 
     EXPECT_EQ(silent.join(u'\n').toStdString(), "")
         << "a control a user can press answers nothing: wire it, or grey it with its reason "
-           "(Korvelo/Common/Unavailable.h)";
+           "(Korvelo/Common/Controls/Unavailable.h)";
     EXPECT_EQ(unexplained.join(u'\n').toStdString(), "") << "a greyed control must say why in its status text";
     EXPECT_EQ(unheard.join(u'\n').toStdString(), "") << "a screen reader must hear why a control is greyed";
 }

@@ -3,7 +3,7 @@
 // past the culling keyboard as in an ordinary run.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/Controls/CommandAction.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/Shell/ProgramVersion.h"
+#include "Korvelo/Shell/Updates/ProgramVersion.h"
 #include "tests/support/Wait.h"
 
 #include <QProcess>

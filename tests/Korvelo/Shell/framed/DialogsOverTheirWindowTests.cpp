@@ -4,10 +4,10 @@
 // answered the one before.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/Alert.h"
+#include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "Korvelo/Shell/SpaceSaverOffer.h"
-#include "Korvelo/Shell/WelcomeWindow.h"
+#include "Korvelo/Shell/Home/SpaceSaverOffer.h"
+#include "Korvelo/Shell/Home/WelcomeWindow.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"

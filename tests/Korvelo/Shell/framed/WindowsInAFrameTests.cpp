@@ -4,8 +4,8 @@
 // screen would hide its top under the title bar or its foot under the panel.
 #include "Korvelo/Shell/AppDelegate.h"
 
-#include "Korvelo/Common/FolderPanel.h"
-#include "Korvelo/Common/HostedWindow.h"
+#include "Korvelo/Common/Windows/FolderPanel.h"
+#include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/FolderOrganiser/Sheet/Footer.h"
 #include "Korvelo/FolderOrganiser/Sheet/FolderOrganiserSheet.h"
@@ -13,7 +13,7 @@
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
-#include "Korvelo/MetadataWindows/FindModel.h"
+#include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/SocialCrop/SocialCropView.h"
 
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/SocialCrop/CropGeometry.h"
 #include "Korvelo/SocialCrop/CropStripRow.h"
 #include "Korvelo/SocialCrop/SocialCropEditor.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
 
-#include "Korvelo/Common/Sheet.h"
+#include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/SpaceSaver/SSCard.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/Named.h"
