@@ -1,6 +1,6 @@
 #include "bench/BenchApplication.h"
-#include "KorveloCore/Ingest/BackupJournal.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupJournal.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 
 #include <QCoreApplication>
 #include <QFile>

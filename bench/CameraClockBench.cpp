@@ -1,6 +1,6 @@
 #include "bench/BenchCameraShoot.h"
 #include "bench/BenchTiming.h"
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 #include "KorveloCore/Previews/CameraJpeg.h"
 
 #include <QFile>

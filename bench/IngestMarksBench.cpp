@@ -1,8 +1,8 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchTiming.h"
-#include "KorveloCore/Ingest/IngestLedger.h"
-#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/Planning/IngestLedger.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/SidecarMarks.h"
 

@@ -1,5 +1,5 @@
-#include "KorveloCore/Ingest/FolderPlan.h"
-#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
 
 #include <benchmark/benchmark.h>
 

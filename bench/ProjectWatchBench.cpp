@@ -1,7 +1,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchDisk.h"
 #include "bench/BenchTiming.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Projects/ProjectWatch.h"
 #include "Platform/Desktop/Notifications.h"
 

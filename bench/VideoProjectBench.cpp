@@ -2,8 +2,8 @@
 #include "bench/BenchDisk.h"
 #include "bench/BenchPeer.h"
 #include "bench/BenchTiming.h"
-#include "KorveloCore/Ingest/VideoClock.h"
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoClock.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 
 #include <QDir>
 #include <QFile>

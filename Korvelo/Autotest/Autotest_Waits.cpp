@@ -3,7 +3,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 
 #include <QPointer>
 #include <QTimer>

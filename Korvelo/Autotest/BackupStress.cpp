@@ -2,8 +2,8 @@
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
-#include "KorveloCore/Ingest/BackupJournal.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupJournal.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QDir>

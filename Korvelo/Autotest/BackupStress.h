@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/Autotest/Autotest.h"
-#include "KorveloCore/Ingest/BackupJob.h"
+#include "KorveloCore/Ingest/Backup/BackupJob.h"
 
 #include <QList>
 #include <QObject>

@@ -6,7 +6,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/MainWindow/FeatureCommands/ClockCommands.h"
 #include "Korvelo/MainWindow/MainController.h"
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/Autotest/Autotest.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "Korvelo/Autotest/ProjectRehearsal.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "Platform/Settings/Defaults.h"
 

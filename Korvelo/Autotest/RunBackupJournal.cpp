@@ -1,6 +1,6 @@
 #include "Korvelo/Autotest/RunBackupJournal.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "Platform/Drives/Volumes.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Korvelo/BackupActivity/BackupActivity.h"
 
 #include "Korvelo/BackupActivity/BackupLog.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "Platform/Desktop/Notifications.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/Controls/TaskRow.h"
-#include "KorveloCore/Ingest/BackupJob.h"
+#include "KorveloCore/Ingest/Backup/BackupJob.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "Korvelo/BackupActivity/BackupActivity.h"
 
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 

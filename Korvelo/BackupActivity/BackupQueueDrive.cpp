@@ -1,6 +1,6 @@
 #include "Korvelo/BackupActivity/BackupQueueDrive.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 
 namespace BackupQueueDrive {
 

@@ -1,7 +1,7 @@
 #include "Korvelo/BackupActivity/ProjectBackup.h"
 
 #include "Korvelo/BackupActivity/BackupActivityLogging.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Threads/MainThread.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/BackupJob.h"
+#include "KorveloCore/Ingest/Backup/BackupJob.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Korvelo/CameraClock/CameraClockView.h"
 
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>

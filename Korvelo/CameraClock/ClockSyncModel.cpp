@@ -1,7 +1,7 @@
 #include "Korvelo/CameraClock/ClockSyncModel.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Threads/MainThread.h"
 #include "Platform/Threads/OperationQueue.h"

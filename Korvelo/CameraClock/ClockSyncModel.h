@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/EventStressTest/StressState.h"
 #include "Korvelo/EventStressTest/StressSwitches.h"
-#include "KorveloCore/Ingest/SourceFile.h"
+#include "KorveloCore/Ingest/Settings/SourceFile.h"
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Drives/DiskImages.h"
 

@@ -1,7 +1,7 @@
 #include "Korvelo/EventStressTest/EventStressRun.h"
 
 #include "Korvelo/Autotest/Autotest.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Process/MemoryFootprint.h"
 #include "Platform/Files/Trash.h"

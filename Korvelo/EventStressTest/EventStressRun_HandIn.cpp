@@ -5,8 +5,8 @@
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Korvelo/ExportWindow/CopyModel.h"
 
-#include "KorveloCore/Ingest/RenameTemplate.h"
+#include "KorveloCore/Ingest/Settings/RenameTemplate.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QFileInfo>

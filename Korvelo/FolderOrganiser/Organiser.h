@@ -3,7 +3,7 @@
 #include "Korvelo/FolderOrganiser/Node.h"
 #include "Korvelo/FolderOrganiser/Sample.h"
 #include "Korvelo/FolderOrganiser/Setup.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/FolderOrganiser/Step.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #include "Korvelo/FolderOrganiser/Tree.h"
 
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/Sources/IngestNames.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 
 #include <QCollator>
 #include <QDir>

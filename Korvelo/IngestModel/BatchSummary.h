@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
-#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Ingest/Settings/SourcePlan.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QList>

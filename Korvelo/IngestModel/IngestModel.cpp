@@ -4,8 +4,8 @@
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/CardArrivals.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
+#include "KorveloCore/Ingest/Cards/CardArrivals.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Desktop/Notifications.h"

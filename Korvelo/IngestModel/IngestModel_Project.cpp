@@ -6,7 +6,7 @@
 #include "Korvelo/IngestModel/Sources/ChangeSignal.h"
 #include "Korvelo/IngestModel/Sources/IngestDrives.h"
 #include "KorveloCore/Imaging/FileKinds.h"
-#include "KorveloCore/Ingest/MovedCopies.h"
+#include "KorveloCore/Ingest/Planning/MovedCopies.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Settings/Defaults.h"

@@ -5,7 +5,7 @@
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/Sources/IngestDrives.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Threads/MainThread.h"
 #include "Platform/Drives/Volumes.h"

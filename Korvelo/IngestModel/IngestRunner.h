@@ -6,9 +6,9 @@
 #include "Korvelo/IngestModel/Sources/IngestSource.h"
 #include "Korvelo/IngestModel/Sources/RunStatus.h"
 #include "KorveloCore/Ingest/CopiesTemplate.h"
-#include "KorveloCore/Ingest/IngestCount.h"
-#include "KorveloCore/Ingest/IngestSettings.h"
-#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Ingest/Cards/IngestCount.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
+#include "KorveloCore/Ingest/Settings/SourcePlan.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QDateTime>

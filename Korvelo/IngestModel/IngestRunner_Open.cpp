@@ -3,7 +3,7 @@
 #include "Korvelo/IngestModel/IngestRunner.h"
 
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Drives/CardEject.h"

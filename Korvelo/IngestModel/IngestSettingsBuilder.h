@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korvelo/IngestModel/Video/VideoRolls.h"
-#include "KorveloCore/Ingest/IngestSettings.h"
-#include "KorveloCore/Ingest/SourceFile.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
+#include "KorveloCore/Ingest/Settings/SourceFile.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "KorveloCore/Projects/Project.h"
 

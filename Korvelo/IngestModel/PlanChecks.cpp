@@ -3,8 +3,8 @@
 #include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "KorveloCore/Ingest/CardScanner.h"
-#include "KorveloCore/Ingest/RenameTemplate.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
+#include "KorveloCore/Ingest/Settings/RenameTemplate.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Drives/Volumes.h"
 

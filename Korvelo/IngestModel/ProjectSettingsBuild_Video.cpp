@@ -4,7 +4,7 @@
 
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/Sources/IngestNames.h"
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 #include "Platform/Errors/Error.h"
 
 #include <algorithm>

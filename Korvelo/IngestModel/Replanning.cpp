@@ -3,7 +3,7 @@
 #include "Korvelo/IngestModel/Sources/IngestDrives.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "KorveloCore/Imaging/FileKinds.h"
-#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
 #include "Platform/Drives/Volumes.h"
 
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "Korvelo/IngestModel/BatchSummary.h"
 #include "Korvelo/IngestModel/Folders/FolderTree.h"
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
-#include "KorveloCore/Ingest/IngestCount.h"
-#include "KorveloCore/Ingest/IngestLedger.h"
-#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Ingest/Cards/IngestCount.h"
+#include "KorveloCore/Ingest/Planning/IngestLedger.h"
+#include "KorveloCore/Ingest/Settings/SourcePlan.h"
 
 #include <QList>
 #include <QMap>

@@ -10,8 +10,8 @@
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/SheetChrome/SheetStatusBar.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/BackupStatus.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupStatus.h"
 
 #include <QLabel>
 

@@ -15,7 +15,7 @@
 #include "KorveloCore/Delivery/Uploader.h"
 #include "KorveloCore/Export/ExportJob.h"
 #include "KorveloCore/Export/PhotoExport.h"
-#include "KorveloCore/Ingest/RenameTemplate.h"
+#include "KorveloCore/Ingest/Settings/RenameTemplate.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
 #include "KorveloCore/Support/FileName.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "Platform/Drives/Volumes.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/FolderSortMenu.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
-#include "KorveloCore/Ingest/CardArrivals.h"
+#include "KorveloCore/Ingest/Cards/CardArrivals.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Drives/Volumes.h"
 

@@ -3,7 +3,7 @@
 #include "Korvelo/Autotest/Autotest.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/Video/VideoRolls.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,7 +4,7 @@
 #include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
 #include "Korvelo/IngestWindow/IngestWindow.h"
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 
 namespace {
 

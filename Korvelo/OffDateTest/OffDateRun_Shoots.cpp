@@ -1,7 +1,7 @@
 #include "Korvelo/OffDateTest/OffDateRun.h"
 
 #include "Korvelo/Autotest/Autotest.h"
-#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 
 #include <QDir>

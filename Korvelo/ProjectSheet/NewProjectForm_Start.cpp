@@ -1,6 +1,6 @@
 #include "Korvelo/ProjectSheet/NewProjectForm.h"
 
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "KorveloCore/Selects/LightroomCatalog.h"
 #include "Platform/Settings/Defaults.h"
 

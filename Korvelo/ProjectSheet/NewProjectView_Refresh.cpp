@@ -5,7 +5,7 @@
 #include "Korvelo/Common/Controls/FoldingSection.h"
 #include "Korvelo/ProjectSheet/BriefImportSection.h"
 #include "Korvelo/ProjectSheet/DeliveryTree.h"
-#include "KorveloCore/Ingest/VolumeNames.h"
+#include "KorveloCore/Ingest/Cards/VolumeNames.h"
 #include "KorveloCore/Support/DateText.h"
 
 #include <QCheckBox>

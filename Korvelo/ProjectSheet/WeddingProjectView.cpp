@@ -8,7 +8,7 @@
 #include "Korvelo/Common/Windows/SheetKeys.h"
 #include "Korvelo/ProjectSheet/ProjectSections.h"
 #include "Korvelo/ProjectSheet/ReplyDropArea.h"
-#include "KorveloCore/Ingest/VolumeNames.h"
+#include "KorveloCore/Ingest/Cards/VolumeNames.h"
 #include "KorveloCore/Projects/WeddingList.h"
 
 #include <QCheckBox>

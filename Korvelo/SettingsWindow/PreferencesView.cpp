@@ -9,7 +9,7 @@
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsSearchResults.h"
 #include "Korvelo/SettingsWindow/SettingsSidebar.h"
-#include "KorveloCore/Ingest/CardMountAction.h"
+#include "KorveloCore/Ingest/Cards/CardMountAction.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Desktop/Notifications.h"

@@ -9,8 +9,8 @@
 #include "Korvelo/SettingsWindow/PreviewPage.h"
 #include "Korvelo/SettingsWindow/SettingMark.h"
 #include "Korvelo/SettingsWindow/SettingsControls.h"
-#include "KorveloCore/Ingest/CardMountAction.h"
-#include "KorveloCore/Ingest/RenameTemplate.h"
+#include "KorveloCore/Ingest/Cards/CardMountAction.h"
+#include "KorveloCore/Ingest/Settings/RenameTemplate.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "Korvelo/SettingsWindow/SettingsPage.h"
 
 #include "Korvelo/Common/Appearance/SystemColors.h"
-#include "KorveloCore/Ingest/RenameTemplate.h"
+#include "KorveloCore/Ingest/Settings/RenameTemplate.h"
 #include "KorveloCore/Metadata/Templates/CodeReplacements.h"
 
 #include <array>

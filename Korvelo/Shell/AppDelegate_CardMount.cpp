@@ -2,8 +2,8 @@
 
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Shell/CardFolders.h"
-#include "KorveloCore/Ingest/CardMountAction.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardMountAction.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Settings/Defaults.h"
 

@@ -9,7 +9,7 @@
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "Korvelo/Shell/ApplicationBus.h"
 #include "Korvelo/Shell/QuitQuestion.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Photos/Housekeeping.h"
 #include "Platform/Settings/Defaults.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/CardMountAction.h"
+#include "KorveloCore/Ingest/Cards/CardMountAction.h"
 
 #include <QStringList>
 

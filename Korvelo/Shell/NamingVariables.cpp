@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/NamingVariables.h"
 
-#include "KorveloCore/Ingest/NameExpansion.h"
+#include "KorveloCore/Ingest/Settings/NameExpansion.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 
 namespace NamingVariables {

@@ -4,7 +4,7 @@
 #include "KorveloCore/Analysis/FeaturePrint.h"
 #include "KorveloCore/Analysis/FrameAnalyzer.h"
 #include "KorveloCore/Analysis/Stacks.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "KorveloCore/Media360/Video.h"
 #include "KorveloCore/Previews/Preview.h"
 

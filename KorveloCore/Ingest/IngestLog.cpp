@@ -2,10 +2,10 @@
 
 #include "KorveloCore/Support/AppPaths.h"
 #include "KorveloCore/Support/FileName.h"
-#include "KorveloCore/Ingest/CardScanner.h"
-#include "KorveloCore/Ingest/IngestCount.h"
-#include "KorveloCore/Ingest/IngestLogging.h"
-#include "KorveloCore/Ingest/RenameTemplate.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/IngestCount.h"
+#include "KorveloCore/Ingest/Backup/IngestLogging.h"
+#include "KorveloCore/Ingest/Settings/RenameTemplate.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/DurableFolders.h"
 

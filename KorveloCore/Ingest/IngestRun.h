@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KorveloCore/Ingest/IngestLedger.h"
+#include "KorveloCore/Ingest/Planning/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestLog.h"
-#include "KorveloCore/Ingest/IngestSettings.h"
-#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
+#include "KorveloCore/Ingest/Settings/SourcePlan.h"
 #include "KorveloCore/Ingest/SourceProgress.h"
 #include "Platform/Drives/DestinationFolder.h"
 #include "Platform/Desktop/Notifications.h"

@@ -2,7 +2,7 @@
 // missing, and which card a job's result belongs to.
 #include "KorveloCore/Ingest/IngestRun.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // own jobs, and telling a pulled card from a failing file.
 #include "KorveloCore/Ingest/IngestRun.h"
 
-#include "KorveloCore/Ingest/BackupJob.h"
+#include "KorveloCore/Ingest/Backup/BackupJob.h"
 #include "Platform/Drives/DestinationFolder.h"
 #include "Platform/Threads/MainThread.h"
 #include "Platform/Drives/Volumes.h"

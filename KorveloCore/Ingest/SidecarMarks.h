@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/PlannedCopy.h"
+#include "KorveloCore/Ingest/Settings/PlannedCopy.h"
 
 #include <QDateTime>
 #include <QHash>

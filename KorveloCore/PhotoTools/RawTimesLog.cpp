@@ -1,6 +1,6 @@
 #include "KorveloCore/PhotoTools/RawTimesLog.h"
 
-#include "KorveloCore/Ingest/IngestLedgerFormat.h"
+#include "KorveloCore/Ingest/Planning/IngestLedgerFormat.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "KorveloCore/Projects/ProjectExports.h"
 
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "KorveloCore/Projects/Project.h"
 #include "KorveloCore/Support/FileName.h"
 

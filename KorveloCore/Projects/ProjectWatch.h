@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/BackupJob.h"
+#include "KorveloCore/Ingest/Backup/BackupJob.h"
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Threads/SerialQueue.h"
 

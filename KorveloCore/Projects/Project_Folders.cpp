@@ -1,6 +1,6 @@
 #include "KorveloCore/Projects/Project.h"
 
-#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Files/DurableFolders.h"
 

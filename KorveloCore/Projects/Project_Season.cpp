@@ -1,6 +1,6 @@
 #include "KorveloCore/Projects/Project.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Support/DateText.h"
 #include "KorveloCore/Support/UnicodeText.h"
 #include "Platform/Files/ExclusiveRename.h"

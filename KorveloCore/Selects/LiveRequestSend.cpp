@@ -1,6 +1,6 @@
 #include "KorveloCore/Selects/LiveRequestSend.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Selects/LiveRequestNames.h"
 #include "KorveloCore/Selects/ProjectSelects.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "KorveloCore/Photos/Photo.h"
 
 #include <QList>

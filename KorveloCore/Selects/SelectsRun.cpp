@@ -1,6 +1,6 @@
 #include "KorveloCore/Selects/SelectsRun.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Making the planned Selects copies and queueing their backups.
 #include "KorveloCore/Selects/Selects.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Support/FolderPaths.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/Files/AtomicFile.h"

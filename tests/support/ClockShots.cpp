@@ -2,7 +2,7 @@
 
 #include "tests/support/Fixtures.h"
 
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 
 #include <QPainter>
 #include <QTransform>

@@ -1,6 +1,6 @@
 #include "tests/support/TestVideos.h"
 
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Korvelo/Common/Text/PlaceText.h"
 
-#include "KorveloCore/Ingest/VolumeNames.h"
+#include "KorveloCore/Ingest/Cards/VolumeNames.h"
 #include "Platform/Drives/Volumes.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "KorveloCore/Metadata/CameraRating.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "KorveloCore/Photos/Crop.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "KorveloCore/Metadata/Embedded/OrientationFiles.h"
 #include "KorveloCore/FileFormats/PSD.h"
 #include "KorveloCore/Imaging/FileKinds.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/FolderOrganiser/Organiser.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/Clocks/CoreClockSearch.h"
 
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 
 #include <limits>
 

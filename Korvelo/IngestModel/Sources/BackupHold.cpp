@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/Sources/BackupHold.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 
 BackupHold::BackupHold(std::shared_ptr<BackupQueue> queue)
     : m_queue(std::move(queue))

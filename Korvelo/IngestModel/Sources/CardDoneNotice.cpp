@@ -1,7 +1,7 @@
 #include "Korvelo/IngestModel/Sources/CardDoneNotice.h"
 
 #include "Korvelo/Common/Text/GroupedNumber.h"
-#include "KorveloCore/Ingest/IngestCount.h"
+#include "KorveloCore/Ingest/Cards/IngestCount.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Desktop/DesktopNotices.h"
 

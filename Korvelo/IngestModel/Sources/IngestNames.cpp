@@ -1,7 +1,7 @@
 #include "Korvelo/IngestModel/Sources/IngestNames.h"
 
-#include "KorveloCore/Ingest/CardScanner.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 
 #include <QDir>

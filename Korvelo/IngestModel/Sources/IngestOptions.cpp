@@ -3,7 +3,7 @@
 #include "Korvelo/IngestModel/Sources/IngestOptions.h"
 
 #include "Korvelo/IngestModel/Sources/ChangeSignal.h"
-#include "KorveloCore/Ingest/PMFolders.h"
+#include "KorveloCore/Ingest/Settings/PMFolders.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Support/PropertyList.h"
 #include "KorveloCore/Support/RawValues.h"

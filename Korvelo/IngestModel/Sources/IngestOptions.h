@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
 
 #include <QByteArray>
 #include <QObject>

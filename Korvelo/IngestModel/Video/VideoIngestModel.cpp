@@ -1,7 +1,7 @@
 #include "Korvelo/IngestModel/Video/VideoIngestModel.h"
 
-#include "KorveloCore/Ingest/CardScanner.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Drives/CardEject.h"
 #include "Platform/Settings/Defaults.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Korvelo/IngestModel/Video/VideoReports.h"
-#include "KorveloCore/Ingest/IngestLedger.h"
+#include "KorveloCore/Ingest/Planning/IngestLedger.h"
 #include "KorveloCore/Ingest/IngestRun.h"
-#include "KorveloCore/Ingest/SourceFile.h"
+#include "KorveloCore/Ingest/Settings/SourceFile.h"
 #include "KorveloCore/Ingest/SourceProgress.h"
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QDateTime>

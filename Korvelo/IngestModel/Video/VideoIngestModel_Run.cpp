@@ -3,9 +3,9 @@
 #include "Korvelo/Common/Desktop/Chime.h"
 #include "Korvelo/IngestModel/Sources/IngestNames.h"
 #include "Korvelo/IngestModel/Video/IngestServices.h"
-#include "KorveloCore/Ingest/IngestPlanner.h"
-#include "KorveloCore/Ingest/RenameTemplate.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
+#include "KorveloCore/Ingest/Settings/RenameTemplate.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "Platform/Errors/Error.h"
 #include "Platform/Threads/MainThread.h"
 

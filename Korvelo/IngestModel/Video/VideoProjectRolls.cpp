@@ -1,6 +1,6 @@
 #include "Korvelo/IngestModel/Video/VideoProjectRolls.h"
 
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Korvelo/IngestModel/Video/VideoReports.h"
 
 #include "Korvelo/IngestModel/Video/VideoReports_Internal.h"
-#include "KorveloCore/Ingest/VideoProject_RollRecord.h"
+#include "KorveloCore/Ingest/Cards/VideoProject_RollRecord.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Drives/DestinationFolder.h"
 #include "Platform/Drives/Destinations.h"

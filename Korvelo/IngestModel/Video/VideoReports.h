@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorveloCore/Ingest/SourcePlan.h"
-#include "KorveloCore/Ingest/VideoClock.h"
+#include "KorveloCore/Ingest/Settings/SourcePlan.h"
+#include "KorveloCore/Ingest/Cards/VideoClock.h"
 
 #include <QDateTime>
 #include <QHash>

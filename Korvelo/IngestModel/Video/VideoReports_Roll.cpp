@@ -1,8 +1,8 @@
 #include "Korvelo/IngestModel/Video/VideoReports_Internal.h"
 
 #include "Korvelo/Common/Text/SizeText.h"
-#include "KorveloCore/Ingest/ClockSync.h"
-#include "KorveloCore/Ingest/VideoProject_RollRecord.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
+#include "KorveloCore/Ingest/Cards/VideoProject_RollRecord.h"
 #include "KorveloCore/Support/DateText.h"
 #include "Platform/Text/TextOrder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/SourceFile.h"
+#include "KorveloCore/Ingest/Settings/SourceFile.h"
 
 #include <QList>
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/IngestWindow/Cameras/CameraSheetRows.h"
 #include "Korvelo/IngestWindow/Shared/IngestTones.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "Platform/Desktop/Notifications.h"
 

@@ -6,7 +6,7 @@
 #include "Korvelo/IngestWindow/Shared/GreyPanel.h"
 #include "Korvelo/IngestWindow/Shared/IngestTones.h"
 #include "Korvelo/IngestWindow/Shared/PMFonts.h"
-#include "KorveloCore/Ingest/VolumeNames.h"
+#include "KorveloCore/Ingest/Cards/VolumeNames.h"
 
 #include <QDir>
 #include <QFileInfo>

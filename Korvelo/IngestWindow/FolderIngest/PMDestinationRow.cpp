@@ -5,7 +5,7 @@
 #include "Korvelo/IngestWindow/Shared/GreyPanel.h"
 #include "Korvelo/IngestWindow/Shared/PMFonts.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
-#include "KorveloCore/Ingest/VolumeNames.h"
+#include "KorveloCore/Ingest/Cards/VolumeNames.h"
 
 #include <QCheckBox>
 #include <QDir>

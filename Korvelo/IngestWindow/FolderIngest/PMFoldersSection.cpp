@@ -4,7 +4,7 @@
 #include "Korvelo/IngestWindow/Shared/Holding.h"
 #include "Korvelo/IngestWindow/Shared/PMFonts.h"
 #include "Korvelo/IngestWindow/FolderIngest/PMRow.h"
-#include "KorveloCore/Ingest/PMFolders.h"
+#include "KorveloCore/Ingest/Settings/PMFolders.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/IngestModel/Sources/IngestSource.h"
 #include "Korvelo/IngestWindow/Shared/SourceCounts.h"
-#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Ingest/Settings/SourcePlan.h"
 
 #include <QWidget>
 

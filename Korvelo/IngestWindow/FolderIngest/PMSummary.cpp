@@ -5,7 +5,7 @@
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestModel/LiveIngest.h"
 #include "Korvelo/IngestWindow/Shared/FooterText.h"
-#include "KorveloCore/Ingest/VolumeNames.h"
+#include "KorveloCore/Ingest/Cards/VolumeNames.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "Korvelo/Common/Text/GroupedNumber.h"
 #include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "KorveloCore/Ingest/CardScanner.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/IngestCount.h"
+#include "KorveloCore/Ingest/Cards/IngestCount.h"
 
 #include <QWidget>
 

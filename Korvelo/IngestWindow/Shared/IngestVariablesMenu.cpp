@@ -1,6 +1,6 @@
 #include "Korvelo/IngestWindow/Shared/IngestVariablesMenu.h"
 
-#include "KorveloCore/Ingest/RenameTemplate.h"
+#include "KorveloCore/Ingest/Settings/RenameTemplate.h"
 
 IngestVariablesMenu::IngestVariablesMenu(Insert insert, QWidget *parent)
     : VariablesMenu(std::move(insert), ingestGroups(), parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorveloCore/Ingest/IngestCount.h"
-#include "KorveloCore/Ingest/SourceFile.h"
+#include "KorveloCore/Ingest/Cards/IngestCount.h"
+#include "KorveloCore/Ingest/Settings/SourceFile.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "Korvelo/Common/Text/GroupedNumber.h"
 #include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/IngestModel.h"
-#include "KorveloCore/Ingest/IngestCount.h"
+#include "KorveloCore/Ingest/Cards/IngestCount.h"
 
 #include <numeric>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/IngestModel/Sources/IngestSource.h"
-#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Ingest/Settings/SourcePlan.h"
 
 #include <QList>
 #include <QString>

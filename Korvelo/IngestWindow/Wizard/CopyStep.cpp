@@ -9,7 +9,7 @@
 #include "Korvelo/IngestWindow/Shared/IngestVariablesMenu.h"
 #include "Korvelo/IngestWindow/Shared/LinkButton.h"
 #include "Korvelo/IngestWindow/Shared/PMFonts.h"
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>

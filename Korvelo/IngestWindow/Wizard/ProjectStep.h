@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "KorveloCore/Projects/Project.h"
 
 #include <QWidget>

@@ -10,7 +10,7 @@
 #include "Korvelo/Tools/NumberPromptView.h"
 #include "Korvelo/Tools/RemapView.h"
 #include "KorveloCore/Export/Exporter.h"
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/Metadata/XMP.h"

@@ -2,7 +2,7 @@
 
 #include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/IngestWindow/Video/VideoIngestWindow.h"
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 #include "Platform/Drives/Destinations.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/PreviewWindow/PreviewProgress.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Projects/Project.h"
 #include "tests/support/TmpfsMount.h"
 

@@ -3,7 +3,7 @@
 // the measured copy speed kept for the next time-left estimate.
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
-#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Desktop/Notifications.h"
 

@@ -2,8 +2,8 @@
 
 #include "Korvelo/Common/Text/SizeText.h"
 #include "Korvelo/IngestModel/CameraClocks.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
-#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 

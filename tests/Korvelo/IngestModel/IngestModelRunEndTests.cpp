@@ -1,7 +1,7 @@
 #include "tests/Korvelo/IngestModel/RunFixture.h"
 
 #include "Korvelo/Common/Desktop/Chime.h"
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Metadata/IPTC.h"

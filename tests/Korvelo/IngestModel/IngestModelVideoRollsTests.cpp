@@ -3,7 +3,7 @@
 #include "Korvelo/IngestModel/Video/IngestServices.h"
 #include "Korvelo/IngestModel/Video/VideoProjectRolls.h"
 #include "Korvelo/IngestModel/Video/VideoReports.h"
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 #include "tests/support/ImmutableFile.h"
 
 #include <QDirIterator>

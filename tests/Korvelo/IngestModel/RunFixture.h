@@ -4,7 +4,7 @@
 
 #include "Korvelo/Common/Desktop/Chime.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 #include "KorveloCore/Projects/CameraOwners.h"
 #include "KorveloCore/Photos/SequenceNumber.h"

@@ -1,6 +1,6 @@
 #include "tests/Korvelo/IngestModel/VideoIngestFixture.h"
 
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Korvelo/IngestModel/Video/VideoProjectRolls.h"
 
 #include "Korvelo/IngestModel/IngestSettingsBuilder.h"
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/VideoRollsProject.h"
 

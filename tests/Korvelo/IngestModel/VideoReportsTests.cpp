@@ -1,7 +1,7 @@
 #include "Korvelo/IngestModel/Video/VideoReports.h"
 
-#include "KorveloCore/Ingest/ClockSync.h"
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopyFaults.h"
 #include "KorveloCore/VerifiedCopy/XXH64.h"

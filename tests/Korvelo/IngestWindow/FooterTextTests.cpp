@@ -1,6 +1,6 @@
 #include "Korvelo/IngestWindow/Shared/FooterText.h"
 
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 
 #include <QLocale>
 

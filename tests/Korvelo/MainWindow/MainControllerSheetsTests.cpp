@@ -9,7 +9,7 @@
 #include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "Korvelo/Navigator/NavigatorModel.h"
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 #include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 #include "tests/support/TmpfsMount.h"

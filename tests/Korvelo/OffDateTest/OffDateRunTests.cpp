@@ -1,6 +1,6 @@
 #include "Korvelo/OffDateTest/OffDateRun.h"
 
-#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "Korvelo/Shell/Launch/FirstFrame.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Desktop/Notifications.h"
 #include "tests/support/Wait.h"

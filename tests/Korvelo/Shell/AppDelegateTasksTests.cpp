@@ -6,7 +6,7 @@
 #include "Korvelo/MainWindow/BackgroundStatus.h"
 #include "Korvelo/Navigator/RowList.h"
 #include "Korvelo/Navigator/Sidebar.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Drives/DestinationMark.h"
 #include "Platform/Drives/Destinations.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/Shell/NamingVariables.h"
 
-#include "KorveloCore/Ingest/NameExpansion.h"
+#include "KorveloCore/Ingest/Settings/NameExpansion.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 #include "tests/support/Inodes.h"
 
-#include "KorveloCore/Ingest/BackupCopy.h"
+#include "KorveloCore/Ingest/Backup/BackupCopy.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QDir>

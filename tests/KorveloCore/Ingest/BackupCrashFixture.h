@@ -4,7 +4,7 @@
 // part-way through 200 jobs: after each kill every job it had accepted is either pending
 // in the journal or done and verified on the backup, and the restarted queue finishes them
 // all exactly once. Defined in the header so the default run and the slow suite share it.
-#include "KorveloCore/Ingest/BackupJournal.h"
+#include "KorveloCore/Ingest/Backup/BackupJournal.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Drives/Destinations.h"
 #include "tests/support/BackupTestMount.h"

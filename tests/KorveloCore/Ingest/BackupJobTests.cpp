@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/BackupJob.h"
+#include "KorveloCore/Ingest/Backup/BackupJob.h"
 
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 

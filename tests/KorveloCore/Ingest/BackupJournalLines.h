@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/BackupJournal.h"
+#include "KorveloCore/Ingest/Backup/BackupJournal.h"
 
 #include <QByteArray>
 

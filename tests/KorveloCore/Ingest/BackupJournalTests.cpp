@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/BackupJournal.h"
+#include "KorveloCore/Ingest/Backup/BackupJournal.h"
 
 #include "tests/KorveloCore/Ingest/BackupJournalLines.h"
 #include "tests/support/BackupTestMount.h"

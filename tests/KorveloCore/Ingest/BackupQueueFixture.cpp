@@ -1,6 +1,6 @@
 #include "tests/KorveloCore/Ingest/BackupQueueFixture.h"
 
-#include "KorveloCore/Ingest/BackupJournal.h"
+#include "KorveloCore/Ingest/Backup/BackupJournal.h"
 #include "Platform/Desktop/Notifications.h"
 #include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "Platform/Desktop/Notification.h"
 
 #include <QObject>

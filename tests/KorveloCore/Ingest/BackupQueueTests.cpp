@@ -4,7 +4,7 @@
 #include "tests/support/BackupTestMount.h"
 #include "tests/KorveloCore/Ingest/BackupTestPrinting.h"
 
-#include "KorveloCore/Ingest/BackupJournal.h"
+#include "KorveloCore/Ingest/Backup/BackupJournal.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Threads/MainThread.h"
 #include "Platform/Desktop/Notifications.h"

@@ -1,5 +1,5 @@
 // The one-line backup state of a drive.
-#include "KorveloCore/Ingest/BackupStatus.h"
+#include "KorveloCore/Ingest/Backup/BackupStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/CardMountAction.h"
+#include "KorveloCore/Ingest/Cards/CardMountAction.h"
 
 #include "Platform/Settings/Defaults.h"
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/CardScanner.h"
+#include "KorveloCore/Ingest/Cards/CardScanner.h"
 
 #include "tests/KorveloCore/Ingest/SourcePlanPrinting.h"
 #include "tests/support/Fixtures.h"

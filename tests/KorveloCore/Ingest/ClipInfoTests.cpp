@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 
 #include "tests/support/ImageFiles.h"
 #include "tests/support/TestVideos.h"

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/ClipMedia.h"
+#include "KorveloCore/Ingest/Cards/ClipMedia.h"
 
 #include "tests/support/TestVideos.h"
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 
 #include "tests/support/ClockShots.h"
 #include "tests/support/Fixtures.h"

@@ -7,7 +7,7 @@
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
 #include "tests/support/LoopDrive.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Drives/DestinationFolder.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorveloCore/Support/DateText.h"
-#include "KorveloCore/Ingest/NameExpansion.h"
+#include "KorveloCore/Ingest/Settings/NameExpansion.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

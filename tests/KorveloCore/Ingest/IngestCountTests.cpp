@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/IngestCount.h"
+#include "KorveloCore/Ingest/Cards/IngestCount.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
 
-#include "KorveloCore/Ingest/BackupJournal.h"
-#include "KorveloCore/Ingest/IngestLedgerFormat.h"
+#include "KorveloCore/Ingest/Backup/BackupJournal.h"
+#include "KorveloCore/Ingest/Planning/IngestLedgerFormat.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

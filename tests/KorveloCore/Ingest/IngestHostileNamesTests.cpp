@@ -1,7 +1,7 @@
 // Card file names, camera metadata and the user's folder options are outside text. Through
 // the real scanner, planner and run, on a real file system, every copy lands under a clean
 // name inside the destination, or fails with a sentence that names its file.
-#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "Platform/Drives/DestinationMark.h"
 #include "Platform/Drives/Destinations.h"

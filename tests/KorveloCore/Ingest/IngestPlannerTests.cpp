@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
 #include "Platform/Drives/Volumes.h"
 #include "tests/support/FakeMount.h"
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Ingest/Settings/SourcePlan.h"
 #include "KorveloCore/Ingest/SourceProgress.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KorveloCore/Ingest/IngestLedger.h"
-#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/Planning/IngestLedger.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
-#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
 #include "Platform/Drives/DestinationMark.h"
 #include "tests/support/ChosenFolder.h"
 #include "tests/support/Wait.h"

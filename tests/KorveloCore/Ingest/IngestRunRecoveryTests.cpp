@@ -2,7 +2,7 @@
 // ledger vouches for whose backups are missing, and backups still pending in the journal.
 #include "tests/KorveloCore/Ingest/IngestRunFixture.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 namespace {

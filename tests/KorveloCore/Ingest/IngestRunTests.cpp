@@ -2,7 +2,7 @@
 #include "tests/KorveloCore/Ingest/SourcePlanPrinting.h"
 #include "tests/support/BackupTestMount.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Ingest/IngestLog.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 

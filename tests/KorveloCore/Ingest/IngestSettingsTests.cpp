@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/IngestSettings.h"
+#include "KorveloCore/Ingest/Settings/IngestSettings.h"
 
 #include "tests/support/ScopedTimeZone.h"
 

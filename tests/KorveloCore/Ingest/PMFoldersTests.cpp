@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/PMFolders.h"
+#include "KorveloCore/Ingest/Settings/PMFolders.h"
 
 #include "tests/KorveloCore/Ingest/FakeNameExpansion.h"
 #include "tests/support/ScopedTimeZone.h"

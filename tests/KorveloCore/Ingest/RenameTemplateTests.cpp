@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/RenameTemplate.h"
+#include "KorveloCore/Ingest/Settings/RenameTemplate.h"
 
 #include "tests/KorveloCore/Ingest/FakeNameExpansion.h"
 #include "Platform/Settings/Defaults.h"

@@ -1,7 +1,7 @@
 #include "KorveloCore/Ingest/SidecarMarks.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/IngestLedger.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
+#include "KorveloCore/Ingest/Planning/IngestLedger.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "tests/support/Fixtures.h"

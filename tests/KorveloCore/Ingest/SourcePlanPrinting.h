@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorveloCore/Ingest/SourcePlan.h"
+#include "KorveloCore/Ingest/Settings/SourcePlan.h"
 #include "tests/support/QStringPrinting.h"
 
 #include <ostream>

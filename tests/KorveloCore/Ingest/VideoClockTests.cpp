@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/VideoClock.h"
+#include "KorveloCore/Ingest/Cards/VideoClock.h"
 
 #include "tests/support/TestVideos.h"
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 #include "KorveloCore/Media360/Video.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
 
 #include "Platform/Errors/Error.h"
 #include "Platform/Errors/SystemError.h"

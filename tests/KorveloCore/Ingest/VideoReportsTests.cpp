@@ -1,5 +1,5 @@
-#include "KorveloCore/Ingest/VideoProject.h"
-#include "KorveloCore/Ingest/VideoProject_RollRecord.h"
+#include "KorveloCore/Ingest/Cards/VideoProject.h"
+#include "KorveloCore/Ingest/Cards/VideoProject_RollRecord.h"
 
 #include "tests/support/TestVideos.h"
 

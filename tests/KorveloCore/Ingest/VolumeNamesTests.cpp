@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/VolumeNames.h"
+#include "KorveloCore/Ingest/Cards/VolumeNames.h"
 
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Drives/Volumes.h"

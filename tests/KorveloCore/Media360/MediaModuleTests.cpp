@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/ClipMedia.h"
+#include "KorveloCore/Ingest/Cards/ClipMedia.h"
 #include "KorveloCore/Media360/MediaFile.h"
 
 #include "tests/support/TestFiles.h"

@@ -1,6 +1,6 @@
 #include "KorveloCore/Projects/Project.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TestFiles.h"

@@ -3,7 +3,7 @@
 // and real mounts for backup and project drives that come and go.
 #include "KorveloCore/Projects/ProjectWatch.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Settings/Defaults.h"

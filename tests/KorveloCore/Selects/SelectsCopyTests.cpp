@@ -1,6 +1,6 @@
 #include "KorveloCore/Selects/Selects.h"
 
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Photos/SelectsFolders.h"
 #include "tests/support/TmpfsMount.h"
 

@@ -1,4 +1,4 @@
-#include "KorveloCore/Ingest/FolderPlan.h"
+#include "KorveloCore/Ingest/Planning/FolderPlan.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/BackupTestMount.h"

@@ -5,7 +5,7 @@
 #include "Korvelo/CameraClock/CameraClockView.h"
 #include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
-#include "KorveloCore/Ingest/ClockSync.h"
+#include "KorveloCore/Ingest/Clocks/ClockSync.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/MenuChoice.h"

@@ -6,7 +6,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Metadata/Tools.h"
 #include "KorveloCore/PhotoTools/RawDates.h"
 #include "KorveloCore/Projects/Project.h"

@@ -12,7 +12,7 @@
 #include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/Selects/SelectsView.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "KorveloCore/Selects/LiveRequests.h"
 #include "KorveloCore/Selects/ProjectSelects.h"

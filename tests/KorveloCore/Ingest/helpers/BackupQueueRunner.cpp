@@ -10,7 +10,7 @@
 //   backup-queue-runner JOURNAL crash SOURCES TARGETS COUNT
 //       adds the jobs as "add" does, but on hold, then kills itself with SIGKILL: its
 //       journal holds every job and none was copied.
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/VerifiedCopy/VerifiedCopy.h"
 
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 //       is in place, before its backup is journalled or the ledger records it.
 // Once the card has ended and its backups have reported, it prints "state " and the card's
 // state ("done" or "failed") and exits 0.
-#include "KorveloCore/Ingest/BackupQueue.h"
-#include "KorveloCore/Ingest/IngestPlanner.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
+#include "KorveloCore/Ingest/Planning/IngestPlanner.h"
 #include "KorveloCore/Ingest/IngestRun.h"
 #include "KorveloCore/Ingest/IngestRunFaults.h"
 

@@ -14,7 +14,7 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Korvelo/Selects/LiveRequests/LiveRequestView.h"
-#include "KorveloCore/Ingest/BackupQueue.h"
+#include "KorveloCore/Ingest/Backup/BackupQueue.h"
 #include "KorveloCore/Selects/LiveRequestSend.h"
 #include "KorveloCore/Selects/ProjectSelects.h"
 #include "Platform/Drives/Volumes.h"

@@ -1,3 +1,0 @@
-#include "KorveloCore/Ingest/IngestLogging.h"
-
-Q_LOGGING_CATEGORY(lcIngest, "korvelo.ingest")
