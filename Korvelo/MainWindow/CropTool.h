@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korvelo/MainWindow/BuiltLater.h"
-#include "Korvelo/MainWindow/CropControl.h"
-#include "Korvelo/MainWindow/CropOverlay.h"
-#include "Korvelo/MainWindow/ShownOrientations.h"
+#include "Korvelo/MainWindow/Seams/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/CropControl.h"
+#include "Korvelo/MainWindow/Seams/CropOverlay.h"
+#include "Korvelo/MainWindow/Seams/ShownOrientations.h"
 #include "KorveloCore/Photos/Crop.h"
 
 #include <QHash>

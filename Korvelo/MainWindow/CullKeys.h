@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/SheetFollowing.h"
+#include "Korvelo/MainWindow/Seams/SheetFollowing.h"
 
 #include <QDateTime>
 #include <QList>

@@ -4,10 +4,10 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullSheet.h"
-#include "Korvelo/MainWindow/LaterAlerts.h"
-#include "Korvelo/MainWindow/LoupeStepping.h"
-#include "Korvelo/MainWindow/ShownCells.h"
+#include "Korvelo/MainWindow/Seams/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/LaterAlerts.h"
+#include "Korvelo/MainWindow/Seams/LoupeStepping.h"
+#include "Korvelo/MainWindow/Seams/ShownCells.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Settings/Defaults.h"
 

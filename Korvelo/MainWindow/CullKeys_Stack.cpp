@@ -3,8 +3,8 @@
 
 #include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullSheet.h"
-#include "Korvelo/MainWindow/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/Seams/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/LoupeZoomControl.h"
 
 void CullKeys::cycle(int delta)
 {

@@ -1,7 +1,7 @@
 // The pace of culling in the loupe.
 #include "Korvelo/MainWindow/CullPace.h"
 
-#include "Korvelo/MainWindow/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/SheetPlace.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,12 +4,12 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ExportWindow/CopyView.h"
 #include "Korvelo/ExportWindow/RenameView.h"
-#include "Korvelo/MainWindow/CommandTargets.h"
-#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
-#include "Korvelo/MainWindow/FileBatches.h"
-#include "Korvelo/MainWindow/SheetLoading.h"
-#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/FileBatches.h"
+#include "Korvelo/MainWindow/Seams/SheetLoading.h"
+#include "Korvelo/MainWindow/Seams/UserMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/FindShowing.h"
+#include "Korvelo/MainWindow/Seams/FindShowing.h"
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Desktop/DesktopSearch.h"
 

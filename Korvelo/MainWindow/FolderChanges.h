@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korvelo/BackupActivity/ProjectBackup.h"
-#include "Korvelo/MainWindow/DraggedPhotos.h"
-#include "Korvelo/MainWindow/FileBatches.h"
-#include "Korvelo/MainWindow/PhotoDeleting.h"
+#include "Korvelo/MainWindow/Seams/DraggedPhotos.h"
+#include "Korvelo/MainWindow/Seams/FileBatches.h"
+#include "Korvelo/MainWindow/Seams/PhotoDeleting.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/Photo.h"
 

@@ -4,9 +4,9 @@
 
 #include "Korvelo/BackupActivity/BackupFollowUp.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullSheet.h"
-#include "Korvelo/MainWindow/FailureBanner.h"
-#include "Korvelo/MainWindow/SheetShowing.h"
+#include "Korvelo/MainWindow/Seams/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/FailureBanner.h"
+#include "Korvelo/MainWindow/Seams/SheetShowing.h"
 #include "KorveloCore/Photos/FileOps.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/ClippingControl.h"
+#include "Korvelo/MainWindow/Seams/ClippingControl.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Korvelo/MainWindow/CurrentFile.h"
-#include "Korvelo/MainWindow/LoupeInfo.h"
-#include "Korvelo/MainWindow/LoupePaneZoom.h"
-#include "Korvelo/MainWindow/LoupeShared.h"
-#include "Korvelo/MainWindow/LoupeZoomControl.h"
-#include "Korvelo/MainWindow/SheetPlace.h"
-#include "Korvelo/MainWindow/ZoomedPicture.h"
+#include "Korvelo/MainWindow/Seams/CurrentFile.h"
+#include "Korvelo/MainWindow/Seams/LoupeInfo.h"
+#include "Korvelo/MainWindow/Seams/LoupePaneZoom.h"
+#include "Korvelo/MainWindow/Seams/LoupeShared.h"
+#include "Korvelo/MainWindow/Seams/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/Seams/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/ZoomedPicture.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/PanelShowing.h"
+#include "Korvelo/MainWindow/Seams/PanelShowing.h"
 
 #include <QHash>
 #include <QObject>

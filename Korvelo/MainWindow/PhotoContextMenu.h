@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/EditorApp.h"
+#include "Korvelo/MainWindow/Seams/EditorApp.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 
 #include <QColor>

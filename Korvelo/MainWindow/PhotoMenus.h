@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/GridContextMenu.h"
-#include "Korvelo/MainWindow/LoupeMenu.h"
+#include "Korvelo/MainWindow/Seams/GridContextMenu.h"
+#include "Korvelo/MainWindow/Seams/LoupeMenu.h"
 
 #include <QObject>
 #include <QString>

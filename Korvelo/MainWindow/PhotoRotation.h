@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/PhotoTurns.h"
-#include "Korvelo/MainWindow/PreviewRotation.h"
+#include "Korvelo/MainWindow/Seams/PhotoTurns.h"
+#include "Korvelo/MainWindow/Seams/PreviewRotation.h"
 
 #include <QList>
 #include <QObject>

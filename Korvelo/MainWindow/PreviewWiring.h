@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korvelo/MainWindow/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/BuiltLater.h"
 #include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
-#include "Korvelo/MainWindow/LoupeRefresh.h"
-#include "Korvelo/MainWindow/LoupeStepping.h"
-#include "Korvelo/MainWindow/PreviewChrome.h"
+#include "Korvelo/MainWindow/Seams/LoupeRefresh.h"
+#include "Korvelo/MainWindow/Seams/LoupeStepping.h"
+#include "Korvelo/MainWindow/Seams/PreviewChrome.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
 #include "Korvelo/PreviewWindow/PreviewStripItem.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"

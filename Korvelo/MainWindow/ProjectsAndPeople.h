@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korvelo/MainWindow/PeopleWindowSource.h"
-#include "Korvelo/MainWindow/ProjectViewShowing.h"
-#include "Korvelo/MainWindow/WeddingProjectSource.h"
+#include "Korvelo/MainWindow/Seams/PeopleWindowSource.h"
+#include "Korvelo/MainWindow/Seams/ProjectViewShowing.h"
+#include "Korvelo/MainWindow/Seams/WeddingProjectSource.h"
 #include "KorveloCore/Analysis/PeopleGrouper.h"
 #include "KorveloCore/Projects/Project.h"
 

@@ -2,15 +2,15 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/KeyTargets.h"
-#include "Korvelo/MainWindow/ParentWindow.h"
-#include "Korvelo/MainWindow/SheetFiltering.h"
-#include "Korvelo/MainWindow/SheetShowing.h"
-#include "Korvelo/MainWindow/SheetTab.h"
-#include "Korvelo/MainWindow/ShownLibrary.h"
-#include "Korvelo/MainWindow/TabChanges.h"
-#include "Korvelo/MainWindow/TabMaking.h"
-#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/KeyTargets.h"
+#include "Korvelo/MainWindow/Seams/ParentWindow.h"
+#include "Korvelo/MainWindow/Seams/SheetFiltering.h"
+#include "Korvelo/MainWindow/Seams/SheetShowing.h"
+#include "Korvelo/MainWindow/Seams/SheetTab.h"
+#include "Korvelo/MainWindow/Seams/ShownLibrary.h"
+#include "Korvelo/MainWindow/Seams/TabChanges.h"
+#include "Korvelo/MainWindow/Seams/TabMaking.h"
+#include "Korvelo/MainWindow/Seams/UserMessages.h"
 
 #include <QDir>
 #include <QMainWindow>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korvelo/MainWindow/BuiltLater.h"
-#include "Korvelo/MainWindow/ReferenceControl.h"
-#include "Korvelo/MainWindow/ReferenceFollowing.h"
-#include "Korvelo/MainWindow/ReferenceMirror.h"
-#include "Korvelo/MainWindow/ReferencePicture.h"
+#include "Korvelo/MainWindow/Seams/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/ReferenceControl.h"
+#include "Korvelo/MainWindow/Seams/ReferenceFollowing.h"
+#include "Korvelo/MainWindow/Seams/ReferenceMirror.h"
+#include "Korvelo/MainWindow/Seams/ReferencePicture.h"
 
 #include <QImage>
 #include <QObject>

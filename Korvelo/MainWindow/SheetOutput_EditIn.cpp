@@ -2,9 +2,9 @@
 
 #include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CommandTargets.h"
-#include "Korvelo/MainWindow/CullSheet.h"
-#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/UserMessages.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Desktop/DesktopApps.h"
 #include "Platform/Threads/MainThread.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/BuiltLater.h"
-#include "Korvelo/MainWindow/StatusSaying.h"
+#include "Korvelo/MainWindow/Seams/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/StatusSaying.h"
 
 #include <QObject>
 #include <QString>

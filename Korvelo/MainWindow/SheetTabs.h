@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Korvelo/MainWindow/DropSelectionHolder.h"
-#include "Korvelo/MainWindow/FolderScans.h"
-#include "Korvelo/MainWindow/SheetLoading.h"
-#include "Korvelo/MainWindow/SheetTab.h"
-#include "Korvelo/MainWindow/TabChanges.h"
-#include "Korvelo/MainWindow/TabChoosing.h"
-#include "Korvelo/MainWindow/TabMaking.h"
+#include "Korvelo/MainWindow/Seams/DropSelectionHolder.h"
+#include "Korvelo/MainWindow/Seams/FolderScans.h"
+#include "Korvelo/MainWindow/Seams/SheetLoading.h"
+#include "Korvelo/MainWindow/Seams/SheetTab.h"
+#include "Korvelo/MainWindow/Seams/TabChanges.h"
+#include "Korvelo/MainWindow/Seams/TabChoosing.h"
+#include "Korvelo/MainWindow/Seams/TabMaking.h"
 
 #include <QDateTime>
 #include <QList>

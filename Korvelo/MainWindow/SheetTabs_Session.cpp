@@ -2,11 +2,11 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CommandWindow.h"
-#include "Korvelo/MainWindow/CullSheet.h"
-#include "Korvelo/MainWindow/SheetShowing.h"
+#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/SheetShowing.h"
 #include "Korvelo/MainWindow/PhotoPaths.h"
-#include "Korvelo/MainWindow/SheetTab.h"
+#include "Korvelo/MainWindow/Seams/SheetTab.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QFileInfo>

@@ -6,11 +6,11 @@
 #include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CullSheet.h"
-#include "Korvelo/MainWindow/KeyTargets.h"
-#include "Korvelo/MainWindow/MessageWindows.h"
+#include "Korvelo/MainWindow/Seams/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/KeyTargets.h"
+#include "Korvelo/MainWindow/Seams/MessageWindows.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/UserMessages.h"
 #include "Platform/Settings/Defaults.h"
 
 namespace {

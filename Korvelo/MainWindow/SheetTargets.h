@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korvelo/MainWindow/BuiltLater.h"
-#include "Korvelo/MainWindow/CellSelection.h"
-#include "Korvelo/MainWindow/CommandTargets.h"
-#include "Korvelo/MainWindow/SheetProject.h"
+#include "Korvelo/MainWindow/Seams/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/CellSelection.h"
+#include "Korvelo/MainWindow/Seams/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/SheetProject.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Projects/Project.h"
 

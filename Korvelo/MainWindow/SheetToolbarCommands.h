@@ -2,11 +2,11 @@
 
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
-#include "Korvelo/MainWindow/BuiltLater.h"
-#include "Korvelo/MainWindow/CustomSortsEditing.h"
-#include "Korvelo/MainWindow/SheetFiltering.h"
-#include "Korvelo/MainWindow/SheetRegrouping.h"
-#include "Korvelo/MainWindow/SheetSorting.h"
+#include "Korvelo/MainWindow/Seams/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/CustomSortsEditing.h"
+#include "Korvelo/MainWindow/Seams/SheetFiltering.h"
+#include "Korvelo/MainWindow/Seams/SheetRegrouping.h"
+#include "Korvelo/MainWindow/Seams/SheetSorting.h"
 
 #include <QList>
 #include <QObject>

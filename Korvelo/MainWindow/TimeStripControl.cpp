@@ -3,9 +3,9 @@
 #include "Korvelo/MainWindow/TimeStripControl.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/SheetFiltering.h"
-#include "Korvelo/MainWindow/ShownLibrary.h"
-#include "Korvelo/MainWindow/WindowViews.h"
+#include "Korvelo/MainWindow/Seams/SheetFiltering.h"
+#include "Korvelo/MainWindow/Seams/ShownLibrary.h"
+#include "Korvelo/MainWindow/Seams/WindowViews.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
 

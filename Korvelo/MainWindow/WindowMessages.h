@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korvelo/Common/Windows/Alert.h"
-#include "Korvelo/MainWindow/FailureBanner.h"
-#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/FailureBanner.h"
+#include "Korvelo/MainWindow/Seams/UserMessages.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 
-#include "Korvelo/MainWindow/MessageWindows.h"
+#include "Korvelo/MainWindow/Seams/MessageWindows.h"
 
 #include <QMainWindow>
 #include <QPointer>

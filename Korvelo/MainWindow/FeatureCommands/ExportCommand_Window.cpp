@@ -5,10 +5,10 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ExportWindow/ExportDialogModel.h"
 #include "Korvelo/ExportWindow/ExportDialogView.h"
-#include "Korvelo/MainWindow/CommandTargets.h"
-#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
-#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/UserMessages.h"
 
 #include <QMainWindow>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/CommandTargets.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/LoupeStepping.h"
+#include "Korvelo/MainWindow/Seams/LoupeStepping.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
-#include "Korvelo/MainWindow/CellSelection.h"
-#include "Korvelo/MainWindow/CommandWindow.h"
-#include "Korvelo/MainWindow/FailureBanner.h"
-#include "Korvelo/MainWindow/ParentWindow.h"
-#include "Korvelo/MainWindow/SheetPictures.h"
-#include "Korvelo/MainWindow/SheetShowing.h"
-#include "Korvelo/MainWindow/SheetTab.h"
-#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/CellSelection.h"
+#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/FailureBanner.h"
+#include "Korvelo/MainWindow/Seams/ParentWindow.h"
+#include "Korvelo/MainWindow/Seams/SheetPictures.h"
+#include "Korvelo/MainWindow/Seams/SheetShowing.h"
+#include "Korvelo/MainWindow/Seams/SheetTab.h"
+#include "Korvelo/MainWindow/Seams/UserMessages.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 
 #include <QMainWindow>

@@ -3,12 +3,12 @@
 // tried in MainControllerFolderChangesTests.cpp.
 #include "Korvelo/MainWindow/FolderChanges.h"
 
-#include "Korvelo/MainWindow/CommandTargets.h"
-#include "Korvelo/MainWindow/LoupeRefresh.h"
-#include "Korvelo/MainWindow/SheetLoading.h"
-#include "Korvelo/MainWindow/SheetWatching.h"
-#include "Korvelo/MainWindow/TabChanges.h"
-#include "Korvelo/MainWindow/TabChoosing.h"
+#include "Korvelo/MainWindow/Seams/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/LoupeRefresh.h"
+#include "Korvelo/MainWindow/Seams/SheetLoading.h"
+#include "Korvelo/MainWindow/Seams/SheetWatching.h"
+#include "Korvelo/MainWindow/Seams/TabChanges.h"
+#include "Korvelo/MainWindow/Seams/TabChoosing.h"
 #include "Korvelo/Navigator/SheetWatch.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"

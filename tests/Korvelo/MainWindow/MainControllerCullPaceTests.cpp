@@ -2,7 +2,7 @@
 
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/CullPace.h"
-#include "Korvelo/MainWindow/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/SheetPlace.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QApplication>

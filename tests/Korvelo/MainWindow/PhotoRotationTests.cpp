@@ -3,9 +3,9 @@
 // MainControllerRotateTests.cpp.
 #include "Korvelo/MainWindow/PhotoRotation.h"
 
-#include "Korvelo/MainWindow/CommandTargets.h"
-#include "Korvelo/MainWindow/LoupeRefresh.h"
-#include "Korvelo/MainWindow/SheetPictures.h"
+#include "Korvelo/MainWindow/Seams/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/LoupeRefresh.h"
+#include "Korvelo/MainWindow/Seams/SheetPictures.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"

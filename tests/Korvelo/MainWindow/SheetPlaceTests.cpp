@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/SheetPlace.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
-#include "Korvelo/MainWindow/KeyTargets.h"
-#include "Korvelo/MainWindow/MessageWindows.h"
-#include "Korvelo/MainWindow/StatusSaying.h"
+#include "Korvelo/MainWindow/Seams/KeyTargets.h"
+#include "Korvelo/MainWindow/Seams/MessageWindows.h"
+#include "Korvelo/MainWindow/Seams/StatusSaying.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeUserMessages.h"
 #include "tests/Korvelo/MainWindow/RoleSheetTest.h"

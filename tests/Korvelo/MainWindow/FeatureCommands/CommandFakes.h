@@ -3,14 +3,14 @@
 #include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/Common/Controls/TaskRow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/CommandTargets.h"
-#include "Korvelo/MainWindow/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
-#include "Korvelo/MainWindow/FileBatches.h"
-#include "Korvelo/MainWindow/OutputRuns.h"
-#include "Korvelo/MainWindow/PanelShowing.h"
-#include "Korvelo/MainWindow/SheetLoading.h"
-#include "Korvelo/MainWindow/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/FileBatches.h"
+#include "Korvelo/MainWindow/Seams/OutputRuns.h"
+#include "Korvelo/MainWindow/Seams/PanelShowing.h"
+#include "Korvelo/MainWindow/Seams/SheetLoading.h"
+#include "Korvelo/MainWindow/Seams/UserMessages.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -15,7 +15,7 @@
 #include "Korvelo/DeliveryWindows/MailAccountView.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/CropTool.h"
-#include "Korvelo/MainWindow/MainWindowViews.h"
+#include "Korvelo/MainWindow/Seams/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"

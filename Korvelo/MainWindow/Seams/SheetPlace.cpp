@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/SheetPlace.h"
 
 void SheetPlace::enterGroup(int position)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/MainWindowViews.h"
-#include "Korvelo/MainWindow/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/MainWindowViews.h"
+#include "Korvelo/MainWindow/Seams/SheetPlace.h"
 
 #include <memory>
 #include <optional>
