@@ -1,6 +1,7 @@
 #include "Korvelo/DeliveryWindows/EmailView.h"
 
 #include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/GreyedReason.h"
 #include "Korvelo/Common/SystemColors.h"
 #include "Korvelo/DeliveryWindows/DeliveryFields.h"
 #include "Korvelo/DeliveryWindows/MailAccountView.h"
@@ -304,7 +305,7 @@ void EmailView::refresh()
     const bool watermarkReady = hasWatermark();
     {
         const QSignalBlocker quiet(m_watermark);
-        m_watermark->setEnabled(watermarkReady);
+        GreyedReason::enable(*m_watermark, watermarkReady, QStringLiteral("Set up a watermark in Export first."));
         m_watermark->setChecked(watermarkReady && m_settings.watermark);
         m_watermark->setText(watermarkReady ? QStringLiteral("Watermark (as set in Export)")
                                             : QStringLiteral("Watermark (set one up in Export first)"));

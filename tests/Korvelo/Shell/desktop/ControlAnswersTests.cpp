@@ -8,6 +8,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/CommandAction.h"
+#include "Korvelo/Common/FolderDialog.h"
 #include "Korvelo/Common/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -59,8 +60,10 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -706,28 +709,8 @@ TEST_F(ControlAnswers, EveryEnabledMenuItemChangesWhatTheUserSees)
     EXPECT_GT(windowsMet.size(), 5) << "the items open the program's windows";
     // Faults still to fix, each in its own window: greyed with no word why, or (Qt's own file
     // dialog) heard by a description of its own. A fixed one leaves its list.
-    const QStringList greyedWithoutReasonYet{
-        "Window \"Keyboard Shortcuts\" › Use This Set", "Window \"Keyboard Shortcuts\" › Delete",
-        "Window \"Keyboard Shortcuts\" › Save as Set", "Window \"Open\" › Directories",
-        "Window \"New Wedding Project\" › Create Project", "Window \"Ingest\" › Unmount",
-        "Window \"Export\" › Save the preset", "Window \"Space Saver\" › Save Space",
-        "Window \"Send Photos via Email\" › Watermark", "Window \"Check the Crop\" › Previous photo",
-        "Window \"Upload\" › Edit…", "Window \"Upload\" › Upload",
-        "Window \"Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s\" › Use",
-        "Window \"Find\" › Find", "Window \"Find and Replace\" › Replace All",
-        "Window \"People · <folder> › Day 1 and subfolders\" › Show them",
-        "Window \"Search this computer\" › Show in File Manager", "Window \"Search this computer\" › Open Contact Sheet",
-        "Window \"Keywords\" › Remove keyword", "Window \"Keywords\" › Add to Photos",
-        "Window \"Structured Keywords\" › Delete", "Window \"Structured Keywords\" › Add to Photos",
-        "Window \"Adjust Capture Dates and Times\" › Adjust", "Window \"Sync Camera Clocks\" › Fix Times",
-        "Window \"Choose a GPX track\" › Open",
-    };
-    const QStringList heardOtherwiseYet{
-        "Window \"Open\" › Forward hears \"Go forward\"",
-        "Window \"Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s\" › Back hears \"Go back\"",
-        "Window \"Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s\" › Forward hears \"Go forward\"",
-        "Window \"Choose a GPX track\" › Forward hears \"Go forward\"",
-    };
+    const QStringList greyedWithoutReasonYet{};
+    const QStringList heardOtherwiseYet{};
     const auto beyond = [](const QStringList &found, const QStringList &known) {
         QStringList left;
         for (const QString &each : found)
@@ -904,6 +887,79 @@ TEST_F(ControlAnswers, AControlGreyedInAnyWindowSaysWhyWhereAScreenReaderHears)
     send->setEnabled(true);
     EXPECT_EQ(send->statusTip(), QStringLiteral("Send the photos"));
     EXPECT_EQ(heard(send), QStringLiteral("Sends the chosen photos."));
+}
+
+// Qt's own file dialog greys its parts with a tip that only names them, or none: each says
+// why in its tip, status text and what a screen reader hears (before the part's own
+// description), and gives back its own words once it lights.
+TEST_F(ControlAnswers, QtsOwnFileDialogSaysWhyItsPartsAreGreyed)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Day 1/Ceremony")));
+    const auto heard = [](QWidget *part) {
+        return QAccessible::queryAccessibleInterface(part)->text(QAccessible::Description);
+    };
+    const auto accepting = [](QFileDialog &dialog) -> QWidget * {
+        auto *box = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                return button;
+        return nullptr;
+    };
+    // A file asked for as the program asks for one, and a folder as the program's folder
+    // questions ask for one.
+    const auto fileDialog = [&] {
+        auto *dialog = new QFileDialog(main().window(), QStringLiteral("Choose"), root.filePath(QStringLiteral("Day 1")));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        return dialog;
+    };
+    const auto folderDialog = [&] {
+        return FolderDialog::make(main().window(), QStringLiteral("Open"), QStringLiteral("Open"));
+    };
+    struct Part
+    {
+        const char *what;
+        std::function<QFileDialog *()> open;
+        std::function<QWidget *(QFileDialog &)> find;
+        QString reason;
+    };
+    const auto named = [](const char *name) {
+        return [name](QFileDialog &dialog) { return dialog.findChild<QWidget *>(QLatin1String(name)); };
+    };
+    const Part parts[] = {
+        {"Back, no folder before", fileDialog, named("backButton"), QStringLiteral("No folder was shown before this one.")},
+        {"Forward, never gone back", fileDialog, named("forwardButton"),
+         QStringLiteral("Forward goes back to where Back came from: go back first.")},
+        {"Open, no file chosen", fileDialog, accepting, QStringLiteral("Choose a file in the list, or type its name, first.")},
+        {"the kinds of file, choosing a folder", folderDialog, named("fileTypeCombo"),
+         QStringLiteral("This window chooses a folder: it lists no kinds of file.")},
+    };
+    for (const Part &part : parts) {
+        const std::unique_ptr<QFileDialog> shown(part.open());
+        QFileDialog &dialog = *shown;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << part.what;
+        QWidget *control = part.find(dialog);
+        ASSERT_TRUE(control) << part.what;
+        EXPECT_FALSE(control->isEnabled()) << part.what;
+        EXPECT_EQ(control->toolTip(), part.reason) << part.what;
+        EXPECT_EQ(control->statusTip(), part.reason) << part.what;
+        EXPECT_TRUE(heard(control).startsWith(part.reason)) << part.what << ": " << heard(control).toStdString();
+    }
+
+    // Lit, Back says again what it is.
+    const std::unique_ptr<QFileDialog> shown(fileDialog());
+    QFileDialog &dialog = *shown;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *back = dialog.findChild<QWidget *>(QStringLiteral("backButton"));
+    const QString ownDescription = heard(back).section(QStringLiteral(". "), 1);
+    dialog.setDirectory(root.filePath(QStringLiteral("Day 1/Ceremony")));
+    ASSERT_TRUE(Wait::until([&] { return back->isEnabled(); }));
+    EXPECT_EQ(back->toolTip(), QStringLiteral("Back"));
+    EXPECT_EQ(back->statusTip(), QString());
+    EXPECT_EQ(heard(back), ownDescription);
+    EXPECT_FALSE(ownDescription.isEmpty());
 }
 
 // The Tools menu's batches are wired, both Remap items each to its own direction.
