@@ -19,6 +19,7 @@
 #include "Korvelo/MainWindow/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
@@ -798,11 +799,7 @@ TEST_F(ControlAnswers, EveryEnabledControlOfTheBarsAndNavigatorMenusChangesWhatT
     };
 
     // Faults still to fix, each with what it does; a fixed one leaves this list.
-    const QHash<QString, QString> inertYet{
-        {QStringLiteral("Preview toolbar › Previous"), QStringLiteral("on the first photo, neither steps nor says why")},
-        {QStringLiteral("Preview toolbar › Swap Thumbnails"),
-         QStringLiteral("lit in the two-photo layout an earlier press left, swaps nothing")},
-    };
+    const QHash<QString, QString> inertYet{};
     QStringList inert;
     QStringList inertAsKnown;
     const auto run = [&](const QString &named, const std::function<void()> &press) {
@@ -1053,9 +1050,11 @@ TEST_F(ControlAnswers, ToolbarAndViewMenuInStacksShareOneState)
 // Items and buttons with nothing to act on are greyed with their reason, and light as soon
 // as there is something: Cut without selected text, Undo and Redo in a text field with
 // nothing typed to take back (and no photo change), Swap Thumbnails in the preview's
-// one-photo layout, which shows no reference photo to swap with, the preview's Restore
-// while its panels show, the preview's crop Paste with no crop copied, Send to
-// Live-Requests on a folder outside any event project.
+// one-photo layout, which shows no reference photo to swap with, on the reference photo
+// itself and with the reference photo filtered off the sheet, the preview's Previous on
+// the first photo and Next on the last without wrap-around, the preview's Restore while
+// its panels show, the preview's crop Paste with no crop copied, Send to Live-Requests on
+// a folder outside any event project.
 TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilThereIs)
 {
     std::unique_ptr<QMenu> photoMenu;
@@ -1094,7 +1093,39 @@ TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilTh
              main().previewWiring().showLoupe(0);
              main().previewWiring().setPreviewLayout(PreviewLayout::Single);
          },
-         [&] { main().previewWiring().setPreviewLayout(PreviewLayout::Portraits); }},
+         [&] {
+             main().previewWiring().setPreviewLayout(PreviewLayout::Portraits);
+             main().preview()->toolbar()->next()->click();
+         }},
+        // The first photo became the reference photo as the layout above turned to two.
+        {"Preview › Swap Thumbnails, the reference photo shown", [&] { return main().preview()->toolbar()->swap(); },
+         "The photo shown is the reference photo: go on to another photo to compare and swap them.",
+         [&] { main().previewWiring().showLoupe(0); }, [&] { main().previewWiring().jumpToStripRow(2); }},
+        {"Preview › Swap Thumbnails, the reference photo filtered out", [&] { return main().preview()->toolbar()->swap(); },
+         "The reference photo isn't shown on the sheet now: show it again to swap with it.",
+         [&] {
+             main().previewWiring().showLoupe(0);
+             main().reference().copyToReference();
+             main().sheetToolbarCommands().changeFilter([](SheetFilter &filter) {
+                 filter.view = SheetFilter::View::selected;
+                 filter.selected = {1, 2};
+             });
+         },
+         [&] {
+             main().sheetToolbarCommands().changeFilter([](SheetFilter &filter) { filter = SheetFilter(); });
+             main().previewWiring().jumpToStripRow(2);
+         }},
+        {"Preview › Previous, on the first photo", [&] { return main().preview()->toolbar()->previous(); },
+         "This is the first photo: turn on Wrap-around in Settings › Contact Sheet to go on to the last.",
+         [&] {
+             Defaults::standard().setValue(QStringLiteral("wrapAround"), false);
+             main().previewWiring().showLoupe(0);
+         },
+         [&] { main().preview()->toolbar()->next()->click(); }},
+        {"Preview › Next, on the last photo", [&] { return main().preview()->toolbar()->next(); },
+         "This is the last photo: turn on Wrap-around in Settings › Contact Sheet to go on to the first.",
+         [&] { main().previewWiring().showLoupe(2); },
+         [&] { Defaults::standard().setValue(QStringLiteral("wrapAround"), true); }},
         {"Preview › Restore", [&] { return main().preview()->toolbar()->restore(); },
          "Restore brings back the side panel and the film strip, which show already.",
          [&] {
