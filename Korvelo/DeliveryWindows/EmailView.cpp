@@ -327,5 +327,8 @@ void EmailView::refresh()
 
     DeliveryFields::showButtonText(m_main, sending() ? QStringLiteral("Send") : QStringLiteral("Make Email"));
     const bool ready = !sending() || (!MailSender::recipients(m_settings.to).isEmpty() && m_hasCredential == true);
-    m_main->setEnabled(m_count > 0 && ready);
+    GreyedReason::enable(*m_main, m_count == 0 ? std::optional(QStringLiteral("Choose the photos to send first."))
+                                  : !ready      ? std::optional(QStringLiteral("Type whom to send them to, and save the "
+                                                                               "account's app password, first."))
+                                                : std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include "Korvelo/Common/ButtonChoice.h"
 #include "Korvelo/Common/FolderPanel.h"
 #include "Korvelo/Common/FormLabels.h"
+#include "Korvelo/Common/GreyedReason.h"
 #include "Korvelo/Common/VariablesMenu.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 
@@ -189,7 +190,8 @@ void CopyView::refresh()
     const QString verb = m.move ? QStringLiteral("Move") : QStringLiteral("Copy");
     m_confirm->setText(verb);
     m_confirm->setAccessibleName(verb);
-    m_confirm->setEnabled(m.destination != CopyModel::Destination::folder || m.folder.has_value());
+    GreyedReason::enable(*m_confirm, m.destination != CopyModel::Destination::folder || m.folder.has_value(),
+                         QStringLiteral("Choose the folder to %1 the photos to first.").arg(verb.toLower()));
 }
 
 void CopyView::chooseDestinationFolder()

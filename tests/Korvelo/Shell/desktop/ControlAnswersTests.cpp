@@ -25,6 +25,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MetadataWindows/SequenceView.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
 #include "Korvelo/Navigator/Sidebar.h"
@@ -36,6 +37,7 @@
 #include "Korvelo/Selects/SelectsCommand.h"
 #include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/Selects/SelectsView.h"
+#include "Korvelo/SettingsWindow/ZoomPriorityList.h"
 #include "Korvelo/SheetChrome/FilterControl.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
@@ -47,6 +49,7 @@
 #include "Korvelo/Shell/UpdateChecker.h"
 #include "Korvelo/Shell/Updater.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
+#include "Korvelo/Tools/GPSPromptView.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Defaults.h"
 #include "tests/support/Fixtures.h"
@@ -884,6 +887,52 @@ TEST_F(ControlAnswers, AControlGreyedInAnyWindowSaysWhyWhereAScreenReaderHears)
     send->setEnabled(true);
     EXPECT_EQ(send->statusTip(), QStringLiteral("Send the photos"));
     EXPECT_EQ(heard(send), QStringLiteral("Sends the chosen photos."));
+}
+
+// Each window greys its controls saying why, where a screen reader hears it too: the
+// first of an ordered list's Move up, a sequence that ends in no number, a position given
+// one coordinate of two. A lit control keeps its own tip.
+TEST_F(ControlAnswers, ControlsGreyedInTheirOwnWindowsSayWhy)
+{
+    const auto firstNamed = [](QWidget &window, const QString &name) -> QWidget * {
+        for (QAbstractButton *button : window.findChildren<QAbstractButton *>())
+            if (button->accessibleName() == name)
+                return button;
+        return nullptr;
+    };
+    struct Row
+    {
+        const char *what;
+        std::function<QWidget *()> make;
+        QString control;
+        QString reason;
+    };
+    const Row rows[] = {
+        {"Zoom priority's first target", [] { return new ZoomPriorityList; }, QStringLiteral("Move up"),
+         QStringLiteral("This target is first already.")},
+        {"a sequence that ends in no number", [] { return new SequenceView(QStringLiteral("Job"), [] {}); },
+         QStringLiteral("Set"), QStringLiteral("The sequence must end in a number.")},
+        {"a latitude without a longitude",
+         [] { return new GPSPromptView(QStringLiteral("12.5"), QString(), 1, [] {}, [](auto, auto) {}); },
+         QStringLiteral("Set"), QStringLiteral("Type both the latitude and the longitude as numbers, or leave both empty.")},
+    };
+    for (const Row &row : rows) {
+        const std::unique_ptr<QWidget> window(row.make());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << row.what;
+        QWidget *control = firstNamed(*window, row.control);
+        ASSERT_TRUE(control) << row.what;
+        EXPECT_FALSE(control->isEnabled()) << row.what;
+        EXPECT_EQ(control->toolTip(), row.reason) << row.what;
+        EXPECT_EQ(control->statusTip(), row.reason) << row.what;
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description).startsWith(row.reason))
+            << row.what;
+    }
+    ZoomPriorityList list;
+    QWidget *down = firstNamed(list, QStringLiteral("Move down"));
+    ASSERT_TRUE(down);
+    EXPECT_TRUE(down->isEnabled());
+    EXPECT_EQ(down->toolTip(), QStringLiteral("Move down"));
 }
 
 // Qt's own file dialog greys its parts with a tip that only names them, or none: each says
