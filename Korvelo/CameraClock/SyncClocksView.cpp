@@ -1,5 +1,6 @@
 #include "Korvelo/CameraClock/SyncClocksView.h"
 
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Text/GroupedNumber.h"
 #include "Korvelo/Common/Appearance/SystemColors.h"
 
@@ -200,6 +201,7 @@ void SyncClocksView::refresh()
                       + GroupedNumber::text(m_model->total()) + QStringLiteral(" photos"));
     const qsizetype fixing = fixable().size();
     m_fix->setText(fixing == 0 ? QStringLiteral("Fix Times") : QStringLiteral("Fix ") + plural(fixing, QStringLiteral("Camera")));
-    m_fix->setEnabled(fixing > 0);
+    GreyedReason::enable(*m_fix, fixing > 0, m_model->isSearching() ? QStringLiteral("The cameras' clocks are still being compared.")
+                                                                     : QStringLiteral("No camera's clock is off against the others."));
     m_fix->setAccessibleName(m_fix->text());
 }

@@ -1,6 +1,7 @@
 #include "Korvelo/DeliveryWindows/EmailView.h"
 
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/DeliveryWindows/DeliveryFields.h"
 #include "Korvelo/DeliveryWindows/MailAccountView.h"
@@ -304,7 +305,7 @@ void EmailView::refresh()
     const bool watermarkReady = hasWatermark();
     {
         const QSignalBlocker quiet(m_watermark);
-        m_watermark->setEnabled(watermarkReady);
+        GreyedReason::enable(*m_watermark, watermarkReady, QStringLiteral("Set up a watermark in Export first."));
         m_watermark->setChecked(watermarkReady && m_settings.watermark);
         m_watermark->setText(watermarkReady ? QStringLiteral("Watermark (as set in Export)")
                                             : QStringLiteral("Watermark (set one up in Export first)"));
@@ -326,5 +327,8 @@ void EmailView::refresh()
 
     DeliveryFields::showButtonText(m_main, sending() ? QStringLiteral("Send") : QStringLiteral("Make Email"));
     const bool ready = !sending() || (!MailSender::recipients(m_settings.to).isEmpty() && m_hasCredential == true);
-    m_main->setEnabled(m_count > 0 && ready);
+    GreyedReason::enable(*m_main, m_count == 0 ? std::optional(QStringLiteral("Choose the photos to send first."))
+                                  : !ready      ? std::optional(QStringLiteral("Type whom to send them to, and save the "
+                                                                               "account's app password, first."))
+                                                : std::nullopt);
 }

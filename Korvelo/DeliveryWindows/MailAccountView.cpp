@@ -1,6 +1,7 @@
 #include "Korvelo/DeliveryWindows/MailAccountView.h"
 
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/DeliveryWindows/DeliveryFields.h"
 
@@ -283,8 +284,13 @@ void MailAccountView::refresh()
     m_remove->setVisible(MailAccountModel::hasStoredAccount());
     DeliveryFields::showButtonText(m_test,
                                    m_model->testing() ? QStringLiteral("Sending…") : QStringLiteral("Send Test Email"));
-    m_test->setEnabled(!m_model->testing() && m_model->canSave());
-    m_save->setEnabled(m_model->canSave() && !m_model->saving());
+    const QString incomplete = QStringLiteral("Fill in the account's address and password first.");
+    GreyedReason::enable(*m_test, !m_model->canSave() ? std::optional(incomplete)
+                                  : m_model->testing() ? std::optional(QStringLiteral("The test email is being sent."))
+                                                       : std::nullopt);
+    GreyedReason::enable(*m_save, !m_model->canSave() ? std::optional(incomplete)
+                                  : m_model->saving() ? std::optional(QStringLiteral("The account is being saved."))
+                                                      : std::nullopt);
 }
 
 // Back in front of the browser the user signed in with; a window manager that keeps

@@ -1,5 +1,6 @@
 #include "Korvelo/DeliveryWindows/UploadView.h"
 
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/DeliveryWindows/DeliveryFields.h"
 
 #include <QButtonGroup>
@@ -168,8 +169,17 @@ void UploadView::editDraft(const std::function<void(UploadConnection &)> &edit)
     UploadConnection draft = m_model->draft();
     edit(draft);
     m_model->setDraft(draft);
-    m_saveConnection->setEnabled(!draft.host.isEmpty());
-    m_testConnection->setEnabled(!draft.host.isEmpty() && !m_model->isTesting());
+    showConnectionButtons(draft);
+}
+
+void UploadView::showConnectionButtons(const UploadConnection &draft)
+{
+    const QString noHost = QStringLiteral("Type the server's address first.");
+    GreyedReason::enable(*m_saveConnection, !draft.host.isEmpty(), noHost);
+    GreyedReason::enable(*m_testConnection,
+                         draft.host.isEmpty() ? std::optional(noHost)
+                         : m_model->isTesting() ? std::optional(QStringLiteral("The connection is being tested."))
+                                                : std::nullopt);
 }
 
 QWidget *UploadView::editor()
@@ -264,9 +274,10 @@ void UploadView::refreshChooser()
     m_connection->setCurrentIndex(current ? int(std::ranges::find(connections, current->id, &UploadConnection::id)
                                                 - connections.cbegin())
                                           : -1);
-    m_edit->setEnabled(current.has_value());
+    const QString noConnection = QStringLiteral("Choose a connection first, or add one with +.");
+    GreyedReason::enable(*m_edit, current.has_value(), noConnection);
     if (m_upload)
-        m_upload->setEnabled(current.has_value());
+        GreyedReason::enable(*m_upload, current.has_value(), noConnection);
     m_summary->setVisible(current.has_value());
     if (current) {
         m_summary->setText(summary(*current));
@@ -297,8 +308,7 @@ void UploadView::refreshEditor()
     // The row's label goes with the box while the kind is SFTP.
     m_form->setRowVisible(m_passive, draft.kind != UploadConnection::Kind::sftp);
     m_delete->setVisible(m_model->draftIsSaved());
-    m_saveConnection->setEnabled(!draft.host.isEmpty());
-    m_testConnection->setEnabled(!draft.host.isEmpty() && !m_model->isTesting());
+    showConnectionButtons(draft);
     m_testOutcome->setVisible(m_model->testOutcome().has_value());
     m_testOutcome->setText(m_model->testOutcome().value_or(QString()));
     m_testOutcome->setAccessibleName(m_testOutcome->text());

@@ -45,6 +45,8 @@ private:
     void refresh();
     void refreshChooser();
     void refreshEditor();
+    // Save and Test light once the draft names a server.
+    void showConnectionButtons(const UploadConnection &draft);
 
     UploadModel *m_model;
     std::function<void()> m_close;

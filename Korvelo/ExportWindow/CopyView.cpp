@@ -3,6 +3,7 @@
 #include "Korvelo/Common/Controls/ButtonChoice.h"
 #include "Korvelo/Common/Windows/FolderPanel.h"
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Controls/VariablesMenu.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 
@@ -189,7 +190,8 @@ void CopyView::refresh()
     const QString verb = m.move ? QStringLiteral("Move") : QStringLiteral("Copy");
     m_confirm->setText(verb);
     m_confirm->setAccessibleName(verb);
-    m_confirm->setEnabled(m.destination != CopyModel::Destination::folder || m.folder.has_value());
+    GreyedReason::enable(*m_confirm, m.destination != CopyModel::Destination::folder || m.folder.has_value(),
+                         QStringLiteral("Choose the folder to %1 the photos to first.").arg(verb.toLower()));
 }
 
 void CopyView::chooseDestinationFolder()

@@ -1,6 +1,7 @@
 #include "Korvelo/ExportWindow/ExportDialogView.h"
 
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -102,7 +103,7 @@ void ExportDialogView::showPresets()
     m_naming->setVisible(m.naming());
     if (m_presetName->text() != m.newName())
         m_presetName->setText(m.newName());
-    m_savePreset->setEnabled(!blank(m.newName()));
+    GreyedReason::enable(*m_savePreset, !blank(m.newName()), QStringLiteral("Type a name for the preset first."));
 
     const int scrolledTo = m_presets->verticalScrollBar()->value();
     m_presets->clear();

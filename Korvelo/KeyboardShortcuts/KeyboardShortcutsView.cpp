@@ -1,5 +1,6 @@
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
 
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Appearance/SystemColors.h"
 #include "Korvelo/KeyboardShortcuts/DesktopKeys.h"
 #include "Korvelo/KeyboardShortcuts/KeyRecorder.h"
@@ -229,14 +230,14 @@ QWidget *KeyboardShortcutsView::setsRow()
     m_setName->setAccessibleName(tr("Set name"));
     shareRoom(m_setName);
     m_saveSet = button(tr("Save as Set"), row);
-    m_saveSet->setEnabled(false);
+    showSaveSet(QString());
 
     connect(m_chosenSet, &QComboBox::currentIndexChanged, this, [this] {
         m_chosen = m_chosenSet->currentData().toString();
         refreshSets();
     });
     connect(m_setName, &QLineEdit::textChanged, this,
-            [this](const QString &name) { m_saveSet->setEnabled(!name.trimmed().isEmpty()); });
+            [this](const QString &name) { showSaveSet(name); });
     connect(m_useSet, &QPushButton::clicked, this, &KeyboardShortcutsView::useSet);
     connect(m_deleteSet, &QPushButton::clicked, this, &KeyboardShortcutsView::deleteSet);
     connect(m_saveSet, &QPushButton::clicked, this, &KeyboardShortcutsView::saveSet);
@@ -354,8 +355,13 @@ void KeyboardShortcutsView::refreshSets()
     // A chosen set that is gone shows as none chosen, and stays chosen for Use, which
     // then does nothing.
     m_chosenSet->setCurrentIndex(std::max(0, m_chosenSet->findData(m_chosen)));
-    m_useSet->setEnabled(!m_chosen.isEmpty());
-    m_deleteSet->setEnabled(!m_chosen.isEmpty());
+    for (QPushButton *button : {m_useSet, m_deleteSet})
+        GreyedReason::enable(*button, !m_chosen.isEmpty(), tr("Choose a saved set first."));
+}
+
+void KeyboardShortcutsView::showSaveSet(const QString &name)
+{
+    GreyedReason::enable(*m_saveSet, !name.trimmed().isEmpty(), tr("Type a name for the set first."));
 }
 
 void KeyboardShortcutsView::startRecording(const QString &path)

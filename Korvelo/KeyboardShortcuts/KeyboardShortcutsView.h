@@ -83,6 +83,8 @@ private:
     // Lists the menu and reads the stores again, and shows what they hold.
     void refresh();
     void refreshSets();
+    // Save as Set lights once `name` holds more than spaces.
+    void showSaveSet(const QString &name);
     void keyDown(const QKeyEvent &event);
     void setNote(std::optional<QString> note);
 

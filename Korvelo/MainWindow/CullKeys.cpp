@@ -197,7 +197,7 @@ bool CullKeys::loupeLetterKey(const QKeyEvent &event)
         return true;
     }
     if (letter == QStringLiteral("o")) {
-        window->setLayout(PreviewLayout::Single);
+        m_stepping.setPreviewLayout(PreviewLayout::Single);
         return true;
     }
     // As the toolbar's Select and Deselect: the shown photo joins the selection or leaves it.

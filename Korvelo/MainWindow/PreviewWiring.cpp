@@ -96,6 +96,11 @@ void PreviewWiring::wireLoupe()
         },
         Notifications::Delivery::MainThread);
     window->side()->showAmount(m_later.paneZoom->zoomAmount());
+    // Wrap-around turned on or off in the settings lights or greys the steps past the ends.
+    connect(&Defaults::standard(), &Defaults::changed, this, [self](const QString &key) {
+        if (self && key == QLatin1String("wrapAround"))
+            self->refreshToolReasons();
+    });
 
     LoupeView *pane = window->pane();
     pane->onZoomIn = [self](QPointF fraction) {
@@ -221,6 +226,7 @@ void PreviewWiring::setPreviewLayout(PreviewLayout layout)
     m_sheet.preview()->setLayout(layout);
     if (onLayoutChanged)
         onLayoutChanged();
+    refreshToolReasons();
 }
 
 void PreviewWiring::previewFullView()

@@ -121,6 +121,9 @@ public:
     // Moves along the film strip (wrapping with "wrapAround"), or through the sheet when
     // the strip does not hold the current position.
     void stepInPreview(int delta);
+    // The toolbar's Previous, Next and Swap Thumbnails greyed, each saying why, while they
+    // would go nowhere; lit again once they can.
+    void refreshToolReasons() override;
     void jumpToStripRow(int row);
     // Jumps without the culling pace counting the jump as a move.
     void jumpInPreview(int position) override;
@@ -168,6 +171,10 @@ private:
     void selectInGrid(int position);
     void layOutLoupeOverlays();
 
+    // The sheet position a step of `delta` along the film strip lands on; none when it
+    // goes nowhere (an end without "wrapAround", a strip of one photo).
+    std::optional<int> stepTarget(int delta) const;
+    std::optional<QString> whyNoStep(int delta) const;
     void previewPrevious() { stepInPreview(-1); }
     void previewNext() { stepInPreview(1); }
     void jumpTo(int position);

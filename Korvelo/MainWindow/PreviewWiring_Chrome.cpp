@@ -60,6 +60,7 @@ void PreviewWiring::refreshPreviewChrome()
     PreviewSidePanel *side = window->side();
     const QSignalBlocker showingStored(side->smartZoom());
     side->smartZoom()->setChecked(Defaults::standard().boolValue(QStringLiteral("smartZoom")).value_or(false));
+    refreshToolReasons();
     const std::optional<int> current = m_sheet.currentPhotoIndex();
     if (!m_sheet.library() || !current)
         return;

@@ -50,6 +50,7 @@ void PreviewWiring::showLoupe(int position)
     window->pane()->setFocus();
     refreshLoupe();
     m_later.referenceFollowing->referenceLayoutChanged();
+    refreshToolReasons();
 }
 
 void PreviewWiring::showInLoupe(int position, int member)

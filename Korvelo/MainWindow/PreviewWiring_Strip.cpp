@@ -2,16 +2,19 @@
 // stack members, and the ring of neighbours whose loupe pictures are kept loaded.
 #include "Korvelo/MainWindow/PreviewWiring.h"
 
+#include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/MainWindow/CullPace.h"
 #include "Korvelo/MainWindow/Seams/CullSheet.h"
 #include "Korvelo/MainWindow/Seams/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/Seams/ReferenceControl.h"
 #include "Korvelo/MainWindow/Seams/ShownCells.h"
 #include "Korvelo/MainWindow/Seams/StackRatings.h"
 #include "Korvelo/MainWindow/Seams/StatusLine.h"
 #include "Korvelo/PreviewWindow/PreviewStrip.h"
+#include "Korvelo/PreviewWindow/PreviewToolbar.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 #include "Platform/Settings/Defaults.h"
 
@@ -25,6 +28,8 @@ constexpr int cycleAhead = 10;
 constexpr int nearBoth = 3;
 constexpr int farAhead = 8;
 
+const QString wrapAroundKey = QStringLiteral("wrapAround");
+
 int wrapped(int value, int count)
 {
     return ((value % count) + count) % count;
@@ -34,19 +39,49 @@ int wrapped(int value, int count)
 
 void PreviewWiring::stepInPreview(int delta)
 {
-    const int index = int(m_stripPositions.indexOf(m_sheet.place().position()));
+    if (const std::optional<int> target = stepTarget(delta))
+        step(*target - m_sheet.place().position());
+}
+
+std::optional<int> PreviewWiring::stepTarget(int delta) const
+{
+    const int position = m_sheet.place().position();
+    const int index = int(m_stripPositions.indexOf(position));
     if (m_stripPositions.isEmpty() || index < 0) {
-        step(delta);
-        return;
+        const int target = position + delta;
+        return target >= 0 && target < m_cells.numberOfItems() ? std::optional(target) : std::nullopt;
     }
     const int count = int(m_stripPositions.size());
     int target = index + delta;
     if (target < 0 || target >= count) {
-        if (!Defaults::standard().boolValue(QStringLiteral("wrapAround")).value_or(false))
-            return;
+        if (!Defaults::standard().boolValue(wrapAroundKey).value_or(false))
+            return std::nullopt;
         target = wrapped(target, count);
     }
-    step(m_stripPositions.at(target) - m_sheet.place().position());
+    // Wrapping round a strip of one photo comes back to it.
+    return target == index ? std::nullopt : std::optional(m_stripPositions.at(target));
+}
+
+std::optional<QString> PreviewWiring::whyNoStep(int delta) const
+{
+    if (stepTarget(delta))
+        return std::nullopt;
+    if (m_cells.numberOfItems() <= 1 || m_stripPositions.size() == 1)
+        return QStringLiteral("This is the only photo in the film strip.");
+    return delta < 0 ? QStringLiteral("This is the first photo: turn on Wrap-around in Settings › Contact Sheet "
+                                      "to go on to the last.")
+                     : QStringLiteral("This is the last photo: turn on Wrap-around in Settings › Contact Sheet "
+                                      "to go on to the first.");
+}
+
+void PreviewWiring::refreshToolReasons()
+{
+    PreviewWindow *window = m_sheet.previewIfMade();
+    if (!window)
+        return;
+    Unavailable::mark(*window->toolbar()->previous(), whyNoStep(-1));
+    Unavailable::mark(*window->toolbar()->next(), whyNoStep(1));
+    Unavailable::mark(*window->toolbar()->swap(), m_later.reference->whyNoSwap());
 }
 
 void PreviewWiring::jumpToStripRow(int row)
@@ -149,6 +184,7 @@ void PreviewWiring::rebuildStrip()
         items.append(stripItem(position));
     strip->setItems(items);
     strip->setCurrent(std::max(0, int(m_stripPositions.indexOf(m_sheet.place().position()))));
+    refreshToolReasons();
 }
 
 PreviewStrip::Item PreviewWiring::stripItem(int position) const

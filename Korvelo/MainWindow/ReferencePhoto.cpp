@@ -116,27 +116,46 @@ void ReferencePhoto::copyToReference()
     if (m_neighbours.sheet.preview()->layout() == PreviewLayout::Single)
         m_neighbours.stepping.setPreviewLayout(PreviewLayout::Portraits);
     refreshReference();
+    m_neighbours.stepping.refreshToolReasons();
+}
+
+std::optional<std::pair<int, int>> ReferencePhoto::referencePlace()
+{
+    const std::optional<int> photo = referencePhoto();
+    if (!photo)
+        return std::nullopt;
+    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
+    for (int position = 0; position < int(groups.size()); ++position) {
+        const std::span<const int> stack = groups.at(position);
+        if (const auto found = std::find(stack.begin(), stack.end(), *photo); found != stack.end())
+            return std::pair(position, int(found - stack.begin()));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ReferencePhoto::whyNoSwap()
+{
+    if (!m_neighbours.sheet.previewIfMade() || m_neighbours.sheet.previewIfMade()->layout() == PreviewLayout::Single)
+        return QStringLiteral("Swap Thumbnails trades places with the reference photo: choose a two-photo layout first.");
+    const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
+    if (!current || referencePhoto() == current)
+        return QStringLiteral("The photo shown is the reference photo: go on to another photo to compare and swap them.");
+    if (!referencePlace())
+        return QStringLiteral("The reference photo isn't shown on the sheet now: show it again to swap with it.");
+    return std::nullopt;
 }
 
 void ReferencePhoto::swapWithReference()
 {
-    const std::optional<int> photo = referencePhoto();
+    const std::optional<std::pair<int, int>> place = referencePlace();
     const std::optional<int> current = m_neighbours.sheet.currentPhotoIndex();
-    if (!photo || !current)
+    if (!place || !current)
         return;
-    const PhotoGroups &groups = m_neighbours.sheet.library()->groups();
-    for (int position = 0; position < int(groups.size()); ++position) {
-        const std::span<const int> stack = groups.at(position);
-        const auto found = std::find(stack.begin(), stack.end(), *photo);
-        if (found == stack.end())
-            continue;
-        const int member = int(found - stack.begin());
-        setReferencePhoto(current);
-        m_neighbours.sheet.place().enterMember(position, member);
-        m_neighbours.zoom->moveKeepingZoom();
-        refreshReference();
-        return;
-    }
+    setReferencePhoto(current);
+    m_neighbours.sheet.place().enterMember(place->first, place->second);
+    m_neighbours.zoom->moveKeepingZoom();
+    refreshReference();
+    m_neighbours.stepping.refreshToolReasons();
 }
 
 void ReferencePhoto::zoomReference(QPointF fraction)

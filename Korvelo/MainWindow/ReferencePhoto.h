@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CullSheet;
 class Library;
@@ -65,6 +66,7 @@ public:
     void copyToReference() override;
     // Exchanges the current photo and the reference photo (the toolbar's swap, Tab).
     void swapWithReference() override;
+    std::optional<QString> whyNoSwap() override;
     // Zooms the reference pane so that `fraction` lies under its last click or centre,
     // from the held full image at once, else once it has loaded.
     void zoomReference(QPointF fraction);
@@ -89,6 +91,9 @@ private:
         int index = 0;
     };
     void setReferencePhoto(std::optional<int> photo);
+    // The (position, member) of the first stack on the sheet that holds the reference
+    // photo; none when no shown stack does.
+    std::optional<std::pair<int, int>> referencePlace();
     bool lockedTwoPanes() const;
     void placeReference(const QImage &image, QPointF fraction, QPointF anchor);
     void referenceFullArrived(const QString &url, const QImage &image, QPointF fraction, QPointF anchor);

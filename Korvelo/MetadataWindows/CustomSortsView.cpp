@@ -1,5 +1,6 @@
 #include "Korvelo/MetadataWindows/CustomSortsView.h"
 
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
 #include "KorveloCore/Support/UnicodeText.h"
 
@@ -130,7 +131,8 @@ void CustomSortsView::showRows()
         connect(remove, &QToolButton::clicked, this, [this, id] { removeSort(id); });
         m_grid->addWidget(remove, row + 1, 4);
     }
-    m_add->setEnabled(m_sorts.size() < CustomSort::limit);
+    GreyedReason::enable(*m_add, m_sorts.size() < CustomSort::limit,
+                         QStringLiteral("%1 sorts is the most: remove one to add another.").arg(CustomSort::limit));
 }
 
 void CustomSortsView::addSort()

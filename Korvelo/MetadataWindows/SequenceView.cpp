@@ -1,5 +1,6 @@
 #include "Korvelo/MetadataWindows/SequenceView.h"
 
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
 #include "Korvelo/Common/Appearance/SystemColors.h"
 #include "KorveloCore/Photos/SequenceNumber.h"
@@ -54,7 +55,7 @@ void SequenceView::check()
 {
     const bool valid = SequenceNumber::parse(text()).has_value();
     m_invalid->setVisible(!valid);
-    m_set->setEnabled(valid);
+    GreyedReason::enable(*m_set, valid, QStringLiteral("The sequence must end in a number."));
 }
 
 void SequenceView::reset()

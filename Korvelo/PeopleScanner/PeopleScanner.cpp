@@ -7,6 +7,7 @@
 #include "KorveloCore/Previews/Preview.h"
 #include "Platform/Desktop/Notifications.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -50,8 +51,15 @@ struct PeopleScanner::Progress
 
 PeopleScanner &PeopleScanner::shared()
 {
-    static PeopleScanner scanner;
-    return scanner;
+    // Never destroyed: destroyed with the exit handlers, it waited there for scans that
+    // read faces with engines whose libraries' own statics those handlers had destroyed
+    // already. Its scans end with the application, before the exit handlers run.
+    static PeopleScanner *const scanner = [] {
+        auto *made = new PeopleScanner;
+        qAddPostRoutine([] { shared().stop(); });
+        return made;
+    }();
+    return *scanner;
 }
 
 PeopleScanner::PeopleScanner(Grouping group, QObject *parent)

@@ -1,6 +1,7 @@
 #include "Korvelo/PeopleWindow/PeopleView.h"
 
 #include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Text/GroupedNumber.h"
 #include "Korvelo/PeopleWindow/PeopleModel.h"
 #include "Korvelo/PeopleWindow/PeopleTiles.h"
@@ -244,9 +245,9 @@ void PeopleView::refresh()
     const int singles = m_model->singles();
     m_counts->setText(GroupedNumber::text(many) + QStringLiteral(" people in 2 or more photos \u00B7 ")
                       + GroupedNumber::text(singles) + QStringLiteral(" seen once"));
-    m_showSingles->setEnabled(singles > 0);
+    GreyedReason::enable(*m_showSingles, singles > 0, QStringLiteral("Nobody is seen in just one photo."));
     m_status->setText(scanning ? QStringLiteral("Finding faces\u2026") : QStringLiteral("Faces: all found \u2713"));
-    m_export->setEnabled(m_model->named() > 0);
+    GreyedReason::enable(*m_export, m_model->named() > 0, QStringLiteral("Name someone first: only named people are exported."));
     if (m_search->text() != m_model->search())
         m_search->setText(m_model->search());
     followEditing();

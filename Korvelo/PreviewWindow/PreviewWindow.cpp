@@ -111,11 +111,6 @@ void PreviewWindow::apply()
     m_strip->setHidden(!panels);
     m_side->setHidden(!panels);
     m_reference->setHidden(m_layout == PreviewLayout::Single);
-    // Swap trades places with the reference photo, which the one-photo layout doesn't show.
-    Unavailable::mark(*m_toolbar->swap(), m_layout == PreviewLayout::Single
-                                              ? std::optional(QStringLiteral("Swap Thumbnails trades places with the "
-                                                                             "reference photo: choose a two-photo layout first."))
-                                              : std::nullopt);
     Unavailable::mark(*m_toolbar->restore(), panels ? std::optional(QStringLiteral("Restore brings back the side panel "
                                                                                     "and the film strip, which show already."))
                                                     : std::nullopt);

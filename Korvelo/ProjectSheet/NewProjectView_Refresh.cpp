@@ -1,6 +1,7 @@
 #include "Korvelo/ProjectSheet/NewProjectView.h"
 
 #include "Korvelo/Common/Controls/FolderRow.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Text/PlaceText.h"
 #include "Korvelo/Common/Controls/FoldingSection.h"
 #include "Korvelo/ProjectSheet/BriefImportSection.h"
@@ -137,14 +138,14 @@ void NewProjectView::refreshButtonBar()
     m_error->setVisible(m_form.error.has_value());
     m_error->setText(m_form.error.value_or(QString()));
     if (m_save) {
-        m_save->setEnabled(!m_form.trimmedName().isEmpty());
+        GreyedReason::enable(*m_save, !m_form.trimmedName().isEmpty(), QStringLiteral("Type the project's name first."));
         return;
     }
     const bool unticked = !m_form.unconfirmed().isEmpty();
     m_tickFirst->setVisible(unticked);
     m_nudge->setVisible(!unticked && m_form.nudge.has_value());
     m_nudge->setText(m_form.nudge.value_or(QString()));
-    m_create->setEnabled(!unticked);
+    GreyedReason::enable(*m_create, !unticked, m_tickFirst->text());
 }
 
 void NewProjectView::refreshReplyParts()

@@ -4,6 +4,7 @@
 #include "Korvelo/Common/Controls/FolderRow.h"
 #include "Korvelo/Common/Controls/FoldingSection.h"
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Text/PlaceText.h"
 #include "Korvelo/Common/Windows/SheetKeys.h"
 #include "Korvelo/ProjectSheet/ProjectSections.h"
@@ -265,7 +266,7 @@ void WeddingProjectView::refresh()
     }
     m_error->setVisible(m_form.error.has_value());
     m_error->setText(m_form.error.value_or(QString()));
-    m_action->setEnabled(m_form.ready());
+    GreyedReason::enable(*m_action, m_form.whyNotReady());
 }
 
 void WeddingProjectView::read(const QString &text)

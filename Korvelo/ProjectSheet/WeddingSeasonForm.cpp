@@ -111,13 +111,19 @@ WeddingSeasonForm::Example WeddingSeasonForm::example() const
     return {sample->folderName(), set.replace(QStringLiteral("{slash}"), QStringLiteral("/"))};
 }
 
-bool WeddingSeasonForm::ready() const
+std::optional<QString> WeddingSeasonForm::whyNotReady() const
 {
     if (trimmedName().isEmpty())
-        return false;
+        return QStringLiteral("Type the season's name first.");
     if (editing)
-        return true;
-    return !folderName().isEmpty() && root && (!backupOn || backupRoot);
+        return std::nullopt;
+    if (folderName().isEmpty())
+        return QStringLiteral("Type a name with letters or digits: it names the season's folder.");
+    if (!root)
+        return QStringLiteral("Choose where projects live first.");
+    if (backupOn && !backupRoot)
+        return QStringLiteral("Choose the backup folder first, or turn off the backup.");
+    return std::nullopt;
 }
 
 void WeddingSeasonForm::read(const QString &text)

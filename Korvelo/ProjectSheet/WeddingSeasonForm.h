@@ -60,9 +60,10 @@ struct WeddingSeasonForm
     QList<Project::Shoot> cleaned() const;
     std::optional<QString> sameNames() const;
     Example example() const;
-    // Whether the action button may run: a name that gives a folder, and for a new season
-    // a projects folder and, when backing up, a backup folder.
-    bool ready() const;
+    // Why the action button may not run yet, in the words of its greyed button; none once
+    // it may: a name that gives a folder, and for a new season a projects folder and, when
+    // backing up, a backup folder.
+    std::optional<QString> whyNotReady() const;
 
     // Adds the bookings of a wedding list not already on the list (same day, clients
     // alike but for letter case), or says why the text isn't one.

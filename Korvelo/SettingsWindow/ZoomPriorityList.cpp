@@ -1,5 +1,6 @@
 #include "Korvelo/SettingsWindow/ZoomPriorityList.h"
 
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Loupe/ZoomPriority.h"
 #include "Korvelo/SettingsWindow/DefaultsBinding.h"
 #include "Platform/Settings/Defaults.h"
@@ -104,8 +105,8 @@ void ZoomPriorityList::showOrder()
         m_texts.append(text);
         QToolButton *up = arrow(Qt::UpArrow, tr("Move up"));
         QToolButton *down = arrow(Qt::DownArrow, tr("Move down"));
-        up->setEnabled(index > 0);
-        down->setEnabled(index + 1 < targets.size());
+        GreyedReason::enable(*up, index > 0, tr("This target is first already."));
+        GreyedReason::enable(*down, index + 1 < targets.size(), tr("This target is last already."));
         connect(up, &QToolButton::clicked, this, [this, index] { move(index, -1); });
         connect(down, &QToolButton::clicked, this, [this, index] { move(index, +1); });
         m_ups.append(up);

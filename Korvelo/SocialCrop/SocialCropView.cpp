@@ -1,6 +1,7 @@
 #include "Korvelo/SocialCrop/SocialCropView.h"
 
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Appearance/Symbols.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 #include "Korvelo/SocialCrop/SocialCropEditor.h"
@@ -177,8 +178,8 @@ void SocialCropView::refresh()
         const int current = m_model->current();
         const qsizetype count = m_model->photos().size();
         m_counter->setText(QStringLiteral("%1 of %2").arg(current + 1).arg(count));
-        m_back->setEnabled(current > 0);
-        m_forward->setEnabled(current + 1 < count);
+        GreyedReason::enable(*m_back, current > 0, QStringLiteral("This is the first photo."));
+        GreyedReason::enable(*m_forward, current + 1 < count, QStringLiteral("This is the last photo."));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Korvelo/SocialCrop/SocialSizesPane.h"
 
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 
 #include <QGridLayout>
@@ -131,7 +132,7 @@ void SocialSizesPane::addRow(int at)
     remove->setIcon(BarSymbols::icon(QStringLiteral("minus.circle")));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Remove this size"));
-    remove->setEnabled(m_sizes.size() >= 2);
+    GreyedReason::enable(*remove, m_sizes.size() >= 2, QStringLiteral("The last size stays: add another before removing this one."));
 
     connect(name, &QLineEdit::textEdited, this, [this, at](const QString &text) {
         SocialSize edited = m_sizes[at];

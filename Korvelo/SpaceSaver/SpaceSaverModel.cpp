@@ -86,11 +86,15 @@ std::optional<qint64> SpaceSaverModel::maxBytes() const
     return qint64(bytes);
 }
 
-bool SpaceSaverModel::valid() const
+std::optional<QString> SpaceSaverModel::whyInvalid() const
 {
-    if (m_jpegs.isEmpty() || (size == Size::max && !maxBytes()))
-        return false;
-    return place == Place::originals || destination.has_value();
+    if (m_jpegs.isEmpty())
+        return QStringLiteral("Space Saver makes JPEG files smaller: none of the chosen photos is one.");
+    if (size == Size::max && !maxBytes())
+        return QStringLiteral("Type the largest size a photo may keep, in MB, first.");
+    if (place == Place::copies && !destination)
+        return QStringLiteral("Choose the folder for the smaller copies first.");
+    return std::nullopt;
 }
 
 QList<SpaceSaver::Estimate> SpaceSaverModel::tooBigOnes() const

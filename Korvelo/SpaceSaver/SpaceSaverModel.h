@@ -63,7 +63,9 @@ public:
     // The limit typed, in bytes: none in automatic mode, or for a text that is not a number
     // above 0.05 MB read the C way (a decimal comma taken as a point, no blanks around).
     std::optional<qint64> maxBytes() const;
-    bool valid() const;
+    bool valid() const { return !whyInvalid(); }
+    // Why Save Space can't run yet, in the words of its greyed button; none once it can.
+    std::optional<QString> whyInvalid() const;
     QList<SpaceSaver::Estimate> tooBigOnes() const;
     std::optional<int> recommendedMB() const;
     std::optional<qint64> estimatedAfter() const;

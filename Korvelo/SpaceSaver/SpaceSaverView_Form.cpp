@@ -2,6 +2,7 @@
 
 #include "Korvelo/Common/Controls/ButtonChoice.h"
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/SpaceSaver/SSCard.h"
 #include "Korvelo/SpaceSaver/SSStyle.h"
 #include "Korvelo/SpaceSaver/SpaceSaverTexts.h"
@@ -318,5 +319,5 @@ void SpaceSaverView::refreshForm()
     m_hint->setVisible(copies && !m.destination);
     m_save->setText(QStringLiteral("\u2198\u2196 ") + SpaceSaverTexts::saveText(m.totalBytes(), after));
     m_save->setAccessibleName(SpaceSaverTexts::saveText(m.totalBytes(), after));
-    m_save->setEnabled(m.valid());
+    GreyedReason::enable(*m_save, m.whyInvalid());
 }

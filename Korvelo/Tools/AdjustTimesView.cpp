@@ -1,6 +1,7 @@
 #include "Korvelo/Tools/AdjustTimesView.h"
 
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/Tools/PromptForm.h"
 
@@ -90,7 +91,7 @@ void AdjustTimesView::setMode(bool setFirst)
 
 void AdjustTimesView::refresh()
 {
-    m_adjust->setEnabled(shift() != 0);
+    GreyedReason::enable(*m_adjust, shift() != 0, QStringLiteral("Set how far to move the times first."));
 }
 
 double AdjustTimesView::shift() const

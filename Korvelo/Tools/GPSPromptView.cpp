@@ -1,6 +1,7 @@
 #include "Korvelo/Tools/GPSPromptView.h"
 
 #include "Korvelo/Common/Controls/FormLabels.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Tools/PromptForm.h"
 
 #include <QGridLayout>
@@ -69,5 +70,6 @@ GPSPromptView::GPSPromptView(const QString &lat, const QString &lon, int count, 
 void GPSPromptView::refresh()
 {
     const bool bothEmpty = m_lat->text().isEmpty() && m_lon->text().isEmpty();
-    m_set->setEnabled(bothEmpty || (number(m_lat->text()) && number(m_lon->text())));
+    GreyedReason::enable(*m_set, bothEmpty || (number(m_lat->text()) && number(m_lon->text())),
+                         QStringLiteral("Type both the latitude and the longitude as numbers, or leave both empty."));
 }

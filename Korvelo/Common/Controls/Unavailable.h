@@ -21,7 +21,8 @@ namespace Unavailable {
 // description.
 void mark(QAction &item, const std::optional<QString> &why);
 // Greys `control` with `why` as its tool tip, status text and accessible description; with
-// none, enables it again with the tool tip it had before and no status text or description.
+// none, enables it again with the tool tip, status text and description it had before
+// (GreyedReason::enable()).
 void mark(QWidget &control, const std::optional<QString> &why);
 
 inline const QString cameraClock =

@@ -1,6 +1,7 @@
 #include "Korvelo/FolderOrganiser/Sheet/StepRow.h"
 
 #include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/FolderOrganiser/Sheet/TreePane.h"
 
 #include <QButtonGroup>
@@ -75,11 +76,11 @@ void StepRow::build(int index)
     auto *moves = new QVBoxLayout;
     moves->setSpacing(2);
     auto *up = rowButton(QStringLiteral("\u25B2"), QStringLiteral("Move up"), this);
-    up->setEnabled(index > 0);
+    GreyedReason::enable(*up, index > 0, QStringLiteral("This step is first already."));
     connect(up, &QToolButton::clicked, this,
             [this] { edit([](QList<FO::Step> &all, qsizetype at) { all.swapItemsAt(at, at - 1); }); });
     auto *down = rowButton(QStringLiteral("\u25BC"), QStringLiteral("Move down"), this);
-    down->setEnabled(index < steps.size() - 1);
+    GreyedReason::enable(*down, index < steps.size() - 1, QStringLiteral("This step is last already."));
     connect(down, &QToolButton::clicked, this,
             [this] { edit([](QList<FO::Step> &all, qsizetype at) { all.swapItemsAt(at, at + 1); }); });
     moves->addWidget(up);

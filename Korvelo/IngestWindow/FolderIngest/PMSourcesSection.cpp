@@ -1,6 +1,7 @@
 #include "Korvelo/IngestWindow/FolderIngest/PMSourcesSection.h"
 
 #include "Korvelo/Common/Controls/ButtonChoice.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/IngestModel/IngestRunner.h"
 #include "Korvelo/IngestWindow/Shared/IncrementalPanel.h"
 #include "Korvelo/IngestWindow/FolderIngest/PMSourceRow.h"
@@ -163,7 +164,9 @@ void PMSourcesSection::refreshControls()
     bool secondUseful = false;
     for (const IngestSource &source : shown())
         secondUseful |= source.selected && (cards ? source.isVolume && !source.ejected : !source.progress);
-    m_second->setEnabled(secondUseful);
+    GreyedReason::enable(*m_second, secondUseful,
+                         cards ? tr("Select a card that is still mounted first.")
+                               : tr("Select a folder or drive that isn't being copied first."));
 
     const QSignalBlocker quiet(m_switch);
     m_switch->setText(cards ? tr("Auto Ingest") : tr("Live Ingest"));

@@ -25,4 +25,6 @@ public:
     // The loupe's photo joins the selection, or leaves it.
     virtual void previewSelect() = 0;
     virtual void previewDeselect() = 0;
+    // The preview toolbar's moves that would go nowhere now greyed, each saying why.
+    virtual void refreshToolReasons() = 0;
 };

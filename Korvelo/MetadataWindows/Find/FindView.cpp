@@ -1,5 +1,6 @@
 #include "Korvelo/MetadataWindows/Find/FindView.h"
 
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
 
@@ -207,7 +208,9 @@ void FindView::follow()
     m_result->setText(m_model.result());
     m_result->setAccessibleName(m_model.result());
     m_spinner->setVisible(m_model.isBusy());
-    m_action->setEnabled(!query.text.isEmpty() && !m_model.isBusy());
+    GreyedReason::enable(*m_action, query.text.isEmpty() ? std::optional(QStringLiteral("Type a word to find first."))
+                                    : m_model.isBusy()   ? std::optional(QStringLiteral("The photos are being searched."))
+                                                         : std::nullopt);
 }
 
 void FindView::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #include "Korvelo/MetadataWindows/Find/SpotlightResultsView.h"
 
 #include "Korvelo/Common/Desktop/FileManager.h"
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/Common/Windows/UnopenedNotice.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
 #include "Korvelo/MetadataWindows/Find/SpotlightSearch.h"
@@ -39,10 +40,7 @@ SpotlightResultsView::SpotlightResultsView(SpotlightSearch &search, QWidget *par
     m_list->setAccessibleName(QStringLiteral("Hits"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { open(item->data(pathRole).toString()); });
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
-        m_show->setEnabled(!selection().isEmpty());
-        m_open->setEnabled(!selection().isEmpty());
-    });
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &SpotlightResultsView::showButtons);
     m_show = PanelControls::button(QStringLiteral("Show in File Manager"), [this] { UnopenedNotice::tell(this, FileManager::showItems({selection()})); });
     m_open = PanelControls::button(QStringLiteral("Open Contact Sheet"), [this] { open(selection()); });
     m_open->setDefault(true);
@@ -98,8 +96,13 @@ void SpotlightResultsView::listHits()
         if (hit.id == selected)
             item->setSelected(true);
     }
-    m_show->setEnabled(!selection().isEmpty());
-    m_open->setEnabled(!selection().isEmpty());
+    showButtons();
+}
+
+void SpotlightResultsView::showButtons()
+{
+    for (QPushButton *button : {m_show, m_open})
+        GreyedReason::enable(*button, !selection().isEmpty(), QStringLiteral("Choose a photo in the list first."));
 }
 
 void SpotlightResultsView::open(const QString &path)

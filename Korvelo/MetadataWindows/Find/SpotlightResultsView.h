@@ -27,6 +27,8 @@ public:
 private:
     void follow();
     void listHits();
+    // Show and Open light while a hit is chosen.
+    void showButtons();
     void open(const QString &path);
 
     SpotlightSearch &m_search;

@@ -1,5 +1,6 @@
 #include "Korvelo/MetadataWindows/Keywords/KeywordsPanel.h"
 
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/MetadataWindows/Keywords/KeywordDropRow.h"
 #include "Korvelo/MetadataWindows/Keywords/KeywordStore.h"
 #include "Korvelo/MetadataWindows/PanelControls.h"
@@ -92,8 +93,8 @@ void KeywordsPanel::choose(const QModelIndex &row)
 
 void KeywordsPanel::updateButtons()
 {
-    m_remove->setEnabled(m_selection.has_value());
-    m_addToPhotos->setEnabled(m_selection.has_value());
+    for (QPushButton *button : {m_remove, m_addToPhotos})
+        GreyedReason::enable(*button, m_selection.has_value(), QStringLiteral("Choose a keyword in the list first."));
 }
 
 void KeywordsPanel::addWord()

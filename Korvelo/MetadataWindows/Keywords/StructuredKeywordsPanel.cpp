@@ -1,5 +1,6 @@
 #include "Korvelo/MetadataWindows/Keywords/StructuredKeywordsPanel.h"
 
+#include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/MetadataWindows/Keywords/KeywordDropRow.h"
 #include "Korvelo/MetadataWindows/Keywords/KeywordStore.h"
 #include "Korvelo/MetadataWindows/Keywords/KeywordTreeModel.h"
@@ -120,8 +121,8 @@ void StructuredKeywordsPanel::showTree()
 
 void StructuredKeywordsPanel::updateButtons()
 {
-    m_delete->setEnabled(m_selection.has_value());
-    m_addToPhotos->setEnabled(m_selection.has_value());
+    for (QPushButton *button : {m_delete, m_addToPhotos})
+        GreyedReason::enable(*button, m_selection.has_value(), QStringLiteral("Choose a keyword in the list first."));
 }
 
 // What applying the node with `id` gives, worked out from the tree as it is now.

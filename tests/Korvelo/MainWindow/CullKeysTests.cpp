@@ -68,6 +68,7 @@ public:
 
     void copyToReference() override { calls << "copyToReference"; }
     void swapWithReference() override { calls << "swapWithReference"; }
+    std::optional<QString> whyNoSwap() override { return std::nullopt; }
     void toggleLockScrolling() override { calls << "toggleLockScrolling"; }
 
     int clippingSegment() const override { return m_segment; }
@@ -165,6 +166,7 @@ TEST_F(CullKeysTest, LoupeKeysDriveTheirNeighbours)
         {Qt::Key_Escape, {}, Qt::NoModifier, {"showGrid"}},
         {Qt::Key_W, "w", Qt::NoModifier, {"previewSelect"}},
         {Qt::Key_D, "d", Qt::NoModifier, {"previewDeselect"}},
+        {Qt::Key_O, "o", Qt::NoModifier, {QStringLiteral("layout %1").arg(int(PreviewLayout::Single))}},
         {Qt::Key_V, "v", Qt::NoModifier, {QStringLiteral("layout %1").arg(int(PreviewLayout::Portraits))}},
         {Qt::Key_H, "h", Qt::NoModifier, {QStringLiteral("layout %1").arg(int(PreviewLayout::Landscapes))}},
         {Qt::Key_G, "g", Qt::NoModifier, {"copyToReference"}},

@@ -17,6 +17,7 @@ public:
     void setPreviewLayout(PreviewLayout layout) override { note(QStringLiteral("layout %1").arg(int(layout))); }
     void previewSelect() override { note("previewSelect"); }
     void previewDeselect() override { note("previewDeselect"); }
+    void refreshToolReasons() override {}
 
     // Takes each call noted, as the words the tests expect.
     virtual void note(const QString &call) = 0;

@@ -112,6 +112,7 @@ public:
 
     void copyToReference() override {}
     void swapWithReference() override { calls << "swapWithReference"; }
+    std::optional<QString> whyNoSwap() override { return std::nullopt; }
     void toggleLockScrolling() override {}
     void referenceLayoutChanged() override { calls << "referenceLayoutChanged"; }
     void loupeImageArrived(const QString &) override { calls << "reference loupeImageArrived"; }

@@ -9,6 +9,7 @@
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Photos/Photo.h"
 #include "Platform/Desktop/Notifications.h"
+#include "tests/support/ExitRunner.h"
 #include "tests/support/PeopleFaces.h"
 #include "tests/support/Wait.h"
 
@@ -457,4 +458,20 @@ TEST(PeopleScanner, FollowsThePersonsLargestFaceOnThePhoto)
     EXPECT_NEAR(larger->x(), 0.7, 1e-6);
     EXPECT_FALSE(PeopleScanner::faceCentre(people, person.id, QStringLiteral("c.jpg")));
     EXPECT_FALSE(PeopleScanner::faceCentre(people, QStringLiteral("x.jpg#0"), QStringLiteral("a.jpg")));
+}
+
+// The shared scanner's scans end with the application: a program that quits while it
+// reads faces ends cleanly, where waiting for them in the exit handlers let the face
+// engines read with statics those handlers had destroyed already, and crashed.
+TEST(PeopleScanner, AQuitWhileTheSharedScannerReadsFacesEndsTheProcessCleanly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ExitRunner runner =
+        ExitRunner::run(QStringLiteral(PEOPLE_SCAN_EXIT_RUNNER), {dir.filePath(QStringLiteral("Wedding"))});
+    ASSERT_TRUE(runner.finished);
+    if (runner.status == QProcess::NormalExit && runner.code == 77)
+        GTEST_SKIP() << "the face detection model is not installed (scripts/install-deps.sh)";
+    EXPECT_EQ(runner.status, QProcess::NormalExit) << runner.said;
+    EXPECT_EQ(runner.code, 0) << runner.said;
 }

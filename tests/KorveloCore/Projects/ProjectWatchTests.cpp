@@ -12,6 +12,7 @@
 #include "Platform/Desktop/Notifications.h"
 #include "Platform/Drives/Volumes.h"
 #include "tests/support/BackupTestMount.h"
+#include "tests/support/ExitRunner.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TmpfsMount.h"
 #include "tests/support/Wait.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -440,12 +440,11 @@ TEST(ProjectWatchShared, aQuitWhileItWorksEndsTheProcessCleanly)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QProcess runner;
-    runner.setProcessChannelMode(QProcess::MergedChannels);
-    runner.start(QStringLiteral(PROJECT_WATCH_EXIT_RUNNER), {dir.filePath(QStringLiteral("Wedding"))});
-    ASSERT_TRUE(runner.waitForFinished(300'000));
-    EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
+    const ExitRunner runner =
+        ExitRunner::run(QStringLiteral(PROJECT_WATCH_EXIT_RUNNER), {dir.filePath(QStringLiteral("Wedding"))});
+    ASSERT_TRUE(runner.finished);
+    EXPECT_EQ(runner.status, QProcess::NormalExit) << runner.said;
+    EXPECT_EQ(runner.code, 0) << runner.said;
 }
 
 } // namespace

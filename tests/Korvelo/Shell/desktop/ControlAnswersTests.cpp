@@ -8,6 +8,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/Common/Controls/CommandAction.h"
+#include "Korvelo/Common/Windows/FolderDialog.h"
 #include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
@@ -18,11 +19,13 @@
 #include "Korvelo/MainWindow/Seams/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
+#include "Korvelo/MainWindow/ReferencePhoto.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/SheetToolbarCommands.h"
 #include "Korvelo/MainWindow/WindowMessages.h"
+#include "Korvelo/MetadataWindows/SequenceView.h"
 #include "Korvelo/Navigator/FavoritesOutline.h"
 #include "Korvelo/Navigator/NavigatorTree.h"
 #include "Korvelo/Navigator/Sidebar.h"
@@ -34,6 +37,7 @@
 #include "Korvelo/Selects/SelectsCommand.h"
 #include "Korvelo/Selects/SelectsReview.h"
 #include "Korvelo/Selects/SelectsView.h"
+#include "Korvelo/SettingsWindow/ZoomPriorityList.h"
 #include "Korvelo/SheetChrome/FilterControl.h"
 #include "Korvelo/SheetChrome/MiddleElidedLabel.h"
 #include "Korvelo/SheetChrome/ReviewBar.h"
@@ -45,6 +49,7 @@
 #include "Korvelo/Shell/Updates/UpdateChecker.h"
 #include "Korvelo/Shell/Updates/Updater.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropperPanel.h"
+#include "Korvelo/Tools/GPSPromptView.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/support/Fixtures.h"
@@ -59,8 +64,10 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -706,28 +713,8 @@ TEST_F(ControlAnswers, EveryEnabledMenuItemChangesWhatTheUserSees)
     EXPECT_GT(windowsMet.size(), 5) << "the items open the program's windows";
     // Faults still to fix, each in its own window: greyed with no word why, or (Qt's own file
     // dialog) heard by a description of its own. A fixed one leaves its list.
-    const QStringList greyedWithoutReasonYet{
-        "Window \"Keyboard Shortcuts\" › Use This Set", "Window \"Keyboard Shortcuts\" › Delete",
-        "Window \"Keyboard Shortcuts\" › Save as Set", "Window \"Open\" › Directories",
-        "Window \"New Wedding Project\" › Create Project", "Window \"Ingest\" › Unmount",
-        "Window \"Export\" › Save the preset", "Window \"Space Saver\" › Save Space",
-        "Window \"Send Photos via Email\" › Watermark", "Window \"Check the Crop\" › Previous photo",
-        "Window \"Upload\" › Edit…", "Window \"Upload\" › Upload",
-        "Window \"Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s\" › Use",
-        "Window \"Find\" › Find", "Window \"Find and Replace\" › Replace All",
-        "Window \"People · <folder> › Day 1 and subfolders\" › Show them",
-        "Window \"Search this computer\" › Show in File Manager", "Window \"Search this computer\" › Open Contact Sheet",
-        "Window \"Keywords\" › Remove keyword", "Window \"Keywords\" › Add to Photos",
-        "Window \"Structured Keywords\" › Delete", "Window \"Structured Keywords\" › Add to Photos",
-        "Window \"Adjust Capture Dates and Times\" › Adjust", "Window \"Sync Camera Clocks\" › Fix Times",
-        "Window \"Choose a GPX track\" › Open",
-    };
-    const QStringList heardOtherwiseYet{
-        "Window \"Open\" › Forward hears \"Go forward\"",
-        "Window \"Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s\" › Back hears \"Go back\"",
-        "Window \"Choose your autocomplete file: a text file with one entry per line, like Photo Mechanic®'s\" › Forward hears \"Go forward\"",
-        "Window \"Choose a GPX track\" › Forward hears \"Go forward\"",
-    };
+    const QStringList greyedWithoutReasonYet{};
+    const QStringList heardOtherwiseYet{};
     const auto beyond = [](const QStringList &found, const QStringList &known) {
         QStringList left;
         for (const QString &each : found)
@@ -815,11 +802,7 @@ TEST_F(ControlAnswers, EveryEnabledControlOfTheBarsAndNavigatorMenusChangesWhatT
     };
 
     // Faults still to fix, each with what it does; a fixed one leaves this list.
-    const QHash<QString, QString> inertYet{
-        {QStringLiteral("Preview toolbar › Previous"), QStringLiteral("on the first photo, neither steps nor says why")},
-        {QStringLiteral("Preview toolbar › Swap Thumbnails"),
-         QStringLiteral("lit in the two-photo layout an earlier press left, swaps nothing")},
-    };
+    const QHash<QString, QString> inertYet{};
     QStringList inert;
     QStringList inertAsKnown;
     const auto run = [&](const QString &named, const std::function<void()> &press) {
@@ -904,6 +887,125 @@ TEST_F(ControlAnswers, AControlGreyedInAnyWindowSaysWhyWhereAScreenReaderHears)
     send->setEnabled(true);
     EXPECT_EQ(send->statusTip(), QStringLiteral("Send the photos"));
     EXPECT_EQ(heard(send), QStringLiteral("Sends the chosen photos."));
+}
+
+// Each window greys its controls saying why, where a screen reader hears it too: the
+// first of an ordered list's Move up, a sequence that ends in no number, a position given
+// one coordinate of two. A lit control keeps its own tip.
+TEST_F(ControlAnswers, ControlsGreyedInTheirOwnWindowsSayWhy)
+{
+    const auto firstNamed = [](QWidget &window, const QString &name) -> QWidget * {
+        for (QAbstractButton *button : window.findChildren<QAbstractButton *>())
+            if (button->accessibleName() == name)
+                return button;
+        return nullptr;
+    };
+    struct Row
+    {
+        const char *what;
+        std::function<QWidget *()> make;
+        QString control;
+        QString reason;
+    };
+    const Row rows[] = {
+        {"Zoom priority's first target", [] { return new ZoomPriorityList; }, QStringLiteral("Move up"),
+         QStringLiteral("This target is first already.")},
+        {"a sequence that ends in no number", [] { return new SequenceView(QStringLiteral("Job"), [] {}); },
+         QStringLiteral("Set"), QStringLiteral("The sequence must end in a number.")},
+        {"a latitude without a longitude",
+         [] { return new GPSPromptView(QStringLiteral("12.5"), QString(), 1, [] {}, [](auto, auto) {}); },
+         QStringLiteral("Set"), QStringLiteral("Type both the latitude and the longitude as numbers, or leave both empty.")},
+    };
+    for (const Row &row : rows) {
+        const std::unique_ptr<QWidget> window(row.make());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << row.what;
+        QWidget *control = firstNamed(*window, row.control);
+        ASSERT_TRUE(control) << row.what;
+        EXPECT_FALSE(control->isEnabled()) << row.what;
+        EXPECT_EQ(control->toolTip(), row.reason) << row.what;
+        EXPECT_EQ(control->statusTip(), row.reason) << row.what;
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description).startsWith(row.reason))
+            << row.what;
+    }
+    ZoomPriorityList list;
+    QWidget *down = firstNamed(list, QStringLiteral("Move down"));
+    ASSERT_TRUE(down);
+    EXPECT_TRUE(down->isEnabled());
+    EXPECT_EQ(down->toolTip(), QStringLiteral("Move down"));
+}
+
+// Qt's own file dialog greys its parts with a tip that only names them, or none: each says
+// why in its tip, status text and what a screen reader hears (before the part's own
+// description), and gives back its own words once it lights.
+TEST_F(ControlAnswers, QtsOwnFileDialogSaysWhyItsPartsAreGreyed)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Day 1/Ceremony")));
+    const auto heard = [](QWidget *part) {
+        return QAccessible::queryAccessibleInterface(part)->text(QAccessible::Description);
+    };
+    const auto accepting = [](QFileDialog &dialog) -> QWidget * {
+        auto *box = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                return button;
+        return nullptr;
+    };
+    // A file asked for as the program asks for one, and a folder as the program's folder
+    // questions ask for one.
+    const auto fileDialog = [&] {
+        auto *dialog = new QFileDialog(main().window(), QStringLiteral("Choose"), root.filePath(QStringLiteral("Day 1")));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        return dialog;
+    };
+    const auto folderDialog = [&] {
+        return FolderDialog::make(main().window(), QStringLiteral("Open"), QStringLiteral("Open"));
+    };
+    struct Part
+    {
+        const char *what;
+        std::function<QFileDialog *()> open;
+        std::function<QWidget *(QFileDialog &)> find;
+        QString reason;
+    };
+    const auto named = [](const char *name) {
+        return [name](QFileDialog &dialog) { return dialog.findChild<QWidget *>(QLatin1String(name)); };
+    };
+    const Part parts[] = {
+        {"Back, no folder before", fileDialog, named("backButton"), QStringLiteral("No folder was shown before this one.")},
+        {"Forward, never gone back", fileDialog, named("forwardButton"),
+         QStringLiteral("Forward goes back to where Back came from: go back first.")},
+        {"Open, no file chosen", fileDialog, accepting, QStringLiteral("Choose a file in the list, or type its name, first.")},
+        {"the kinds of file, choosing a folder", folderDialog, named("fileTypeCombo"),
+         QStringLiteral("This window chooses a folder: it lists no kinds of file.")},
+    };
+    for (const Part &part : parts) {
+        const std::unique_ptr<QFileDialog> shown(part.open());
+        QFileDialog &dialog = *shown;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << part.what;
+        QWidget *control = part.find(dialog);
+        ASSERT_TRUE(control) << part.what;
+        EXPECT_FALSE(control->isEnabled()) << part.what;
+        EXPECT_EQ(control->toolTip(), part.reason) << part.what;
+        EXPECT_EQ(control->statusTip(), part.reason) << part.what;
+        EXPECT_TRUE(heard(control).startsWith(part.reason)) << part.what << ": " << heard(control).toStdString();
+    }
+
+    // Lit, Back says again what it is.
+    const std::unique_ptr<QFileDialog> shown(fileDialog());
+    QFileDialog &dialog = *shown;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *back = dialog.findChild<QWidget *>(QStringLiteral("backButton"));
+    const QString ownDescription = heard(back).section(QStringLiteral(". "), 1);
+    dialog.setDirectory(root.filePath(QStringLiteral("Day 1/Ceremony")));
+    ASSERT_TRUE(Wait::until([&] { return back->isEnabled(); }));
+    EXPECT_EQ(back->toolTip(), QStringLiteral("Back"));
+    EXPECT_EQ(back->statusTip(), QString());
+    EXPECT_EQ(heard(back), ownDescription);
+    EXPECT_FALSE(ownDescription.isEmpty());
 }
 
 // The Tools menu's batches are wired, both Remap items each to its own direction.
@@ -997,9 +1099,11 @@ TEST_F(ControlAnswers, ToolbarAndViewMenuInStacksShareOneState)
 // Items and buttons with nothing to act on are greyed with their reason, and light as soon
 // as there is something: Cut without selected text, Undo and Redo in a text field with
 // nothing typed to take back (and no photo change), Swap Thumbnails in the preview's
-// one-photo layout, which shows no reference photo to swap with, the preview's Restore
-// while its panels show, the preview's crop Paste with no crop copied, Send to
-// Live-Requests on a folder outside any event project.
+// one-photo layout, which shows no reference photo to swap with, on the reference photo
+// itself and with the reference photo filtered off the sheet, the preview's Previous on
+// the first photo and Next on the last without wrap-around, the preview's Restore while
+// its panels show, the preview's crop Paste with no crop copied, Send to Live-Requests on
+// a folder outside any event project.
 TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilThereIs)
 {
     std::unique_ptr<QMenu> photoMenu;
@@ -1038,7 +1142,39 @@ TEST_F(ControlAnswers, ControlsWithNothingToActOnAreGreyedWithTheirReasonUntilTh
              main().previewWiring().showLoupe(0);
              main().previewWiring().setPreviewLayout(PreviewLayout::Single);
          },
-         [&] { main().previewWiring().setPreviewLayout(PreviewLayout::Portraits); }},
+         [&] {
+             main().previewWiring().setPreviewLayout(PreviewLayout::Portraits);
+             main().preview()->toolbar()->next()->click();
+         }},
+        // The first photo became the reference photo as the layout above turned to two.
+        {"Preview › Swap Thumbnails, the reference photo shown", [&] { return main().preview()->toolbar()->swap(); },
+         "The photo shown is the reference photo: go on to another photo to compare and swap them.",
+         [&] { main().previewWiring().showLoupe(0); }, [&] { main().previewWiring().jumpToStripRow(2); }},
+        {"Preview › Swap Thumbnails, the reference photo filtered out", [&] { return main().preview()->toolbar()->swap(); },
+         "The reference photo isn't shown on the sheet now: show it again to swap with it.",
+         [&] {
+             main().previewWiring().showLoupe(0);
+             main().reference().copyToReference();
+             main().sheetToolbarCommands().changeFilter([](SheetFilter &filter) {
+                 filter.view = SheetFilter::View::selected;
+                 filter.selected = {1, 2};
+             });
+         },
+         [&] {
+             main().sheetToolbarCommands().changeFilter([](SheetFilter &filter) { filter = SheetFilter(); });
+             main().previewWiring().jumpToStripRow(2);
+         }},
+        {"Preview › Previous, on the first photo", [&] { return main().preview()->toolbar()->previous(); },
+         "This is the first photo: turn on Wrap-around in Settings › Contact Sheet to go on to the last.",
+         [&] {
+             Defaults::standard().setValue(QStringLiteral("wrapAround"), false);
+             main().previewWiring().showLoupe(0);
+         },
+         [&] { main().preview()->toolbar()->next()->click(); }},
+        {"Preview › Next, on the last photo", [&] { return main().preview()->toolbar()->next(); },
+         "This is the last photo: turn on Wrap-around in Settings › Contact Sheet to go on to the first.",
+         [&] { main().previewWiring().showLoupe(2); },
+         [&] { Defaults::standard().setValue(QStringLiteral("wrapAround"), true); }},
         {"Preview › Restore", [&] { return main().preview()->toolbar()->restore(); },
          "Restore brings back the side panel and the film strip, which show already.",
          [&] {

@@ -348,6 +348,8 @@ struct Opening
     std::function<void(EachOfTheWindows &)> open;
     // The name its picture is kept under (docs/DEVELOPING.md), when one is.
     const char *picture = nullptr;
+    // What the user opens first, from which this one opens: itself checked elsewhere.
+    std::function<void(EachOfTheWindows &)> before = {};
 };
 
 // A failed row names itself.
@@ -361,6 +363,20 @@ class EachOfTheWindows : public WindowsAtScreenSize, public testing::WithParamIn
 public:
     using WindowsAtScreenSize::choose;
     using WindowsAtScreenSize::main;
+
+    // Clicks the shown button named `name`, once one shows.
+    static void pressShown(const QString &name)
+    {
+        QAbstractButton *button = nullptr;
+        ASSERT_TRUE(Wait::until([&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    if (auto *found = named<QAbstractButton>(window, name); found && found->isVisible())
+                        button = found;
+            return button != nullptr;
+        })) << qPrintable(name) << " not shown";
+        button->click();
+    }
 };
 
 Opening command(const char *name, const char *command, bool inProject = false)
@@ -413,6 +429,12 @@ const Opening openings[] = {
     command("CameraClock", "toolClock"),
     command("CredentialsCertificate", "showCredentialsCertificate"),
     command("SearchThisComputer", "findOnMac"),
+    command("People", "showPeople"),
+    // As the New Project sheet's Set Up Folders… opens it.
+    {.name = "FolderOrganiser",
+     .inProject = false,
+     .open = [](EachOfTheWindows &test) { test.pressShown(QStringLiteral("Set Up Folders\u2026")); },
+     .before = [](EachOfTheWindows &test) { test.choose(QStringLiteral("newProject")); }},
     command("Settings", "showPreferences"),
     command("Preview", "preview"),
     command("Welcome", "showWelcome"),
@@ -432,6 +454,14 @@ TEST_P(EachOfTheWindows, OpensInsideTheScreenAndFits)
         ASSERT_NO_FATAL_FAILURE(showSheet(project.folder));
     } else {
         ASSERT_NO_FATAL_FAILURE(showSheet());
+    }
+    if (GetParam().before) {
+        const QWidgetList shown = QApplication::topLevelWidgets();
+        GetParam().before(*this);
+        ASSERT_TRUE(Wait::until([&] {
+            const QWidget *first = newlyShown(shown);
+            return first && first->windowHandle() && first->windowHandle()->isExposed();
+        })) << "nothing opened first";
     }
     expectOpenedFits([&] { GetParam().open(*this); }, QString::fromLatin1(GetParam().picture));
 }
