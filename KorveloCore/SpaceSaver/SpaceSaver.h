@@ -76,8 +76,10 @@ Result process(const QString &source, const QString &output, const Options &opti
 // The coarsest scale whose sample tiles and whole picture both reach `target`: at most
 // seven tile scores a search, searched again while the whole picture falls short (up to
 // four whole-picture scores); none when even the finest scale falls short. With a batch's
-// `allowance` the first search asks the tiles for the last photo's allowance over the
-// target, and a photo whose own gap asks less is searched once more at that, coarser.
+// `allowance` the first search asks the tiles for what the batch's last photos needed
+// over the target, and a pass whose own gap asks clearly less is searched again at that,
+// coarser, keeping the scale it passed at if the whole picture falls short there; the
+// photo's ask is then learned for the next.
 std::optional<double> autoScale(ss_handle *handle, double target, BatchAllowance *allowance = nullptr);
 // The smallest scale whose sequential encoding fits `maxBytes` × `slack`; none when not
 // even the coarsest does.
