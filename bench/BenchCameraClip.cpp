@@ -83,4 +83,37 @@ QString cardClip(int index, int seconds, QString &why)
                     why);
 }
 
+QString sheetOfClips(int count, QString &why)
+{
+    const QString folder = BenchDisk::root() + QStringLiteral("/korvelo-camera-clips/sheet-%1").arg(count);
+    if (QDir(folder).entryList({QStringLiteral("*.MP4")}, QDir::Files).size() == count)
+        return folder;
+    // Every frame a key frame of its own place on the photograph, at a fixed quantiser that
+    // weighs it as a camera's key frame.
+    const QString places = QStringLiteral("loop=loop=%1:size=1:start=0,setpts=N/30/TB,"
+                                          "crop=3840:2160:x='mod(397*n,iw-3840)':y='mod(211*n,ih-2160)',format=yuv420p")
+                               .arg(count - 1);
+    const QString frames = madeOnce(QStringLiteral("sheet-%1.mp4").arg(count),
+                                    {"-vf", places, "-r", "30", "-c:v", "libx264", "-preset", "veryfast", "-qp", "16", "-g", "1"}, why);
+    if (frames.isEmpty())
+        return {};
+    // Cut at every key frame into a folder beside, renamed once whole.
+    const QString partial = folder + QStringLiteral(".partial");
+    QDir(partial).removeRecursively();
+    QDir().mkpath(partial);
+    if (!BenchPeer::run(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", frames, "-c", "copy", "-f",
+                                                   "segment", "-segment_time", "0.001", "-reset_timestamps", "1", partial + "/C%04d.MP4"})
+        || QDir(partial).entryList({QStringLiteral("*.MP4")}, QDir::Files).size() != count) {
+        QDir(partial).removeRecursively();
+        why = QStringLiteral("ffmpeg could not cut the clips");
+        return {};
+    }
+    QDir(folder).removeRecursively();
+    if (!QDir().rename(partial, folder)) {
+        why = QStringLiteral("the clips' folder could not take its name");
+        return {};
+    }
+    return folder;
+}
+
 } // namespace BenchCameraClip

@@ -21,4 +21,10 @@ QString made(Codec codec, int keyFrameEvery, QString &why);
 // distinct files with pictures of their own.
 QString cardClip(int index, int seconds, QString &why);
 
+// A folder of `count` distinct 4K H.264 clips as a sheet shows a card's: each a key frame
+// of its own place along a pan, about 4 MB as a camera's are, named C0000.MP4 on. The
+// clips hold that key frame alone, since a poster reads nothing past it. Empty, with the
+// reason in `why`, when the photograph or ffmpeg is missing.
+QString sheetOfClips(int count, QString &why);
+
 } // namespace BenchCameraClip

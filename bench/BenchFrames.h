@@ -30,12 +30,17 @@ public:
     {
         if (m_wall.empty())
             return;
-        state.counters["wall_p50_ms"] = percentile(m_wall, 0.50);
-        state.counters["wall_p95_ms"] = percentile(m_wall, 0.95);
-        state.counters["wall_p99_ms"] = percentile(m_wall, 0.99);
-        state.counters["cpu_p95_ms"] = percentile(m_cpu, 0.95);
-        state.counters["vs_target"] = percentile(m_wall, 0.95) / budgetMs;
+        state.counters["wall_p50_ms"] = wallMs(0.50);
+        state.counters["wall_p95_ms"] = wallMs(0.95);
+        state.counters["wall_p99_ms"] = wallMs(0.99);
+        state.counters["cpu_p95_ms"] = cpuMs(0.95);
+        state.counters["vs_target"] = wallMs(0.95) / budgetMs;
     }
+
+    // The frames' wall and main-thread CPU times at percentile `p` (0 to 1); some frames
+    // must have been added.
+    double wallMs(double p) const { return percentile(m_wall, p); }
+    double cpuMs(double p) const { return percentile(m_cpu, p); }
 
 private:
     static double percentile(std::vector<double> values, double p)

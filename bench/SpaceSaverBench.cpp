@@ -17,6 +17,7 @@
 #include "bench/BenchWidgets.h"
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 #include "Korvelo/SpaceSaver/SpaceSaverView.h"
+#include "KorveloCore/SpaceSaver/BatchAllowance.h"
 #include "KorveloCore/SpaceSaver/SpaceSaver.h"
 #include "spacesaver/spacesaver.h"
 
@@ -232,30 +233,44 @@ void SpaceSaverEstimate1000(benchmark::State &state)
 }
 BENCHMARK(SpaceSaverEstimate1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// An automatic run of 100 of the shared shoot's photos, read from a cold cache, into
-// copies on six workers (target under 60 s).
+// The automatic run's six workers over `photos` read from a cold cache, each into a copy
+// in `folder`, its photos' searches learning from one another when given a batch's
+// `allowance` as the window's run does; its seconds.
+double runOf(const QStringList &photos, const QString &folder, SpaceSaver::BatchAllowance *allowance)
+{
+    for (const QString &photo : photos)
+        BenchDisk::dropCache(photo);
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w)
+        workers.emplace_back([&, w] {
+            for (qsizetype i = w; i < photos.size(); i += 6)
+                SpaceSaver::process(photos.at(i), QDir(folder).filePath(QStringLiteral("%1.jpg").arg(i)),
+                                    {.allowance = allowance});
+        });
+    for (std::thread &worker : workers)
+        worker.join();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// An automatic run of 100 of the shared shoot's photos (target under 60 s), in turn with
+// the same run searching each photo alone, so the machine's load falls on both.
 void SpaceSaverRun100(benchmark::State &state)
 {
     const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
     if (!shoot)
         return;
     const QStringList photos = shoot->files.first(100);
-    QTemporaryDir folder(BenchDisk::folderTemplate());
     for (auto _ : state) {
-        for (const QString &photo : photos)
-            BenchDisk::dropCache(photo);
-        QElapsedTimer timer;
-        timer.start();
-        std::vector<std::thread> workers;
-        for (int w = 0; w < 6; ++w)
-            workers.emplace_back([&, w] {
-                for (qsizetype i = w; i < photos.size(); i += 6)
-                    SpaceSaver::process(photos.at(i), folder.filePath(QStringLiteral("out/%1.jpg").arg(i)), {});
-            });
-        for (std::thread &worker : workers)
-            worker.join();
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        state.counters["vs_target"] = timer.nsecsElapsed() / 1e9 / 60.0;
+        QTemporaryDir learning(BenchDisk::folderTemplate()), apart(BenchDisk::folderTemplate());
+        SpaceSaver::BatchAllowance allowance;
+        const double ours = runOf(photos, learning.path(), &allowance);
+        const double alone = runOf(photos, apart.path(), nullptr);
+        state.SetIterationTime(ours);
+        state.counters["vs_target"] = ours / 60.0;
+        state.counters["alone_s"] = alone;
+        state.counters["vs_alone"] = ours / alone;
     }
 }
 BENCHMARK(SpaceSaverRun100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,5 +1,6 @@
 #include "Korvelo/SpaceSaver/SpaceSaverModel.h"
 
+#include "KorveloCore/SpaceSaver/BatchAllowance.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Threads/MainThread.h"
 
@@ -201,6 +202,9 @@ void SpaceSaverModel::run(Finished finished)
     const QPointer<SpaceSaverModel> model(this);
     std::thread([=, jpegs = m_jpegs, cancelled = m_cancelled] {
         std::vector<std::optional<SpaceSaver::Result>> filled(size_t(jpegs.size()));
+        SpaceSaver::BatchAllowance allowance;
+        SpaceSaver::Options batch = options;
+        batch.allowance = &allowance;
         const int workers = workersFor(jpegs.size(), QThread::idealThreadCount());
         std::vector<std::thread> threads;
         for (int w = 0; w < workers; ++w)
@@ -210,7 +214,7 @@ void SpaceSaverModel::run(Finished finished)
                         return;
                     const QString &file = jpegs.at(i);
                     const QString output = originals ? file : copyOf(file, root, destinationFolder);
-                    const SpaceSaver::Result result = SpaceSaver::process(file, output, options);
+                    const SpaceSaver::Result result = SpaceSaver::process(file, output, batch);
                     filled[size_t(i)] = result;
                     post(model, [result](SpaceSaverModel &m) {
                         ++m.m_done;

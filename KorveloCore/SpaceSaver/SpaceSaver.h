@@ -10,6 +10,10 @@
 
 struct ss_handle;
 
+namespace SpaceSaver {
+class BatchAllowance;
+}
+
 // Space Saver's work on one JPEG at a time and on sets of them: find the coarsest
 // requantisation that still looks untouched (or that fits a size limit), write the smaller
 // file, check it and put it in place, over the photo or as a copy elsewhere; and the file
@@ -38,6 +42,8 @@ struct Options
 {
     std::optional<qint64> maxBytes; // none: as small as it goes unseen
     TooBig tooBig = TooBig::shrink;
+    // A batch's searches learn from each photo for the next; none: each photo on its own.
+    BatchAllowance *allowance = nullptr;
 };
 
 struct Shrunk
@@ -69,8 +75,12 @@ struct Result
 Result process(const QString &source, const QString &output, const Options &options);
 // The coarsest scale whose sample tiles and whole picture both reach `target`: at most
 // seven tile scores a search, searched again while the whole picture falls short (up to
-// four whole-picture scores); none when even the finest scale falls short.
-std::optional<double> autoScale(ss_handle *handle, double target);
+// four whole-picture scores); none when even the finest scale falls short. With a batch's
+// `allowance` the first search asks the tiles for what the batch's last photos needed
+// over the target, and a pass whose own gap asks clearly less is searched again at that,
+// coarser, keeping the scale it passed at if the whole picture falls short there; the
+// photo's ask is then learned for the next.
+std::optional<double> autoScale(ss_handle *handle, double target, BatchAllowance *allowance = nullptr);
 // The smallest scale whose sequential encoding fits `maxBytes` × `slack`; none when not
 // even the coarsest does.
 std::optional<double> scaleForSize(const QString &source, qint64 maxBytes, double slack);

@@ -1,5 +1,6 @@
 #include "KorveloCore/SpaceSaver/SpaceSaver.h"
 
+#include "KorveloCore/SpaceSaver/BatchAllowance.h"
 #include "KorveloCore/Support/PixelBudget.h"
 #include "spacesaver/spacesaver.h"
 
@@ -21,14 +22,14 @@ constexpr int mostWorkers = 6;
 // The size of the photo after an automatic run; its own size when no scale keeps it
 // unseen, none when the engine refuses it. Measured from the coefficients the search
 // read, not from a second reading of the photo.
-std::optional<qint64> measured(const Estimate &photo)
+std::optional<qint64> measured(const Estimate &photo, BatchAllowance &allowance)
 {
     char message[200];
     const QByteArray path = QFile::encodeName(photo.path);
     ss_handle *handle = ss_open(path.constData(), PixelBudget::mostPixels, message, sizeof message);
     if (!handle)
         return std::nullopt;
-    const std::optional<double> scale = autoScale(handle, target);
+    const std::optional<double> scale = autoScale(handle, target, &allowance);
     const int64_t size = scale ? ss_written_size(handle, *scale) : -1;
     ss_close(handle);
     if (!scale)
@@ -76,7 +77,8 @@ QList<Estimate> estimate(const QStringList &photos, int sample)
 
     // Each worker fills only its own slots.
     std::vector<std::optional<qint64>> sizes(largest.size());
-    inTurn(largest.size(), [&](size_t i) { sizes[i] = measured(estimates.at(largest[i])); });
+    BatchAllowance allowance;
+    inTurn(largest.size(), [&](size_t i) { sizes[i] = measured(estimates.at(largest[i]), allowance); });
 
     std::vector<double> ratios;
     for (size_t i = 0; i < largest.size(); ++i) {

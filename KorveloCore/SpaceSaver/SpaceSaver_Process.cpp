@@ -185,7 +185,7 @@ Result process(const QString &source, const QString &output, const Options &opti
         return failed(photo, before, why);
     Decision decision;
     if (!options.maxBytes) {
-        const std::optional<double> scale = ss_already_saved(handle.get()) ? std::nullopt : autoScale(handle.get(), target);
+        const std::optional<double> scale = ss_already_saved(handle.get()) ? std::nullopt : autoScale(handle.get(), target, options.allowance);
         if (!scale)
             return keep(photo, destination, inPlace, before, Kept::alreadySmall);
         decision.scale = *scale;

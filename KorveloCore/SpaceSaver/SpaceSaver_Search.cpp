@@ -1,5 +1,6 @@
 #include "KorveloCore/SpaceSaver/SpaceSaver.h"
 
+#include "KorveloCore/SpaceSaver/BatchAllowance.h"
 #include "spacesaver/spacesaver.h"
 
 #include <QFile>
@@ -18,6 +19,9 @@ constexpr int mostProbes = 7;
 // gap it measured: the gap grows a little as the scale gets finer.
 constexpr int mostWholeChecks = 4;
 constexpr double wholeAllowance = 0.3;
+// How far above its target a tile search may stop: an ask lowered by less finds the same
+// scale.
+constexpr double tilesSlack = 0.4;
 
 // A scale the tiles pass, with their score there.
 struct Found
@@ -54,7 +58,7 @@ Next after(const Bracket &b, double target)
             return {std::nullopt, std::nullopt, true};
         return {std::max(lowest, *b.hi - (target - b.scoreHi) / 6 - 0.2), std::nullopt, false};
     }
-    if (*b.hi - *b.lo < 0.08 || b.scoreLo - target < 0.4)
+    if (*b.hi - *b.lo < 0.08 || b.scoreLo - target < tilesSlack)
         return {std::nullopt, std::exp(*b.lo), true};
     const double t = std::clamp((b.scoreLo - target) / std::max(b.scoreLo - b.scoreHi, 0.01), 0.15, 0.85);
     return {*b.lo + (*b.hi - *b.lo) * t, std::nullopt, false};
@@ -103,38 +107,69 @@ std::optional<Found> searchTiles(TileScores &scores, double target)
     return bracket.lo ? std::optional<Found>(Found{std::exp(*bracket.lo), bracket.scoreLo}) : std::nullopt;
 }
 
-// The coarsest scale whose tiles reach `target` and whose whole picture does too.
-std::optional<double> searchWithWholeChecks(ss_handle *handle, double target)
+// A scale whose tiles and whole picture reach the target, and the ask over the target
+// that found it.
+struct Verdict
+{
+    double scale;
+    double allowance;
+};
+
+// What the tiles are asked for once the whole picture at `found` scored `whole`, short of
+// `target`: the gap they promised over it on top of the target, and a little more.
+double raised(double tilesTarget, double target, const Found &found, double whole)
+{
+    return std::max(tilesTarget, target + found.score - whole) + wholeAllowance;
+}
+
+// The coarsest scale whose tiles reach the target and `allowance` over it and whose whole
+// picture reaches the target, within the whole-picture scores a search may take.
+std::optional<Verdict> search(TileScores &scores, ss_handle *handle, double target, double allowance)
 {
     // The tiles lead the search and the whole picture has the last word: on a large
     // picture the metric reads lower than on any tile of it, its blur's rounding building
     // up along whole rows and columns. Each miss asks the tiles for what they promised
-    // over the whole picture on top of the target, and searches again.
-    double tilesTarget = target;
-    TileScores scores(handle);
+    // over the whole picture on top of the target, and searches again. A pass with room
+    // to spare (a batch's allowance may ask more than this photo needs) tries the lower
+    // ask its own gap sets, coarser, and stands if the whole picture falls short there.
+    double tilesTarget = target + allowance;
+    std::optional<Verdict> passed;
     for (int check = 0; check < mostWholeChecks; ++check) {
         const std::optional<Found> found = searchTiles(scores, tilesTarget);
         if (!found)
-            return std::nullopt;
+            return check == 0 && allowance > 0 ? search(scores, handle, target, 0) : passed;
         const double whole = ss_whole_score(handle, found->scale);
-        if (whole >= target)
-            return found->scale;
         if (whole < 0)
-            return std::nullopt;
-        tilesTarget = std::max(tilesTarget, target + found->score - whole) + wholeAllowance;
+            return passed;
+        if (whole < target) {
+            if (passed)
+                return passed;
+            tilesTarget = raised(tilesTarget, target, *found, whole);
+            continue;
+        }
+        passed = Verdict{found->scale, tilesTarget - target};
+        const double own = std::max(target, target + found->score - whole + wholeAllowance);
+        if (own > tilesTarget - tilesSlack)
+            return passed;
+        tilesTarget = own;
     }
-    return std::nullopt;
+    return passed;
 }
 
 } // namespace
 
-std::optional<double> autoScale(ss_handle *handle, double target)
+std::optional<double> autoScale(ss_handle *handle, double target, BatchAllowance *allowance)
 {
-    const std::optional<double> scale = searchWithWholeChecks(handle, target);
+    TileScores scores(handle);
+    const std::optional<Verdict> verdict = search(scores, handle, target, allowance ? allowance->points() : 0);
     // The picture the whole-picture scores keep between them is this search's alone: a
     // batch's write and its other photos need the memory more.
     ss_whole_forget(handle);
-    return scale;
+    if (!verdict)
+        return std::nullopt;
+    if (allowance)
+        allowance->learn(verdict->allowance);
+    return verdict->scale;
 }
 
 std::optional<double> scaleForSize(const QString &source, qint64 maxBytes, double slack)

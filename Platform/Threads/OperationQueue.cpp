@@ -1,5 +1,7 @@
 #include "Platform/Threads/OperationQueue.h"
 
+#include "Platform/Threads/ThreadNiceness.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -7,8 +9,6 @@
 #include <vector>
 
 #include <sys/prctl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 struct OperationQueue::State
 {
@@ -53,8 +53,7 @@ struct OperationQueue::State
     static void work(std::shared_ptr<State> state)
     {
         ::prctl(PR_SET_NAME, state->name.left(15).constData());
-        if (state->niceness != 0)
-            ::setpriority(PRIO_PROCESS, pid_t(::gettid()), state->niceness);
+        ThreadNiceness::lowerTo(state->niceness);
         std::unique_lock lock(state->mutex);
         for (;;) {
             if (state->stopping)

@@ -30,7 +30,7 @@ QStringList noisyCameraPictures()
     return paths;
 }
 
-Saved save(const QString &photograph, const QString &folder)
+Saved save(const QString &photograph, const QString &folder, const SpaceSaver::Options &options)
 {
     const QString name = QFileInfo(photograph).fileName();
     const QString original = QDir(folder).filePath(QStringLiteral("in/") + name);
@@ -40,7 +40,7 @@ Saved save(const QString &photograph, const QString &folder)
     if (!file.open(QIODevice::WriteOnly) || file.write(ImageSource::encodeJPEG(QImage(photograph), 95)) <= 0)
         return {};
     file.close();
-    Saved saved{SpaceSaver::process(original, copy, {})};
+    Saved saved{SpaceSaver::process(original, copy, options)};
     if (saved.result.outcome == SpaceSaver::Outcome(SpaceSaver::Kept::saved))
         saved.wholeScore = SpaceSaverJpegs::wholePictureScore(original, copy);
     return saved;

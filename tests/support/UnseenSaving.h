@@ -25,8 +25,8 @@ struct Saved
 };
 
 // `photograph` written as a camera would (JPEG quality 95) into `folder`, then saved as
-// small as it goes unseen into a copy beside it.
-Saved save(const QString &photograph, const QString &folder);
+// small as it goes unseen into a copy beside it, with `options` (a batch's allowance).
+Saved save(const QString &photograph, const QString &folder, const SpaceSaver::Options &options = {});
 
 // Each photograph saved as small as it goes unseen into `folder`: each one the engine does
 // not keep as already small must be saved, and its result, decoded whole, must score at

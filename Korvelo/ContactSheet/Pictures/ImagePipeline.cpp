@@ -5,6 +5,7 @@
 #include "Korvelo/Common/Appearance/ScreenColor.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Threads/MainThread.h"
+#include "Platform/Threads/ThreadNiceness.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr qint64 gib = qint64(1) << 30;
+// The thumbnail workers' niceness, as the card's fact readers have.
+constexpr int thumbNiceness = 5;
 
 } // namespace
 
@@ -166,6 +169,9 @@ void ImagePipeline::queueThumb(const QString &file)
                  space = m_thumbSpace, fit = m_thumbFit](const std::shared_ptr<PictureJob> &) {
         if (pipeline.expired())
             return;
+        // A clip's poster keeps a worker busy for half a second and the sheet makes several
+        // at once: on a busy machine the scroll's frames come first.
+        ThreadNiceness::lowerTo(thumbNiceness);
         const QString source = pair ? *pair : editedSource(file, edits, *sources, pipeline);
         ThumbResult result{file, !pair && source != file, {}, fit, {}};
         QImage image = sources->cachedThumb(source, date, thumbPixels, display);

@@ -45,6 +45,9 @@ double durationOf(const AVFormatContext *format, const AVStream *stream)
 // How a decoder serves: one picture, possibly shrunk far, or playback of every frame.
 enum class Decoding { onePicture, playback };
 
+// The sheet makes several posters at once, so each takes a few threads, not every core.
+constexpr int onePictureThreads = 4;
+
 // How many times, up to `most`, a picture can be halved and still cover what fits inside
 // `bounds`, so that the last shrink still averages every pixel.
 int halvingsCovering(QSize picture, QSize bounds, int most)
@@ -56,11 +59,18 @@ int halvingsCovering(QSize picture, QSize bounds, int most)
     return halvings;
 }
 
-// Spares a decoder the work a picture shrunk to fit inside `fitInside` won't show. One
-// thread: a single picture gains nothing from frame threads, which only hold it back, and
-// slice threads share only what the encoder split, mostly nothing in an H.264 key frame.
+// Spares a decoder the work a picture shrunk to fit inside `fitInside` won't show, and
+// shares out what an HEVC encoder split: a key frame coded in rows that follow one another
+// (wavefronts, x265's default) or in tiles decodes its parts side by side on slice
+// threads, in two thirds of the time of one thread. Not H.264: a key frame of one slice,
+// as x264 writes them, has nothing to share, and the threads showed no gain there. Never
+// frame threads: a single picture gains nothing from them.
 void tuneForOnePicture(AVCodecContext *decoder, const AVCodec *codec, QSize picture, QSize fitInside)
 {
+    if (codec->id == AV_CODEC_ID_HEVC) {
+        decoder->thread_type = FF_THREAD_SLICE;
+        decoder->thread_count = onePictureThreads;
+    }
     // Codecs built on the DCT (Motion JPEG, MPEG-2, MPEG-4 Part 2) can decode straight to a
     // half, a quarter or an eighth of the picture, skipping most of the work for pixels the
     // shrink would average away; H.264 and HEVC can't.

@@ -1,5 +1,6 @@
 #include "KorveloCore/SpaceSaver/SpaceSaver.h"
 
+#include "KorveloCore/SpaceSaver/BatchAllowance.h"
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Metadata/XMP.h"
 #include "tests/support/AfcpFile.h"
@@ -116,6 +117,61 @@ TEST(SpaceSaver, AFineEvenTextureSavedUnseenLooksUntouchedAsAWhole)
     ASSERT_EQ(saved.result.outcome, Outcome(Kept::saved));
     EXPECT_GE(saved.wholeScore, target - 0.5);
     EXPECT_LT(saved.result.after, saved.result.before * 9 / 10) << "a photo kept nearly as it was proves nothing";
+}
+
+// A batch's photos of one scene: the first one's whole picture reads lower than its tiles,
+// so its search asks the tiles for more; the next starts at that ask and ends where a photo
+// searched alone would, as untouched as a whole.
+TEST(SpaceSaver, ABatchsNextPhotoOfASceneStartsAtTheAskTheLastOneNeededAndSavesAlike)
+{
+    using namespace SpaceSaver;
+    const QString aqua = QStringLiteral("/usr/share/backgrounds/mate/nature/Aqua.jpg");
+    if (!UnseenSaving::photographs().contains(aqua))
+        GTEST_SKIP() << "the photographs of mate-backgrounds are missing";
+    QTemporaryDir alone, first, next;
+    const UnseenSaving::Saved byItself = UnseenSaving::save(aqua, alone.path());
+    BatchAllowance batch;
+    const UnseenSaving::Saved firstOfBatch = UnseenSaving::save(aqua, first.path(), {.allowance = &batch});
+    ASSERT_EQ(firstOfBatch.result.outcome, Outcome(Kept::saved));
+    EXPECT_GT(batch.points(), 0) << "the whole picture read lower than its tiles";
+    const UnseenSaving::Saved nextOfBatch = UnseenSaving::save(aqua, next.path(), {.allowance = &batch});
+    EXPECT_EQ(firstOfBatch.result.after, byItself.result.after);
+    EXPECT_EQ(nextOfBatch.result.after, byItself.result.after);
+    EXPECT_GE(nextOfBatch.wholeScore, target - 0.5);
+}
+
+TEST(SpaceSaver, OnePhotoUnlikeTheRestDoesNotSetABatchsAsk)
+{
+    SpaceSaver::BatchAllowance batch;
+    EXPECT_EQ(batch.points(), 0) << "before any photo passed";
+    for (const double points : {0.8, 0.7, 0.75, 5.1})
+        batch.learn(points);
+    EXPECT_GE(batch.points(), 0.7);
+    EXPECT_LE(batch.points(), 0.8);
+}
+
+// A batch's ask may be far more than a photo unlike the rest needs (wood grain before a
+// dune): its search comes down to the photo's own ask and saves about what it saves alone,
+// within the tile search's slack, never below the target as a whole.
+TEST(SpaceSaver, ABatchsAskFarAboveWhatAPhotoNeedsStillSavesAboutWhatItSavesAlone)
+{
+    using namespace SpaceSaver;
+    QStringList photographs;
+    for (const char *name : {"Dune.jpg", "FreshFlower.jpg", "LadyBird.jpg", "RainDrops.jpg"})
+        photographs.append(QStringLiteral("/usr/share/backgrounds/mate/nature/") + QLatin1String(name));
+    if (!UnseenSaving::photographs().contains(photographs.first()))
+        GTEST_SKIP() << "the photographs of mate-backgrounds are missing";
+    for (const QString &photograph : photographs) {
+        QTemporaryDir alone, inBatch;
+        BatchAllowance batch;
+        batch.learn(5);
+        const UnseenSaving::Saved byItself = UnseenSaving::save(photograph, alone.path());
+        const UnseenSaving::Saved fromBatch = UnseenSaving::save(photograph, inBatch.path(), {.allowance = &batch});
+        ASSERT_EQ(fromBatch.result.outcome, Outcome(Kept::saved)) << qPrintable(photograph);
+        EXPECT_LE(fromBatch.result.after, byItself.result.after * 107 / 100) << qPrintable(photograph);
+        EXPECT_GE(fromBatch.wholeScore, target - 0.5) << qPrintable(photograph);
+        EXPECT_LT(batch.points(), 5) << qPrintable(photograph) << " taught the batch its own ask";
+    }
 }
 
 // The camera's sensor noise is the fine detail a coarser scale removes first: photos with

@@ -6,6 +6,7 @@
 #include "KorveloCore/Previews/SidecarEdits.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Threads/MainThread.h"
+#include "Platform/Threads/ThreadNiceness.h"
 #include "tests/Korvelo/ContactSheet/Pictures/Gibibyte.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFiles.h"
@@ -41,6 +42,7 @@ struct Recorder
     std::atomic<int> loupeReading = 0;    // loupe-size previews being read now
     std::atomic<int> mostLoupeReading = 0; // the most at once
     std::atomic<bool> hold = false;
+    std::atomic<int> readingNiceness = 0; // the niceness of the thread that read the last preview
     QSemaphore permits;
     // Full-size reads (no size asked) wait for one of these instead while it is set.
     std::atomic<bool> holdFull = false;
@@ -70,6 +72,7 @@ PictureSources recordingSources(const std::shared_ptr<Recorder> &recorder)
             recorder->previews.append(file);
             recorder->displays.append(display);
         }
+        recorder->readingNiceness = ThreadNiceness::current();
         // Decided before the start is told, so a test that lets go of `hold` once a load
         // started still finds that load waiting.
         const bool holdingFull = !maxPixel && recorder->holdFull;
@@ -235,6 +238,15 @@ TEST_F(ImagePipelineTest, ThumbnailIsReadOnceStoredOnDiskAndAnnounced)
     EXPECT_EQ(std::max(thumb.width(), thumb.height()), 400);
     EXPECT_EQ(thumb.format(), QImage::Format_RGB32) << "opaque, as a pixmap keeps it";
     EXPECT_EQ(PictureTraffic::count(), 0);
+}
+
+// A clip's poster takes a key frame's decoding, half a second, and several are made at
+// once: on a busy machine the sheet's frames must win the processor over them.
+TEST_F(ImagePipelineTest, ThumbnailsAreReadBelowTheInterfacesPriority)
+{
+    pipeline->requestThumb("/p/a.jpg");
+    ASSERT_TRUE(settle([&] { return !thumbReady.isEmpty(); }));
+    EXPECT_GT(recorder->readingNiceness.load(), ThreadNiceness::current());
 }
 
 TEST_F(ImagePipelineTest, DiskCacheHitSkipsThePreview)
