@@ -1,6 +1,7 @@
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceStore.h"
+#include "KorveloCore/Analysis/SplitMix64.h"
 #include "KorveloCore/Analysis/TextReader.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Previews/Preview.h"
@@ -18,14 +19,15 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
 
 // The people scan of a wedding as the program runs it: the shared scanner reading a project
-// of distinct 24-megapixel camera JPEGs, each with a camera's 1616-pixel preview, three in
-// four of them of people (as most of a wedding's are) and the rest a scene with a sign,
-// from a cold cache. Goal: 2,000 photos in 5 minutes on 8 cores. Reported: "msPerPhoto"
+// of distinct 24-megapixel camera JPEGs with a sensor's grain, each with a camera's
+// 1616-pixel preview, three in four of them of people (as most of a wedding's are) and the
+// rest a scene with a sign, from a cold cache. Goal: 2,000 photos in 5 minutes on 8 cores. Reported: "msPerPhoto"
 // (wall) and "cpuMsPerPhoto", "minutesFor2000" and "ofGoal" (below 1 meets it),
 // "minutesFor2000OnEightFreeCores" (the processor time spread over eight idle cores), and
 // "ofDecode": the scan's time over that of decoding the same previews on every core in the
@@ -112,10 +114,31 @@ QImage photo(int number)
     return scene;
 }
 
-// The photo as a camera writes it: the picture, then its preview in the Multi-Picture
-// segment.
-QByteArray cameraFile(const QImage &picture)
+// The grain of a camera's sensor in a reception's light: photographs enlarged to 24
+// megapixels are smoother than a camera's, and made files of 1.3 to 2 MB, quicker to
+// decode than the photographer's; with it they are of 5.5 to 6.5 MB.
+void addGrain(QImage &picture, int number)
 {
+    constexpr int spread = 13; // levels each way, in two draws
+    SplitMix64 draws(std::uint64_t(number) + 1);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x, ++pixel) {
+            const std::uint64_t bits = draws.next();
+            const auto grain = [&](int channel, int shift) {
+                const int noise = int((bits >> shift) % spread) + int((bits >> (shift + 8)) % spread) - (spread - 1);
+                return std::clamp(channel + noise, 0, 255);
+            };
+            *pixel = qRgb(grain(qRed(*pixel), 0), grain(qGreen(*pixel), 16), grain(qBlue(*pixel), 32));
+        }
+    }
+}
+
+// Photo `number` as a camera writes it: the picture with its grain, then its preview in
+// the Multi-Picture segment.
+QByteArray cameraFile(QImage picture, int number)
+{
+    addGrain(picture, number);
     const QImage preview = picture.scaled(QSize(1616, 1080), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return MultiPictureFile::withExtraImage(ImageSource::encodeJPEG(picture, 92), ImageSource::encodeJPEG(preview, 85));
 }
@@ -124,7 +147,7 @@ QByteArray cameraFile(const QImage &picture)
 // with `why`, when a photograph is missing or a file can't be written.
 QString wedding(QString &why)
 {
-    const QString folder = BenchDisk::root() + QStringLiteral("/korvelo-wedding-of-people-%1").arg(photos);
+    const QString folder = BenchDisk::root() + QStringLiteral("/korvelo-grained-wedding-of-people-%1").arg(photos);
     const QString stamp = folder + QStringLiteral("/.made");
     if (QFile::exists(stamp))
         return folder;
@@ -133,7 +156,7 @@ QString wedding(QString &why)
     for (int number = 0; number < photos; ++number) {
         const QImage picture = photo(number);
         QFile file(folder + QStringLiteral("/DSC%1.JPG").arg(number, 5, 10, QLatin1Char('0')));
-        if (picture.isNull() || !file.open(QIODevice::WriteOnly) || file.write(cameraFile(picture)) < 0) {
+        if (picture.isNull() || !file.open(QIODevice::WriteOnly) || file.write(cameraFile(picture, number)) < 0) {
             why = QStringLiteral("could not make photo %1: it needs mate-backgrounds, the face samples and dlib's examples").arg(number);
             return {};
         }
