@@ -32,7 +32,8 @@
 //
 // Where frames drop, two floors in the same run: the decoder alone reading both tracks as
 // fast as it can (`decode_share_of_realtime`: 1 keeps up with 30 frames a second), and the
-// renderer alone drawing an uploaded picture again (`draw_only_ms`, with no upload). The
+// renderer alone drawing an uploaded picture again (`draw_only_ms`, with no upload; and
+// `draw_only_cpu_ms`, the processor time of all the renderer's threads for it). The
 // viewer can draw no larger share of the frames than the slower of the two allows
 // (`drawn_share_ceiling`).
 namespace {
@@ -43,11 +44,16 @@ constexpr int seconds = 4;
 constexpr double targetMilliseconds = 4;
 const QSize view(1280, 720);
 
-double threadSeconds()
+double secondsOf(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double threadSeconds()
+{
+    return secondsOf(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Moving pictures, so that every frame is a new one to decode and upload.
@@ -192,6 +198,7 @@ static void BM_PanoViewerFrame(benchmark::State &state)
     }
     constexpr int redraws = 30;
     const auto redrawStart = std::chrono::steady_clock::now();
+    const double redrawProcessor = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
     gl.gl.makeCurrent();
     gl.target->bind();
     for (int i = 0; i < redraws; ++i) {
@@ -199,6 +206,8 @@ static void BM_PanoViewerFrame(benchmark::State &state)
         QOpenGLContext::currentContext()->functions()->glFinish();
     }
     const double drawOnlyMs = secondsSince(redrawStart) * 1000 / redraws;
+    // The processor time of the renderer's threads: what a busy machine must find for a frame.
+    const double drawOnlyCpuMs = (secondsOf(CLOCK_PROCESS_CPUTIME_ID) - redrawProcessor) * 1000 / redraws;
     const double decodeShare = decodeShareOfRealtime();
     const qint64 timed = drawn - 1; // all but the first frame
     state.counters["ms_per_frame"] = timed > 0 ? busy * 1000 / double(timed) : 0;
@@ -210,6 +219,7 @@ static void BM_PanoViewerFrame(benchmark::State &state)
     state.counters["first_frame_cpu_ms"] = firstFrameProcessor.value_or(0) * 1000;
     state.counters["frames_drawn_share"] = clipFrames > 0 ? double(drawn) / double(clipFrames) : 0;
     state.counters["draw_only_ms"] = drawOnlyMs;
+    state.counters["draw_only_cpu_ms"] = drawOnlyCpuMs;
     state.counters["decode_share_of_realtime"] = decodeShare;
     state.counters["drawn_share_ceiling"] = std::min({1.0, decodeShare, 1000.0 / rate / drawOnlyMs});
 }

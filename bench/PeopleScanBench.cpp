@@ -1,6 +1,7 @@
 #include "Korvelo/PeopleScanner/PeopleScanner.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceStore.h"
+#include "KorveloCore/Analysis/SplitMix64.h"
 #include "KorveloCore/Analysis/TextReader.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Previews/Preview.h"
@@ -8,6 +9,7 @@
 #include "bench/BenchDisk.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
+#include "tests/support/MultiPictureFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,14 +19,17 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
 
 // The people scan of a wedding as the program runs it: the shared scanner reading a project
-// of distinct 24-megapixel camera JPEGs, a quarter of them of people, a quarter with a sign,
-// from a cold cache. Goal: 2,000 photos in 5 minutes on 8 cores. Reported: "msPerPhoto"
-// (wall) and "cpuMsPerPhoto", "minutesFor2000" and "ofGoal" (below 1 meets it), and
+// of distinct 24-megapixel camera JPEGs with a sensor's grain, each with a camera's
+// 1616-pixel preview, three in four of them of people (as most of a wedding's are) and the
+// rest a scene with a sign, from a cold cache. Goal: 2,000 photos in 5 minutes on 8 cores. Reported: "msPerPhoto"
+// (wall) and "cpuMsPerPhoto", "minutesFor2000" and "ofGoal" (below 1 meets it),
+// "minutesFor2000OnEightFreeCores" (the processor time spread over eight idle cores), and
 // "ofDecode": the scan's time over that of decoding the same previews on every core in the
 // same round, the floor no reading of faces and words goes under. "faces" and "lines"
 // found show the scan still finds what the photos hold.
@@ -36,8 +41,14 @@ constexpr int weddingPhotos = 2000;
 constexpr double goalMinutes = 5;
 const QSize camera(6000, 4000);
 
+// Real photographs of people: the face samples of the face networks' package and dlib's
+// group photo of its examples.
 const char faceSamples[] = "/usr/local/share/korvelo-models/face-api-demo/";
-// Real photographs, of the desktop's wallpapers, for the photos without people.
+const char *const groups[] = {
+    "sample1.jpg", "sample2.jpg", "sample3.jpg", "sample4.jpg", "sample5.jpg", "sample6.jpg",
+    "/usr/share/doc/libdlib19.1/examples/faces/bald_guys.jpg",
+};
+// Real photographs, of the desktop's wallpapers, for the scenes with a sign.
 const char *const scenes[] = {
     "/usr/share/backgrounds/mate/nature/Aqua.jpg",        "/usr/share/backgrounds/mate/nature/Blinds.jpg",
     "/usr/share/backgrounds/mate/nature/Dune.jpg",        "/usr/share/backgrounds/mate/nature/FreshFlower.jpg",
@@ -48,9 +59,8 @@ const char *const scenes[] = {
     "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg",
 };
 
-QImage filled(const QString &path)
+QImage filled(const QImage &source)
 {
-    const QImage source(path);
     if (source.isNull())
         return {};
     const QImage scaled = source.scaled(camera, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -71,26 +81,73 @@ void paintSign(QImage &scene)
     painter.drawText(sign, Qt::AlignCenter, QStringLiteral("Welcome to the\nwedding of Anna"));
 }
 
-// Photo `number`: a face sample, a scene with a sign, or a scene; scenes are mirrored on
-// their second and later rounds so that no two photos are alike.
+// The `take`th photo of a group: the group as it was shot, mirrored, then framed closer
+// (the middle nine tenths), so that no two photos are alike.
+QImage groupPhoto(int take)
+{
+    constexpr int groupCount = int(std::size(groups));
+    const QString name = QString::fromLatin1(groups[take % groupCount]);
+    QImage shot(name.startsWith(QLatin1Char('/')) ? name : QString::fromLatin1(faceSamples) + name);
+    if (shot.isNull())
+        return {};
+    const int framing = take / groupCount % 3;
+    if (framing == 1)
+        shot = shot.mirrored(true, false);
+    if (framing == 2)
+        shot = shot.copy(shot.rect().adjusted(shot.width() / 20, shot.height() / 20, -shot.width() / 20, -shot.height() / 20));
+    return filled(shot);
+}
+
+// Photo `number`: a group's photo, or one in four a scene with a sign; scenes are mirrored
+// on their second and later rounds.
 QImage photo(int number)
 {
+    if (number % 4 != 1)
+        return groupPhoto(number - number / 4 - (number % 4 > 1 ? 1 : 0));
+    const int sceneNumber = number / 4;
     constexpr int sceneCount = int(std::size(scenes));
-    if (number % 4 == 0)
-        return filled(QString::fromLatin1(faceSamples) + QStringLiteral("sample%1.jpg").arg(number / 4 % 6 + 1));
-    QImage scene = filled(QString::fromLatin1(scenes[number % sceneCount]));
-    if ((number / sceneCount) % 2 == 1)
+    QImage scene = filled(QImage(QString::fromLatin1(scenes[sceneNumber % sceneCount])));
+    if ((sceneNumber / sceneCount) % 2 == 1)
         scene = scene.mirrored(true, false);
-    if (number % 4 == 1)
+    if (!scene.isNull())
         paintSign(scene);
     return scene;
+}
+
+// The grain of a camera's sensor in a reception's light: photographs enlarged to 24
+// megapixels are smoother than a camera's, and made files of 1.3 to 2 MB, quicker to
+// decode than the photographer's; with it they are of 5.5 to 6.5 MB.
+void addGrain(QImage &picture, int number)
+{
+    constexpr int spread = 13; // levels each way, in two draws
+    SplitMix64 draws(std::uint64_t(number) + 1);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x, ++pixel) {
+            const std::uint64_t bits = draws.next();
+            const auto grain = [&](int channel, int shift) {
+                const int noise = int((bits >> shift) % spread) + int((bits >> (shift + 8)) % spread) - (spread - 1);
+                return std::clamp(channel + noise, 0, 255);
+            };
+            *pixel = qRgb(grain(qRed(*pixel), 0), grain(qGreen(*pixel), 16), grain(qBlue(*pixel), 32));
+        }
+    }
+}
+
+// Photo `number` as a camera writes it: the picture with its grain, then its preview in
+// the Multi-Picture segment.
+QByteArray cameraFile(QImage picture, int number)
+{
+    addGrain(picture, number);
+    const QImage preview = picture.scaled(QSize(1616, 1080), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return MultiPictureFile::withExtraImage(ImageSource::encodeJPEG(picture, 92), ImageSource::encodeJPEG(preview, 85));
 }
 
 // The wedding's folder, made once under the benchmarks' disk and kept between runs; empty,
 // with `why`, when a photograph is missing or a file can't be written.
 QString wedding(QString &why)
 {
-    const QString folder = BenchDisk::root() + QStringLiteral("/korvelo-people-wedding-%1").arg(photos);
+    const QString folder = BenchDisk::root() + QStringLiteral("/korvelo-grained-wedding-of-people-%1").arg(photos);
     const QString stamp = folder + QStringLiteral("/.made");
     if (QFile::exists(stamp))
         return folder;
@@ -99,8 +156,8 @@ QString wedding(QString &why)
     for (int number = 0; number < photos; ++number) {
         const QImage picture = photo(number);
         QFile file(folder + QStringLiteral("/DSC%1.JPG").arg(number, 5, 10, QLatin1Char('0')));
-        if (picture.isNull() || !file.open(QIODevice::WriteOnly) || file.write(ImageSource::encodeJPEG(picture, 92)) < 0) {
-            why = QStringLiteral("could not make photo %1: it needs mate-backgrounds and the face samples").arg(number);
+        if (picture.isNull() || !file.open(QIODevice::WriteOnly) || file.write(cameraFile(picture, number)) < 0) {
+            why = QStringLiteral("could not make photo %1: it needs mate-backgrounds, the face samples and dlib's examples").arg(number);
             return {};
         }
     }
@@ -176,6 +233,9 @@ void BM_PeopleScanOfAWedding(benchmark::State &state)
     state.counters["minutesFor2000"] = perPhoto * weddingPhotos / 60;
     state.counters["ofGoal"] = perPhoto * weddingPhotos / 60 / goalMinutes;
     state.counters["ofDecode"] = seconds[Scan] / seconds[Decode];
+    // The wall time eight free cores would take for the processor time measured: what the
+    // goal asks of the scan itself, whatever else the machine runs.
+    state.counters["minutesFor2000OnEightFreeCores"] = cpu / scanned * weddingPhotos / 8 / 60;
     int faces = 0, lines = 0;
     for (const PhotoFaces &record : store.load()) {
         faces += int(record.faces.size());

@@ -34,8 +34,10 @@ std::optional<PhotoFaces> readPhoto(const QString &path, const FaceStore &store)
     record.modified = modified.isValid() ? double(modified.toMSecsSinceEpoch()) / 1000 : 0;
     record.width = picture.width();
     record.height = picture.height();
-    for (const FaceDetector::Face &face : FaceDetector::find(picture, FaceDetector::minimumScore))
-        record.faces.append(StoredFace(face, FaceID::embedding(picture, face)));
+    const QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+    const QList<std::optional<QList<float>>> identities = FaceID::embeddings(picture, faces);
+    for (qsizetype index = 0; index < faces.size(); ++index)
+        record.faces.append(StoredFace(faces[index], identities.value(index)));
     record.text = TextReader::read(picture);
     return record;
 }

@@ -124,9 +124,12 @@ std::optional<QList<float>> embedding(const QImage &picture, const QList<QPointF
     return embeddings(picture, {points}).value(0);
 }
 
-std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector::Face &face)
+QList<std::optional<QList<float>>> embeddings(const QImage &picture, const QList<FaceDetector::Face> &faces)
 {
-    return embedding(picture, identityPoints(picture, face));
+    QList<QList<QPointF>> points;
+    for (const FaceDetector::Face &face : faces)
+        points.append(identityPoints(picture, face));
+    return embeddings(picture, points);
 }
 
 bool trusted(const FaceDetector::Face &face, double leastConfidence)
@@ -145,10 +148,7 @@ QList<FaceDetector::Face> trustedFaces(const QImage &picture, float minScore)
 QList<IdentifiedFace> identify(const QImage &picture)
 {
     const QList<FaceDetector::Face> faces = trustedFaces(picture, FaceDetector::minimumScore);
-    QList<QList<QPointF>> points;
-    for (const FaceDetector::Face &face : faces)
-        points.append(identityPoints(picture, face));
-    const QList<std::optional<QList<float>>> values = embeddings(picture, points);
+    const QList<std::optional<QList<float>>> values = embeddings(picture, faces);
     QList<IdentifiedFace> identified;
     for (int index = 0; index < int(faces.size()); ++index) {
         const QRectF &box = faces[index].box;

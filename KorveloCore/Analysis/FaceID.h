@@ -55,9 +55,10 @@ std::optional<QList<float>> embedding(const QImage &picture, const QList<QPointF
 // network for them all.
 QList<std::optional<QList<float>>> embeddings(const QImage &picture, const QList<QList<QPointF>> &faces);
 
-// The embedding of a face FaceDetector found in the picture; none when it is narrower
-// than smallestIdentifiedFace pixels, has no five points or without the network.
-std::optional<QList<float>> embedding(const QImage &picture, const FaceDetector::Face &face);
+// The embeddings of faces FaceDetector found in the picture, in their order, with one run
+// of the network for them all; none for a face narrower than smallestIdentifiedFace
+// pixels or without five points, and none without the network.
+QList<std::optional<QList<float>>> embeddings(const QImage &picture, const QList<FaceDetector::Face> &faces);
 
 // Whether identify() keeps a face FaceDetector found: always when `leastConfidence` is 0
 // or less, else only with a landmark fit at least that confident.

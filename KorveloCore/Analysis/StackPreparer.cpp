@@ -124,8 +124,10 @@ PhotoFaces StackPreparer::analyse(const QString &file, const QImage &picture) co
                       {},
                       TextReader::read(picture)};
     // With their embeddings: the people scan passes over photos whose record is current.
-    for (const FaceDetector::Face &face : FaceDetector::find(picture, faceScore))
-        record.faces << StoredFace(face, FaceID::embedding(picture, face));
+    const QList<FaceDetector::Face> faces = FaceDetector::find(picture, faceScore);
+    const QList<std::optional<QList<float>>> identities = FaceID::embeddings(picture, faces);
+    for (qsizetype index = 0; index < faces.size(); ++index)
+        record.faces << StoredFace(faces[index], identities.value(index));
     return record;
 }
 

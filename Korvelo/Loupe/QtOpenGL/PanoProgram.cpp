@@ -1,9 +1,10 @@
 #include "Korvelo/Loupe/QtOpenGL/PanoProgram.h"
 
-#include "Korvelo/Loupe/QtOpenGL/PanoShader.h"
-
 #include <QLoggingCategory>
 #include <QOpenGLContext>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -64,13 +65,44 @@ QMatrix4x4 toRgb(YuvPlanes::Matrix matrix, bool fullRange)
     return toColour * normalised;
 }
 
+// The way the parameters draw pictures of those ways.
+PanoShader::Way wayOf(const PanoParameters::Block &parameters, bool planar0, bool planar1)
+{
+    const auto &rows = parameters.rows;
+    const auto number = [](float value) { return int(std::lround(value)); };
+    PanoShader::Way way;
+    way.layout = PanoShader::Way::Layout(std::clamp(number(rows[3].z), 0, 2));
+    way.planar[0] = planar0;
+    way.planar[1] = planar1;
+    if (way.layout != PanoShader::Way::Layout::lenses)
+        return way;
+    way.lenses = std::clamp(number(rows[3].w), 0, PanoParameters::lensesAtMost);
+    const bool packed = rows[5].w > 0.5f;
+    for (int i = 0; i < way.lenses; ++i) {
+        const int b = 6 + 6 * i;
+        way.models[i] = std::clamp(number(rows[b].x), 0, 2);
+        way.pictures[i] = rows[b + 2].w > 0.5f && !packed ? 1 : 0;
+    }
+    return way;
+}
+
+// What a viewer shows most: two fisheye lenses, each its own picture.
+PanoShader::Way twoFisheyes()
+{
+    PanoShader::Way way;
+    way.lenses = 2;
+    way.models[0] = way.models[1] = 1;
+    way.pictures[1] = 1;
+    return way;
+}
+
 } // namespace
 
 PanoProgram::PanoProgram()
 {
     initializeOpenGLFunctions();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_largestTexture);
-    m_ready = programFor(false, false) != nullptr;
+    m_ready = programFor(twoFisheyes()) != nullptr;
     // A core profile draws nothing without a vertex array, even one that holds nothing.
     m_vertices.create();
     for (Slot &slot : m_slots) {
@@ -97,23 +129,20 @@ PanoProgram::~PanoProgram()
     }
 }
 
-QOpenGLShaderProgram *PanoProgram::programFor(bool planar0, bool planar1)
+QOpenGLShaderProgram *PanoProgram::programFor(const PanoShader::Way &way)
 {
-    const int way = int(planar0) + 2 * int(planar1);
-    if (m_programs[way] || m_failed[way])
-        return m_programs[way].get();
+    if (const auto built = m_programs.find(way); built != m_programs.end())
+        return built->second.get();
     const bool es = QOpenGLContext::currentContext()->isOpenGLES();
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, PanoShader::vertex(es))
-        && program->addShaderFromSourceCode(QOpenGLShader::Fragment, PanoShader::fragment(es, planar0, planar1)) && program->link()) {
-        m_programs[way] = std::move(program);
-        return m_programs[way].get();
+    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, PanoShader::vertex(es))
+        || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, PanoShader::fragment(es, way)) || !program->link()) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qCWarning(panoGlLog) << "the 360-degree view's shader did not build; the view stays black:" << program->log();
+        program.reset();
     }
-    m_failed[way] = true;
-    static bool told = false;
-    if (!std::exchange(told, true))
-        qCWarning(panoGlLog) << "the 360-degree view's shader did not build; the view stays black:" << program->log();
-    return nullptr;
+    return m_programs.emplace(way, std::move(program)).first->second.get();
 }
 
 void PanoProgram::upload(Texture &texture, GLint internalFormat, GLenum format, QSize size, int rowLength, const void *pixels)
@@ -193,7 +222,7 @@ void PanoProgram::draw(const PanoParameters::Block &parameters, QSize viewport)
     if (!hasPicture(0))
         return;
     const Slot *shown[2] = {&m_slots[0], hasPicture(1) ? &m_slots[1] : &m_slots[0]};
-    QOpenGLShaderProgram *program = programFor(shown[0]->planar, shown[1]->planar);
+    QOpenGLShaderProgram *program = programFor(wayOf(parameters, shown[0]->planar, shown[1]->planar));
     if (!program)
         return;
     program->bind();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korvelo/Loupe/PanoParameters.h"
+#include "Korvelo/Loupe/QtOpenGL/PanoShader.h"
 #include "KorveloCore/Media360/YuvPlanes.h"
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QOpenGLVertexArrayObject>
 #include <QSize>
 
+#include <map>
 #include <memory>
 
 // The 360-degree viewer's drawing on the current OpenGL context (3.3 core or ES 3.0): the
@@ -63,13 +65,11 @@ private:
     // contents in place when its size and format stay.
     void upload(Texture &texture, GLint internalFormat, GLenum format, QSize size, int rowLength, const void *pixels);
     void bindSlot(int unit, const Slot &slot, int chromaUnit);
-    // The program for the slots' ways, RGBA or planes, built on first need; null when it
-    // doesn't build.
-    QOpenGLShaderProgram *programFor(bool planar0, bool planar1);
+    // The program for a way of drawing, built on first need; null when it doesn't build.
+    QOpenGLShaderProgram *programFor(const PanoShader::Way &way);
 
-    // By way: RGBA for both pictures first, then planes for the first, the second, both.
-    std::unique_ptr<QOpenGLShaderProgram> m_programs[4];
-    bool m_failed[4] = {false, false, false, false};
+    // By way; null where the program didn't build. A viewer draws a handful of ways.
+    std::map<PanoShader::Way, std::unique_ptr<QOpenGLShaderProgram>> m_programs;
     QOpenGLVertexArrayObject m_vertices;
     Slot m_slots[2];
     bool m_ready = false;

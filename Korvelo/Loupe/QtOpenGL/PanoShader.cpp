@@ -45,7 +45,9 @@ vec3 fromPlanes(sampler2D luma, sampler2D cb, sampler2D cr, mat4 matrix, vec2 at
 }
 
 // Each picture's way is fixed when the program is built: a software renderer compiles
-// every texture read the shader holds, taken or not, at every place it is called.
+// every texture read the shader holds, taken or not, at every place it is called, and runs
+// them all for every pixel, so every branch the layout does not take is left out of the
+// program with the preprocessor or a constant `second`.
 vec3 colourAt(bool second, vec2 at)
 {
     if (second) {
@@ -68,12 +70,11 @@ vec3 readPixel(bool second, vec2 point)
     return colourAt(second, point / vec2(second ? textureSize(picture1, 0) : textureSize(picture0, 0)));
 }
 
-// Where lens b sees the ray d, in pixels, and the ray's angle in degrees off its axis.
-vec2 lensPoint(int b, vec3 d, out float theta)
+// Where lens b, of the lens model `model`, sees the ray d, in pixels, and the ray's angle
+// in degrees off its axis. The model is a constant of the program: the others' code goes.
+vec2 lensPoint(int model, int b, vec3 d, out float theta)
 {
     vec3 c = mat3(P[b + 3].xyz, P[b + 4].xyz, P[b + 5].xyz) * d;
-    theta = acos(clamp(c.z, -1.0, 1.0)) * 57.29578;
-    int model = int(P[b].x + 0.5);
     float fx = P[b].y;
     float fy = P[b].z;
     float cx = P[b].w;
@@ -85,6 +86,7 @@ vec2 lensPoint(int b, vec3 d, out float theta)
         float k3 = P[b + 2].x;
         float p1 = P[b + 2].y;
         float p2 = P[b + 2].z;
+        theta = acos(clamp(c.z, -1.0, 1.0)) * 57.29578;
         float z = c.z + xi;
         if (z < 0.0001) {
             theta = 999.0;
@@ -100,6 +102,8 @@ vec2 lensPoint(int b, vec3 d, out float theta)
     }
     float rho = length(c.xy);
     float phi = atan(rho, c.z);
+    // The unit ray's angle off the axis, acos(c.z), without a second arc function.
+    theta = phi * 57.29578;
     vec4 k = vec4(P[b + 1].yzw, P[b + 2].x);
     if (model == 1) {
         float p2 = phi * phi;
@@ -110,6 +114,22 @@ vec2 lensPoint(int b, vec3 d, out float theta)
     float radius = phi * (k.x + phi * (k.y + phi * (k.z + phi * k.w)));
     float q = rho > 1e-9 ? radius / rho : 0.0;
     return vec2(c.x * q + cx, c.y * q + cy);
+}
+
+// Lens b's colour for the ray d, added to `sum` with its weight, which is added to
+// `weights`; `second` says whether the lens reads picture1.
+void addLens(int model, int b, bool second, vec3 d, inout vec3 sum, inout float weights)
+{
+    float theta;
+    vec2 point = lensPoint(model, b, d, theta);
+    float w = clamp((P[4].y - theta) / (P[4].y - P[4].x), 0.0, 1.0);
+    if (w <= 0.0)
+        return;
+    // A second source packed beside the first in one picture.
+    if (P[b + 2].w > 0.5 && P[5].w > 0.5)
+        point.x += P[5].z;
+    sum += w * readPixel(second, point);
+    weights += w;
 }
 
 // The equi-angular cube map: two strips of three cells, side, face and side pixels wide.
@@ -176,36 +196,22 @@ void main()
     vec2 n = 2.0 * uv - 1.0;
     vec3 r = normalize(vec3(n.x * P[3].x, n.y * P[3].y, 1.0));
     vec3 d = normalize(mat3(P[0].xyz, P[1].xyz, P[2].xyz) * r);
-    int kind = int(P[3].z + 0.5);
-    if (kind == 1) {
-        colour = cube(d);
-        return;
-    }
-    if (kind == 2) {
-        vec2 at = vec2(atan(d.x, d.z) / 6.2831852 + 0.5, asin(clamp(d.y, -1.0, 1.0)) / 3.1415926 + 0.5);
-        colour = vec4(colourAt(false, at), 1.0);
-        return;
-    }
-    float lo = P[4].x;
-    float hi = P[4].y;
-    int count = int(P[3].w + 0.5);
+#if LAYOUT == 1
+    colour = cube(d);
+#elif LAYOUT == 2
+    vec2 at = vec2(atan(d.x, d.z) / 6.2831852 + 0.5, asin(clamp(d.y, -1.0, 1.0)) / 3.1415926 + 0.5);
+    colour = vec4(colourAt(false, at), 1.0);
+#else
     vec3 sum = vec3(0.0);
     float weights = 0.0;
-    for (int i = 0; i < count && i < 2; ++i) {
-        int b = 6 + 6 * i;
-        float theta;
-        vec2 point = lensPoint(b, d, theta);
-        float w = clamp((hi - theta) / (hi - lo), 0.0, 1.0);
-        if (w <= 0.0)
-            continue;
-        bool second = P[b + 2].w > 0.5;
-        bool sideBySide = P[5].w > 0.5;
-        if (second && sideBySide)
-            point.x += P[5].z;
-        sum += w * readPixel(second && !sideBySide, point);
-        weights += w;
-    }
+#if LENSES > 0
+    addLens(MODEL0, 6, PICTURE0 == 1, d, sum, weights);
+#endif
+#if LENSES > 1
+    addLens(MODEL1, 12, PICTURE1 == 1, d, sum, weights);
+#endif
     colour = weights > 0.0 ? vec4(sum / weights, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);
+#endif
 }
 )";
 
@@ -218,10 +224,21 @@ QByteArray vertex(bool es)
     return header(es) + vertexBody;
 }
 
-QByteArray fragment(bool es, bool planar0, bool planar1)
+QByteArray fragment(bool es, const Way &way)
 {
-    return header(es) + QByteArrayLiteral("#define PLANAR0 ") + QByteArray::number(int(planar0)) + QByteArrayLiteral("\n#define PLANAR1 ")
-           + QByteArray::number(int(planar1)) + '\n' + fragmentBody;
+    QByteArray defines;
+    const auto define = [&defines](const char *name, int value) {
+        defines += QByteArrayLiteral("#define ") + name + ' ' + QByteArray::number(value) + '\n';
+    };
+    define("LAYOUT", int(way.layout));
+    define("PLANAR0", int(way.planar[0]));
+    define("PLANAR1", int(way.planar[1]));
+    define("LENSES", way.lenses);
+    define("MODEL0", way.models[0]);
+    define("MODEL1", way.models[1]);
+    define("PICTURE0", way.pictures[0]);
+    define("PICTURE1", way.pictures[1]);
+    return header(es) + defines + fragmentBody;
 }
 
 } // namespace PanoShader

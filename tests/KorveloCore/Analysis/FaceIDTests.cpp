@@ -382,6 +382,36 @@ TEST_F(FaceIDNetworkTest, FacesEmbeddedTogetherGetTheirOwnEmbeddings)
     }
 }
 
+// The faces a detector found are embedded together, each in its place as its five points
+// alone would be; a face narrower than those told apart, or without its points, gets none.
+TEST_F(FaceIDNetworkTest, FoundFacesEmbeddedTogetherKeepTheirPlaces)
+{
+    const QImage picture(QStringLiteral(KORVELO_FACE_SAMPLES "/sample4.jpg"));
+    QList<FaceDetector::Face> faces = FaceDetector::find(picture, FaceDetector::minimumScore);
+    ASSERT_GE(faces.size(), 3);
+    FaceDetector::Face narrow = faces.first();
+    narrow.box.setWidth((FaceID::smallestIdentifiedFace - 1) / picture.width());
+    FaceDetector::Face pointless = faces.last();
+    pointless.points.clear();
+    faces.insert(1, narrow);
+    faces.append(pointless);
+    const QList<std::optional<QList<float>>> together = FaceID::embeddings(picture, faces);
+    ASSERT_EQ(together.size(), faces.size());
+    for (int index = 0; index < int(faces.size()); ++index) {
+        SCOPED_TRACE("face " + std::to_string(index));
+        const bool told = index != 1 && index != int(faces.size()) - 1;
+        ASSERT_EQ(together[index].has_value(), told);
+        if (!told)
+            continue;
+        QList<QPointF> fromBottom;
+        for (const QPointF &point : faces[index].points)
+            fromBottom.append(QPointF(point.x(), 1 - point.y()));
+        const std::optional<QList<float>> alone = FaceID::embedding(picture, fromBottom);
+        ASSERT_TRUE(alone.has_value());
+        EXPECT_LT(1 - FaceID::similarity(*alone, *together[index]), 1e-5);
+    }
+}
+
 // The weights are read once per process, so each damaged set is tried in a fresh process.
 TEST(FaceID, MissingTruncatedOrWronglyShapedWeightsLeaveFacesUnidentified)
 {
