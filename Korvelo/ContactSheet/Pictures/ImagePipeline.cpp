@@ -5,6 +5,7 @@
 #include "Korvelo/Common/ScreenColor.h"
 #include "Platform/Defaults.h"
 #include "Platform/MainThread.h"
+#include "Platform/VectorUnit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -167,18 +168,8 @@ void ImagePipeline::queueThumb(const QString &file)
         if (pipeline.expired())
             return;
         const QString source = pair ? *pair : editedSource(file, edits, *sources, pipeline);
-        ThumbResult result{file, !pair && source != file, {}, fit, {}};
-        QImage image = sources->cachedThumb(source, date, thumbPixels, display);
-        if (image.isNull()) {
-            image = sources->preview(source, thumbPixels, display, true);
-            if (!image.isNull())
-                sources->storeThumb(image, source, date, thumbPixels, display);
-        }
-        if (!image.isNull()) {
-            ThumbPictures pictures = thumbPictures(std::move(image), space, fit);
-            result.image = std::move(pictures.image);
-            result.fitted = std::move(pictures.fitted);
-        }
+        ThumbPictures pictures = loadThumb(*sources, source, date, display, space, fit);
+        ThumbResult result{file, !pair && source != file, std::move(pictures.image), fit, std::move(pictures.fitted)};
         MainThread::post([pipeline, result] {
             if (const auto self = pipeline.lock())
                 (*self)->thumbArrived(result);
@@ -187,6 +178,21 @@ void ImagePipeline::queueThumb(const QString &file)
     PictureTraffic::enter();
     m_thumbPending.insert(file, PictureJob::start(m_thumbQueue, PictureJob::Normal, std::move(work),
                                                   [] { PictureTraffic::leave(); }));
+}
+
+ImagePipeline::ThumbPictures ImagePipeline::loadThumb(const PictureSources &sources, const QString &source,
+                                                      const std::optional<QDateTime> &date, std::optional<int> display,
+                                                      const QColorSpace &space, QSize box)
+{
+    QImage image = sources.cachedThumb(source, date, thumbPixels, display);
+    if (image.isNull()) {
+        image = sources.preview(source, thumbPixels, display, true);
+        if (!image.isNull())
+            sources.storeThumb(image, source, date, thumbPixels, display);
+    }
+    if (image.isNull())
+        return {};
+    return thumbPictures(std::move(image), space, box);
 }
 
 ImagePipeline::ThumbPictures ImagePipeline::thumbPictures(QImage picture, const QColorSpace &space, QSize box)
@@ -261,6 +267,7 @@ QImage ImagePipeline::fitted(const QImage &thumb, QSize box)
     const QSize target = thumb.size().scaled(box, Qt::KeepAspectRatio);
     if (target.isEmpty() || target.width() >= thumb.width())
         return {};
+    VectorUnit::clearUpperHalves();
     return thumb.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
