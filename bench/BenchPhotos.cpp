@@ -236,7 +236,7 @@ QImage shootPhotograph(int index)
     return decoded.at(index);
 }
 
-// A sensor's noise: each channel of each pixel moved by a normal variate of about 4
+// A sensor's noise: each channel of each pixel moved by a normal variate of about 6
 // levels, brighter and darker alike, as a camera's photos at ISO 1600 to 3200 show after
 // its processing. The variates are drawn once; a fast generator picks among them, so that
 // a 24-megapixel photo takes a fraction of a second.
@@ -245,7 +245,7 @@ void addSensorNoise(QImage &picture, quint32 seed)
     static const std::array<int, 4096> variates = [] {
         std::array<int, 4096> drawn{};
         std::mt19937 random(1);
-        std::normal_distribution<double> noise(0, 4);
+        std::normal_distribution<double> noise(0, 6);
         for (int &variate : drawn)
             variate = int(std::lround(noise(random)));
         return drawn;
