@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -28,7 +30,7 @@ QString describe(int photos, int whole, qint64 headBytes, const Insets &insets)
     QString shown;
     for (auto inset = insets.cbegin(); inset != insets.cend(); ++inset)
         shown += QStringLiteral(", %1 shows %2").arg(inset.key()).arg(qChecksum(QByteArrayView(inset->constBits(), inset->sizeInBytes())));
-    return QStringLiteral("camera shoot 2: %1 photos, %2 whole, head %3%4\n").arg(photos).arg(whole).arg(headBytes).arg(shown);
+    return QStringLiteral("camera shoot 3: %1 photos, %2 whole, head %3%4\n").arg(photos).arg(whole).arg(headBytes).arg(shown);
 }
 
 QByteArray readAll(const QString &path)
@@ -72,27 +74,61 @@ struct CameraTemplate
     QList<qsizetype> places;
 };
 
-std::optional<CameraTemplate> madeTemplate(const QString &scratch, qint64 headBytes, const QImage &inset = {})
+// `made`'s bytes, when it was made.
+std::optional<CameraTemplate> templateOf(const QString &made, qint64 headBytes)
 {
-    const QString made = BenchPhotos::cameraJpeg(scratch, inset);
     const QByteArray bytes = made.isEmpty() ? QByteArray() : readAll(made);
     if (bytes.size() <= headBytes)
         return std::nullopt;
     return CameraTemplate{bytes, capturePlaces(bytes, headBytes)};
 }
 
-// The photos made from `plain`, those in `shown` from theirs; the path of the first that
-// could not be written, if any.
-QString writePhotos(const QString &folder, CameraTemplate &plain, QMap<int, CameraTemplate> &shown, int photos, int whole, qint64 headBytes)
+// Photo `photo` of the shoot, `made`'s bytes dated for it (in place) and written, its first
+// `kept` bytes only when `kept` is not negative; false when it could not be.
+bool writePhoto(const QString &folder, int photo, CameraTemplate &made, qint64 kept)
 {
-    for (int photo = 0; photo < photos; ++photo) {
-        CameraTemplate &made = shown.contains(photo) ? shown[photo] : plain;
-        dateFor(made.bytes, made.places, photo);
-        const QString path = folder + QStringLiteral("/DSC%1.JPG").arg(photo, 5, 10, QLatin1Char('0'));
-        if (!writeHead(path, made.bytes, photo < whole ? made.bytes.size() : headBytes))
-            return path;
+    dateFor(made.bytes, made.places, photo);
+    const QString path = folder + QStringLiteral("/DSC%1.JPG").arg(photo, 5, 10, QLatin1Char('0'));
+    return writeHead(path, made.bytes, kept < 0 ? made.bytes.size() : kept);
+}
+
+// A whole photo of a picture of its own (BenchPhotos::shootPhoto), made in a scratch folder
+// of its own so that several are made at once.
+bool writeOwnPhoto(const QString &folder, int photo, qint64 headBytes)
+{
+    const QTemporaryDir scratch(BenchDisk::folderTemplate());
+    const QString made = BenchPhotos::cameraJpegOf(scratch.path(), QStringLiteral("DSC01234.JPG"),
+                                                   BenchPhotos::shootPhoto(photo, QSize(6000, 4000)));
+    std::optional<CameraTemplate> own = templateOf(made, headBytes);
+    return own && writePhoto(folder, photo, *own, -1);
+}
+
+// The whole photos each of a picture of its own, four made at once (a photo takes seconds),
+// those in `shown` of theirs, the rest the heads of `plain`; false when one could not be
+// written.
+bool writePhotos(const QString &folder, CameraTemplate &plain, QMap<int, CameraTemplate> &shown, int photos, int whole,
+                 qint64 headBytes)
+{
+    QList<int> own;
+    for (int photo = 0; photo < whole; ++photo) {
+        if (!shown.contains(photo))
+            own.append(photo);
     }
-    return {};
+    QThreadPool makers;
+    makers.setMaxThreadCount(4);
+    const QList<bool> made =
+        QtConcurrent::blockingMapped(&makers, own, [&](int photo) { return writeOwnPhoto(folder, photo, headBytes); });
+    if (made.contains(false))
+        return false;
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        if (!writePhoto(folder, it.key(), *it, -1))
+            return false;
+    }
+    for (int photo = whole; photo < photos; ++photo) {
+        if (!writePhoto(folder, photo, plain, headBytes))
+            return false;
+    }
+    return true;
 }
 
 std::optional<Shoot> listed(const QString &folder, int whole, qint64 headBytes, qint64 size)
@@ -118,14 +154,14 @@ std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why,
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     const QTemporaryDir scratch(BenchDisk::folderTemplate());
-    std::optional<CameraTemplate> plain = madeTemplate(scratch.path(), headBytes);
+    std::optional<CameraTemplate> plain = templateOf(BenchPhotos::cameraJpeg(scratch.path()), headBytes);
     QMap<int, CameraTemplate> shown;
     for (auto inset = insets.cbegin(); plain && inset != insets.cend(); ++inset) {
         if (inset.key() >= whole) {
             why = QStringLiteral("a photo showing an inset must be whole");
             return std::nullopt;
         }
-        if (std::optional<CameraTemplate> made = madeTemplate(scratch.path(), headBytes, *inset))
+        if (std::optional<CameraTemplate> made = templateOf(BenchPhotos::cameraJpeg(scratch.path(), *inset), headBytes))
             shown.insert(inset.key(), *made);
     }
     if (!plain || shown.size() != insets.size()) {
@@ -141,8 +177,8 @@ std::optional<Shoot> made(int photos, int whole, qint64 headBytes, QString &why,
         QDir(folder).removeRecursively();
         return std::nullopt;
     }
-    if (const QString failed = writePhotos(folder, *plain, shown, photos, whole, headBytes); !failed.isEmpty()) {
-        why = QStringLiteral("could not write ") + failed;
+    if (!writePhotos(folder, *plain, shown, photos, whole, headBytes)) {
+        why = QStringLiteral("could not write the photos into ") + folder;
         return std::nullopt;
     }
     if (!stamp.open(QIODevice::WriteOnly)

@@ -12,12 +12,14 @@ class State;
 }
 
 // A folder of camera JPEGs of real size for the benchmarks that launch the program on a
-// shoot: every photo is BenchPhotos::cameraJpeg (24 megapixels, about 8 MB, the camera's
+// shoot: every photo is laid out as BenchPhotos::cameraJpeg (24 megapixels, the camera's
 // Exif, a 1616-pixel preview at its end), its own file with a capture time a second after
-// the one before. Whole copies of thousands would fill the disk, so past the first
-// `whole` photos (more than a first screen shows) the files keep their first `headBytes`
-// (the segments a scan of the folder reads, and what the kernel reads ahead of them) and
-// the rest of their length is a hole;
+// the one before, and each of the first `whole` is a natural photograph of its own with a
+// sensor's noise of its own (BenchPhotos::shootPhoto), its thumbnails made from it.
+// Whole copies of thousands would fill the disk, so past the first `whole` photos (more
+// than a first screen shows) the files keep the first `headBytes` of one photo (the
+// segments a scan of the folder reads, and what the kernel reads ahead of them) and the
+// rest of their length is a hole;
 // leftOutReached() tells when the program read into one, which would cost nothing here
 // and a disk read on a camera's file. Made once under KV_BENCH_DIR (default /var/tmp)
 // and kept between runs.

@@ -12,6 +12,12 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <random>
+
 namespace BenchPhotos {
 
 namespace {
@@ -114,16 +120,18 @@ QImage showing(QSize size, const QImage &inset)
     return picture;
 }
 
-QByteArray withoutPreview(const QString &folder, const QImage &inset)
+// The camera JPEG of `photo` (6000 by 4000) with its Exif thumbnail, before its large
+// thumbnail is added.
+QByteArray withoutPreview(const QString &folder, const QImage &photo)
 {
-    const QImage photo = showing(QSize(6000, 4000), inset);
     if (photo.isNull())
         return {};
     const QString path = QDir(folder).filePath(QStringLiteral("DSC00000.JPG"));
     write(path, withExif(ImageSource::encodeJPEG(photo, 92)));
     // exiv2 takes the thumbnail from a file beside the photo named after it.
     const QString thumbnail = QFileInfo(path).dir().filePath(QFileInfo(path).completeBaseName() + "-thumb.jpg");
-    write(thumbnail, ImageSource::encodeJPEG(natural(QSize(160, 107)), 80));
+    const QImage small = photo.scaled(QSize(160, 107), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    write(thumbnail, ImageSource::encodeJPEG(small, 80));
     QProcess::execute(QStringLiteral("exiv2"), {QStringLiteral("-i"), QStringLiteral("t"), QStringLiteral("insert"), path});
     QFile::remove(thumbnail);
     const QByteArray bytes = readAll(path);
@@ -135,26 +143,37 @@ QByteArray withoutPreview(const QString &folder, const QImage &inset)
 
 QByteArray cameraJpegWithoutPreview(const QString &folder)
 {
-    return withoutPreview(folder, {});
+    return withoutPreview(folder, natural(QSize(6000, 4000)));
 }
 
 QString cameraJpeg(const QString &folder, const QImage &inset)
 {
-    const QByteArray photo = withoutPreview(folder, inset);
+    return cameraJpegOf(folder, QStringLiteral("DSC01234.JPG"), showing(QSize(6000, 4000), inset));
+}
+
+QString cameraJpegOf(const QString &folder, const QString &name, const QImage &picture)
+{
+    const QByteArray photo = withoutPreview(folder, picture);
     if (photo.isEmpty())
         return {};
-    const QString path = QDir(folder).filePath(QStringLiteral("DSC01234.JPG"));
+    const QString path = QDir(folder).filePath(name);
     // Added last, as a camera lays it out: its offsets count over the final segments.
-    const QByteArray large = ImageSource::encodeJPEG(showing(QSize(1616, 1080), inset), 85);
+    const QImage preview = picture.scaled(QSize(1616, 1080), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QByteArray large = ImageSource::encodeJPEG(preview, 85);
     return write(path, MultiPictureFile::withExtraImage(photo, large)) ? path : QString();
 }
 
 QString canonCr3(const QString &folder)
 {
-    const QImage photo = natural(QSize(6000, 4000));
-    if (photo.isNull())
+    const QImage preview = natural(QSize(1620, 1080));
+    if (preview.isNull())
         return {};
-    const QString path = QDir(folder).filePath(QStringLiteral("IMG_0003.CR3"));
+    return canonCr3(folder, QStringLiteral("IMG_0003.CR3"), ImageSource::encodeJPEG(preview, 92));
+}
+
+QString canonCr3(const QString &folder, const QString &name, const QByteArray &previewJpeg)
+{
+    const QString path = QDir(folder).filePath(name);
     // IFD0 with the orientation alone; the rest of the directories are sized as a camera's.
     const QByteArray cmt1 = box("CMT1", QByteArray("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x01\0\0\0\0\0\0\0", 26)
                                             + QByteArray(700, '\0'));
@@ -169,8 +188,7 @@ QString canonCr3(const QString &folder)
                                              + box("mvhd", QByteArray(100, '\0')) + tracks);
     const QByteArray xmp = uuidBox("be7acfcb97a942e89c71999491e3afac", QByteArray(8'000, ' '));
     const QByteArray preview = uuidBox("eaf42b5e1c984b88b9fbb7dc406e4d16",
-                                       QByteArray(8, '\0') + box("PRVW", QByteArray(16, '\0')
-                                                                         + ImageSource::encodeJPEG(natural(QSize(1620, 1080)), 92)));
+                                       QByteArray(8, '\0') + box("PRVW", QByteArray(16, '\0') + previewJpeg));
     const QByteArray sensor = box("mdat", randomBytes(24 * 1024 * 1024, 1));
     return write(path, box("ftyp", QByteArray("crx \0\0\0\1crx isom", 16)) + movie + xmp + preview + sensor) ? path
                                                                                                           : QString();
@@ -188,6 +206,81 @@ QString phoneHeic(const QString &folder)
                                                                       QStringLiteral("320"), QStringLiteral("-o"), path, source});
     QFile::remove(source);
     return status == 0 ? path : QString();
+}
+
+namespace {
+
+const char *const shootPhotographs[] = {
+    photographFile,
+    "/usr/share/backgrounds/mate/nature/Storm.jpg",
+    "/usr/share/backgrounds/mate/nature/Wood.jpg",
+    "/usr/share/backgrounds/mate/nature/TwoWings.jpg",
+    "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
+    "/usr/share/backgrounds/mate/nature/Garden.jpg",
+    "/usr/share/backgrounds/mate/nature/YellowFlower.jpg",
+    "/usr/share/backgrounds/mate/nature/Aqua.jpg",
+    "/usr/share/backgrounds/mate/nature/Dune.jpg",
+    "/usr/share/backgrounds/mate/nature/RainDrops.jpg",
+    "/usr/share/backgrounds/mate/nature/Blinds.jpg",
+};
+
+// Each photograph decoded once: a shoot visits them in turn.
+QImage shootPhotograph(int index)
+{
+    static const QList<QImage> decoded = [] {
+        QList<QImage> images;
+        for (const char *file : shootPhotographs)
+            images.append(QImage(QString::fromLatin1(file)).convertToFormat(QImage::Format_RGB32));
+        return images;
+    }();
+    return decoded.at(index);
+}
+
+// A sensor's noise: each channel of each pixel moved by a normal variate of about 6
+// levels, brighter and darker alike, as a camera's photos at ISO 1600 to 3200 show after
+// its processing. The variates are drawn once; a fast generator picks among them, so that
+// a 24-megapixel photo takes a fraction of a second.
+void addSensorNoise(QImage &picture, quint32 seed)
+{
+    static const std::array<int, 4096> variates = [] {
+        std::array<int, 4096> drawn{};
+        std::mt19937 random(1);
+        std::normal_distribution<double> noise(0, 6);
+        for (int &variate : drawn)
+            variate = int(std::lround(noise(random)));
+        return drawn;
+    }();
+    quint64 state = (quint64(seed) + 1) * 0x9E3779B97F4A7C15ULL;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const auto moved = [&](int channel, int shift) {
+                return std::clamp(channel + variates[(state >> shift) & 4095], 0, 255);
+            };
+            line[x] = qRgb(moved(qRed(line[x]), 4), moved(qGreen(line[x]), 20), moved(qBlue(line[x]), 36));
+        }
+    }
+}
+
+} // namespace
+
+QImage shootPhoto(int number, QSize size)
+{
+    constexpr int count = int(std::size(shootPhotographs));
+    const QImage source = shootPhotograph(number % count);
+    if (source.isNull())
+        return {};
+    // Scaled to cover 1.25 times the size, so each round's crop lies somewhere else.
+    const QImage scaled = source.scaled(size * 1.25, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const int round = number / count;
+    const QPoint corner(round * 7 % 5 * (scaled.width() - size.width()) / 4,
+                        round * 3 % 5 * (scaled.height() - size.height()) / 4);
+    QImage picture = scaled.copy(QRect(corner, size)).mirrored(round % 2 == 1, false);
+    addSensorNoise(picture, quint32(number) + 1);
+    return picture;
 }
 
 } // namespace BenchPhotos

@@ -1,5 +1,5 @@
+#include "bench/BenchCameraShoot.h"
 #include "bench/BenchDisk.h"
-#include "bench/BenchPhotos.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWidgets.h"
 
@@ -21,10 +21,11 @@
 // elsewhere), numbered names, watermark texts and IPTC values with the metadata template
 // applied; the goal is under 200 ms ("vs_goal" is 200 ms over ours: 1 or more meets it).
 // The throughput (BM_ExportRunThroughput) is the run's writing half against its peer,
-// the export engine's render and write alone into one folder, over 24 24-megapixel
-// camera JPEGs (360 MB) exported as 2048-pixel JPEGs, every source dropped from the cache
-// before each method, the two in alternating order; "vs_engine" is the engine's time over
-// the run's (the goal is 0.9 or more).
+// the export engine's render and write alone into one folder, over 24 distinct
+// 24-megapixel camera JPEGs of natural photographs (BenchCameraShoot) exported as
+// 2048-pixel JPEGs, every source dropped from the cache before each method, the two in
+// alternating order; "vs_engine" is the engine's time over the run's (the goal is 0.9 or
+// more).
 namespace {
 
 // Numbered names from the headline, the watermark and the metadata template filled for
@@ -103,17 +104,18 @@ static void BM_ExportRunThroughput(benchmark::State &state)
 {
     // The watermark's text is laid out with the desktop's fonts.
     BenchWidgets::application();
-    QTemporaryDir dir(BenchDisk::folderTemplate());
-    const QString source = BenchPhotos::cameraJpeg(dir.path());
-    if (source.isEmpty()) {
-        state.SkipWithError("could not make the file: it needs mate-backgrounds");
+    const std::optional<BenchCameraShoot::Shoot> shoot = BenchCameraShoot::fiveHundredWhole(state);
+    if (!shoot)
         return;
-    }
+    QTemporaryDir dir(BenchDisk::folderTemplate());
+    // Distinct photos of their own, copied: the run's names and metadata land beside them.
     QList<Photo> photos;
-    for (int i = 0; i < 24; ++i) {
-        const QString copy = dir.filePath(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')));
-        QFile::copy(source, copy);
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    for (const QString &copy : BenchCameraShoot::copies(shoot->files.mid(0, 24), folder))
         photos.append(Photo(copy));
+    if (photos.size() != 24) {
+        state.SkipWithError("could not copy the photos");
+        return;
     }
     const QList<Variables::Context> contexts = contextsOf(photos);
     useBenchTemplate();

@@ -2,10 +2,10 @@
 // (run under xvfb-run and dbus-run-session), whose display keeps a client connected
 // throughout as a desktop's does (StandingClient): from the moment before its start to the
 // moments it marks itself (PaintMarks). LaunchToWindow: to its first painted window,
-// against the barest Qt Widgets window in the same run, alternating, medians of the
-// rounds; target 1.5 times the bare window; also against the bare window drawing text and
-// a theme icon. MainWindowFirstScreen: launched on a folder
-// of 5,000 camera JPEGs of real size (BenchCameraShoot) whose pages were dropped from the
+// against the barest Qt Widgets window in the same run, alternating, medians of 21 rounds;
+// target 1.3 times the bare window; also against the bare window drawing text and a theme
+// icon. MainWindowFirstScreen: launched on a folder of 5,000 camera JPEGs of real size, the
+// first hundred distinct natural photographs (BenchCameraShoot) whose pages were dropped from the
 // cache, to the first screen of cells painted with their thumbnails, alternating with the
 // bare window's first frame so that what the machine's load costs any window shows apart
 // from what our first screen costs over it; target under 1 s.
@@ -84,9 +84,9 @@ void LaunchToWindow(benchmark::State &state)
     state.counters["text_and_icon_ms"] = withText * 1000;
     state.counters["vs_bare"] = ours / bare;
     state.counters["vs_text_and_icon"] = ours / withText;
-    state.counters["vs_target"] = ours / bare / 1.5;
+    state.counters["vs_target"] = ours / bare / 1.3;
 }
-BENCHMARK(LaunchToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(LaunchToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // One launch of the program on the shoot, cold, to its first screen of thumbnails: the
 // seconds to its window and to that screen; nothing, with `state` skipped, when it failed.

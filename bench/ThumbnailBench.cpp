@@ -2,6 +2,7 @@
 #include "bench/BenchPhotos.h"
 
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
+#include "Korvelo/ContactSheet/Pictures/PictureSources.h"
 #include "KorveloCore/FileFormats/MultiPicture.h"
 #include "KorveloCore/Imaging/ImageSource.h"
 #include "KorveloCore/Photos/CR3Preview.h"
@@ -9,6 +10,7 @@
 #include "tests/support/MultiPictureFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
@@ -288,45 +291,28 @@ long minorFaults()
 // a frame of 8, no label lines), on a screen of one device pixel a point.
 constexpr QSize gridBox(186, 150);
 
-} // namespace
-
-// A contact sheet's 400-pixel thumbnail of a camera JPEG whose pages are in the cache, on
-// the path the grid's thumbnails take on the image pipeline's worker: the embedded
-// preview read and decoded, the picture made ready in the screen's colour space and
-// layout, and its copy scaled smoothly into the cell's box. Each round visits the shoot's
-// photos in turn, timing ours and the decode floor of the same preview (its bytes read
-// from where they lie and decoded to 1/4, as above) in alternating order, on this one
-// thread as on one of the pipeline's workers. Counters: the floor's time over ours, in
-// CPU and wall time (the goal is 0.85); the pages our path faults in per thumbnail; the
-// previews' median size.
-static void BM_ThumbnailWarmOnGridPath(benchmark::State &state)
+// The rounds of a warm benchmark, on the photos' previews in the cache: each round visits
+// the photos in turn, timing `ours` of each and the decode floor of the same preview (its
+// bytes read from where they lie and decoded to 1/4, as above) in alternating order, on one
+// thread as on one of the pipeline's workers. Counters: the floor's time over ours, in CPU
+// and wall time; the pages our path faults in per thumbnail; the previews' median size.
+template<typename Ours>
+void warmRounds(benchmark::State &state, const QStringList &files, const std::vector<Place> &previews, Ours ours)
 {
-    const WarmShoot &shoot = WarmShoot::shared();
-    if (shoot.files.size() != warmPhotoCount) {
-        state.SkipWithError("could not make the shoot: it needs mate-backgrounds and exiv2");
-        return;
-    }
+    const auto count = int(files.size());
     std::vector<DecodeFloor> floors;
-    for (int i = 0; i < warmPhotoCount; ++i)
-        floors.emplace_back(shoot.files.at(i), shoot.previews.at(size_t(i)));
-    const QColorSpace screen(QColorSpace::SRgb);
+    for (int i = 0; i < count; ++i)
+        floors.emplace_back(files.at(i), previews.at(size_t(i)));
     // The pictures are held as the pipeline's memory cache holds them, a round's replacing
     // the round's before, so each is made in memory of its own.
-    std::vector<ImagePipeline::ThumbPictures> held(warmPhotoCount);
-    const auto mine = [&](int i) {
-        ImagePipeline::ThumbPictures pictures = ImagePipeline::thumbPictures(
-            Preview::load(shoot.files.at(i), thumbnailSize, std::nullopt, true), screen, gridBox);
-        if (pictures.fitted.isNull())
-            state.SkipWithError("no picture");
-        return pictures;
-    };
-    Cost ours;
+    std::vector<ImagePipeline::ThumbPictures> held(static_cast<size_t>(count));
+    Cost mine;
     Cost theirs;
     long faults = 0;
     bool floorFirst = false;
     const auto round = [&] {
         double wall = 0;
-        for (int i = 0; i < warmPhotoCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             const auto other = [&] {
                 if (!floors.at(size_t(i)).decode())
                     state.SkipWithError("the floor failed");
@@ -335,12 +321,14 @@ static void BM_ThumbnailWarmOnGridPath(benchmark::State &state)
                 theirs += costOf(other);
             const long faultsBefore = minorFaults();
             ImagePipeline::ThumbPictures pictures;
-            const Cost mineNow = costOf([&] { pictures = mine(i); });
+            const Cost mineNow = costOf([&] { pictures = ours(files.at(i)); });
             faults += minorFaults() - faultsBefore;
+            if (pictures.fitted.isNull())
+                state.SkipWithError("no picture");
             held.at(size_t(i)) = std::move(pictures);
             if (!floorFirst)
                 theirs += costOf(other);
-            ours += mineNow;
+            mine += mineNow;
             wall += mineNow.wall;
             floorFirst = !floorFirst;
         }
@@ -354,19 +342,147 @@ static void BM_ThumbnailWarmOnGridPath(benchmark::State &state)
     worker.setExpiryTimeout(-1);
     // Into the cache, and every decoder's first-call set-up done; then counted afresh.
     QtConcurrent::run(&worker, round).waitForFinished();
-    ours = theirs = Cost();
+    mine = theirs = Cost();
     faults = 0;
     for (auto _ : state)
         state.SetIterationTime(QtConcurrent::run(&worker, round).result());
-    const qint64 thumbnails = qint64(state.iterations()) * warmPhotoCount;
+    const qint64 thumbnails = qint64(state.iterations()) * count;
     state.SetItemsProcessed(thumbnails);
     std::vector<qint64> sizes;
-    for (const Place &place : shoot.previews)
+    for (const Place &place : previews)
         sizes.push_back(place.size);
-    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-    state.counters["vs_floor_cpu"] = theirs.cpu / ours.cpu;
-    state.counters["vs_floor_wall"] = theirs.wall / ours.wall;
+    std::sort(sizes.begin(), sizes.end());
+    state.counters["vs_floor_cpu"] = theirs.cpu / mine.cpu;
+    state.counters["vs_floor_wall"] = theirs.wall / mine.wall;
     state.counters["faults_per_thumb"] = double(faults) / double(thumbnails);
     state.counters["preview_kb_median"] = double(sizes.at(sizes.size() / 2)) / 1024;
+    state.counters["preview_kb_min"] = double(sizes.front()) / 1024;
+    state.counters["preview_kb_max"] = double(sizes.back()) / 1024;
+}
+
+} // namespace
+
+// A contact sheet's 400-pixel thumbnail of a camera JPEG whose pages are in the cache, on
+// the path the grid's thumbnails take on the image pipeline's worker once read: the
+// embedded preview read and decoded, the picture made ready in the screen's colour space
+// and layout, and its copy scaled smoothly into the cell's box (the goal is 0.85).
+static void BM_ThumbnailWarmOnGridPath(benchmark::State &state)
+{
+    const WarmShoot &shoot = WarmShoot::shared();
+    if (shoot.files.size() != warmPhotoCount) {
+        state.SkipWithError("could not make the shoot: it needs mate-backgrounds and exiv2");
+        return;
+    }
+    const QColorSpace screen(QColorSpace::SRgb);
+    warmRounds(state, shoot.files, shoot.previews, [&](const QString &file) {
+        return ImagePipeline::thumbPictures(Preview::load(file, thumbnailSize, std::nullopt, true), screen, gridBox);
+    });
 }
 BENCHMARK(BM_ThumbnailWarmOnGridPath)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+
+namespace {
+
+// A shoot of distinct photos, each a real-sized camera file of its own with a preview of a
+// photograph of its own (BenchPhotos::shootPhoto) at a camera's quality. Made once per run.
+struct Shoot
+{
+    QTemporaryDir dir{BenchDisk::folderTemplate()};
+    QStringList files;
+    std::vector<Place> previews;
+
+    bool add(const QString &path, Place preview)
+    {
+        if (path.isEmpty() || preview.size == 0)
+            return false;
+        files.append(path);
+        previews.push_back(preview);
+        return true;
+    }
+};
+
+// Photo `number`'s preview at `size`, at one of cameras' fine and normal qualities, moved on
+// where the photograph's detail would take it out of the 190 to 640 KB that cameras'
+// previews of this size weigh.
+QByteArray cameraPreview(int number, QSize size)
+{
+    static constexpr int qualities[] = {90, 75, 82, 70, 86, 78, 93, 72};
+    const QImage picture = BenchPhotos::shootPhoto(number, size);
+    int quality = qualities[number % int(std::size(qualities))];
+    QByteArray jpeg = ImageSource::encodeJPEG(picture, quality);
+    while (jpeg.size() < 190 * 1024 && quality < 97)
+        jpeg = ImageSource::encodeJPEG(picture, quality += 3);
+    while (jpeg.size() > 640 * 1024 && quality > 50)
+        jpeg = ImageSource::encodeJPEG(picture, quality -= 5);
+    return jpeg;
+}
+
+constexpr int workerShootSize = 64;
+
+const Shoot &jpegShoot()
+{
+    static const Shoot shoot = [] {
+        Shoot made;
+        const QByteArray photo = BenchPhotos::cameraJpegWithoutPreview(made.dir.path());
+        for (int i = 0; i < workerShootSize && !photo.isEmpty(); ++i) {
+            const QString path = made.dir.filePath(QStringLiteral("DSC%1.JPG").arg(i, 5, 10, QLatin1Char('0')));
+            const QByteArray preview = cameraPreview(i, QSize(1616, 1080));
+            const QByteArray bytes = MultiPictureFile::withExtraImage(photo, preview);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+                || !made.add(path, largeThumbnailPlace(path)))
+                return Shoot();
+        }
+        return made;
+    }();
+    return shoot;
+}
+
+constexpr int cr3ShootSize = 32;
+
+const Shoot &cr3Shoot()
+{
+    static const Shoot shoot = [] {
+        Shoot made;
+        for (int i = 0; i < cr3ShootSize; ++i) {
+            const QString name = QStringLiteral("IMG_%1.CR3").arg(i, 4, 10, QLatin1Char('0'));
+            const QByteArray preview = cameraPreview(i, QSize(1620, 1080));
+            const QString path = BenchPhotos::canonCr3(made.dir.path(), name, preview);
+            if (!made.add(path, cr3PreviewPlace(path)))
+                return Shoot();
+        }
+        return made;
+    }();
+    return shoot;
+}
+
+// The grid's thumbnail as the image pipeline's worker makes it, the whole way: the disk
+// cache asked, the preview read and decoded, the cache's store asked, the pictures made.
+// The photos lie on a local drive, where the cache keeps none by default.
+void onWorkerPath(benchmark::State &state, const Shoot &shoot, int size)
+{
+    if (shoot.files.size() != size) {
+        state.SkipWithError("could not make the shoot: it needs mate-backgrounds and exiv2");
+        return;
+    }
+    const PictureSources sources = PictureSources::standard();
+    const QColorSpace screen(QColorSpace::SRgb);
+    warmRounds(state, shoot.files, shoot.previews, [&](const QString &file) {
+        return ImagePipeline::loadThumb(sources, file, QFileInfo(file).lastModified(), std::nullopt, screen, gridBox);
+    });
+}
+
+} // namespace
+
+// Distinct 24-megapixel camera JPEGs, each with a preview of its own (the goal is 0.9).
+static void BM_ThumbnailWarmOnWorkerPath(benchmark::State &state)
+{
+    onWorkerPath(state, jpegShoot(), workerShootSize);
+}
+BENCHMARK(BM_ThumbnailWarmOnWorkerPath)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+
+// Distinct 25 MB CR3s, each with a preview of its own (the goal is 0.9).
+static void BM_ThumbnailOfCr3WarmOnWorkerPath(benchmark::State &state)
+{
+    onWorkerPath(state, cr3Shoot(), cr3ShootSize);
+}
+BENCHMARK(BM_ThumbnailOfCr3WarmOnWorkerPath)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);

@@ -19,7 +19,7 @@ sheet=(
     'StarOnCameraJpeg'
     'GridScrollWithIPTCLabels|BM_GridScrollFrame|BM_GridJumpFrame/|LoupeZoomCold'
     'SheetWatchRestartFromMark'
-    'ThumbnailWarmOnGridPath'
+    'ThumbnailWarmOnGridPath|ThumbnailWarmOnWorkerPath|ThumbnailOfCr3WarmOnWorkerPath'
     'IngestWithStarsAndLocksVsWithout'
     'SheetFactsOf50000Photos'
 )

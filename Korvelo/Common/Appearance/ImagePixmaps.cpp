@@ -1,5 +1,7 @@
 #include "Korvelo/Common/Appearance/ImagePixmaps.h"
 
+#include "Platform/Process/VectorUnit.h"
+
 #include <algorithm>
 
 namespace {
@@ -31,6 +33,7 @@ QImage ImagePixmaps::prepared(QImage image)
 {
     if (image.isNull())
         return image;
+    VectorUnit::clearUpperHalves();
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
     image.convertTo(QImage::Format_ARGB32_Premultiplied);

@@ -1,6 +1,7 @@
 #include "Korvelo/Common/Appearance/ScreenColor.h"
 
 #include "KorveloCore/Imaging/ColorProfiles.h"
+#include "Platform/Process/VectorUnit.h"
 
 namespace ScreenColor {
 
@@ -8,6 +9,7 @@ QImage ready(QImage image, const QColorSpace &space)
 {
     if (image.isNull())
         return image;
+    VectorUnit::clearUpperHalves();
     const QColorSpace from = image.colorSpace().isValid() ? image.colorSpace() : QColorSpace(QColorSpace::SRgb);
     QImage drawable = std::move(image);
     // An RGB32 pixel's unused byte is 0xFF, so its bits are already those of an opaque

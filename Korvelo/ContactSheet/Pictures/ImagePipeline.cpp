@@ -5,6 +5,7 @@
 #include "Korvelo/Common/Appearance/ScreenColor.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Threads/MainThread.h"
+#include "Platform/Process/VectorUnit.h"
 #include "Platform/Threads/ThreadNiceness.h"
 
 #include <QGuiApplication>
@@ -173,18 +174,8 @@ void ImagePipeline::queueThumb(const QString &file)
         // at once: on a busy machine the scroll's frames come first.
         ThreadNiceness::lowerTo(thumbNiceness);
         const QString source = pair ? *pair : editedSource(file, edits, *sources, pipeline);
-        ThumbResult result{file, !pair && source != file, {}, fit, {}};
-        QImage image = sources->cachedThumb(source, date, thumbPixels, display);
-        if (image.isNull()) {
-            image = sources->preview(source, thumbPixels, display, true);
-            if (!image.isNull())
-                sources->storeThumb(image, source, date, thumbPixels, display);
-        }
-        if (!image.isNull()) {
-            ThumbPictures pictures = thumbPictures(std::move(image), space, fit);
-            result.image = std::move(pictures.image);
-            result.fitted = std::move(pictures.fitted);
-        }
+        ThumbPictures pictures = loadThumb(*sources, source, date, display, space, fit);
+        ThumbResult result{file, !pair && source != file, std::move(pictures.image), fit, std::move(pictures.fitted)};
         MainThread::post([pipeline, result] {
             if (const auto self = pipeline.lock())
                 (*self)->thumbArrived(result);
@@ -193,6 +184,21 @@ void ImagePipeline::queueThumb(const QString &file)
     PictureTraffic::enter();
     m_thumbPending.insert(file, PictureJob::start(m_thumbQueue, PictureJob::Normal, std::move(work),
                                                   [] { PictureTraffic::leave(); }));
+}
+
+ImagePipeline::ThumbPictures ImagePipeline::loadThumb(const PictureSources &sources, const QString &source,
+                                                      const std::optional<QDateTime> &date, std::optional<int> display,
+                                                      const QColorSpace &space, QSize box)
+{
+    QImage image = sources.cachedThumb(source, date, thumbPixels, display);
+    if (image.isNull()) {
+        image = sources.preview(source, thumbPixels, display, true);
+        if (!image.isNull())
+            sources.storeThumb(image, source, date, thumbPixels, display);
+    }
+    if (image.isNull())
+        return {};
+    return thumbPictures(std::move(image), space, box);
 }
 
 ImagePipeline::ThumbPictures ImagePipeline::thumbPictures(QImage picture, const QColorSpace &space, QSize box)
@@ -267,6 +273,7 @@ QImage ImagePipeline::fitted(const QImage &thumb, QSize box)
     const QSize target = thumb.size().scaled(box, Qt::KeepAspectRatio);
     if (target.isEmpty() || target.width() >= thumb.width())
         return {};
+    VectorUnit::clearUpperHalves();
     return thumb.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

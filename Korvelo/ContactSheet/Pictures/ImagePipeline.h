@@ -112,6 +112,12 @@ public:
         QImage fitted;
     };
     static ThumbPictures thumbPictures(QImage picture, const QColorSpace &space, QSize box);
+    // A thumbnail load's whole work on its worker: the picture from the disk cache, else
+    // from the file's preview (then kept in the cache), made into its pictures as above;
+    // null pictures when the file gives none. Any thread.
+    static ThumbPictures loadThumb(const PictureSources &sources, const QString &source,
+                                   const std::optional<QDateTime> &date, std::optional<int> display,
+                                   const QColorSpace &space, QSize box);
     // Whether the file's last thumbnail load found no picture; until it is forgotten, or
     // a later load finds one.
     bool isThumbMissing(const QString &file) const { return m_thumbMissing.contains(file); }

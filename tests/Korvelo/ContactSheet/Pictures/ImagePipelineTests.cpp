@@ -14,6 +14,7 @@
 #include "tests/support/RenderFixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestVideos.h"
+#include "tests/support/VectorState.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -195,6 +197,40 @@ TEST(ImagePipelinePictures, ThumbnailsTakeTheScreensColoursAndThePixmapLayout)
         for (const QPoint at : {QPoint(0, 0), QPoint(1, 1), QPoint(3, 2)})
             EXPECT_EQ(made.image.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
         EXPECT_EQ(made.fitted, expected.scaled(QSize(4, 2), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+// Qt's pixel code is SSE, which pays for every instruction while the upper halves of the
+// vector registers are in use, as a worker's string look-ups before it (Qt's hash) leave
+// them. The pixel steps of a thumbnail, and of every picture the sheet and the loupe
+// show, start with them unused.
+TEST(ImagePipelinePictures, PixelStepsStartWithTheVectorRegistersUpperHalvesUnused)
+{
+    if (!VectorState::upperHalvesInUse())
+        GTEST_SKIP() << "this processor does not report its vector registers' use";
+    const QImage picture = ImageFiles::filled(QColor(200, 100, 50), QImage::Format_RGB32, {}).scaled(QSize(64, 48));
+    const QColorSpace screen(QColorSpace::SRgb);
+    const struct Row
+    {
+        const char *name;
+        std::function<void(QImage)> step;
+    } rows[] = {
+        {"a thumbnail's pictures",
+         [&](QImage image) { ImagePipeline::thumbPictures(std::move(image), screen, QSize(16, 16)); }},
+        {"the screen's colours", [&](QImage image) { ScreenColor::ready(std::move(image), screen); }},
+        {"the screen's colours from another space",
+         [&](QImage image) {
+             image.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+             ScreenColor::ready(std::move(image), screen);
+         }},
+        {"a pixmap's layout", [](QImage image) { ImagePixmaps::prepared(std::move(image)); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage image = picture.copy();
+        VectorState::dirtyUpperHalves();
+        row.step(std::move(image));
+        EXPECT_EQ(VectorState::upperHalvesInUse(), false);
     }
 }
 
