@@ -3,12 +3,10 @@
 // while the backup runs and plugged back, then a look for photos that are not there and a
 // refresh of a folder that did not change. What the program says at each step is read
 // from its accessibles, what it copied from the disks.
-#include "KorveloCore/Projects/Project.h"
-#include "KorveloCore/Projects/ProjectStore.h"
-#include "tests/support/AccessibleProgramTest.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FrozenFileSystem.h"
 #include "tests/support/LoopDrive.h"
+#include "tests/support/ProjectIngestProgramTest.h"
 #include "tests/support/SheetCells.h"
 #include "tests/support/TestVideos.h"
 #include "tests/support/TmpfsMount.h"
@@ -18,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <optional>
@@ -28,37 +25,14 @@ namespace {
 const QString button = QStringLiteral("push button");
 const QString label = QStringLiteral("label");
 
-class PhotographersDay : public AccessibleProgramTest
+class PhotographersDay : public ProjectIngestProgramTest
 {
 protected:
     void SetUp() override
     {
-        AccessibleProgramTest::SetUp();
-        ASSERT_TRUE(places.isValid());
-        // Its owner known, the card's camera asks nothing before the plan.
-        settings.setValue(QStringLiteral("cameraOwners"),
-                          QVariantMap{{QStringLiteral("model:Canon EOS R5"), QStringLiteral("Ann")}});
-        settings.sync();
+        ProjectIngestProgramTest::SetUp();
         // A backup round is over once it has been quiet a second, not ten.
         run.setVariable(QStringLiteral("BACKUP_QUIET_SCALE"), QStringLiteral("0.1"));
-    }
-
-    // A one-day event on 14 June 2024 backed up to `backupDrive`, the user's only project.
-    Project project(const QString &backupDrive)
-    {
-        Project made;
-        made.name = QStringLiteral("Summit");
-        made.firstDay = QDateTime(QDate(2024, 6, 14), QTime(0, 0), Qt::LocalTime);
-        made.days = 1;
-        made.folder = QDir(places.path()).canonicalPath() + QStringLiteral("/Summit");
-        made.backupPath = backupDrive + QStringLiteral("/Summit");
-        QDir().mkpath(made.folder);
-        QDir().mkpath(*made.backupPath);
-        EXPECT_EQ(made.chooseDestinations(), std::nullopt);
-        made.save();
-        settings.setValue(ProjectStore::projectsKey, QStringList{made.folder});
-        settings.sync();
-        return made;
     }
 
     // A card of that morning: six photos, and a clip whose recording time is only in its
@@ -139,7 +113,6 @@ protected:
         return waiting;
     }
 
-    QTemporaryDir places;
 };
 
 } // namespace
@@ -160,10 +133,7 @@ TEST_F(PhotographersDay, ACardBackedUpAcrossAPulledDriveThenCommandsThatFindNoth
     ASSERT_TRUE(card.isMounted()) << card.reason().toStdString();
     fill(card);
 
-    ASSERT_TRUE(startAndChoose(QStringLiteral("Ingest...")));
-    ASSERT_TRUE(Wait::until([] { return AtspiDriver::click(QStringLiteral("check box"), QStringLiteral("Project Ingest")); },
-                            patience))
-        << everythingShown();
+    ASSERT_TRUE(openProjectIngest()) << everythingShown();
     ASSERT_TRUE(isIn(button, QStringLiteral("Start Copying"), QStringLiteral("enabled"))) << everythingShown();
     EXPECT_FALSE(QString::fromStdString(everythingShown()).contains(QStringLiteral("outside the project's days")))
         << everythingShown();
