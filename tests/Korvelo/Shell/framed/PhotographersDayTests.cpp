@@ -120,7 +120,8 @@ protected:
 // The backup drive stops answering while the backup copies and is pulled out, then
 // plugged back: Tasks and the Backup Log first say what failed, then that it was backed
 // up after the drive came back, with nothing failed left. The card's clip, dated only by
-// its container, lands in the project's day with the photos.
+// its container, lands in the project's day with the photos. In the sheet of the copies,
+// a Select by Rating that finds none and a Refresh that finds no change each say so.
 TEST_F(PhotographersDay, ACardBackedUpAcrossAPulledDriveThenCommandsThatFindNothingSaySo)
 {
     LoopDrive backupDrive(LoopDrive::Kind::ext4, places.filePath(QStringLiteral("backup.img")));
@@ -135,8 +136,8 @@ TEST_F(PhotographersDay, ACardBackedUpAcrossAPulledDriveThenCommandsThatFindNoth
 
     ASSERT_TRUE(openProjectIngest()) << everythingShown();
     ASSERT_TRUE(isIn(button, QStringLiteral("Start Copying"), QStringLiteral("enabled"))) << everythingShown();
-    EXPECT_FALSE(QString::fromStdString(everythingShown()).contains(QStringLiteral("outside the project's days")))
-        << everythingShown();
+    // The plan counts the clip in the project's day with the photos.
+    EXPECT_TRUE(shows(QStringLiteral("list item"), QStringLiteral("Day 1, new, 7 photos"))) << everythingShown();
 
     // The drive stops taking writes before the copy starts, so the backup that follows it
     // is caught halfway, whatever the machine's speed.
