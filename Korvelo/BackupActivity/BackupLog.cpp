@@ -2,12 +2,12 @@
 
 #include "Korvelo/BackupActivity/BackupActivityLogging.h"
 #include "KorveloCore/Support/AppPaths.h"
+#include "KorveloCore/Support/DateText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringDecoder>
 
 #include <array>
@@ -151,7 +151,7 @@ void remove(const QString &project)
 
 QString timeText(const QDateTime &at)
 {
-    return QLocale().toString(at.toLocalTime(), QStringLiteral("HH:mm"));
+    return DateText::hourAndMinute(at);
 }
 
 QString retryText(bool changes)
@@ -161,7 +161,7 @@ QString retryText(bool changes)
 
 QString dayText(const QDateTime &at)
 {
-    return QLocale().toString(at.toLocalTime(), QStringLiteral("ddd d MMM"));
+    return DateText::forUser(at, QStringLiteral("EEEdMMM"));
 }
 
 } // namespace BackupLog

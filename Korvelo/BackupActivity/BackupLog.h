@@ -46,8 +46,9 @@ QByteArray line(const Entry &entry);
 // The entries of a file's bytes; damaged lines are skipped, the others still read.
 QList<Entry> parse(const QByteArray &bytes);
 
-// The times the feed and the window show: "HH:mm", and the day "ddd d MMM", in the
-// user's locale and time zone.
+// The times the feed and the window show: the hour and minute, and the day with its
+// weekday ("14:30" and "Fri 14 Jun" in Britain, "2:30 PM" and "Fri, Jun 14" in the United
+// States), in the desktop's locale and the user's time zone.
 QString timeText(const QDateTime &at);
 // What follows the copies of a retry where the feed and the window count them: "backed
 // up" (or "synced", for changes) and " after the drive came back".

@@ -2,8 +2,9 @@
 // window, with a default from how far the day lies from the project.
 #include "Korvelo/IngestModel/IngestModel.h"
 
+#include "KorveloCore/Support/DateText.h"
+
 #include <QDate>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -46,7 +47,6 @@ QString IngestModel::offDateText(const QString &key, const IngestCount &count) c
 {
     if (key == Replanning::undatedKey)
         return count.text() + QStringLiteral(" without a capture date");
-    const QLocale locale;
     QString text = count.text() + QStringLiteral(" from ");
     // Calendar days, as the keys name them: the zone has been applied in making them.
     const QDate day = IngestSettings::parseDay(key) ? QDate::fromString(key, Qt::ISODate) : QDate();
@@ -54,7 +54,8 @@ QString IngestModel::offDateText(const QString &key, const IngestCount &count) c
         return text + key;
     const QDate first = QDate::fromString(IngestSettings::day(m_project->firstDay), Qt::ISODate);
     const bool sameYear = day.year() == first.year();
-    text += locale.toString(day, sameYear ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"));
+    // Noon of the day: its date in any zone the formatting may apply.
+    text += DateText::forUser(QDateTime(day, QTime(12, 0)), sameYear ? QStringLiteral("dMMM") : QStringLiteral("yMMMd"));
     if (m_project->wedding.value_or(false))
         return text + QStringLiteral(", with no shoot on the list that day");
     const qint64 away = IngestSettings::daysAway(key, m_project->firstDay, m_project->days);

@@ -84,10 +84,15 @@ void MainController::holdPlace()
 void MainController::stacksReady()
 {
     m_roles.sheetTabs->endStackWait();
+    // The stacks arrive on their own and regroup the same photos: what the user's last
+    // command said ("Nothing changed in this folder") is still its answer.
+    const QString said = sheetStatus().said();
     // Kept by holdPlace() before the stacks regrouped the sheet.
     const std::optional<QSet<int>> selected = std::exchange(m_heldSelection, std::nullopt);
     sheetToolbarCommands().regroup(std::exchange(m_heldCurrent, std::nullopt),
             selected ? QList<int>(selected->cbegin(), selected->cend()) : QList<int>());
+    if (!said.isEmpty())
+        sheetStatus().updateStatusSaying(said);
 }
 
 void MainController::stackProgress()

@@ -11,16 +11,15 @@
 #include "Korvelo/MainWindow/Seams/UserMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 #include "KorveloCore/Export/ExportJob.h"
+#include "KorveloCore/Support/DateText.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThreadPool>
-#include <QTime>
 #include <QUuid>
 
 #include <exception>
@@ -445,7 +444,7 @@ void SheetOutput::emailSent(const QString &key, int sent, int messages, const st
     const QString emailed = QStringLiteral("Emailed ") + FolderChanges::counted(photos, QStringLiteral("photo"))
         + QStringLiteral(" to ")
         + (recipients.size() == 1 ? recipients.first() : QStringLiteral("%1 people").arg(recipients.size()));
-    const QString sentAt = QStringLiteral("sent ") + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
+    const QString sentAt = QStringLiteral("sent ") + DateText::hourAndMinute(QDateTime::currentDateTime());
     m_sheet.views().navigator->showTask(TaskRow{.title = emailed,
                                                 .fraction = 1,
                                                 .detail = messages >= 2 ? QStringLiteral("%1 emails · ").arg(messages) + sentAt

@@ -58,6 +58,8 @@ public:
     // read again unchanged) in place of updateStatus(): the status line starts with `said`
     // until the next change.
     void updateStatusSaying(const QString &said) override;
+    // What the line says of the last such command; empty when it says nothing.
+    const QString &said() const { return m_said; }
     // Rebuilds the status line below the sheet (and the backup part first); the navigator
     // highlights a lone selected photo's folder.
     void refreshStatus();

@@ -71,8 +71,8 @@ QStringList themeNames(const QString &symbol)
     return names.value(symbol);
 }
 
-// The program's own drawing of the symbols its Home screen shows, whatever the desktop's
-// theme holds.
+// The program's own drawing of the symbols its Home screen and the Settings window's pages
+// show, whatever the desktop's theme holds.
 std::optional<Symbols::Symbol> drawnSymbol(const QString &symbol)
 {
     using Symbols::Symbol;
@@ -85,6 +85,9 @@ std::optional<Symbols::Symbol> drawnSymbol(const QString &symbol)
         {QStringLiteral("sdcard"), Symbol::MemoryCard},
         {QStringLiteral("video"), Symbol::VideoCamera},
         {QStringLiteral("gearshape"), Symbol::Gear},
+        {QStringLiteral("gearshape.fill"), Symbol::Gear},
+        {QStringLiteral("folder.fill"), Symbol::Folder},
+        {QStringLiteral("square.grid.3x3.fill"), Symbol::Grid},
     };
     const auto found = drawings.constFind(symbol);
     return found == drawings.constEnd() ? std::nullopt : std::optional(*found);

@@ -3,6 +3,7 @@
 #include "Korvelo/ContactSheet/Grid/Finish.h"
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/SheetChrome/ChromeColors.h"
+#include "KorveloCore/Support/DateText.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -46,7 +47,7 @@ QDateTime local(qint64 msecs)
 
 QString hm(qint64 msecs)
 {
-    return local(msecs).toString(QStringLiteral("HH:mm"));
+    return DateText::hourAndMinute(local(msecs));
 }
 
 // The two-digit hour of each mark, laid out once: a strip over years draws a label in

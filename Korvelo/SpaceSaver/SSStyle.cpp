@@ -31,4 +31,12 @@ QLabel *coloured(QLabel *label, const QColor &colour)
     return label;
 }
 
+QLabel *symbol(Symbols::Symbol symbol, qreal points, const QColor &colour, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Symbols::pixmap(symbol, QSizeF(points, points), colour, parent->devicePixelRatioF()));
+    label->setAccessibleName(name);
+    return label;
+}
+
 } // namespace SSStyle

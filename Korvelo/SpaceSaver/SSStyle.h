@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Korvelo/Common/Appearance/Symbols.h"
+
 #include <QColor>
+#include <QString>
 
 class QLabel;
 class QWidget;
@@ -21,5 +24,8 @@ QColor amberLine();
 void darken(QWidget *widget);
 // The label's text in `colour`; returns the label.
 QLabel *coloured(QLabel *label, const QColor &colour);
+// A label showing `symbol` in `colour`, `points` high, named `name` for screen readers:
+// the program's own drawing, where a font may lack the character.
+QLabel *symbol(Symbols::Symbol symbol, qreal points, const QColor &colour, const QString &name, QWidget *parent);
 
 } // namespace SSStyle

@@ -71,6 +71,7 @@ private:
     QLabel *m_count = nullptr;
     QLabel *m_about = nullptr;
     QLabel *m_after = nullptr;
+    QLabel *m_afterArrow = nullptr;
     QProgressBar *m_estimating = nullptr;
     SSCard *m_auto = nullptr;
     SSCard *m_max = nullptr;

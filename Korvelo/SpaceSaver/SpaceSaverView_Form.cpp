@@ -47,8 +47,7 @@ QLabel *titleRow(SSCard *card, QLabel *title)
     auto *row = new QHBoxLayout;
     row->addWidget(title);
     row->addStretch(1);
-    QLabel *check = SSStyle::coloured(new QLabel(QStringLiteral("\u2714"), card), SSStyle::light());
-    check->setAccessibleName(QStringLiteral("Chosen"));
+    QLabel *check = SSStyle::symbol(Symbols::Symbol::Tick, 14, SSStyle::light(), QStringLiteral("Chosen"), card);
     row->addWidget(check);
     card->content()->addLayout(row);
     QObject::connect(card, &QAbstractButton::toggled, check, &QWidget::setVisible);
@@ -156,13 +155,19 @@ QWidget *SpaceSaverView::headerCard()
     m_about = caption(QStringLiteral("About"), card);
     m_after = SSStyle::coloured(headline(QString(), card), SSStyle::light());
     m_after->setAccessibleName(QStringLiteral("Size after saving"));
+    m_afterArrow = SSStyle::symbol(Symbols::Symbol::ArrowRight, 14, SSStyle::light(), QStringLiteral("Becomes"), card);
+    auto *after = new QHBoxLayout;
+    after->setSpacing(4);
+    after->addWidget(m_afterArrow);
+    after->addWidget(m_after);
     m_estimating = new QProgressBar(card);
     m_estimating->setRange(0, 0);
     m_estimating->setTextVisible(false);
     m_estimating->setFixedSize(40, 6);
     m_estimating->setAccessibleName(QStringLiteral("Estimating"));
     estimate->addWidget(m_about, 0, Qt::AlignRight);
-    estimate->addWidget(m_after, 0, Qt::AlignRight);
+    estimate->addLayout(after);
+    estimate->setAlignment(after, Qt::AlignRight);
     estimate->addWidget(m_estimating, 0, Qt::AlignRight);
     row->addLayout(estimate);
     return card;
@@ -202,7 +207,12 @@ QWidget *SpaceSaverView::warningBlock()
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
     m_warningLine = SSStyle::coloured(FormLabels::label(QStringLiteral("Photos too big to fit unseen"), m_warning), SSStyle::amber());
-    column->addWidget(m_warningLine);
+    auto *warningRow = new QHBoxLayout;
+    warningRow->setSpacing(6);
+    warningRow->addWidget(SSStyle::symbol(Symbols::Symbol::Warning, 14, SSStyle::amber(), QStringLiteral("Warning"), m_warning),
+                          0, Qt::AlignTop);
+    warningRow->addWidget(m_warningLine, 1);
+    column->addLayout(warningRow);
     auto *row = new QHBoxLayout;
     auto *choices = new QVBoxLayout;
     m_tooBig = new QButtonGroup(m_warning);
@@ -285,7 +295,8 @@ void SpaceSaverView::refreshForm()
     const std::optional<qint64> after = m.estimatedAfter();
     m_about->setVisible(after.has_value());
     m_after->setVisible(after.has_value());
-    m_after->setText(after ? QStringLiteral("→ ") + SpaceSaverModel::mbText(*after) : QString());
+    m_afterArrow->setVisible(after.has_value());
+    m_after->setText(after ? SpaceSaverModel::mbText(*after) : QString());
     m_estimating->setVisible(!after && m.estimating());
 
     const bool max = m.size == SpaceSaverModel::Size::max;
@@ -299,7 +310,7 @@ void SpaceSaverView::refreshForm()
     m_warning->setVisible(max && m.estimates() && limit && !tooBig.isEmpty());
     if (m_warning->isVisibleTo(this)) {
         const std::optional<int> recommended = m.recommendedMB();
-        m_warningLine->setText(QStringLiteral("\u26A0 ") + SpaceSaverTexts::warningLine(tooBig, recommended.value_or(0), m.maxText));
+        m_warningLine->setText(SpaceSaverTexts::warningLine(tooBig, recommended.value_or(0), m.maxText));
         for (SpaceSaver::TooBig each : SpaceSaver::allTooBig()) {
             QAbstractButton *choice = m_tooBig->button(int(each));
             choice->setText(SpaceSaverTexts::tooBigLabel(each, tooBig, *limit, m.maxText));

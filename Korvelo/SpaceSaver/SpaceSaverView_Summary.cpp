@@ -117,7 +117,8 @@ QWidget *biggestSavings(const QList<SpaceSaver::Result> &results)
         line->addWidget(text(QFileInfo(result.source).fileName(), row));
         line->addStretch(1);
         line->addWidget(FormLabels::secondary(text(SpaceSaverModel::mbText(result.before), row)));
-        line->addWidget(FormLabels::secondary(text(QStringLiteral("\u2192"), row, 9)));
+        line->addWidget(SSStyle::symbol(Symbols::Symbol::ArrowRight, 9, row->palette().color(QPalette::PlaceholderText),
+                                        QStringLiteral("becomes"), row));
         QLabel *after = SSStyle::coloured(text(SpaceSaverModel::mbText(result.after), row), SSStyle::light());
         after->setFixedWidth(64);
         after->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

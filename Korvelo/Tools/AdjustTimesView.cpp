@@ -4,6 +4,7 @@
 #include "Korvelo/Common/Controls/GreyedReason.h"
 #include "Korvelo/SheetChrome/SegmentedControl.h"
 #include "Korvelo/Tools/PromptForm.h"
+#include "KorveloCore/Support/DateText.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -47,7 +48,9 @@ AdjustTimesView::AdjustTimesView(const Edited &start, int count, std::function<v
     rows->addWidget(m_steppers);
 
     m_picker->setAccessibleName(QStringLiteral("First photo's new time"));
-    m_picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
+    // The desktop's own order of the fields, and its names of the months and of the half days.
+    m_picker->setLocale(QLocale(QString::fromStdString(DateText::userLocale())));
+    m_picker->setDisplayFormat(DateText::qtFormatForUser(QStringLiteral("yMdjm")));
     m_picker->setCalendarPopup(true);
     connect(m_picker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &chosen) {
         m_edited.first = toMinute(chosen).addMSecs(m_pickerRemainder);

@@ -2,12 +2,14 @@
 
 #include "KorveloCore/Support/LocalZone.h"
 
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -120,6 +122,93 @@ std::optional<double> parseNear(const icu::UnicodeString &source, const QString 
     return parsed;
 }
 
+// The locale's pattern of a date style and a time style (either may be kNone).
+QString stylePattern(const std::string &locale, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time)
+{
+    thread_local std::map<std::tuple<std::string, int, int>, QString> patterns;
+    const auto key = std::make_tuple(locale, int(date), int(time));
+    auto found = patterns.find(key);
+    if (found == patterns.end()) {
+        std::unique_ptr<icu::DateFormat> style(icu::DateFormat::createDateTimeInstance(date, time, icu::Locale(locale.c_str())));
+        icu::UnicodeString pattern;
+        if (auto *simple = dynamic_cast<icu::SimpleDateFormat *>(style.get()))
+            simple->toPattern(pattern);
+        found = patterns.emplace(key, fromIcu(pattern)).first;
+    }
+    return found->second;
+}
+
+// The best pattern of the locale for the fields a skeleton names.
+QString skeletonPattern(const std::string &locale, const QString &skeleton)
+{
+    thread_local std::map<std::pair<std::string, QString>, QString> patterns;
+    const auto key = std::make_pair(locale, skeleton);
+    auto found = patterns.find(key);
+    if (found == patterns.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(icu::Locale(locale.c_str()), status));
+        icu::UnicodeString pattern;
+        if (U_SUCCESS(status))
+            pattern = generator->getBestPattern(toIcu(skeleton), status);
+        found = patterns.emplace(key, U_SUCCESS(status) ? fromIcu(pattern) : QString()).first;
+    }
+    return found->second;
+}
+
+// A run of `count` of the Unicode pattern letter `letter` in the letters of Qt's date
+// formats; letters Qt has no field for are kept as quoted text.
+QString qtField(QChar letter, qsizetype count)
+{
+    const auto repeated = [](char qtLetter, qsizetype times) { return QString(times, QLatin1Char(qtLetter)); };
+    switch (letter.unicode()) {
+    case u'y': return count == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+    case u'M':
+    case u'L': return repeated('M', std::min<qsizetype>(count, 4));
+    case u'd': return repeated('d', std::min<qsizetype>(count, 2));
+    case u'E':
+    case u'c': return count >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
+    case u'H':
+    case u'h':
+    case u'm':
+    case u's': return repeated(char(letter.unicode()), std::min<qsizetype>(count, 2));
+    case u'a': return QStringLiteral("AP");
+    default: break;
+    }
+    const QString run(count, letter);
+    return letter.isLetter() ? u'\'' + run + u'\'' : run;
+}
+
+// A Unicode date pattern in the letters of Qt's date formats, its quoted text kept.
+QString qtFormat(const QString &pattern)
+{
+    QString result;
+    for (qsizetype i = 0; i < pattern.size();) {
+        if (pattern[i] == u'\'') {
+            const qsizetype closing = pattern.indexOf(u'\'', i + 1);
+            const qsizetype past = closing < 0 ? pattern.size() : closing + 1;
+            result += pattern.sliced(i, past - i);
+            i = past;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == pattern[i])
+            ++run;
+        result += qtField(pattern[i], run);
+        i += run;
+    }
+    return result;
+}
+
+QString inStyle(const QDateTime &moment, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time)
+{
+    const std::string locale = userLocale();
+    const QString pattern = stylePattern(locale, date, time);
+    return pattern.isEmpty() ? QString() : format(moment, pattern, locale.c_str());
+}
+
+} // namespace
+
 // The ICU name of the locale that the environment chooses for dates, by the POSIX order
 // of precedence; "de_DE.UTF-8@euro" gives "de_DE". A desktop that names no language (the
 // C and POSIX locales) gets the program's own, British English.
@@ -137,31 +226,6 @@ std::string userLocale()
     }
     return "en_GB";
 }
-
-// The locale's pattern of a date style and a time style (either may be kNone).
-QString stylePattern(const std::string &locale, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time)
-{
-    thread_local std::map<std::tuple<std::string, int, int>, QString> patterns;
-    const auto key = std::make_tuple(locale, int(date), int(time));
-    auto found = patterns.find(key);
-    if (found == patterns.end()) {
-        std::unique_ptr<icu::DateFormat> style(icu::DateFormat::createDateTimeInstance(date, time, icu::Locale(locale.c_str())));
-        icu::UnicodeString pattern;
-        if (auto *simple = dynamic_cast<icu::SimpleDateFormat *>(style.get()))
-            simple->toPattern(pattern);
-        found = patterns.emplace(key, fromIcu(pattern)).first;
-    }
-    return found->second;
-}
-
-QString inStyle(const QDateTime &moment, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time)
-{
-    const std::string locale = userLocale();
-    const QString pattern = stylePattern(locale, date, time);
-    return pattern.isEmpty() ? QString() : format(moment, pattern, locale.c_str());
-}
-
-} // namespace
 
 QString shortDate(const QDateTime &moment)
 {
@@ -186,6 +250,23 @@ QString mediumDateTime(const QDateTime &moment)
 QString shortDateTime(const QDateTime &moment)
 {
     return inStyle(moment, icu::DateFormat::kShort, icu::DateFormat::kMedium);
+}
+
+QString forUser(const QDateTime &moment, const QString &skeleton)
+{
+    const std::string locale = userLocale();
+    const QString pattern = skeletonPattern(locale, skeleton);
+    return pattern.isEmpty() ? QString() : format(moment, pattern, locale.c_str());
+}
+
+QString hourAndMinute(const QDateTime &moment)
+{
+    return forUser(moment, QStringLiteral("jm"));
+}
+
+QString qtFormatForUser(const QString &skeleton)
+{
+    return qtFormat(skeletonPattern(userLocale(), skeleton));
 }
 
 QString format(const QDateTime &moment, const QString &pattern, const char *locale)

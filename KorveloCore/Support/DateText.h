@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 // Dates as text through Unicode date patterns ("yyyy-MM-dd", "d MMMM yyyy", "HHmmss"),
 // read with the pattern letters of the Unicode standard rather than Qt's own, in a named
@@ -40,6 +41,18 @@ QString mediumTime(const QDateTime &moment);
 QString mediumDateTime(const QDateTime &moment);
 // The short date with the medium time, where room is scarce ("6/15/24, 2:30:05 PM").
 QString shortDateTime(const QDateTime &moment);
+// The fields `skeleton` names in Unicode's letters, in the order, punctuation and clock
+// the same locale gives them: "jm" is "14:30" in Britain and "2:30 PM" in the United
+// States, "EEEdMMM" "Fri 14 Jun" and "Fri, Jun 14", "yMMMd" "14 Jun 2024" and
+// "Jun 14, 2024".
+QString forUser(const QDateTime &moment, const QString &skeleton);
+// The hour and minute ("jm"), as clocks beside a task or a time range show them.
+QString hourAndMinute(const QDateTime &moment);
+// The same locale's pattern for `skeleton` as a display format of Qt's date and time
+// editors ("dd/MM/yyyy, HH:mm" in Britain for "yMdjm").
+QString qtFormatForUser(const QString &skeleton);
+// The ICU name of that locale ("de_DE"; "en_GB" on a desktop that names no language).
+std::string userLocale();
 
 // The whole text must match the pattern; fields the pattern lacks take their start
 // (a day pattern gives local midnight).

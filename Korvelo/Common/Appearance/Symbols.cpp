@@ -111,6 +111,20 @@ QPainterPath stroked(const QPainterPath &line, double width)
     return result.simplified();
 }
 
+// A straight arrow from `tail` to `head`, its barbs at right angles to each other.
+QPainterPath arrow(QPointF tail, QPointF head)
+{
+    const QPointF along = (head - tail) / std::hypot(head.x() - tail.x(), head.y() - tail.y()) * 5;
+    const QPointF across(-along.y(), along.x());
+    QPainterPath path;
+    path.moveTo(tail);
+    path.lineTo(head);
+    path.moveTo(head - along + across);
+    path.lineTo(head);
+    path.lineTo(head - along - across);
+    return stroked(path, 2);
+}
+
 QPainterPath closedLine(const QList<QPointF> &corners)
 {
     QPainterPath path;
@@ -233,13 +247,21 @@ QPainterPath organiserSymbol(Symbol symbol)
         path.lineTo(11, 8);
         path.lineTo(5.5, 14);
         return stroked(path, 2.6);
-    case Symbol::ArrowDown:
-        path.moveTo(8, 2);
-        path.lineTo(8, 14);
-        path.moveTo(3, 9);
-        path.lineTo(8, 14);
-        path.lineTo(13, 9);
-        return stroked(path, 2);
+    case Symbol::ArrowDown: return arrow(QPointF(8, 2), QPointF(8, 14));
+    case Symbol::ArrowRight: return arrow(QPointF(2, 8), QPointF(14, 8));
+    case Symbol::Tick:
+        path.moveTo(2.5, 8.5);
+        path.lineTo(6.3, 12.3);
+        path.lineTo(13.5, 3.8);
+        return stroked(path, 2.4);
+    case Symbol::Warning: {
+        QPainterPath stroke;
+        stroke.moveTo(8, 5.8);
+        stroke.lineTo(8, 9.6);
+        return stroked(closedLine({{8, 1.5}, {15, 14.2}, {1, 14.2}}), 1.2)
+            .subtracted(stroked(stroke, 1.9))
+            .subtracted(ellipse(QRectF(7, 11, 2, 2)));
+    }
     case Symbol::FolderSettings: {
         // A cog: a ring with four spokes across it, in a notch cut out of the folder.
         QPainterPath spokes;

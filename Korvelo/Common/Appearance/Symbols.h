@@ -43,6 +43,9 @@ enum class Symbol {
     SelectsFolder,  // a starred folder in front of another
     ChevronRight,   // one step of a copy on its way
     ArrowDown,      // down to what follows
+    ArrowRight,     // from a size to the size it becomes
+    Tick,           // a check mark: chosen
+    Warning,        // a triangle with an exclamation mark cut out of it
     FolderSettings, // a folder with a cog: choosing where things go
     // The Home screen's tiles, whatever the desktop's icon theme holds.
     Grid,        // three rows of three squares: the contact sheet

@@ -1,6 +1,7 @@
 #include "Korvelo/IngestModel/Sources/RunStatus.h"
 
 #include "Korvelo/Common/Text/GroupedNumber.h"
+#include "KorveloCore/Support/DateText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,7 @@ std::optional<QString> RunStatus::timeLeftText(const QList<SourceProgress> &card
         const qint64 seconds = qint64(remaining);
         left = QString::asprintf("About %lld h %02lld min left", seconds / 3600, (seconds % 3600) / 60);
     }
-    const QString doneAround = now.addMSecs(qint64(remaining * 1000.0)).toString(QStringLiteral("HH:mm"));
+    const QString doneAround = DateText::hourAndMinute(now.addMSecs(qint64(remaining * 1000.0)));
     return left + QStringLiteral(" (done around ") + doneAround + QStringLiteral(") · ") + QString::number(percent)
         + QStringLiteral("% · ") + QString::number(qint64(rate / 1'000'000.0)) + QStringLiteral(" MB/s");
 }

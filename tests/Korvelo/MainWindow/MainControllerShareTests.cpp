@@ -14,6 +14,7 @@
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Named.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -191,6 +193,38 @@ TEST_F(MainControllerShare, FourPhotosOverTheLimitGoInTwoNumberedEmailsWithEvery
     EXPECT_EQ(done.title, "Emailed 4 photos to ann@example.com");
     EXPECT_EQ(done.state, TaskRow::State::Done);
     EXPECT_TRUE(done.detail.value_or(QString()).startsWith("2 emails · sent "));
+}
+
+// The sent e-mail's time follows the desktop's locale, as every shown date does.
+TEST_F(MainControllerShare, TheSentEmailsTimeIsInTheDesktopsClock)
+{
+    const struct
+    {
+        const char *locale; // the desktop's, in LC_ALL
+        const char *time;   // the pattern of the sent time
+    } locales[] = {
+        {"en_US.UTF-8", "\\d{1,2}:\\d\\d\u202f[AP]M"},
+        {"de_DE.UTF-8", "\\d\\d:\\d\\d"},
+        {"C.UTF-8", "\\d\\d:\\d\\d"},
+    };
+    showFourWithOneStemTwice();
+    for (const auto &locale : locales) {
+        SCOPED_TRACE(locale.locale);
+        const ScopedEnvironmentVariable all("LC_ALL", locale.locale);
+        const qsizetype before = controller.views().navigator->tasks().size();
+        const EmailSettings settings{.to = QStringLiteral("ann@example.com"), .subject = QStringLiteral("Proofs")};
+        controller.sheetOutput().sendEmail(settings, {0}, controller.library(), account);
+        // The e-mail's row is the newest, last; it reads "sent" once the e-mail went.
+        const auto newest = [&] {
+            const QList<TaskRow> rows = controller.views().navigator->tasks();
+            return rows.size() > before ? rows.last().detail.value_or(QString()) : QString();
+        };
+        ASSERT_TRUE(Wait::until([&] { return newest().startsWith(QStringLiteral("sent ")) || !alerts.isEmpty(); }))
+            << alerts.join(u'\n').toStdString();
+        const QString detail = newest();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^sent ") + QString::fromUtf8(locale.time) + u'$').match(detail).hasMatch())
+            << detail.toStdString();
+    }
 }
 
 TEST_F(MainControllerShare, SeparateEmailsCarryNoNumberingAndAFailedDeliveryReportsHowManyWent)

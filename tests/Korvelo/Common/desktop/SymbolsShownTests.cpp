@@ -8,12 +8,15 @@
 #include "Korvelo/MainWindow/PhotoContextMenu.h"
 #include "Korvelo/SheetChrome/BarSymbols.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"
+#include "Korvelo/SettingsWindow/SettingsPage.h"
 #include "Korvelo/Shell/Home/HomeTileView.h"
 #include "Korvelo/Shell/Home/HomeView.h"
 #include "Korvelo/Shell/Home/WelcomeView.h"
 #include "Korvelo/SocialCrop/SocialCropModel.h"
 #include "Korvelo/SocialCrop/SocialCropView.h"
 #include "Korvelo/SpaceSaver/SpaceSaverDropZone.h"
+#include "Korvelo/SpaceSaver/SpaceSaverModel.h"
+#include "Korvelo/SpaceSaver/SpaceSaverView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +91,27 @@ std::vector<ShownSymbol> spaceSaverDropZone(const QTemporaryDir &)
 {
     SpaceSaverDropZone zone;
     return {{QStringLiteral("Space Saver drop zone"), labelPicture(zone, QStringLiteral("Drop here"))}};
+}
+
+// The batch's form: the chosen size's tick, the arrow to the size after saving and the
+// warning mark of photos too big to fit.
+std::vector<ShownSymbol> spaceSaverMarks(const QTemporaryDir &folder)
+{
+    auto model = std::make_shared<SpaceSaverModel>(QStringList{folder.filePath(QStringLiteral("IMG_0001.JPG"))}, 0, folder.path());
+    SpaceSaverView view(model, [] {}, [] {}, QStringLiteral("Done"));
+    return {{QStringLiteral("chosen size's tick"), labelPicture(view, QStringLiteral("Chosen"))},
+            {QStringLiteral("arrow to the size after saving"), labelPicture(view, QStringLiteral("Becomes"))},
+            {QStringLiteral("warning of photos too big"), labelPicture(view, QStringLiteral("Warning"))}};
+}
+
+// The Settings window's pages whose symbols the program's set holds: the sidebar and the
+// page tiles draw these.
+std::vector<ShownSymbol> settingsPages(const QTemporaryDir &)
+{
+    std::vector<ShownSymbol> shown;
+    for (const SettingsPage page : {SettingsPage::general, SettingsPage::files, SettingsPage::contactSheet})
+        shown.push_back({SettingsPages::title(page), BarSymbols::tinted(SettingsPages::symbol(page), {14, 14}, Qt::white, 1)});
+    return shown;
 }
 
 std::vector<ShownSymbol> cropCheckZoomEnds(const QTemporaryDir &folder)
@@ -199,6 +223,8 @@ TEST_P(SymbolsOnAPoorIconTheme, EveryPlaceShowsItsSymbol)
 
 INSTANTIATE_TEST_SUITE_P(Places, SymbolsOnAPoorIconTheme,
                          testing::Values(SymbolPlaceCase{"SpaceSaverDropZone", spaceSaverDropZone},
+                                         SymbolPlaceCase{"SpaceSaverMarks", spaceSaverMarks},
+                                         SymbolPlaceCase{"SettingsPages", settingsPages},
                                          SymbolPlaceCase{"CropCheckZoomEnds", cropCheckZoomEnds},
                                          SymbolPlaceCase{"PhotoMenuItems", photoMenuItems},
                                          SymbolPlaceCase{"HomeTiles", homeTiles},

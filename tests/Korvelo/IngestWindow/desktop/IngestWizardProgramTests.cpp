@@ -1,7 +1,6 @@
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Projects/Project.h"
-#include "KorveloCore/Projects/ProjectStore.h"
-#include "tests/support/AccessibleProgramTest.h"
+#include "tests/support/ProjectIngestProgramTest.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TmpfsMount.h"
 
@@ -9,7 +8,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -21,34 +19,9 @@ namespace {
 const QString button = QStringLiteral("push button");
 const QStringList cardPhotos{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG"), QStringLiteral("IMG_0003.JPG")};
 
-class IngestWizardProgram : public AccessibleProgramTest
+class IngestWizardProgram : public ProjectIngestProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        AccessibleProgramTest::SetUp();
-        ASSERT_TRUE(places.isValid());
-        // Its owner known, the card's camera asks nothing before the plan.
-        settings.setValue(QStringLiteral("cameraOwners"),
-                          QVariantMap{{QStringLiteral("model:Canon EOS R5"), QStringLiteral("Ann")}});
-        settings.sync();
-    }
-
-    // A one-day event project on 14 June 2024, listed as the user's only one.
-    Project project()
-    {
-        Project made;
-        made.name = QStringLiteral("Summit");
-        made.firstDay = QDateTime(QDate(2024, 6, 14), QTime(0, 0), Qt::LocalTime);
-        made.days = 1;
-        made.folder = QDir(places.path()).canonicalPath() + QStringLiteral("/Summit");
-        QDir().mkpath(made.folder);
-        made.save();
-        settings.setValue(ProjectStore::projectsKey, QStringList{made.folder});
-        settings.sync();
-        return made;
-    }
-
     // A card with the camera's DCIM folder of three photos taken that morning.
     static void fill(const TmpfsMount &card)
     {
@@ -72,7 +45,6 @@ protected:
         return names;
     }
 
-    QTemporaryDir places;
 };
 
 } // namespace
@@ -91,12 +63,7 @@ TEST_F(IngestWizardProgram, ABatchChosenInStepThreeIsWhereTheCardIsCopied)
     ASSERT_TRUE(card.isMounted()) << card.reason().toStdString();
     fill(card);
 
-    ASSERT_TRUE(startAndChoose(QStringLiteral("Ingest...")));
-    // The mode switch's segments take a click: AT-SPI's toggle action would tick one
-    // without switching the mode.
-    ASSERT_TRUE(Wait::until([] { return AtspiDriver::click(QStringLiteral("check box"), QStringLiteral("Project Ingest")); },
-                            patience))
-        << everythingShown();
+    ASSERT_TRUE(openProjectIngest()) << everythingShown();
     ASSERT_TRUE(shows(QStringLiteral("list item"), QStringLiteral("New batch 03"))) << everythingShown();
 
     ASSERT_TRUE(AtspiDriver::click(QStringLiteral("text"), QStringLiteral("Batch note")));
@@ -148,10 +115,7 @@ TEST_F(IngestWizardProgram, AllMineGivesEveryNewCameraOfTheCardToThePhotographer
         Fixtures::writeJpeg(folder, cardPhotos[shot], fields);
     }
 
-    ASSERT_TRUE(startAndChoose(QStringLiteral("Ingest...")));
-    ASSERT_TRUE(Wait::until([] { return AtspiDriver::click(QStringLiteral("check box"), QStringLiteral("Project Ingest")); },
-                            patience))
-        << everythingShown();
+    ASSERT_TRUE(openProjectIngest()) << everythingShown();
     ASSERT_TRUE(shows(QStringLiteral("text"), QStringLiteral("Whose camera?"))) << everythingShown();
     ASSERT_TRUE(pressWhenThere(button, QStringLiteral("All mine"))) << everythingShown();
 

@@ -71,7 +71,9 @@ TEST_F(SpaceSaverWindow, ChoosesRunsAndSumsUp)
             save = button;
     ASSERT_NE(save, nullptr);
     EXPECT_FALSE(save->isEnabled()) << "copies need a folder first";
-    EXPECT_TRUE(named<QLabel>(view, QStringLiteral("Size after saving"))->text().startsWith(QStringLiteral("→ ")));
+    // The estimate follows the drawn arrow, which shows with it.
+    EXPECT_TRUE(named<QLabel>(view, QStringLiteral("Size after saving"))->text().endsWith(QStringLiteral(" MB")));
+    EXPECT_TRUE(named<QLabel>(view, QStringLiteral("Becomes"))->isVisible());
 
     // A limit that isn't a number keeps Save disabled; the field chooses the limit.
     named<SSCard>(view, QStringLiteral("Max size"))->click();
