@@ -2,6 +2,7 @@
 
 #include "Korvelo/ContactSheet/Pictures/PictureTraffic.h"
 #include "KorveloCore/Photos/ThumbCache.h"
+#include "KorveloCore/Support/DateText.h"
 #include "Platform/Threads/MainThread.h"
 #include "Platform/Desktop/Notifications.h"
 
@@ -295,7 +296,7 @@ TaskRow ThumbBuilder::row(const Job &job, const QDateTime &now)
             summary += QStringLiteral(" · ") + formatted(job.failed) + QStringLiteral(" couldn't be read");
     }
     row.title = lead + QStringLiteral(" · ") + job.title;
-    row.detail = summary + QStringLiteral(" · ") + job.finished->toLocalTime().toString(QStringLiteral("HH:mm"));
+    row.detail = summary + QStringLiteral(" · ") + DateText::hourAndMinute(*job.finished);
     row.fraction = 1.0;
     row.showsBar = false;
     row.key = QStringLiteral("thumbs|") + job.key;

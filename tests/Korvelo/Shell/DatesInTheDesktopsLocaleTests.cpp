@@ -1,8 +1,9 @@
 // The dates and times the windows show beside the Info window's follow the desktop's
 // locale alike: the Backup Log and the backup tasks, the time strip's span, the ingest's
-// off days, the ingest's time left and the Adjust Times picker, each where it is shown (the sent e-mail's task is
-// read in MainControllerShareTests).
+// off days, the ingest's time left, the thumbnails task and the Adjust Times picker, each
+// where it is shown (the sent e-mail's task is read in MainControllerShareTests).
 #include "Korvelo/BackupActivity/BackupLog.h"
+#include "Korvelo/ContactSheet/Pictures/ThumbBuilder.h"
 #include "Korvelo/IngestModel/IngestModel.h"
 #include "Korvelo/IngestModel/Sources/RunStatus.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
@@ -100,6 +101,16 @@ TEST_P(DatesInTheDesktopsLocale, IngestTimeLeft)
     card.started = now.addSecs(-155);
     EXPECT_EQ(RunStatus::timeLeftText({card}, now),
               QStringLiteral("About 2 minutes left (done around %1) \u00B7 63% \u00B7 85 MB/s").arg(QString::fromUtf8(GetParam().time)));
+}
+
+TEST_P(DatesInTheDesktopsLocale, ThumbnailsTaskEnded)
+{
+    ThumbBuilder::Job job;
+    job.title = QStringLiteral("Day 1");
+    job.total = job.done = 12;
+    job.started = afternoon().addSecs(-60);
+    job.finished = afternoon();
+    EXPECT_EQ(ThumbBuilder::row(job, afternoon()).detail, QStringLiteral("12 photos \u00B7 %1").arg(QString::fromUtf8(GetParam().time)));
 }
 
 TEST_P(DatesInTheDesktopsLocale, AdjustTimesPicker)
