@@ -49,6 +49,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +205,12 @@ protected:
         main().sheetTabs().newTab();
         main().sheetTabs().open({folder}, false, false, false, false);
         ASSERT_TRUE(Wait::until([&] { return main().library() && main().sheetDataSource().numberOfItems() == photoCount; }));
+        // Their capture times read, as the clock and time tools ask first (on a busy machine
+        // they come a while after the cells).
+        ASSERT_TRUE(Wait::until([&] {
+            const auto &infos = main().library()->infos();
+            return std::all_of(infos.cbegin(), infos.cend(), [](const auto &info) { return info.has_value(); });
+        }, 60s));
         ASSERT_NO_FATAL_FAILURE(show(*main().window()));
         main().grid()->setSelection({0, 1});
         main().didSelectItems({0, 1});
