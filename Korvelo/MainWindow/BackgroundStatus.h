@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/Controls/TaskRow.h"
-#include "Korvelo/MainWindow/Seams/BackupStatusLine.h"
+#include "Korvelo/MainWindow/Seams/Window/BackupStatusLine.h"
 #include "KorveloCore/Selects/LightroomLink.h"
 #include "KorveloCore/Selects/LiveRequests.h"
 

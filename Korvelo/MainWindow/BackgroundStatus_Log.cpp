@@ -2,8 +2,8 @@
 
 #include "Korvelo/BackupActivity/BackupLogView.h"
 #include "Korvelo/Common/Windows/Sheet.h"
-#include "Korvelo/MainWindow/Seams/ParentWindow.h"
-#include "Korvelo/MainWindow/Seams/SheetProject.h"
+#include "Korvelo/MainWindow/Seams/Window/ParentWindow.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetProject.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 
 #include <QMainWindow>

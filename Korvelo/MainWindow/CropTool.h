@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/BuiltLater.h"
-#include "Korvelo/MainWindow/Seams/CropControl.h"
-#include "Korvelo/MainWindow/Seams/CropOverlay.h"
-#include "Korvelo/MainWindow/Seams/ShownOrientations.h"
+#include "Korvelo/MainWindow/Seams/Window/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/Loupe/CropControl.h"
+#include "Korvelo/MainWindow/Seams/Loupe/CropOverlay.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ShownOrientations.h"
 #include "KorveloCore/Photos/Crop.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/SheetFollowing.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetFollowing.h"
 
 #include <QDateTime>
 #include <QList>

@@ -4,10 +4,10 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
-#include "Korvelo/MainWindow/Seams/LaterAlerts.h"
-#include "Korvelo/MainWindow/Seams/LoupeStepping.h"
-#include "Korvelo/MainWindow/Seams/ShownCells.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Window/LaterAlerts.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeStepping.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ShownCells.h"
 #include "KorveloCore/Photos/ColorClasses.h"
 #include "Platform/Settings/Defaults.h"
 

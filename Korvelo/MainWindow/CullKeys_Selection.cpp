@@ -4,13 +4,13 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CullPositions.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
-#include "Korvelo/MainWindow/Seams/DropSelectionHolder.h"
-#include "Korvelo/MainWindow/Seams/LoupeStepping.h"
-#include "Korvelo/MainWindow/Seams/LoupeZoomControl.h"
-#include "Korvelo/MainWindow/Seams/ShownCells.h"
-#include "Korvelo/MainWindow/Seams/StatusLine.h"
+#include "Korvelo/MainWindow/Seams/Loupe/CullPositions.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Sheet/DropSelectionHolder.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeStepping.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ShownCells.h"
+#include "Korvelo/MainWindow/Seams/Sheet/StatusLine.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Whether a sheet is culled in stacks or one by one.
 #include "Korvelo/MainWindow/CullMode.h"
 
-#include "Korvelo/MainWindow/Seams/ParentWindow.h"
+#include "Korvelo/MainWindow/Seams/Window/ParentWindow.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The pace of culling in the loupe.
 #include "Korvelo/MainWindow/CullPace.h"
 
-#include "Korvelo/MainWindow/Seams/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetPlace.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/CullPositions.h"
-#include "Korvelo/MainWindow/Seams/PaceJumps.h"
+#include "Korvelo/MainWindow/Seams/Loupe/CullPositions.h"
+#include "Korvelo/MainWindow/Seams/Loupe/PaceJumps.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/EditorApp.h"
+#include "Korvelo/MainWindow/Seams/Window/EditorApp.h"
 
 #include <QList>
 #include <QString>

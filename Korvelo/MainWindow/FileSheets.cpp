@@ -4,12 +4,12 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ExportWindow/CopyView.h"
 #include "Korvelo/ExportWindow/RenameView.h"
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
-#include "Korvelo/MainWindow/Seams/FileBatches.h"
-#include "Korvelo/MainWindow/Seams/SheetLoading.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Sheet/FileBatches.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetLoading.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 #include "KorveloCore/Photos/FileOps.h"
 
 #include <QMainWindow>

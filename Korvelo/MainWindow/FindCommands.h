@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/FindShowing.h"
+#include "Korvelo/MainWindow/Seams/Window/FindShowing.h"
 #include "KorveloCore/Projects/Project.h"
 #include "Platform/Desktop/DesktopSearch.h"
 

@@ -2,7 +2,7 @@
 #include "Korvelo/MainWindow/FindCommands.h"
 
 #include "Korvelo/Common/Windows/HostedWindow.h"
-#include "Korvelo/MainWindow/Seams/PanelShowing.h"
+#include "Korvelo/MainWindow/Seams/Window/PanelShowing.h"
 #include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "Korvelo/MetadataWindows/Find/FindView.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korvelo/BackupActivity/ProjectBackup.h"
-#include "Korvelo/MainWindow/Seams/DraggedPhotos.h"
-#include "Korvelo/MainWindow/Seams/FileBatches.h"
-#include "Korvelo/MainWindow/Seams/PhotoDeleting.h"
+#include "Korvelo/MainWindow/Seams/Sheet/DraggedPhotos.h"
+#include "Korvelo/MainWindow/Seams/Sheet/FileBatches.h"
+#include "Korvelo/MainWindow/Seams/Window/PhotoDeleting.h"
 #include "KorveloCore/Photos/FileOps.h"
 #include "KorveloCore/Photos/Photo.h"
 

@@ -2,9 +2,9 @@
 // progress in the navigator's task list, and one report at the end.
 #include "Korvelo/MainWindow/FolderChanges.h"
 
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"
 
 #include <QMainWindow>

@@ -4,9 +4,9 @@
 
 #include "Korvelo/BackupActivity/BackupFollowUp.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
-#include "Korvelo/MainWindow/Seams/FailureBanner.h"
-#include "Korvelo/MainWindow/Seams/SheetShowing.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Window/FailureBanner.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetShowing.h"
 #include "KorveloCore/Photos/FileOps.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/ClippingControl.h"
+#include "Korvelo/MainWindow/Seams/Loupe/ClippingControl.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/CurrentFile.h"
-#include "Korvelo/MainWindow/Seams/LoupeInfo.h"
-#include "Korvelo/MainWindow/Seams/LoupePaneZoom.h"
-#include "Korvelo/MainWindow/Seams/LoupeShared.h"
-#include "Korvelo/MainWindow/Seams/LoupeZoomControl.h"
-#include "Korvelo/MainWindow/Seams/SheetPlace.h"
-#include "Korvelo/MainWindow/Seams/ZoomedPicture.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CurrentFile.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeInfo.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupePaneZoom.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeShared.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/Loupe/ZoomedPicture.h"
 #include "Korvelo/PreviewWindow/FaceFinder.h"
 
 #include <QHash>

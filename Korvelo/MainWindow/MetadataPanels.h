@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/CodeReplacementsShowing.h"
-#include "Korvelo/MainWindow/Seams/InfoShowing.h"
+#include "Korvelo/MainWindow/Seams/Window/CodeReplacementsShowing.h"
+#include "Korvelo/MainWindow/Seams/Window/InfoShowing.h"
 #include "Korvelo/MetadataWindows/Info/InfoModel.h"
 #include "KorveloCore/Metadata/IPTC.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"

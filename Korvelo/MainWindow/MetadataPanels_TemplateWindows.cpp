@@ -1,8 +1,8 @@
 #include "Korvelo/MainWindow/MetadataPanels.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CellSelection.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CellSelection.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
 #include "Korvelo/MetadataWindows/Templates/TemplateWindows.h"
 #include "KorveloCore/Metadata/Templates/MetadataTemplate.h"
 #include "KorveloCore/Projects/Project.h"

@@ -2,10 +2,10 @@
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CellSelection.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
-#include "Korvelo/MainWindow/Seams/DraggedPhotos.h"
-#include "Korvelo/MainWindow/Seams/SheetRegrouping.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CellSelection.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Sheet/DraggedPhotos.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetRegrouping.h"
 #include "KorveloCore/Support/AppPaths.h"
 
 #include <QMimeData>

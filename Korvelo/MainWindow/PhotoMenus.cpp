@@ -7,13 +7,13 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
-#include "Korvelo/MainWindow/Seams/EditorOffers.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Window/EditorOffers.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/Seams/KeyTargets.h"
+#include "Korvelo/MainWindow/Seams/Loupe/KeyTargets.h"
 #include "Korvelo/MainWindow/PhotoContextMenu.h"
-#include "Korvelo/MainWindow/Seams/ShownCells.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ShownCells.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QMenu>

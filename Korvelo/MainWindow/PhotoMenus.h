@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/GridContextMenu.h"
-#include "Korvelo/MainWindow/Seams/LoupeMenu.h"
+#include "Korvelo/MainWindow/Seams/Window/GridContextMenu.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeMenu.h"
 
 #include <QObject>
 #include <QString>

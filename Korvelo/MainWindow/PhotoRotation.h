@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/PhotoTurns.h"
-#include "Korvelo/MainWindow/Seams/PreviewRotation.h"
+#include "Korvelo/MainWindow/Seams/Sheet/PhotoTurns.h"
+#include "Korvelo/MainWindow/Seams/Loupe/PreviewRotation.h"
 
 #include <QList>
 #include <QObject>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/Window/BuiltLater.h"
 #include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
-#include "Korvelo/MainWindow/Seams/LoupeRefresh.h"
-#include "Korvelo/MainWindow/Seams/LoupeStepping.h"
-#include "Korvelo/MainWindow/Seams/PreviewChrome.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeRefresh.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeStepping.h"
+#include "Korvelo/MainWindow/Seams/Loupe/PreviewChrome.h"
 #include "Korvelo/PreviewWindow/PreviewLayout.h"
 #include "Korvelo/PreviewWindow/PreviewStripItem.h"
 #include "Korvelo/PreviewWindow/PreviewToolbar.h"

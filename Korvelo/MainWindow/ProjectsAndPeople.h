@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/PeopleWindowSource.h"
-#include "Korvelo/MainWindow/Seams/ProjectViewShowing.h"
-#include "Korvelo/MainWindow/Seams/WeddingProjectSource.h"
+#include "Korvelo/MainWindow/Seams/Window/PeopleWindowSource.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ProjectViewShowing.h"
+#include "Korvelo/MainWindow/Seams/Window/WeddingProjectSource.h"
 #include "KorveloCore/Analysis/PeopleGrouper.h"
 #include "KorveloCore/Projects/Project.h"
 

@@ -2,9 +2,9 @@
 
 #include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/PanelShowing.h"
-#include "Korvelo/MainWindow/Seams/ShownLibrary.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Window/PanelShowing.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ShownLibrary.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 #include "Korvelo/Navigator/FolderRoots.h"
 #include "KorveloCore/Projects/ProjectStore.h"
 #include "Platform/Drives/Volumes.h"

@@ -2,15 +2,15 @@
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/KeyTargets.h"
-#include "Korvelo/MainWindow/Seams/ParentWindow.h"
-#include "Korvelo/MainWindow/Seams/SheetFiltering.h"
-#include "Korvelo/MainWindow/Seams/SheetShowing.h"
-#include "Korvelo/MainWindow/Seams/SheetTab.h"
-#include "Korvelo/MainWindow/Seams/ShownLibrary.h"
-#include "Korvelo/MainWindow/Seams/TabChanges.h"
-#include "Korvelo/MainWindow/Seams/TabMaking.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Loupe/KeyTargets.h"
+#include "Korvelo/MainWindow/Seams/Window/ParentWindow.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetFiltering.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetShowing.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetTab.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ShownLibrary.h"
+#include "Korvelo/MainWindow/Seams/Sheet/TabChanges.h"
+#include "Korvelo/MainWindow/Seams/Sheet/TabMaking.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 
 #include <QDir>
 #include <QMainWindow>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/BuiltLater.h"
-#include "Korvelo/MainWindow/Seams/ReferenceControl.h"
-#include "Korvelo/MainWindow/Seams/ReferenceFollowing.h"
-#include "Korvelo/MainWindow/Seams/ReferenceMirror.h"
-#include "Korvelo/MainWindow/Seams/ReferencePicture.h"
+#include "Korvelo/MainWindow/Seams/Window/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/Loupe/ReferenceControl.h"
+#include "Korvelo/MainWindow/Seams/Loupe/ReferenceFollowing.h"
+#include "Korvelo/MainWindow/Seams/Loupe/ReferenceMirror.h"
+#include "Korvelo/MainWindow/Seams/Loupe/ReferencePicture.h"
 
 #include <QImage>
 #include <QObject>

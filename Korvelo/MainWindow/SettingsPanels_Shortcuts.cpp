@@ -1,8 +1,8 @@
 #include "Korvelo/MainWindow/SettingsPanels.h"
 
 #include "Korvelo/KeyboardShortcuts/KeyboardShortcutsView.h"
-#include "Korvelo/MainWindow/Seams/PanelShowing.h"
-#include "Korvelo/MainWindow/Seams/ParentWindow.h"
+#include "Korvelo/MainWindow/Seams/Window/PanelShowing.h"
+#include "Korvelo/MainWindow/Seams/Window/ParentWindow.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

@@ -2,13 +2,13 @@
 
 #include "Korvelo/Common/Appearance/ImagePixmaps.h"
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
-#include "Korvelo/MainWindow/Seams/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/Window/BuiltLater.h"
 #include "Korvelo/MainWindow/PhotoCells.h"
-#include "Korvelo/MainWindow/Seams/SentLiveRequests.h"
-#include "Korvelo/MainWindow/Seams/ShownCells.h"
-#include "Korvelo/MainWindow/Seams/StackRatings.h"
-#include "Korvelo/MainWindow/Seams/ThumbArrivals.h"
-#include "Korvelo/MainWindow/Seams/ThumbTrimming.h"
+#include "Korvelo/MainWindow/Seams/Window/SentLiveRequests.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ShownCells.h"
+#include "Korvelo/MainWindow/Seams/Sheet/StackRatings.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ThumbArrivals.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ThumbTrimming.h"
 
 #include <QDateTime>
 #include <QHash>

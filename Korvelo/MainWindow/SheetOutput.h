@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Korvelo/DeliveryWindows/EmailSettings.h"
-#include "Korvelo/MainWindow/Seams/EditorApp.h"
-#include "Korvelo/MainWindow/Seams/EditorOffers.h"
-#include "Korvelo/MainWindow/Seams/OutputDelivery.h"
-#include "Korvelo/MainWindow/Seams/OutputRuns.h"
-#include "Korvelo/MainWindow/Seams/PhotoEditing.h"
-#include "Korvelo/MainWindow/Seams/PhotoSharing.h"
+#include "Korvelo/MainWindow/Seams/Window/EditorApp.h"
+#include "Korvelo/MainWindow/Seams/Window/EditorOffers.h"
+#include "Korvelo/MainWindow/Seams/Window/OutputDelivery.h"
+#include "Korvelo/MainWindow/Seams/Window/OutputRuns.h"
+#include "Korvelo/MainWindow/Seams/Window/PhotoEditing.h"
+#include "Korvelo/MainWindow/Seams/Window/PhotoSharing.h"
 #include "Korvelo/MainWindow/StandardDelivery.h"
 #include "KorveloCore/Delivery/ToolCancel.h"
 #include "KorveloCore/Export/SocialSize.h"

@@ -3,7 +3,7 @@
 #include "Korvelo/MainWindow/SheetOutput.h"
 
 #include "Korvelo/Common/Desktop/Beep.h"
-#include "Korvelo/MainWindow/Seams/PanelShowing.h"
+#include "Korvelo/MainWindow/Seams/Window/PanelShowing.h"
 #include "Korvelo/MetadataWindows/Credentials/CredentialsCertificateView.h"
 
 void SheetOutput::showCredentialsCertificate()

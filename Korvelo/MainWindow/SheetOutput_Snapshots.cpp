@@ -2,9 +2,9 @@
 
 #include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 #include "Korvelo/MetadataWindows/Info/InfoModel.h"
 
 #include <QFileInfo>

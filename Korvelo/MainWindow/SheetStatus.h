@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/BuiltLater.h"
-#include "Korvelo/MainWindow/Seams/StatusSaying.h"
+#include "Korvelo/MainWindow/Seams/Window/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/Sheet/StatusSaying.h"
 
 #include <QObject>
 #include <QString>

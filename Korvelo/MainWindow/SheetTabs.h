@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/DropSelectionHolder.h"
-#include "Korvelo/MainWindow/Seams/FolderScans.h"
-#include "Korvelo/MainWindow/Seams/SheetLoading.h"
-#include "Korvelo/MainWindow/Seams/SheetTab.h"
-#include "Korvelo/MainWindow/Seams/TabChanges.h"
-#include "Korvelo/MainWindow/Seams/TabChoosing.h"
-#include "Korvelo/MainWindow/Seams/TabMaking.h"
+#include "Korvelo/MainWindow/Seams/Sheet/DropSelectionHolder.h"
+#include "Korvelo/MainWindow/Seams/Sheet/FolderScans.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetLoading.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetTab.h"
+#include "Korvelo/MainWindow/Seams/Sheet/TabChanges.h"
+#include "Korvelo/MainWindow/Seams/Sheet/TabChoosing.h"
+#include "Korvelo/MainWindow/Seams/Sheet/TabMaking.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/Common/Windows/Alert.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
 #include "KorveloCore/Photos/PhotoScanner.h"
 
 #include <QDir>

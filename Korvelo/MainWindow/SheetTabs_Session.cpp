@@ -2,11 +2,11 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
-#include "Korvelo/MainWindow/Seams/SheetShowing.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetShowing.h"
 #include "Korvelo/MainWindow/PhotoPaths.h"
-#include "Korvelo/MainWindow/Seams/SheetTab.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetTab.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QFileInfo>

@@ -6,11 +6,11 @@
 #include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
-#include "Korvelo/MainWindow/Seams/KeyTargets.h"
-#include "Korvelo/MainWindow/Seams/MessageWindows.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Loupe/KeyTargets.h"
+#include "Korvelo/MainWindow/Seams/Window/MessageWindows.h"
 #include "Korvelo/MainWindow/SheetStatus.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 #include "Platform/Settings/Defaults.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/BuiltLater.h"
-#include "Korvelo/MainWindow/Seams/CellSelection.h"
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
-#include "Korvelo/MainWindow/Seams/SheetProject.h"
+#include "Korvelo/MainWindow/Seams/Window/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CellSelection.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetProject.h"
 #include "KorveloCore/Metadata/Templates/Variables.h"
 #include "KorveloCore/Projects/Project.h"
 

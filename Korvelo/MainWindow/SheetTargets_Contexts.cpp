@@ -2,7 +2,7 @@
 #include "Korvelo/MainWindow/SheetTargets.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
 
 QList<Variables::Context> SheetTargets::contexts(const QList<int> &positions) const
 {

@@ -2,11 +2,11 @@
 
 #include "Korvelo/ContactSheet/Library/SheetFilter.h"
 #include "Korvelo/ContactSheet/Library/SortMethod.h"
-#include "Korvelo/MainWindow/Seams/BuiltLater.h"
-#include "Korvelo/MainWindow/Seams/CustomSortsEditing.h"
-#include "Korvelo/MainWindow/Seams/SheetFiltering.h"
-#include "Korvelo/MainWindow/Seams/SheetRegrouping.h"
-#include "Korvelo/MainWindow/Seams/SheetSorting.h"
+#include "Korvelo/MainWindow/Seams/Window/BuiltLater.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CustomSortsEditing.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetFiltering.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetRegrouping.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetSorting.h"
 
 #include <QList>
 #include <QObject>

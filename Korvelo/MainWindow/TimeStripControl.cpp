@@ -3,9 +3,9 @@
 #include "Korvelo/MainWindow/TimeStripControl.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/SheetFiltering.h"
-#include "Korvelo/MainWindow/Seams/ShownLibrary.h"
-#include "Korvelo/MainWindow/Seams/WindowViews.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetFiltering.h"
+#include "Korvelo/MainWindow/Seams/Sheet/ShownLibrary.h"
+#include "Korvelo/MainWindow/Seams/Window/WindowViews.h"
 #include "Korvelo/SheetChrome/SheetContainer.h"
 #include "Korvelo/SheetChrome/TimeStrip.h"
 

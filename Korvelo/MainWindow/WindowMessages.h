@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korvelo/Common/Windows/Alert.h"
-#include "Korvelo/MainWindow/Seams/FailureBanner.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Window/FailureBanner.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/WindowMessages.h"
 
-#include "Korvelo/MainWindow/Seams/MessageWindows.h"
+#include "Korvelo/MainWindow/Seams/Window/MessageWindows.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "Korvelo/Common/Controls/CommandAction.h"
 #include "Korvelo/Common/Controls/Unavailable.h"
-#include "Korvelo/MainWindow/Seams/MainWindowViews.h"
+#include "Korvelo/MainWindow/Seams/Window/MainWindowViews.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "Korvelo/Shell/Home/HomeView.h"

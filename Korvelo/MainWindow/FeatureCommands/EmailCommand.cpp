@@ -2,10 +2,10 @@
 
 #include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/DeliveryWindows/EmailView.h"
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
-#include "Korvelo/MainWindow/Seams/OutputRuns.h"
+#include "Korvelo/MainWindow/Seams/Window/OutputRuns.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QMainWindow>

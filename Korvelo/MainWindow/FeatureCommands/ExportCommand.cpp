@@ -1,9 +1,9 @@
 #include "Korvelo/MainWindow/FeatureCommands/ExportCommand.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
-#include "Korvelo/MainWindow/Seams/OutputRuns.h"
+#include "Korvelo/MainWindow/Seams/Window/OutputRuns.h"
 #include "KorveloCore/Support/FileName.h"
 
 #include <QTimer>

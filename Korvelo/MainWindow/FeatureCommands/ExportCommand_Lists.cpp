@@ -5,10 +5,10 @@
 
 #include "Korvelo/Common/Desktop/FileManager.h"
 #include "Korvelo/Common/Windows/FolderPanel.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 #include "Korvelo/MetadataWindows/TextFileDialogs.h"
 #include "Korvelo/Common/Controls/TaskRow.h"
 #include "KorveloCore/Photos/FileOps.h"

@@ -1,6 +1,6 @@
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
 
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
 
 #include <QMainWindow>
 

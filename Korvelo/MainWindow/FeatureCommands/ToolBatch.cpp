@@ -3,10 +3,10 @@
 #include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/Common/Controls/FormLabels.h"
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
-#include "Korvelo/MainWindow/Seams/SheetLoading.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetLoading.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 
 namespace ToolBatch {
 

@@ -2,9 +2,9 @@
 
 #include "Korvelo/Common/Windows/Sheet.h"
 #include "Korvelo/DeliveryWindows/UploadView.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/LiveNeighbours.h"
-#include "Korvelo/MainWindow/Seams/OutputRuns.h"
+#include "Korvelo/MainWindow/Seams/Window/OutputRuns.h"
 
 #include <QMainWindow>
 

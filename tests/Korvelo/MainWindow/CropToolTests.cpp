@@ -3,8 +3,8 @@
 // in MainControllerCropTests.cpp.
 #include "Korvelo/MainWindow/CropTool.h"
 
-#include "Korvelo/MainWindow/Seams/ClippingControl.h"
-#include "Korvelo/MainWindow/Seams/ZoomedPicture.h"
+#include "Korvelo/MainWindow/Seams/Loupe/ClippingControl.h"
+#include "Korvelo/MainWindow/Seams/Loupe/ZoomedPicture.h"
 #include "tests/Korvelo/MainWindow/FakeCellSelection.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeUserMessages.h"

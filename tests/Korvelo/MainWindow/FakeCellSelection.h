@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/CellSelection.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CellSelection.h"
 
 #include <QString>
 

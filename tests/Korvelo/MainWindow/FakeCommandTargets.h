@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CullSheet.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/LoupeStepping.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeStepping.h"
 
 #include <QString>
 

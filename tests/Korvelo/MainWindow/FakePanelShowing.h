@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/PanelShowing.h"
+#include "Korvelo/MainWindow/Seams/Window/PanelShowing.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
-#include "Korvelo/MainWindow/Seams/CellSelection.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
-#include "Korvelo/MainWindow/Seams/FailureBanner.h"
-#include "Korvelo/MainWindow/Seams/ParentWindow.h"
-#include "Korvelo/MainWindow/Seams/SheetPictures.h"
-#include "Korvelo/MainWindow/Seams/SheetShowing.h"
-#include "Korvelo/MainWindow/Seams/SheetTab.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CellSelection.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Window/FailureBanner.h"
+#include "Korvelo/MainWindow/Seams/Window/ParentWindow.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetPictures.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetShowing.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetTab.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 
 #include <QMainWindow>

@@ -3,12 +3,12 @@
 // tried in MainControllerFolderChangesTests.cpp.
 #include "Korvelo/MainWindow/FolderChanges.h"
 
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
-#include "Korvelo/MainWindow/Seams/LoupeRefresh.h"
-#include "Korvelo/MainWindow/Seams/SheetLoading.h"
-#include "Korvelo/MainWindow/Seams/SheetWatching.h"
-#include "Korvelo/MainWindow/Seams/TabChanges.h"
-#include "Korvelo/MainWindow/Seams/TabChoosing.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeRefresh.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetLoading.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetWatching.h"
+#include "Korvelo/MainWindow/Seams/Sheet/TabChanges.h"
+#include "Korvelo/MainWindow/Seams/Sheet/TabChoosing.h"
 #include "Korvelo/Navigator/SheetWatch.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"

@@ -2,7 +2,7 @@
 
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/CullPace.h"
-#include "Korvelo/MainWindow/Seams/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetPlace.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QApplication>

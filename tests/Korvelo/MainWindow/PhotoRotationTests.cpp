@@ -3,9 +3,9 @@
 // MainControllerRotateTests.cpp.
 #include "Korvelo/MainWindow/PhotoRotation.h"
 
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
-#include "Korvelo/MainWindow/Seams/LoupeRefresh.h"
-#include "Korvelo/MainWindow/Seams/SheetPictures.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeRefresh.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetPictures.h"
 #include "KorveloCore/Imaging/Orientation.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"

@@ -3,9 +3,9 @@
 // pane is tried in MainControllerReferenceTests.cpp.
 #include "Korvelo/MainWindow/ReferencePhoto.h"
 
-#include "Korvelo/MainWindow/Seams/LoupeShared.h"
-#include "Korvelo/MainWindow/Seams/LoupeZoomControl.h"
-#include "Korvelo/MainWindow/Seams/SheetPictures.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeShared.h"
+#include "Korvelo/MainWindow/Seams/Loupe/LoupeZoomControl.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetPictures.h"
 #include "Korvelo/PreviewWindow/PreviewSidePanel.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeLoupeStepping.h"

@@ -4,8 +4,8 @@
 // MainControllerSnapshotsTests.cpp.
 #include "Korvelo/MainWindow/SheetOutput.h"
 
-#include "Korvelo/MainWindow/Seams/KeyTargets.h"
-#include "Korvelo/MainWindow/Seams/ParentWindow.h"
+#include "Korvelo/MainWindow/Seams/Loupe/KeyTargets.h"
+#include "Korvelo/MainWindow/Seams/Window/ParentWindow.h"
 #include "Korvelo/MetadataWindows/Info/InfoModel.h"
 #include "tests/Korvelo/MainWindow/FakeCommandTargets.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/Seams/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetPlace.h"
 
 #include <gtest/gtest.h>
 

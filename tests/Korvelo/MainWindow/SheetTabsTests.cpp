@@ -4,8 +4,8 @@
 #include "Korvelo/MainWindow/SheetTabs.h"
 
 #include "Korvelo/MainWindow/CullMode.h"
-#include "Korvelo/MainWindow/Seams/NetworkListings.h"
-#include "Korvelo/MainWindow/Seams/StatusLine.h"
+#include "Korvelo/MainWindow/Seams/Sheet/NetworkListings.h"
+#include "Korvelo/MainWindow/Seams/Sheet/StatusLine.h"
 #include "Platform/Settings/Defaults.h"
 #include "tests/Korvelo/ContactSheet/Library/LibraryFixture.h"
 #include "tests/Korvelo/MainWindow/FakeSheetWindow.h"

@@ -5,9 +5,9 @@
 
 #include "Korvelo/ContactSheet/Grid/GridDataSource.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"
-#include "Korvelo/MainWindow/Seams/KeyTargets.h"
-#include "Korvelo/MainWindow/Seams/MessageWindows.h"
-#include "Korvelo/MainWindow/Seams/StatusSaying.h"
+#include "Korvelo/MainWindow/Seams/Loupe/KeyTargets.h"
+#include "Korvelo/MainWindow/Seams/Window/MessageWindows.h"
+#include "Korvelo/MainWindow/Seams/Sheet/StatusSaying.h"
 #include "tests/Korvelo/MainWindow/FakeCullSheet.h"
 #include "tests/Korvelo/MainWindow/FakeUserMessages.h"
 #include "tests/Korvelo/MainWindow/RoleSheetTest.h"

@@ -3,14 +3,14 @@
 #include "Korvelo/Common/Windows/Alert.h"
 #include "Korvelo/Common/Controls/TaskRow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/CommandTargets.h"
-#include "Korvelo/MainWindow/Seams/CommandWindow.h"
+#include "Korvelo/MainWindow/Seams/Sheet/CommandTargets.h"
+#include "Korvelo/MainWindow/Seams/Window/CommandWindow.h"
 #include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
-#include "Korvelo/MainWindow/Seams/FileBatches.h"
-#include "Korvelo/MainWindow/Seams/OutputRuns.h"
-#include "Korvelo/MainWindow/Seams/PanelShowing.h"
-#include "Korvelo/MainWindow/Seams/SheetLoading.h"
-#include "Korvelo/MainWindow/Seams/UserMessages.h"
+#include "Korvelo/MainWindow/Seams/Sheet/FileBatches.h"
+#include "Korvelo/MainWindow/Seams/Window/OutputRuns.h"
+#include "Korvelo/MainWindow/Seams/Window/PanelShowing.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetLoading.h"
+#include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -16,7 +16,7 @@
 #include "Korvelo/DeliveryWindows/MailAccountView.h"
 #include "Korvelo/Loupe/LoupeView.h"
 #include "Korvelo/MainWindow/CropTool.h"
-#include "Korvelo/MainWindow/Seams/MainWindowViews.h"
+#include "Korvelo/MainWindow/Seams/Window/MainWindowViews.h"
 #include "Korvelo/MainWindow/PhotoMenus.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"
 #include "Korvelo/MainWindow/ReferencePhoto.h"

@@ -4,7 +4,7 @@
 #include "Korvelo/Shell/AppDelegate.h"
 
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/Seams/MainWindowViews.h"
+#include "Korvelo/MainWindow/Seams/Window/MainWindowViews.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/SheetChrome/SheetTabBar.h"
 #include "Korvelo/SheetChrome/WindowRoot.h"

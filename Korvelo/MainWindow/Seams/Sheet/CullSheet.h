@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/MainWindowViews.h"
-#include "Korvelo/MainWindow/Seams/SheetPlace.h"
+#include "Korvelo/MainWindow/Seams/Window/MainWindowViews.h"
+#include "Korvelo/MainWindow/Seams/Sheet/SheetPlace.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/StatusLine.h"
+#include "Korvelo/MainWindow/Seams/Sheet/StatusLine.h"
 
 // The status line, which also says what a search found when the sheet may not show it
 // (saying what a command did is the status line's own).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/MainWindowViews.h"
+#include "Korvelo/MainWindow/Seams/Window/MainWindowViews.h"
 
 // The main window's views, built with the window after the roles: asked for when needed.
 class WindowViews

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korvelo/Common/Windows/Alert.h"
-#include "Korvelo/MainWindow/Seams/LaterAlerts.h"
+#include "Korvelo/MainWindow/Seams/Window/LaterAlerts.h"
 
 #include <QString>
 #include <QStringList>
