@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/ClippingOverlay.h"
+#include "Korvelo/Loupe/ClippingOverlay.h"
 #include "bench/BenchImages.h"
 
 #include <QtConcurrent/qtconcurrenttask.h>

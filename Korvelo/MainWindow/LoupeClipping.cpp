@@ -6,7 +6,7 @@
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/MainWindow/ClippingOverlay.h"
+#include "Korvelo/Loupe/ClippingOverlay.h"
 #include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
 #include "Korvelo/MainWindow/Seams/Sheet/CurrentFile.h"
 #include "Korvelo/MainWindow/Seams/Sheet/SheetPictures.h"

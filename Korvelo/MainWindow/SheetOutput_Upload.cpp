@@ -8,7 +8,7 @@
 #include "Korvelo/DeliveryWindows/UploadModel.h"
 #include "Korvelo/MainWindow/Seams/Sheet/CullSheet.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
-#include "Korvelo/MainWindow/SendFolder.h"
+#include "Korvelo/DeliveryWindows/SendFolder.h"
 #include "Korvelo/MainWindow/SheetTargets.h"
 #include "Korvelo/MainWindow/Seams/Window/UserMessages.h"
 #include "Korvelo/Navigator/Sidebar.h"

@@ -15,7 +15,7 @@
 
 namespace {
 
-using State = FolderTree::Row::State;
+using RowState = FolderTree::Row::State;
 
 class WhereTheyGo : public testing::Test
 {
@@ -30,7 +30,7 @@ protected:
 
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    static FolderTree::Row row(const QString &path, State state, int photos = 0, QList<bool> guides = {})
+    static FolderTree::Row row(const QString &path, RowState state, int photos = 0, QList<bool> guides = {})
     {
         FolderTree::Row made;
         made.path = path;
@@ -74,7 +74,7 @@ TEST_F(WhereTheyGo, theBackupSideFollowsTheProjectAndTheCallbacks)
         if (c.backup)
             project.backupPath = m_root.filePath("Backup");
         WhereTheyGoView view;
-        view.setContent(project, {"Summit", {row("Day 1", State::created, 3)}}, 3,
+        view.setContent(project, {"Summit", {row("Day 1", RowState::created, 3)}}, 3,
                         c.callbacks ? allCallbacks() : WhereTheyGoView::Callbacks{});
         view.show();
         EXPECT_EQ(view.backupCard()->isVisible(), c.cardShown);
@@ -124,7 +124,7 @@ TEST_F(WhereTheyGo, theHeaderAndAnEmptyTreeSayWhatIsComing)
         SCOPED_TRACE(c.name);
         FolderTree tree{"Summit", {}};
         if (c.rows)
-            tree.rows.append(row("Day 1", State::created, c.newPhotos));
+            tree.rows.append(row("Day 1", RowState::created, c.newPhotos));
         WhereTheyGoView view;
         view.setContent(m_project, tree, c.newPhotos, allCallbacks());
         view.show();
@@ -151,18 +151,18 @@ TEST_F(WhereTheyGo, theTitleNamesTheProjectFolderWhenTheFilesHaveAFolderOfTheirO
 
 TEST_F(WhereTheyGo, rowTextsFollowTheirState)
 {
-    FolderTree::Row more = row("/…", State::more);
-    FolderTree::Row many = row("Day 1/…", State::more, 0, {true});
+    FolderTree::Row more = row("/…", RowState::more);
+    FolderTree::Row many = row("Day 1/…", RowState::more, 0, {true});
     many.hidden = 1234;
     more.hidden = 1;
-    FolderTree::Row leftOut = row("Day 1/01", State::addingTo, 1500, {true});
+    FolderTree::Row leftOut = row("Day 1/01", RowState::addingTo, 1500, {true});
     leftOut.leftOut = true;
     leftOut.ownBox = true;
     leftOut.lastSibling = true;
-    FolderTree::Row under = row("Day 1/01/Ann", State::created, 1, {true, false});
+    FolderTree::Row under = row("Day 1/01/Ann", RowState::created, 1, {true, false});
     under.leftOut = true;
     under.lastSibling = true;
-    const FolderTree tree{"Summit", {more, row("Archive", State::existing), row("Day 1", State::created, 1501), many,
+    const FolderTree tree{"Summit", {more, row("Archive", RowState::existing), row("Day 1", RowState::created, 1501), many,
                                      leftOut, under}};
     WhereTheyGoView view;
     view.setContent(m_project, tree, 1501, allCallbacks());
@@ -196,7 +196,7 @@ TEST_F(WhereTheyGo, aLongNameIsCutAtItsStartAndTheCountStaysWhole)
     const auto rendered = [&](const QString &name) {
         WhereTheyGoView view;
         view.resize(420, 400);
-        view.setContent(m_project, {"Summit", {row(name, State::created, 12345)}}, 12345, allCallbacks());
+        view.setContent(m_project, {"Summit", {row(name, RowState::created, 12345)}}, 12345, allCallbacks());
         view.show();
         QWidget *viewport = view.list()->viewport();
         QImage picture(viewport->width(), view.list()->visualRect(view.rows().index(0)).height(), QImage::Format_ARGB32);
@@ -219,7 +219,7 @@ TEST_F(WhereTheyGo, aLongNameIsCutAtItsStartAndTheCountStaysWhole)
 TEST_F(WhereTheyGo, everyControlHasAnAccessibleName)
 {
     WhereTheyGoView view;
-    view.setContent(m_project, {"Summit", {row("Day 1", State::created, 3)}}, 3, allCallbacks());
+    view.setContent(m_project, {"Summit", {row("Day 1", RowState::created, 3)}}, 3, allCallbacks());
     QStringList names;
     for (const QWidget *widget : view.findChildren<QWidget *>())
         if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QListView *>(widget))

@@ -5,7 +5,7 @@
 #include "Korvelo/ContactSheet/Grid/PMCellView.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
 #include "Korvelo/Loupe/LoupeView.h"
-#include "Korvelo/MainWindow/ClippingOverlay.h"
+#include "Korvelo/Loupe/ClippingOverlay.h"
 #include "Korvelo/MainWindow/LoupeClipping.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/PreviewWindow/PreviewWindow.h"

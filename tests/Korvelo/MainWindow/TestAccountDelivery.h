@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/StandardDelivery.h"
+#include "Korvelo/DeliveryWindows/StandardDelivery.h"
 #include "tests/support/UploadTestAccount.h"
 
 // The program's own delivery, but the upload test account's password stands in for the

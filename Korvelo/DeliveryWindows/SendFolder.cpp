@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/SendFolder.h"
+#include "Korvelo/DeliveryWindows/SendFolder.h"
 
 #include "KorveloCore/Photos/FileOps.h"
 

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/StandardDelivery.h"
+#include "Korvelo/DeliveryWindows/StandardDelivery.h"
 
 #include "KorveloCore/Export/Exporter.h"
 #include "KorveloCore/Photos/Photo.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/StandardDelivery.h"
+#include "Korvelo/DeliveryWindows/StandardDelivery.h"
 
 #include "Korvelo/Common/Desktop/FileManager.h"
 #include "KorveloCore/Delivery/GoogleKeychain.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korvelo/MainWindow/Seams/Window/OutputDelivery.h"
+#include "Korvelo/DeliveryWindows/OutputDelivery.h"
 
 // The program's delivery: photos render and are written through the export engine (a
 // JPEG fitted to the long edge, with its IPTC values and the watermark it is given); e-mails go through the mail sender with the secrets in the
