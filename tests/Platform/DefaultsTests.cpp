@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -242,6 +244,48 @@ TEST(Defaults, ChangesReachTheFileWithoutAnExplicitSync)
     while (!contents(path).contains("/media/card") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(Defaults(path).stringValue("lastFolder"), QStringLiteral("/media/card"));
+}
+
+// A snapshot read on another thread and let go is the caller's own: a change made after it,
+// told only by a flag that orders nothing, leaves alone what the snapshot's thread read, and
+// reaches the file. (ThreadSanitizer tells a change that edits in place what it read.)
+TEST(Defaults, ChangesAfterASnapshotWasReadElsewhereLeaveItsReadsAlone)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Defaults &)> change;
+        QVariantMap stored;
+    } changes[] = {
+        {"removed", [](Defaults &defaults) { defaults.remove("only"); }, {}},
+        {"replaced", [](Defaults &defaults) { defaults.setValue("only", 2); }, {{"only", qint64(2)}}},
+        {"another added", [](Defaults &defaults) { defaults.setValue("other", true); },
+         {{"only", qint64(1)}, {"other", true}}},
+        {"restored to nothing", [](Defaults &defaults) { defaults.restore({}); }, {}},
+    };
+    for (const auto &row : changes) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Defaults.json");
+        Defaults defaults(path);
+        defaults.setValue("only", 1);
+        std::atomic<bool> letGo = false;
+        qint64 readThere = 0;
+        std::thread reader([&] {
+            QVariantMap snapshot = defaults.snapshot();
+            for (auto value = snapshot.cbegin(); value != snapshot.cend(); ++value)
+                readThere += value->toLongLong();
+            snapshot = {};
+            letGo.store(true, std::memory_order_relaxed);
+        });
+        while (!letGo.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        row.change(defaults);
+        reader.join();
+        defaults.sync();
+        EXPECT_EQ(readThere, 1);
+        EXPECT_EQ(Defaults(path).snapshot(), row.stored);
+    }
 }
 
 // A value kept aside before it is replaced stays in the file under a dated key of its own,
