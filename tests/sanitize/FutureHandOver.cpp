@@ -7,7 +7,11 @@
 // - the results are destroyed by the last promise or future to go, perhaps the promise kept
 //   by the thread that finished it, a moment after another thread read them from its future:
 //   each drop of the count is told as the standard library's shared pointers tell theirs, a
-//   release before the count drops and an acquire by the one that drops it to nothing.
+//   release before the count drops and an acquire by the one that drops it to nothing;
+// - what the thread that finishes a future did before is seen by a thread that waited for
+//   the future to finish: told as a release where it is finished and an acquire where the
+//   wait ends. A Qt Concurrent engine's threads release their work to the future's interface
+//   before they leave (ConcurrentEngineHandOver.cpp), which its finish acquires.
 // Uninstrumented, Qt's headers only.
 #include "tests/sanitize/QtHandOver.h"
 
@@ -42,4 +46,21 @@ void QFutureInterfaceBase::setContinuation(std::function<void(const QFutureInter
     static const SetContinuation own = QtHandOver::own<SetContinuation>(
         "_ZN20QFutureInterfaceBase15setContinuationESt8functionIFvRKS_EEP27QFutureInterfaceBasePrivate");
     own(this, QtHandOver::handedOver(std::move(func)), continuationFutureData);
+}
+
+void QFutureInterfaceBase::reportFinished()
+{
+    using ReportFinished = void (*)(QFutureInterfaceBase *);
+    static const ReportFinished own = QtHandOver::own<ReportFinished>("_ZN20QFutureInterfaceBase14reportFinishedEv");
+    QtHandOver::acquire(this);
+    QtHandOver::release(d);
+    own(this);
+}
+
+void QFutureInterfaceBase::waitForFinished()
+{
+    using WaitForFinished = void (*)(QFutureInterfaceBase *);
+    static const WaitForFinished own = QtHandOver::own<WaitForFinished>("_ZN20QFutureInterfaceBase15waitForFinishedEv");
+    own(this);
+    QtHandOver::acquire(d);
 }
