@@ -1,6 +1,7 @@
 #include "tests/support/TestSecretService.h"
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ServerLifetime.h"
 #include "tests/support/Wait.h"
 
 #include <QDBusConnection>
@@ -12,15 +13,11 @@
 #include <QMap>
 
 #include <csignal>
-#include <sys/prctl.h>
 
 TestSecretService::TestSecretService()
 {
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Ended with the test's process, however it ends: a daemon the test left stalled and a
-    // sanitizer's report or a crash then ended the test would hold the test's error output,
-    // and with it the test run, open for ever. (The signal follows the starting thread.)
-    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    ServerLifetime::endWithTheTest(m_daemon);
     m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
     if (!m_daemon.waitForStarted())
