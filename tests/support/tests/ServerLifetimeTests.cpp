@@ -42,3 +42,14 @@ TEST(ServerLifetime, AServerEndsWhenTheTestsProcessIsKilled)
         ::kill(pid_t(server), SIGKILL);
     EXPECT_FALSE(stillRuns) << "the server outlived the test's process";
 }
+
+// Terminating a program that has already ended signals nobody: its process id is then 0,
+// which stands for the caller's whole process group, the test run with it.
+TEST(ServerLifetime, TerminatingAProgramThatHasEndedLeavesTheTestRunning)
+{
+    QProcess test;
+    test.start(QStringLiteral(ENDED_PROGRAM_RUNNER));
+    ASSERT_TRUE(test.waitForFinished(120'000));
+    EXPECT_EQ(test.exitStatus(), QProcess::NormalExit) << "the test's process group was signalled";
+    EXPECT_EQ(test.exitCode(), 0);
+}
