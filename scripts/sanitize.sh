@@ -28,8 +28,9 @@ if [[ $sanitizers == thread ]]; then
   # The first race ends the test; races inside system libraries are listed with the reason.
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/sanitize-threads.supp:print_suppressions=0}
   # Qt's process starts through fork() (tests/sanitize/ProcessesWithoutPidfd.c), and what
-  # Qt's thread pool and its futures hand over is told to the sanitizer (tests/sanitize/
-  # ThreadPoolHandOver.cpp, FutureHandOver.cpp).
+  # Qt's thread pool, its futures, Qt Concurrent's engines and OpenCV's parallel loops hand
+  # over is told to the sanitizer (tests/sanitize/ThreadPoolHandOver.cpp, FutureHandOver.cpp,
+  # ConcurrentEngineHandOver.cpp, ParallelLoopHandOver.cpp).
   export LD_PRELOAD=$PWD/$build/tests/libkorvelo-processes-without-pidfd.so:$PWD/$build/tests/libkorvelo-qt-hand-overs.so
 fi
 # The default run, less the check that builds the fuzz targets in a build of their own.

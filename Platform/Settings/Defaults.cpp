@@ -161,8 +161,12 @@ void Defaults::store(const QString &key, std::optional<QVariant> value)
 
 QVariantMap Defaults::snapshot() const
 {
+    // A map of its own, copied under the lock: a copy sharing the store's would let the
+    // next change edit in place what the caller read (see sync()).
     std::scoped_lock lock(m_mutex);
-    return m_values;
+    QVariantMap copy = m_values;
+    copy.detach();
+    return copy;
 }
 
 void Defaults::restore(const QVariantMap &snapshot)
@@ -303,18 +307,21 @@ void Defaults::sync()
     if (m_persistence != Persistence::File)
         return;
     std::scoped_lock writeLock(m_writeMutex);
-    QVariantMap snapshot;
+    QByteArray encoded;
     {
+        // Encoded under the lock, not from a copy: a copy shares the values with the store,
+        // and once dropped here the next change would edit them in place, unordered after
+        // this thread's reads (Qt checks a shared copy's count with a relaxed read).
         std::scoped_lock lock(m_mutex);
         m_writeScheduled = false;
         if (!m_dirty)
             return;
         m_dirty = false;
-        snapshot = m_values;
+        encoded = DefaultsCoding::encode(m_values);
     }
     try {
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-        AtomicFile::write(m_filePath, DefaultsCoding::encode(snapshot));
+        AtomicFile::write(m_filePath, encoded);
     } catch (const AtomicFile::Failure &failure) {
         qCWarning(lcPlatform) << "Settings not saved:" << failure.what();
         std::scoped_lock lock(m_mutex);

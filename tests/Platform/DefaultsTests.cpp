@@ -3,19 +3,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPoint>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cmath>
-#include <csignal>
 #include <limits>
 #include <random>
 #include <thread>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/Platform/helpers/DefaultsGeneration.h"
 #include "tests/support/TestFiles.h"
 
 using TestFiles::put;
@@ -244,6 +245,48 @@ TEST(Defaults, ChangesReachTheFileWithoutAnExplicitSync)
     EXPECT_EQ(Defaults(path).stringValue("lastFolder"), QStringLiteral("/media/card"));
 }
 
+// A snapshot read on another thread and let go is the caller's own: a change made after it,
+// told only by a flag that orders nothing, leaves alone what the snapshot's thread read, and
+// reaches the file. (ThreadSanitizer tells a change that edits in place what it read.)
+TEST(Defaults, ChangesAfterASnapshotWasReadElsewhereLeaveItsReadsAlone)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Defaults &)> change;
+        QVariantMap stored;
+    } changes[] = {
+        {"removed", [](Defaults &defaults) { defaults.remove("only"); }, {}},
+        {"replaced", [](Defaults &defaults) { defaults.setValue("only", 2); }, {{"only", qint64(2)}}},
+        {"another added", [](Defaults &defaults) { defaults.setValue("other", true); },
+         {{"only", qint64(1)}, {"other", true}}},
+        {"restored to nothing", [](Defaults &defaults) { defaults.restore({}); }, {}},
+    };
+    for (const auto &row : changes) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Defaults.json");
+        Defaults defaults(path);
+        defaults.setValue("only", 1);
+        std::atomic<bool> letGo = false;
+        qint64 readThere = 0;
+        std::thread reader([&] {
+            QVariantMap snapshot = defaults.snapshot();
+            for (auto value = snapshot.cbegin(); value != snapshot.cend(); ++value)
+                readThere += value->toLongLong();
+            snapshot = {};
+            letGo.store(true, std::memory_order_relaxed);
+        });
+        while (!letGo.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        row.change(defaults);
+        reader.join();
+        defaults.sync();
+        EXPECT_EQ(readThere, 1);
+        EXPECT_EQ(Defaults(path).snapshot(), row.stored);
+    }
+}
+
 // A value kept aside before it is replaced stays in the file under a dated key of its own,
 // however many are kept in one second.
 TEST(Defaults, KeepAsideCopiesTheValueUnderAFreeDatedKey)
@@ -333,11 +376,6 @@ QByteArray goodFile()
            "}\n";
 }
 
-QString payloadFor(qint64 generation)
-{
-    return QString(300000, QChar(char16_t(u'a' + generation % 26)));
-}
-
 struct Damage
 {
     const char *name;
@@ -406,29 +444,26 @@ TEST(Defaults, WriterKilledMidWriteLeavesAWholeFile)
     std::mt19937 random(12345);
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Defaults defaults(path);
-            for (qint64 generation = 1;; ++generation) {
-                const QString payload = payloadFor(generation);
-                defaults.setValue("state", QVariantMap{{"generation", generation}, {"payload", payload}});
-                defaults.sync();
-            }
-        }
-        while (!QFileInfo::exists(path))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedChannels);
+        writer.start(QStringLiteral(DEFAULTS_WRITER_RUNNER), {path});
+        ASSERT_TRUE(writer.waitForStarted());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!QFileInfo::exists(path) && writer.state() == QProcess::Running
+               && std::chrono::steady_clock::now() < deadline)
+            writer.waitForFinished(1);
+        ASSERT_TRUE(QFileInfo::exists(path)) << "the writer wrote nothing before it ended or the wait did";
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(60'000));
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "the writer ended before it was killed";
 
         const DefaultsCoding::Decoded decoded = DefaultsCoding::decode(contents(path));
         ASSERT_FALSE(decoded.damaged);
         const QVariantMap state = decoded.values.value("state").toMap();
         const qint64 generation = state.value("generation").toLongLong();
         ASSERT_GE(generation, 1);
-        EXPECT_EQ(state.value("payload").toString(), payloadFor(generation));
+        EXPECT_EQ(state.value("payload").toString(), DefaultsGeneration::payloadFor(generation));
     }
     EXPECT_TRUE(damagedCopies(dir.path()).isEmpty());
 }

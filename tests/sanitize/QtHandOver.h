@@ -1,8 +1,9 @@
 #pragma once
 
-// What the preloaded answers to Qt Core's calls share (ThreadPoolHandOver.cpp,
-// FutureHandOver.cpp): Qt's own definition of the call answered, and the sanitizer's
-// hand-over annotations, absent from a process built without it.
+// What the preloaded answers to Qt's and OpenCV's calls share (ThreadPoolHandOver.cpp,
+// FutureHandOver.cpp, ConcurrentEngineHandOver.cpp, ParallelLoopHandOver.cpp): Qt's own
+// definition of the call answered, and the sanitizer's hand-over annotations, absent from a
+// process built without it.
 #include <dlfcn.h>
 
 #include <functional>

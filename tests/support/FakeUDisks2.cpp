@@ -1,6 +1,7 @@
 #include "tests/support/FakeUDisks2.h"
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ServerLifetime.h"
 #include "tests/support/Wait.h"
 
 #include <QDBusConnection>
@@ -10,6 +11,7 @@
 
 FakeUDisks2::FakeUDisks2(Mounts mounts)
 {
+    ServerLifetime::endWithTheTest(m_bus);
     m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(int(std::chrono::milliseconds(ProgramRun::startUp).count()))) {
         m_reason = QStringLiteral("dbus-daemon can't start a bus for the test");
@@ -21,6 +23,7 @@ FakeUDisks2::FakeUDisks2(Mounts mounts)
     if (mounts == Mounts::refused)
         arguments.append(QStringLiteral("refuse-mount"));
     m_service.setProcessChannelMode(QProcess::ForwardedChannels);
+    ServerLifetime::endWithTheTest(m_service);
     m_service.start(QStringLiteral("/usr/bin/python3"), arguments);
     const bool answering = m_service.waitForStarted() && Wait::until([this] {
         const QDBusConnection bus = QDBusConnection::systemBus();

@@ -1,6 +1,7 @@
 #include "tests/support/LoopbackDaemon.h"
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ServerLifetime.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,7 @@ bool LoopbackDaemon::start(const QString &program, const QStringList &arguments,
         return false;
     }
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    ServerLifetime::endWithTheTest(m_process);
     m_process.start(program, arguments);
     if (!m_process.waitForStarted()) {
         refuse(program + QStringLiteral(" did not start: ") + m_process.errorString());

@@ -60,7 +60,10 @@ bool ProgramRun::start(QProcess &process, const QStringList &arguments, QProcess
 
 bool ProgramRun::terminate(QProcess &process)
 {
-    ::kill(pid_t(process.processId()), SIGTERM);
+    // Only the program: the process id of one that has ended is 0, which would signal the
+    // whole process group, the test and ctest with it.
+    if (process.processId() > 0)
+        ::kill(pid_t(process.processId()), SIGTERM);
     return finished(process) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/TestSecretService.h"
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ServerLifetime.h"
 #include "tests/support/Wait.h"
 
 #include <QDBusConnection>
@@ -16,6 +17,7 @@
 TestSecretService::TestSecretService()
 {
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ServerLifetime::endWithTheTest(m_daemon);
     m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
     if (!m_daemon.waitForStarted())

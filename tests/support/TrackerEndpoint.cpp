@@ -1,5 +1,6 @@
 #include "tests/support/TrackerEndpoint.h"
 
+#include "tests/support/ServerLifetime.h"
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ TrackerEndpoint::~TrackerEndpoint()
 
 bool TrackerEndpoint::start()
 {
+    ServerLifetime::endWithTheTest(m_endpoint);
     m_endpoint.start(QStringLiteral("tracker3"), {"endpoint", "--session", "-b", service, "-o", "nepomuk", "-d", m_database.path()});
     if (!m_endpoint.waitForStarted()) {
         m_failure = m_endpoint.errorString();

@@ -29,22 +29,23 @@ TEST(LaunchLibraries, APaintedLaunchMapsNoneOfTheModulesLibraries)
     // HTTP library (desktop-services module), ZXing (QR-code module), OpenSSL, which
     // resolves thousands of names as it loads (crypto module), libzip (zip module), SQLite
     // (SQLite module), Qt Network with Kerberos and the proxy resolver (network module), GIO
-    // with GModule, libffi, libmount and libblkid (desktop-apps module), QtKeychain (keyring
+    // with GModule, libffi and libmount (desktop-apps module), QtKeychain (keyring
     // module), LibRaw (RAW module), LittleCMS (colour-profiles module), Qt OpenGL and its
     // widgets (OpenGL module), and Qt's image plug-ins, which a launch's PNG icons no longer load.
     for (const char *library : {"libopencv_core", "libopenblas", "libtbb", "libavformat", "libavcodec", "libtesseract",
                                 "libdlib", "libQt6Multimedia", "libheif", "libde265", "libx265", "libdav1d", "libaom",
                                 "libtracker-sparql", "libgeocode-glib", "libsoup", "libnghttp2", "libjson-glib", "libZXing",
                                 "libcrypto", "libssl", "libzip", "libsqlite3", "libQt6Network", "libgssapi_krb5",
-                                "libkrb5", "libproxy", "libgio-2.0", "libgmodule-2.0", "libffi", "libmount", "libblkid",
+                                "libkrb5", "libproxy", "libgio-2.0", "libgmodule-2.0", "libffi", "libmount",
                                 "libqt6keychain", "libraw_r", "liblcms2", "libQt6OpenGL", "/imageformats/", "libmng"})
         EXPECT_FALSE(mapped.contains(library)) << library;
     // And the libraries the program links through stand-ins that load them on first use:
-    // Exiv2, libtiff, WebP, libjpeg and TurboJPEG, libplist, libxml2, xxHash and Qt's
-    // printing. The sanitized builds link them themselves.
+    // Exiv2, libtiff, WebP, libjpeg and TurboJPEG, libplist, libxml2, xxHash, libblkid (which
+    // the desktop-apps module's libmount loads too) and Qt's printing. The sanitized builds
+    // link them themselves.
     if (Sanitized::any)
         return;
     for (const char *library : {"libexiv2", "libtiff", "libwebp", "libjpeg", "libturbojpeg", "libplist", "libxml2",
-                                "libxxhash", "libQt6PrintSupport"})
+                                "libxxhash", "libblkid", "libQt6PrintSupport"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }
