@@ -150,7 +150,8 @@ void fillUntilFree(const QString &folder, qint64 leave)
 {
     QFile filler(folder + QStringLiteral("/filler"));
     filler.open(QIODevice::WriteOnly | QIODevice::Append);
-    const QByteArray block(64 * 1024, 'x');
+    // Large writes while far from the goal, so that a drive fills in a moment.
+    const QByteArray block(8 * 1024 * 1024, 'x');
     for (;;) {
         struct statvfs info;
         if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)

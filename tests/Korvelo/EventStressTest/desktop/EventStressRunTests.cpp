@@ -93,11 +93,18 @@ protected:
 
     // The end of the event with a backup drive that fills up once the copy has begun (a
     // drive full from the start would stop the ingest before it starts): its last few
-    // pages are left for the Bin's record of the filler, none for a photo.
+    // pages are left for the Bin's record of the filler, none for a photo. The filler takes
+    // all but room for the card twice before the run, so that the rest goes faster than the
+    // backup, however quick it is.
     SelfTestRun rehearseWithTheBackupDriveFillingUp(const BackupTestMount &drive)
     {
         QDir().mkpath(backupRoot);
-        return rehearse({noisyCard(QStringLiteral("CARD1"), 1, 24)}, [&](const QString &line) {
+        const QString card = noisyCard(QStringLiteral("CARD1"), 1, 24);
+        qint64 cardBytes = 0;
+        for (QDirIterator photos(card, QDir::Files, QDirIterator::Subdirectories); photos.hasNext();)
+            cardBytes += photos.nextFileInfo().size();
+        fillUntilFree(drive.path(), 2 * cardBytes + 16 * 1024 * 1024);
+        return rehearse({card}, [&](const QString &line) {
             if (line.endsWith(QStringLiteral("new photos, starting (backup queue: 0 waiting)")) && Wait::until([&] { return copyBegan(); }))
                 fillUntilFree(drive.path(), 64 * 1024);
         });
