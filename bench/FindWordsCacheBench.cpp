@@ -1,6 +1,6 @@
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/SheetDataSource.h"
 #include "Korvelo/MetadataWindows/Find/FindModel.h"

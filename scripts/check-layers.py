@@ -28,7 +28,7 @@ LAYERS = {
                 'ProjectSheet', 'ExportWindow', 'SocialCrop', 'DeliveryWindows', 'Output', 'SpaceSaver', 'PeopleScanner',
                 'PeopleWindow', 'CameraClock', 'Tools', 'Selects', 'Selects/LiveRequests',
                 'IngestWindow/Shared', 'IngestWindow/Drives', 'IngestWindow/Cameras', 'IngestWindow/WhereTheyGo',
-                'IngestWindow/Video', 'IngestWindow/FolderIngest', 'IngestWindow/Wizard', 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow/Seams/Window', 'MainWindow/Seams/Loupe', 'MainWindow/Seams/Sheet', 'MainWindow',
+                'IngestWindow/Video', 'IngestWindow/FolderIngest', 'IngestWindow/Wizard', 'IngestWindow', 'ProjectPanel', 'Navigator', 'KeyboardShortcuts', 'SettingsWindow', 'MainWindow/Seams/Window', 'MainWindow/Seams/Loupe', 'MainWindow/Seams/Sheet', 'FindCommands', 'MainWindow',
                 'Autotest', 'EventStressTest', 'OffDateTest', 'Shell/Updates', 'Shell/SelfTests', 'Shell/Launch', 'Shell/Home', 'Shell'],
 }
 LAYER_ORDER = list(LAYERS)

@@ -11,7 +11,7 @@
 #include "Korvelo/MainWindow/CullMode.h"
 #include "Korvelo/MainWindow/CullPace.h"
 #include "Korvelo/MainWindow/FeatureCommands/CommandNeighbours.h"
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/LoupeClipping.h"
 #include "Korvelo/MainWindow/LoupeTools.h"

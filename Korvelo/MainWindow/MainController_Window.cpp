@@ -7,7 +7,7 @@
 #include "Korvelo/ContactSheet/Grid/SheetLook.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
 #include "Korvelo/ContactSheet/Pictures/ImagePipeline.h"
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/PhotoDrag.h"
 #include "Korvelo/MainWindow/PreviewWiring.h"

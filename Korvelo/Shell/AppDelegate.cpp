@@ -22,7 +22,7 @@
 #include "Korvelo/MainWindow/FeatureCommands/ClockCommands.h"
 #include "Korvelo/MainWindow/FeatureCommands/SpaceSaverCommand.h"
 #include "Korvelo/MainWindow/FeatureCommands/UploadCommand.h"
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"

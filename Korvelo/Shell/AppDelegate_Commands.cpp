@@ -20,7 +20,7 @@
 #include "Korvelo/MainWindow/FeatureCommands/ToolFileCommands.h"
 #include "Korvelo/MainWindow/FeatureCommands/ToolPlaceCommands.h"
 #include "Korvelo/MainWindow/FileSheets.h"
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 #include "Korvelo/MainWindow/FolderChanges.h"
 #include "Korvelo/MainWindow/MetadataPanels.h"
 #include "Korvelo/MainWindow/PhotoRotation.h"

@@ -9,7 +9,7 @@
 #include "Korvelo/Common/Controls/CommandAction.h"
 #include "Korvelo/Common/Controls/Unavailable.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 #include "Korvelo/MainWindow/MainController.h"
 #include "Korvelo/MainWindow/ProjectsAndPeople.h"
 #include "Korvelo/MainWindow/SheetOutput.h"

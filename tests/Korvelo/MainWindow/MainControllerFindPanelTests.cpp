@@ -1,7 +1,7 @@
 #include "Korvelo/MainWindow/MainController.h"
 
 #include "Korvelo/Common/Windows/HostedWindow.h"
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "Platform/Settings/Defaults.h"

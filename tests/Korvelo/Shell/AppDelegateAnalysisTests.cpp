@@ -2,7 +2,7 @@
 
 #include "Korvelo/ContactSheet/Library/LibraryServices.h"
 #include "Korvelo/IngestModel/Video/IngestServices.h"
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 #include "Korvelo/MainWindow/LoupeTools.h"
 #include "KorveloCore/Analysis/FaceDetector.h"
 #include "KorveloCore/Analysis/FaceID.h"

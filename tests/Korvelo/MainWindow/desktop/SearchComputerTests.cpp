@@ -4,7 +4,7 @@
 
 #include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/ContactSheet/Library/Library.h"
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 #include "Korvelo/MainWindow/PanelWindows.h"
 #include "Korvelo/MainWindow/SheetTabs.h"
 #include "Korvelo/MainWindow/SheetTargets.h"

@@ -2,7 +2,7 @@
 // thread, the photos' values (and, when asked, their words) are read and matched in the
 // background on copies, and the result comes back to the main thread to select, narrow
 // the sheet or queue the writes.
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 
 #include "Korvelo/Common/Desktop/Beep.h"
 #include "Korvelo/ContactSheet/Grid/GridView.h"

@@ -1,6 +1,6 @@
 // "Search this computer": the navigator's search field and "Find Folders and Photos on
 // this computer..." search the desktop's index; a chosen hit opens as a contact sheet.
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 
 #include "Korvelo/ContactSheet/Grid/GridView.h"
 #include "Korvelo/ContactSheet/Library/Library.h"

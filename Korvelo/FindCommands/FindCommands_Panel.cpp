@@ -1,5 +1,5 @@
 // The Find and Find and Replace panels, opened from the menus and the project panel.
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 
 #include "Korvelo/Common/Windows/HostedWindow.h"
 #include "Korvelo/MainWindow/Seams/Window/PanelShowing.h"

@@ -1,4 +1,4 @@
-#include "Korvelo/MainWindow/FindCommands.h"
+#include "Korvelo/FindCommands/FindCommands.h"
 
 #include "Korvelo/MetadataWindows/Find/FindModel.h"
 #include "Korvelo/MetadataWindows/Find/SpotlightSearch.h"
