@@ -478,7 +478,6 @@ protected:
     {
         emit menu->aboutToShow();
         const QList<QAction *> items = menu->actions();
-        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(menu);
         for (QAction *item : items) {
             if (item->isSeparator() || !item->isEnabled() || (heading && item == items.first()))
                 continue;
