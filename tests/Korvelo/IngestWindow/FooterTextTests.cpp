@@ -10,7 +10,7 @@ namespace {
 
 using Line = FooterText::Line;
 using Style = Line::Style;
-using State = FooterText::State;
+using FooterState = FooterText::State;
 
 class FooterTexts : public testing::Test
 {
@@ -31,7 +31,7 @@ protected:
 FooterText::Facts done()
 {
     FooterText::Facts facts;
-    facts.state = State::done;
+    facts.state = FooterState::done;
     return facts;
 }
 
@@ -83,7 +83,7 @@ TEST_F(FooterTexts, EachStateSaysItsOwnLines)
     FooterText::Facts ready;
     ready.summary = "Copying 3 files (1 MB) into Expo. About 1 minute.";
     FooterText::Facts copying;
-    copying.state = State::copying;
+    copying.state = FooterState::copying;
     FooterText::Facts checking = copying;
     checking.prepareStacks = false;
     checking.timeLeft = "About 3 minutes left";
